@@ -1,0 +1,50 @@
+# Set-up and build for a fresh Debian 12 machine.
+#   make run   installs what is missing, builds, starts the standalone program
+#   make test  installs what is missing, builds everything, runs every test
+
+BUILD_DIR ?= build
+BUILD_TYPE ?= Release
+JOBS ?= $(shell nproc)
+
+DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config ccache \
+	juce-modules-source libasound2-dev libfreetype-dev libfontconfig1-dev \
+	libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev \
+	libxcomposite-dev libxrender-dev libgl-dev \
+	libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev \
+	libgtest-dev libgmock-dev libbenchmark-dev \
+	xvfb xauth x11-utils fonts-dejavu-core sox python3
+
+.PHONY: all deps configure build run test check-sanitize bench clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(DEBIAN_PACKAGES); do \
+		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+		if [ "$$(id -u)" -eq 0 ]; then \
+			echo "Installing:$$missing"; \
+			apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+		else \
+			echo "Missing Debian packages. Run:"; \
+			echo "  sudo apt-get install -y$$missing"; \
+			exit 1; \
+		fi; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/plugin/Brennix_artefacts/$(BUILD_TYPE)/Standalone/Brennix
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,62 @@
+# brennix_core: the framework's modules and all of the system's own code, compiled
+# once. The plug-in, the standalone program, the tests and the benchmarks link it.
+#
+# The framework's module targets are interface libraries that add their sources to
+# whatever links them, so the core links them privately and re-exports only their
+# include directories and compile definitions.
+
+file(GLOB_RECURSE BRENNIX_CORE_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/processor/*.cpp"
+    "${CMAKE_SOURCE_DIR}/engine/*.cpp"
+    "${CMAKE_SOURCE_DIR}/widgetkit/*.cpp"
+    "${CMAKE_SOURCE_DIR}/editor/*.cpp"
+    "${CMAKE_SOURCE_DIR}/panels/*.cpp")
+
+add_library(brennix_core STATIC ${BRENNIX_CORE_SOURCES})
+
+target_include_directories(brennix_core PUBLIC "${CMAKE_SOURCE_DIR}")
+
+target_link_libraries(brennix_core
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_audio_basics
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_audio_devices
+        juce::juce_audio_utils
+        juce::juce_dsp
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags
+    PUBLIC
+        PkgConfig::BRENNIX_SYSLIBS)
+
+if(TARGET brennix_resources)
+    target_link_libraries(brennix_core PUBLIC brennix_resources)
+endif()
+
+target_compile_definitions(brennix_core
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        # The host tests load the built bundle through the framework's own VST3
+        # hosting classes, which live in the same compiled modules.
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+
+target_include_directories(brennix_core INTERFACE
+    $<TARGET_PROPERTY:brennix_core,INCLUDE_DIRECTORIES>)
+target_compile_definitions(brennix_core INTERFACE
+    $<TARGET_PROPERTY:brennix_core,COMPILE_DEFINITIONS>)
+
+# Linux system libraries the framework's modules call.
+find_package(Threads REQUIRED)
+pkg_check_modules(BRENNIX_LINUX_LIBS REQUIRED IMPORTED_TARGET alsa freetype2 fontconfig)
+target_link_libraries(brennix_core PUBLIC PkgConfig::BRENNIX_LINUX_LIBS Threads::Threads ${CMAKE_DL_LIBS})

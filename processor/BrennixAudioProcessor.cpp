@@ -1,0 +1,125 @@
+#include "processor/BrennixAudioProcessor.h"
+
+#include "processor/ParameterLayout.h"
+
+BrennixAudioProcessor::BrennixAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, &undoManager, "PARAMS", createParameterLayout()),
+      engine (parameters)
+{
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        parameterList.push_back (ranged);
+        rawValueList.push_back (ranged != nullptr ? parameters.getRawParameterValue (ranged->getParameterID()) : nullptr);
+    }
+
+    tempoFallback = parameters.getRawParameterValue ("lfoSyncBpm");
+    bindFxParameters();
+
+    for (auto* p : parameterList)
+        if (p != nullptr)
+            parameters.addParameterListener (p->getParameterID(), &dirtyTracker);
+
+    {
+        const juce::ScopedLock sl (macroLock);
+        macros = { Macro { "GROW", "drive", 0.5f },
+                   Macro { "MOTION", "lfo1Depth", 1.0f },
+                   Macro { "WEIGHT", "subLevel", 0.5f },
+                   Macro { "AIR", "noiseLevel", 0.5f } };
+    }
+
+    startTimerHz (30);
+}
+
+BrennixAudioProcessor::~BrennixAudioProcessor()
+{
+    stopTimer();
+
+    for (auto* p : parameterList)
+        if (p != nullptr)
+            parameters.removeParameterListener (p->getParameterID(), &dirtyTracker);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout BrennixAudioProcessor::createParameterLayout()
+{
+    return brennix::params::createParameterLayout();
+}
+
+//==============================================================================
+void BrennixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    engine.prepare (sampleRate, samplesPerBlock);
+    setLatencySamples (engine.getLatencySamples());
+    effects.prepare (sampleRate);
+}
+
+void BrennixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+    updateFxParameters();
+    processFxChain (buffer);
+}
+
+juce::AudioProcessorEditor* BrennixAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool BrennixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::stereo() || output == juce::AudioChannelSet::mono();
+}
+
+//==============================================================================
+int BrennixAudioProcessor::findParameterIndex (const juce::String& id) const
+{
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        if (parameterList[i] != nullptr && parameterList[i]->getParameterID() == id)
+            return (int) i;
+
+    return -1;
+}
+
+juce::RangedAudioParameter* BrennixAudioProcessor::getSynthParameter (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) parameterList.size()) ? parameterList[(size_t) index] : nullptr;
+}
+
+//==============================================================================
+void BrennixAudioProcessor::bindFxParameters() { effects.bindParameters (parameters); }
+void BrennixAudioProcessor::updateFxParameters() { effects.updateParameters(); }
+void BrennixAudioProcessor::processFxChain (juce::AudioBuffer<float>& buffer) { effects.process (buffer); }
+
+//==============================================================================
+void BrennixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void BrennixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+void BrennixAudioProcessor::timerCallback() {}
+
+void BrennixAudioProcessor::DirtyTracker::parameterChanged (const juce::String&, float)
+{
+    if (! owner.suppressDirty.load (std::memory_order_relaxed))
+        owner.presetDirty.store (true, std::memory_order_relaxed);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BrennixAudioProcessor();
+}
