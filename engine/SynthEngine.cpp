@@ -1,11 +1,816 @@
 #include "engine/SynthEngine.h"
 
-SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& p) : parameters (p) {}
+#include <cmath>
 
-void SynthEngine::prepare (double, int) {}
+namespace
+{
+constexpr float halfPi = juce::MathConstants<float>::halfPi;
 
-void SynthEngine::noteOn (int note, float, bool) { currentNote = note; }
+float dbToGain (float db, float threshold = -90.0f) noexcept
+{
+    return db > threshold ? std::pow (10.0f, db / 20.0f) : 0.0f;
+}
 
-void SynthEngine::noteOff() { currentNote = -1; }
+float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
-void SynthEngine::render (juce::AudioBuffer<float>&, int, int) {}
+int crossfadeLength (double rate, double seconds) noexcept
+{
+    return std::max ((int) std::lround (seconds * rate), 1);
+}
+
+int maxChunk (int maximumBlockSize) noexcept { return std::max (64, maximumBlockSize); }
+} // namespace
+
+//==============================================================================
+SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& p)
+    : parameters (p),
+      oversampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+{
+    for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
+        env->setSampleRate (sampleRate);
+
+    for (auto& o : oscillators)
+        o.inverseRate = (float) (1.0 / (2.0 * sampleRate));
+
+    lfo.prepare (sampleRate);
+}
+
+int SynthEngine::getLatencySamples() const
+{
+    // The half-band filters' delay is fractional; the host can only compensate whole samples.
+    return (int) oversampler.getLatencyInSamples();
+}
+
+//==============================================================================
+void SynthEngine::bindParameters()
+{
+    static const char* const ids[] = {
+#define BRENNIX_ID_ENTRY(name) #name,
+        BRENNIX_ENGINE_PARAMETERS (BRENNIX_ID_ENTRY)
+#undef BRENNIX_ID_ENTRY
+    };
+    static_assert (sizeof (ids) / sizeof (ids[0]) == numParams, "one ID per parameter");
+
+    for (size_t i = 0; i < (size_t) numParams; ++i)
+        rawValues[i] = parameters.getRawParameterValue (ids[i]);
+
+    matrix.bind (parameters);
+
+    hasLfoRateRange = false;
+
+    if (auto* rate = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter ("lfo1Rate")))
+    {
+        lfoRateRange = rate->getNormalisableRange();
+        hasLfoRateRange = true;
+    }
+}
+
+void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    const double r = newSampleRate;
+    const double R = 2.0 * r;
+    const int chunk = maxChunk (maximumBlockSize);
+
+    for (auto& o : oscillators)
+    {
+        o.inverseRate = R > 0.0 ? (float) (1.0 / R) : 0.0f;
+        o.phase = 0.0;
+    }
+
+    drift.random.setSeed (0x5a0d1234);
+    drift.value = drift.target = 0.0f;
+    drift.countdown = 0;
+    drift.period = std::max ((int) std::lround (0.22 * r), 1);
+    drift.coefficient = r > 0.0 ? (float) (1.0 - std::exp (-1.0 / (0.035 * r))) : 1.0f;
+
+    noteRandomGenerator.setSeed (0x51a7e11);
+
+    smoothRandom.random.setSeed (0x5a771ce);
+    smoothRandom.value = smoothRandom.target = 0.0f;
+    smoothRandom.countdown = 0;
+    smoothRandom.period = std::max ((int) std::lround (0.125 * r), 1);
+    smoothRandom.coefficient = r > 0.0 ? (float) (1.0 - std::exp (-1.0 / (0.05 * r))) : 1.0f;
+
+    beatPhase = 0.0f;
+
+    drivePosition.length = crossfadeLength (R, 0.005);
+    drivePosition.countdown = 0;
+    subRouting.length = crossfadeLength (R, 0.005);
+    subRouting.countdown = 0;
+
+    feedbackState = {};
+    toneState = {};
+
+    for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
+        env->setSampleRate (r > 0.0 ? r : 44100.0);
+
+    lfo.prepare (r);
+
+    oversampler.initProcessing ((size_t) chunk);
+    oversampler.reset();
+
+    amplitude.assign ((size_t) chunk, 0.0f);
+    postNoiseLeft.assign ((size_t) chunk, 0.0f);
+    postNoiseRight.assign ((size_t) chunk, 0.0f);
+
+    fadeInLength = std::max ((int) std::lround (0.003 * r), 1);
+    fadeInCountdown = 0;
+
+    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != chunk)
+        workBuffer.setSize (2, chunk);
+
+    workBuffer.clear();
+
+    bindParameters();
+
+    const int steps = std::max ((int) std::floor (0.005 * r), 0);
+
+    for (auto& s : linear)
+        s.reset (steps);
+
+    for (auto& s : frequency)
+        s.reset (steps);
+
+    snapSmoothers (true);
+    setSmootherTargets();
+    matrix.readSlots();
+    snapSmoothers (true);
+
+    updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
+}
+
+//==============================================================================
+void SynthEngine::setSmootherTargets() noexcept
+{
+    const auto set = [this] (Linear s, float v) { linear[(size_t) s].setTargetValue (v); };
+    const auto setF = [this] (Frequency s, float v) { frequency[(size_t) s].setTargetValue (v); };
+    const auto unit = [this] (Param p, float fallback) { return clamp01 (raw (p, fallback)); };
+    const auto range = [this] (Param p, float lo, float hi, float fallback) { return juce::jlimit (lo, hi, raw (p, fallback)); };
+    const auto on = [this] (Param p, float fallback) { return raw (p, fallback) > 0.5f ? 1.0f : 0.0f; };
+
+    set (s_osc1Level, dbToGain (raw (p_osc1Level, 0.0f)));
+    set (s_osc2Level, dbToGain (raw (p_osc2Level, 0.0f)));
+    set (s_subLevel, dbToGain (raw (p_subLevel, 0.0f), -110.0f));
+    set (s_drive, raw (p_drive, 0.0f));
+    set (s_osc2Detune, raw (p_osc2Detune, 0.0f));
+    set (s_osc2DetuneHz, raw (p_osc2DetuneHz, 0.0f));
+
+    set (s_stereoWidth, unit (p_stereoWidth, 0.0f));
+    set (s_osc1DcwDepth, unit (p_osc1DcwDepth, 0.0f));
+    set (s_osc2DcwDepth, unit (p_osc2DcwDepth, 0.0f));
+    set (s_oscDrift, unit (p_oscDrift, 0.0f));
+    set (s_subDcwDepth, unit (p_subDcwDepth, 0.0f));
+    set (s_filterReso, unit (p_filterReso, 0.0f));
+    set (s_lfo1Depth, unit (p_lfo1Depth, 0.0f));
+    set (s_noiseRouting, unit (p_noiseRouting, 0.0f));
+    set (s_driveMix, unit (p_driveMix, 0.0f));
+    set (s_reeseSpread, unit (p_reeseSpread, 0.0f));
+    set (s_pdMorphAmount, unit (p_pdMorphAmount, 0.0f));
+    set (s_phaseStereo, unit (p_phaseStereo, 0.0f));
+    set (s_feedbackAmount, unit (p_feedbackAmount, 0.0f));
+    set (s_modFxDepth, unit (p_modFxDepth, 0.5f));
+    set (s_postEqNotchDepth, unit (p_postEqNotchDepth, 0.0f));
+    set (s_phaseMix, unit (p_phaseMix, 0.5f));
+    set (s_phaseNotch, unit (p_phaseNotch, 1.0f));
+    set (s_subDriveSend, unit (p_subDriveSend, 1.0f));
+    set (s_mbdMix, unit (p_mbdMix, 1.0f));
+    set (s_modFxMix, unit (p_modFxMix, 0.5f));
+
+    setF (f_filterCutoff, range (p_filterCutoff, 20.0f, 20000.0f, 0.0f));
+    set (s_filterEnvAmount, raw (p_filterEnvAmount, 0.0f));
+    set (s_outputGain, dbToGain (raw (p_outputGain, 0.0f)));
+    set (s_noiseLevel, dbToGain (raw (p_noiseLevel, 0.0f)));
+    set (s_driveGain, dbToGain (raw (p_driveGain, 0.0f)));
+
+    set (s_modWheel, modWheel.load (std::memory_order_relaxed));
+    set (s_pressure, pressure.load (std::memory_order_relaxed));
+    set (s_pitchBend, pitchBendSemitones);
+
+    set (s_lfo1Rate, range (p_lfo1Rate, 0.05f, 20.0f, 0.0f));
+    set (s_lfo1Phase, range (p_lfo1Phase, -180.0f, 180.0f, 0.0f));
+    set (s_osc1PulseWidth, range (p_osc1PulseWidth, 0.05f, 0.95f, 0.0f));
+    set (s_osc2PulseWidth, range (p_osc2PulseWidth, 0.05f, 0.95f, 0.0f));
+    set (s_osc1Semitones, raw (p_osc1Semitone, 0.0f) + raw (p_osc1Fine, 0.0f) / 100.0f);
+    set (s_osc2Semitones, raw (p_osc2Semitone, 0.0f) + raw (p_osc2Fine, 0.0f) / 100.0f);
+    set (s_filterEnabled, on (p_filterEnabled, 0.0f));
+    set (s_monoLowEnabled, on (p_monoLowEnabled, 1.0f));
+    set (s_monoLowFreq, range (p_monoLowFreq, 40.0f, 300.0f, 120.0f));
+    set (s_reeseBeat, range (p_reeseBeat, 0.0f, 20.0f, 0.0f));
+    set (s_feedbackTone, range (p_feedbackTone, 80.0f, 12000.0f, 2500.0f));
+    set (s_filterAttack, range (p_filterAttack, 0.0f, 4.0f, 0.005f));
+    set (s_filterDecay, range (p_filterDecay, 0.0f, 4.0f, 0.5f));
+    set (s_filterRelease, range (p_filterRelease, 0.0f, 4.0f, 0.3f));
+    set (s_filterSustain, unit (p_filterSustain, 0.6f));
+    set (s_mbdLowAmount, range (p_mbdLowAmount, 0.0f, 24.0f, 0.0f));
+    set (s_mbdMidAmount, range (p_mbdMidAmount, 0.0f, 24.0f, 0.0f));
+    set (s_mbdHighAmount, range (p_mbdHighAmount, 0.0f, 24.0f, 0.0f));
+    setF (f_mbdLowCross, range (p_mbdLowCross, 60.0f, 600.0f, 200.0f));
+    setF (f_mbdHighCross, range (p_mbdHighCross, 800.0f, 8000.0f, 2200.0f));
+    set (s_modFxRate, range (p_modFxRate, 0.05f, 8.0f, 0.6f));
+    set (s_modFxFeedback, range (p_modFxFeedback, 0.0f, 0.95f, 0.0f));
+    set (s_postEqTilt, range (p_postEqTilt, -12.0f, 12.0f, 0.0f));
+    setF (f_postEqNotchHz, range (p_postEqNotchHz, 80.0f, 8000.0f, 800.0f));
+}
+
+void SynthEngine::snapSmoothers (bool includeFrequencyRamps) noexcept
+{
+    for (auto& s : linear)
+        s.setCurrentAndTargetValue (s.getTargetValue());
+
+    if (includeFrequencyRamps)
+    {
+        for (auto& s : frequency)
+            s.setCurrentAndTargetValue (s.getTargetValue());
+    }
+    else
+    {
+        // At a note-on from silence the crossover and notch frequencies keep ramping.
+        auto& cutoff = frequency[(size_t) f_filterCutoff];
+        cutoff.setCurrentAndTargetValue (cutoff.getTargetValue());
+    }
+}
+
+//==============================================================================
+SynthEngine::EnvelopeQuad SynthEngine::readQuad (Param a, Param d, Param s, Param r) const noexcept
+{
+    EnvelopeQuad q;
+    q.attack = std::max (0.0f, raw (a, 0.0f));
+    q.decay = std::max (0.0f, raw (d, 0.0f));
+    q.sustain = clamp01 (raw (s, 0.0f));
+    q.release = std::max (0.0f, raw (r, 0.0f));
+    return q;
+}
+
+SynthEngine::EnvelopeQuad SynthEngine::filterQuad() const noexcept
+{
+    EnvelopeQuad q;
+    q.attack = current (s_filterAttack);
+    q.decay = current (s_filterDecay);
+    q.sustain = current (s_filterSustain);
+    q.release = current (s_filterRelease);
+    return q;
+}
+
+void SynthEngine::updateEnvelopeParameters() noexcept
+{
+    const auto apply = [] (EnvelopeQuad q, EnvelopeQuad& cache, std::initializer_list<juce::ADSR*> envelopes)
+    {
+        if (! cache.differs (q))
+            return;
+
+        cache = q;
+        cache.valid = true;
+
+        for (auto* e : envelopes)
+            e->setParameters (q.toParameters());
+    };
+
+    apply (readQuad (p_ampAttack, p_ampDecay, p_ampSustain, p_ampRelease), ampCache, { &ampEnvelope });
+    apply (filterQuad(), filterCache, { &filterEnvelope });
+    apply (readQuad (p_osc1DcwAttack, p_osc1DcwDecay, p_osc1DcwSustain, p_osc1DcwRelease), dcw1Cache, { &dcw1Envelope });
+    apply (readQuad (p_osc2DcwAttack, p_osc2DcwDecay, p_osc2DcwSustain, p_osc2DcwRelease), dcw2Cache, { &dcw2Envelope });
+}
+
+void SynthEngine::applyEnvelopeQuads() noexcept
+{
+    ampCache.valid = filterCache.valid = dcw1Cache.valid = dcw2Cache.valid = false;
+    updateEnvelopeParameters();
+}
+
+//==============================================================================
+void SynthEngine::updateGlideCoefficient() noexcept
+{
+    const float t = juce::jlimit (0.0f, 2.0f, raw (p_glideTime, 0.0f));
+    glideCoefficient = t > 0.0f ? (float) (1.0 - std::exp (-1.0 / (sampleRate * (double) t))) : 1.0f;
+
+    if (! std::isfinite (glideCoefficient))
+        glideCoefficient = 1.0f;
+}
+
+void SynthEngine::updateTargetNote (int note) noexcept
+{
+    const int shift = rawValues[(size_t) p_octave] != nullptr ? 12 * ((int) raw (p_octave, 2.0f) - 2) : 0;
+    targetNote = (float) juce::jlimit (0, 127, note + shift);
+    key = targetNote / 127.0f;
+}
+
+void SynthEngine::updateLfoRate (float rate, float knobRate, float phaseDegrees) noexcept
+{
+    lfo.setFreeRate (juce::jlimit (0.001f, 200.0f, rate));
+
+    float normalised = 0.0f;
+
+    if (hasLfoRateRange)
+        normalised = lfoRateRange.convertTo0to1 (juce::jlimit (lfoRateRange.start, lfoRateRange.end, knobRate));
+
+    const auto& row = lfoSyncDivisions[(size_t) lfoSyncDivisionIndex (normalised)];
+    lfo.setSyncBeats (juce::jlimit (0.03125, 16.0, row.beats));
+    lfo.setShape (juce::jlimit (0, 3, (int) raw (p_lfo1Shape, 0.0f)));
+    lfo.setSynced ((int) raw (p_lfo1Sync, 0.0f) == 1);
+    lfo.updateIncrement();
+    lfo.setPhaseOffset (phaseDegrees / 360.0f);
+}
+
+void SynthEngine::resetPhases() noexcept
+{
+    for (auto& o : oscillators)
+        o.phase = 0.0;
+
+    lfo.retrigger();
+}
+
+//==============================================================================
+void SynthEngine::updateVoiceSettings() noexcept
+{
+    const auto change = [] (Crossfade& c, int value)
+    {
+        if (value == c.current)
+            return;
+
+        c.previous = c.current;
+        c.current = value;
+        c.countdown = c.length;
+    };
+
+    change (drivePosition, (int) raw (p_drivePosition, 0.0f));
+    change (subRouting, (int) raw (p_subRouting, 0.0f));
+}
+
+void SynthEngine::snapVoiceSettings() noexcept
+{
+    applyEnvelopeQuads();
+
+    drivePosition.current = drivePosition.previous = (int) raw (p_drivePosition, 0.0f);
+    drivePosition.countdown = 0;
+    subRouting.current = subRouting.previous = (int) raw (p_subRouting, 0.0f);
+    subRouting.countdown = 0;
+}
+
+//==============================================================================
+void SynthEngine::noteOn (int note, float newVelocity, bool legato)
+{
+    const bool wasActive = ampEnvelope.isActive();
+    currentNote = note;
+
+    updateTargetNote (note);
+
+    if (! wasActive)
+        glideNote = targetNote;
+
+    velocity = std::isfinite (newVelocity) ? clamp01 (newVelocity) : 0.0f;
+    noteRandom = 2.0f * noteRandomGenerator.nextFloat() - 1.0f;
+
+    snapVoiceSettings();
+
+    filterEnvVelocityScale = 1.0f + (velocity - 1.0f) * clamp01 (raw (p_velToFilterEnv, 0.0f));
+    driveVelocityScale = 1.0f + (velocity - 1.0f) * clamp01 (raw (p_velToDrive, 0.0f));
+
+    updateGlideCoefficient();
+
+    if (! legato)
+    {
+        const int phaseModeIndex = (int) raw (p_phaseMode, 0.0f);
+        const bool reset = phaseModeIndex == 2 || (phaseModeIndex == 1 && ! wasActive);
+
+        if (reset)
+            resetPhases();
+        else if ((int) raw (p_lfo1Retrig, 0.0f) == 1)
+            lfo.retrigger();
+    }
+
+    if (! wasActive)
+    {
+        setSmootherTargets();
+        snapSmoothers (false);
+        fadeInCountdown = fadeInLength;
+    }
+
+    if (! legato)
+        for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
+            env->noteOn();
+}
+
+void SynthEngine::noteOff()
+{
+    for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
+        env->noteOff();
+
+    currentNote = -1;
+}
+
+//==============================================================================
+void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (! ampEnvelope.isActive() || numSamples < 1)
+        return;
+
+    const int chunk = workBuffer.getNumSamples();
+
+    if (chunk <= 0)
+        return;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (chunk, numSamples - done);
+        renderSegment (buffer, startSample + done, n);
+        done += n;
+    }
+}
+
+void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (! ampEnvelope.isActive() || numSamples < 1)
+        return;
+
+    // Block-rate updates
+    setSmootherTargets();
+    matrix.readSlots();
+    updateEnvelopeParameters();
+
+    if (currentNote >= 0)
+    {
+        updateTargetNote (currentNote);
+        updateGlideCoefficient();
+    }
+
+    updateVoiceSettings();
+
+    lfo.setTempo (tempoBpm > 0.0 ? tempoBpm : 120.0);
+    updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
+
+    mixMode = (int) raw (p_mode, 0.0f);
+    detuneModeIndex = (int) raw (p_detuneMode, 0.0f);
+    autoMakeup = raw (p_driveAutoMakeup, 0.0f) > 0.5f;
+
+    // The oversampler's up-sampling filters run over silence so that its internal block
+    // is ours to write the voice into.
+    juce::dsp::AudioBlock<float> hostBlock (workBuffer);
+    auto block = hostBlock.getSubBlock (0, (size_t) numSamples);
+    block.clear();
+    auto up = oversampler.processSamplesUp (block);
+    up.clear();
+
+    auto* upLeft = up.getChannelPointer (0);
+    auto* upRight = up.getChannelPointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        controlStep (i);
+
+        for (int k = 0; k < 2; ++k)
+            voiceSample (upLeft[2 * i + k], upRight[2 * i + k]);
+    }
+
+    oversampler.processSamplesDown (block);
+
+    auto* left = workBuffer.getWritePointer (0);
+    auto* right = workBuffer.getWritePointer (1);
+    bool finite = true;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float g = amplitude[(size_t) i];
+
+        if (fadeInCountdown > 0)
+        {
+            const float t = 1.0f - (float) fadeInCountdown / (float) fadeInLength;
+            g *= (3.0f - 2.0f * t) * t * t;
+            --fadeInCountdown;
+        }
+
+        float l = left[i] + postNoiseLeft[(size_t) i];
+        float r = right[i] + postNoiseRight[(size_t) i];
+
+        // engine modulation effects, post equaliser: not wired yet
+
+        l *= g;
+        r *= g;
+
+        // output DC blockers: not wired yet
+
+        const float monoLowOn = next (s_monoLowEnabled);
+        next (s_monoLowFreq);
+        const float mid = (l + r) * 0.5f;
+        float side = (l - r) * 0.5f;
+        side = side + monoLowOn * (side - side);
+        l = mid + side;
+        r = mid - side;
+
+        left[i] = l;
+        right[i] = r;
+        finite = finite && std::isfinite (l) && std::isfinite (r);
+    }
+
+    for (auto s : { s_filterAttack, s_filterDecay, s_filterRelease, s_filterSustain })
+        linear[(size_t) s].skip (numSamples);
+
+    if (! finite)
+    {
+        // One bad sample would otherwise live on in every filter state and silence the
+        // instrument until the next prepare: drop the chunk and start the chain afresh.
+        clearVoiceState();
+        nonFiniteReset = true;
+        return;
+    }
+
+    if (buffer.getNumChannels() >= 2)
+    {
+        buffer.addFrom (0, startSample, workBuffer, 0, 0, numSamples);
+        buffer.addFrom (1, startSample, workBuffer, 1, 0, numSamples);
+    }
+    else if (buffer.getNumChannels() == 1)
+    {
+        auto* out = buffer.getWritePointer (0, startSample);
+
+        for (int i = 0; i < numSamples; ++i)
+            out[i] += (left[i] + right[i]) * 0.7071068f;
+    }
+}
+
+//==============================================================================
+void SynthEngine::controlStep (int i) noexcept
+{
+    using namespace modulation;
+
+    // 1. Glide
+    glideNote += (targetNote - glideNote) * glideCoefficient;
+
+    // 2. Envelopes
+    const float filterEnv = filterEnvelope.getNextSample();
+    const float ampEnv = ampEnvelope.getNextSample();
+    const float wheel = next (s_modWheel);
+    const float aftertouch = next (s_pressure);
+    const float dcw1 = dcw1Envelope.getNextSample();
+    const float dcw2 = dcw2Envelope.getNextSample();
+
+    // 3. LFO
+    const float lfoRate = next (s_lfo1Rate);
+    const float lfoPhase = next (s_lfo1Phase);
+    updateLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset), lfoRate, lfoPhase);
+    const float lfoDepth = next (s_lfo1Depth);
+    const float lfoValue = lfo.next() * clamp01 (lfoDepth + lfoDepthOffset);
+
+    // 4. Matrix
+    smoothRandom.step();
+    sources[sourceOff] = 0.0f;
+    sources[sourceVelocity] = velocity;
+    sources[sourceKey] = key;
+    sources[sourceModWheel] = wheel;
+    sources[sourceAftertouch] = aftertouch;
+    sources[sourceLfo1] = lfoValue;
+    sources[sourceDcwEnv1] = dcw1;
+    sources[sourceDcwEnv2] = dcw2;
+    sources[sourceFilterEnv] = filterEnv;
+    sources[sourceAmpEnv] = ampEnv;
+    sources[sourceNoteRandom] = noteRandom;
+    sources[sourceSmoothRandom] = smoothRandom.value;
+    sources[sourceBeatPhase] = std::sin (juce::MathConstants<float>::twoPi * beatPhase);
+    matrix.process (sources);
+    const auto& m = matrix;
+    osc2PhaseOffsetMod = m.offset (destOsc2Phase);
+
+    // 5. Pitch
+    const float bend = next (s_pitchBend);
+    const float p = m.offset (destPitch) + bend;
+    const float factor = p == 0.0f ? 1.0f : std::pow (2.0f, p / 12.0f);
+    const float base = 440.0f * std::pow (2.0f, (glideNote - 69.0f) / 12.0f) * factor;
+
+    // 6. Spread and beat
+    const float width = next (s_stereoWidth);
+    const float reeseSpread = next (s_reeseSpread);
+    const float spread = clamp01 (reeseSpread + width + m.offset (destReeseSpread));
+    const float beat = juce::jlimit (0.0f, 40.0f, next (s_reeseBeat) + m.offset (destReeseBeat));
+
+    // 7. Oscillator frequencies
+    const float cents = next (s_osc2Detune) + m.offset (destOsc2Detune);
+    const float hz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz) + beat;
+    const float spreadFactor = 1.0f - 2.0f * spread;
+    float f2L, f2R;
+
+    if (detuneModeIndex == 1)
+    {
+        f2L = base + hz;
+        f2R = base + spreadFactor * hz;
+    }
+    else
+    {
+        f2L = std::pow (2.0f, cents / 1200.0f) * base + beat;
+        f2R = std::pow (2.0f, cents * spreadFactor / 1200.0f) * base + beat * spreadFactor;
+    }
+
+    if (sampleRate > 0.0)
+    {
+        beatPhase += (float) (std::abs (f2L - f2R) / sampleRate);
+
+        if (beatPhase >= 1.0f)
+            beatPhase -= std::floor (beatPhase);
+    }
+
+    const float driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
+    float driftFactor = 1.0f;
+
+    if (driftAmount > 0.0f)
+    {
+        drift.step();
+        driftFactor = std::pow (2.0f, driftAmount * drift.value * 60.0f / 1200.0f);
+    }
+
+    const float s1 = next (s_osc1Semitones);
+    const float s2 = next (s_osc2Semitones);
+    const float r1 = s1 == 0.0f ? 1.0f : std::pow (2.0f, s1 / 12.0f);
+    const float r2 = s2 == 0.0f ? 1.0f : std::pow (2.0f, s2 / 12.0f);
+
+    oscillators[0].frequency = oscillators[1].frequency = r1 * base / driftFactor;
+    oscillators[2].frequency = r2 * f2L * driftFactor;
+    oscillators[3].frequency = r2 * f2R * driftFactor;
+
+    // 8. DCW, morph, sub DCW and pulse widths
+    next (s_osc1DcwDepth);
+    next (s_osc2DcwDepth);
+    next (s_pdMorphAmount);
+    next (s_subDcwDepth);
+    next (s_osc1PulseWidth);
+    next (s_osc2PulseWidth);
+
+    // 9. Levels
+    step.osc1Gain = next (s_osc1Level) * gainFactorFromDb (m.offset (destOsc1Level));
+    step.osc2Gain = next (s_osc2Level) * gainFactorFromDb (m.offset (destOsc2Level));
+    step.subGain = next (s_subLevel) * gainFactorFromDb (m.offset (destSubLevel));
+
+    // 10. Drive
+    const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
+    float makeup = 1.0f;
+
+    if (autoMakeup && driveAmount > 0.01f)
+        makeup = std::pow (10.0f, 0.5f * driveAmount / 20.0f);
+
+    step.wetGain = next (s_driveGain) * makeup;
+    step.driveMix = clamp01 (next (s_driveMix));
+    step.filterAmount = clamp01 (next (s_filterEnabled));
+
+    // 11. Filter
+    const float cutoffBase = next (f_filterCutoff);
+    const float envAmount = next (s_filterEnvAmount);
+    const float cutoff = juce::jlimit (20.0f, 20000.0f,
+                                       cutoffBase * std::pow (2.0f, (m.offset (destCutoff)
+                                                                     + filterEnv * (envAmount * filterEnvVelocityScale + m.offset (destFilterEnv))) / 12.0f));
+    juce::ignoreUnused (cutoff);
+    next (s_filterReso);
+    next (s_phaseMix);
+    next (s_phaseNotch);
+    next (s_phaseStereo);
+
+    // 12. Three-band drive
+    next (s_mbdMix);
+    next (f_mbdLowCross);
+    next (f_mbdHighCross);
+    next (s_mbdLowAmount);
+    next (s_mbdMidAmount);
+    next (s_mbdHighAmount);
+
+    // 13. Engine modulation effects
+    next (s_modFxRate);
+    next (s_modFxDepth);
+    next (s_modFxFeedback);
+    next (s_modFxMix);
+
+    // 14. Post equaliser
+    next (s_postEqTilt);
+    next (f_postEqNotchHz);
+    next (s_postEqNotchDepth);
+
+    // 15. Amplitude
+    const float outputGain = next (s_outputGain) * gainFactorFromDb (m.offset (destOutput));
+    amplitude[(size_t) i] = outputGain * ampEnv * m.amplitudeMultiplier();
+
+    // 16. Carried to the next step
+    lfoRateOffset = m.offset (destLfo1Rate);
+    lfoDepthOffset = m.offset (destLfo1Depth);
+
+    // 17. Noise
+    const float routing = clamp01 (next (s_noiseRouting));
+    const float noiseGain = next (s_noiseLevel) * gainFactorFromDb (m.offset (destNoiseLevel));
+    step.preNoiseGain = (1.0f - routing) * noiseGain;
+    postNoiseLeft[(size_t) i] = 0.0f;
+    postNoiseRight[(size_t) i] = 0.0f;
+
+    // 18. Sub send
+    const float send = clamp01 (next (s_subDriveSend));
+    step.subSend = subRouting.current == 1 ? 0.0f : send;
+
+    // 19. Feedback
+    step.feedback = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback)) * 0.35f;
+    const float tone = next (s_feedbackTone);
+    step.toneCoefficient = sampleRate > 0.0 ? (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * tone / (2.0 * sampleRate))) : 1.0f;
+    step.feedbackPostFilter = raw (p_feedbackPosition, 0.0f) > 0.5f;
+}
+
+void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
+{
+    // 1. Oscillators
+    const float o1L = oscillators[0].nextSample();
+    const float o1R = oscillators[1].nextSample();
+    const float o2L = oscillators[2].nextSample();
+    const float o2R = oscillators[3].nextSample();
+
+    // 2. Subs: not wired yet
+    const float subL = 0.0f * step.subGain;
+    const float subR = 0.0f * step.subGain;
+
+    // 3. Mix
+    float mix[2];
+
+    if (mixMode == 1)
+    {
+        mix[0] = (step.osc1Gain * o1L) * (step.osc2Gain * o2L);
+        mix[1] = (step.osc1Gain * o1R) * (step.osc2Gain * o2R);
+    }
+    else
+    {
+        mix[0] = step.osc1Gain * o1L + step.osc2Gain * o2L;
+        mix[1] = step.osc1Gain * o1R + step.osc2Gain * o2R;
+    }
+
+    // 4. Pre-routed noise and 5. DC blocking: not wired yet
+
+    // 6. Sub shares
+    float preShare = step.subSend;
+    float postShare = 1.0f - step.subSend;
+
+    if (subRouting.countdown > 0)
+    {
+        const float theta = (1.0f - (float) subRouting.countdown / (float) subRouting.length) * halfPi;
+        const float previousSend = subRouting.previous == 0 ? step.subSend : 0.0f;
+        const float c = std::cos (theta), s = std::sin (theta);
+        postShare = (1.0f - previousSend) * c + (1.0f - step.subSend) * s;
+        preShare = previousSend * c + step.subSend * s;
+        --subRouting.countdown;
+    }
+
+    const float sub[2] = { subL, subR };
+    float y[2];
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        // 7. Chain input
+        float x = preShare * sub[ch] + mix[ch];
+
+        if (! step.feedbackPostFilter)
+            x += step.feedback * feedbackState[(size_t) ch];
+
+        // 8. Drive and filter: shaper and filter not wired yet, so both orders agree
+        const auto drive = [this] (float v) { return v + step.driveMix * (step.wetGain * v - v); };
+        const auto filt = [this] (float v) { return v + step.filterAmount * (v - v); };
+        y[ch] = drivePosition.current == 0 ? filt (drive (x)) : drive (filt (x));
+    }
+
+    if (drivePosition.countdown > 0)
+    {
+        if (--drivePosition.countdown == 0)
+            drivePosition.previous = drivePosition.current;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        // 9. Post-filter feedback and the tone low-pass
+        if (step.feedbackPostFilter)
+            y[ch] += step.feedback * feedbackState[(size_t) ch];
+
+        auto& t = toneState[(size_t) ch];
+        t += (y[ch] - t) * step.toneCoefficient;
+        // Bounded so that no setting of gain and amount can make the loop run away.
+        t = juce::jlimit (-4.0f, 4.0f, t);
+        feedbackState[(size_t) ch] = t;
+
+        // 10. Three-band drive: not wired yet
+    }
+
+    // 11. Voice output
+    outLeft = postShare * sub[0] + y[0];
+    outRight = postShare * sub[1] + y[1];
+}
+
+void SynthEngine::clearVoiceState() noexcept
+{
+    oversampler.reset();
+    feedbackState = {};
+    toneState = {};
+
+    for (auto& o : oscillators)
+        if (! std::isfinite (o.phase))
+            o.phase = 0.0;
+
+    for (auto& s : linear)
+        if (! std::isfinite (s.getCurrentValue()) || ! std::isfinite (s.getTargetValue()))
+            s.setCurrentAndTargetValue (0.0f);
+
+    for (auto& s : frequency)
+        if (! std::isfinite (s.getCurrentValue()) || ! std::isfinite (s.getTargetValue()))
+            s.setCurrentAndTargetValue (1000.0f);
+
+    if (! std::isfinite (glideNote))
+        glideNote = targetNote;
+
+    lfoRateOffset = lfoDepthOffset = osc2PhaseOffsetMod = 0.0f;
+}

@@ -1,0 +1,185 @@
+#include "engine/SynthEngine.h"
+#include "support/Render.h"
+#include "VoiceMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace brennix::test;
+
+namespace
+{
+// The engine on a real parameter tree, driven the way the processor drives it: render
+// up to each event, apply it, render on.
+struct EngineRig
+{
+    struct Event
+    {
+        int sample;
+        std::function<void (SynthEngine&)> apply;
+    };
+
+    std::unique_ptr<BrennixAudioProcessor> processor = makeProcessor();
+    SynthEngine engine { processor->getParameterTree() };
+
+    void set (const juce::String& id, float value) { setParameter (*processor, id, value); }
+
+    juce::AudioBuffer<float> run (double rate, int prepareBlock, int blockSize, int numSamples,
+                                  std::vector<Event> events, int channels = 2)
+    {
+        engine.prepare (rate, prepareBlock);
+        juce::AudioBuffer<float> out (channels, numSamples);
+        out.clear();
+        size_t next = 0;
+
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            const int n = std::min (blockSize, numSamples - start);
+            juce::AudioBuffer<float> block (channels, n);
+            block.clear();
+            int p = 0;
+
+            while (next < events.size() && events[next].sample < start + n)
+            {
+                const int s = std::max (0, events[next].sample - start);
+                if (s > p)
+                {
+                    engine.render (block, p, s - p);
+                    p = s;
+                }
+                events[next].apply (engine);
+                ++next;
+            }
+
+            if (p < n)
+                engine.render (block, p, n - p);
+
+            for (int ch = 0; ch < channels; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, n);
+        }
+
+        return out;
+    }
+};
+
+EngineRig::Event on (int sample, int note, float velocity = 1.0f, bool legato = false)
+{
+    return { sample, [=] (SynthEngine& e) { e.noteOn (note, velocity, legato); } };
+}
+
+EngineRig::Event off (int sample)
+{
+    return { sample, [] (SynthEngine& e) { e.noteOff(); } };
+}
+} // namespace
+
+TEST (SynthEngine, DefaultPatchPlaysA440AtHalfScale)
+{
+    EngineRig rig;
+    const auto out = rig.run (44100.0, 512, 512, 44100, { on (0, 69) });
+    const auto steady = channel (out, 0, 4410);
+
+    EXPECT_NEAR (frequencyByCrossings (steady, 44100.0), 440.0, 0.05);
+    EXPECT_NEAR (peak (steady), 0.5f, 0.02f);
+    EXPECT_EQ (countNonFinite (channel (out, 0)), 0);
+}
+
+TEST (SynthEngine, ReportsTheOversamplersWholeSampleLatency)
+{
+    EngineRig rig;
+    rig.engine.prepare (44100.0, 512);
+    EXPECT_EQ (rig.engine.getLatencySamples(), 3);
+    rig.engine.prepare (96000.0, 128);
+    EXPECT_EQ (rig.engine.getLatencySamples(), 3);
+}
+
+TEST (SynthEngine, SilentVoiceLeavesTheBufferUntouched)
+{
+    EngineRig rig;
+    rig.engine.prepare (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f, 256);
+
+    rig.engine.render (buffer, 0, 256);
+    EXPECT_EQ (buffer.getSample (0, 0), 0.25f);
+    EXPECT_EQ (buffer.getSample (1, 255), 0.25f);
+}
+
+TEST (SynthEngine, RenderBeforePrepareAddsNothing)
+{
+    auto processor = makeProcessor();
+    SynthEngine engine (processor->getParameterTree());
+    engine.noteOn (60, 1.0f, false);
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    engine.render (buffer, 0, 128);
+    EXPECT_EQ (peak (channel (buffer, 0)), 0.0f);
+    EXPECT_EQ (engine.currentNote, 60);
+}
+
+TEST (SynthEngine, LongBlocksRenderAsChunksIdenticalToShortBlocks)
+{
+    EngineRig a, b;
+    const auto events = std::vector<EngineRig::Event> { on (10, 57), off (9000) };
+    const auto big = a.run (48000.0, 32, 512, 12000, events);
+    const auto small = b.run (48000.0, 32, 64, 12000, events);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 12000; ++i)
+            ASSERT_EQ (big.getSample (ch, i), small.getSample (ch, i)) << "channel " << ch << " sample " << i;
+}
+
+TEST (SynthEngine, SecondPrepareRestartsIdentically)
+{
+    EngineRig rig;
+    rig.set ("oscDrift", 1.0f);
+    rig.set ("noiseLevel", -20.0f);
+    rig.set ("ampRelease", 0.01f);
+    const auto first = rig.run (44100.0, 256, 256, 8000, { on (0, 60), off (6000) });
+    const auto second = rig.run (44100.0, 256, 256, 8000, { on (0, 60), off (6000) });
+    // The voice released and went idle in the first run, so the second starts from silence.
+    for (int i = 0; i < 8000; ++i)
+        ASSERT_EQ (first.getSample (0, i), second.getSample (0, i)) << i;
+}
+
+TEST (SynthEngine, OneChannelBufferGetsTheScaledMonoSum)
+{
+    EngineRig stereo, mono;
+    stereo.set ("osc2Level", 0.0f);
+    stereo.set ("stereoWidth", 1.0f);
+    stereo.set ("osc2Detune", 30.0f);
+    mono.set ("osc2Level", 0.0f);
+    mono.set ("stereoWidth", 1.0f);
+    mono.set ("osc2Detune", 30.0f);
+
+    const auto two = stereo.run (48000.0, 512, 512, 6000, { on (0, 64) }, 2);
+    const auto one = mono.run (48000.0, 512, 512, 6000, { on (0, 64) }, 1);
+
+    ASSERT_GT (peak (channel (two, 0)), 0.1f);
+    for (int i = 0; i < 6000; ++i)
+        ASSERT_NEAR (one.getSample (0, i), (two.getSample (0, i) + two.getSample (1, i)) * 0.7071068f, 1.0e-6f) << i;
+}
+
+TEST (SynthEngine, NoteFromSilenceFadesInWithoutAClick)
+{
+    EngineRig rig;
+    rig.set ("ampAttack", 0.001f);
+    const auto out = rig.run (48000.0, 512, 512, 4800, { on (100, 81) });
+    const auto x = channel (out, 0);
+
+    EXPECT_EQ (peak (channel (out, 0, 0, 100)), 0.0f);
+    // The 3 ms smoothstep fade keeps the first samples far below a step to full level.
+    EXPECT_LT (std::abs (x.data[100]), 1.0e-3f);
+    EXPECT_LT (std::abs (x.data[101]), 0.01f);
+
+    float steadyStep = 0.0f, onsetStep = 0.0f;
+    for (int i = 2000; i < 4799; ++i)
+        steadyStep = std::max (steadyStep, std::abs (x.data[i + 1] - x.data[i]));
+    for (int i = 100; i < 400; ++i)
+        onsetStep = std::max (onsetStep, std::abs (x.data[i + 1] - x.data[i]));
+
+    EXPECT_LE (onsetStep, steadyStep * 1.01f);
+}
