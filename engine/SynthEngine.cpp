@@ -29,8 +29,17 @@ SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& p)
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->setSampleRate (sampleRate);
 
+    // Each side's osc 1 and osc 2 sync to each other.
+    oscillators[0].setSyncPartner (&oscillators[2]);
+    oscillators[1].setSyncPartner (&oscillators[3]);
+    oscillators[2].setSyncPartner (&oscillators[0]);
+    oscillators[3].setSyncPartner (&oscillators[1]);
+
     for (auto& o : oscillators)
-        o.inverseRate = (float) (1.0 / (2.0 * sampleRate));
+        o.prepare (2.0 * sampleRate);
+
+    for (auto& sub : subs)
+        sub.prepare (2.0 * sampleRate);
 
     lfo.prepare (sampleRate);
 }
@@ -72,11 +81,15 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     const double R = 2.0 * r;
     const int chunk = maxChunk (maximumBlockSize);
 
+    // Building the wave gain table costs tens of thousands of wave evaluations: do it
+    // here rather than at the first note on the audio thread.
+    juce::ignoreUnused (getWaveGainTable());
+
     for (auto& o : oscillators)
-    {
-        o.inverseRate = R > 0.0 ? (float) (1.0 / R) : 0.0f;
-        o.phase = 0.0;
-    }
+        o.prepare (R);
+
+    for (auto& sub : subs)
+        sub.prepare (R);
 
     drift.random.setSeed (0x5a0d1234);
     drift.value = drift.target = 0.0f;
@@ -104,6 +117,9 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->setSampleRate (r > 0.0 ? r : 44100.0);
+
+    noise[0].prepare (r, 0xa1b2c3d4u);
+    noise[1].prepare (r, 0xd4c3b2a1u);
 
     lfo.prepare (r);
 
@@ -268,8 +284,10 @@ void SynthEngine::updateEnvelopeParameters() noexcept
 
     apply (readQuad (p_ampAttack, p_ampDecay, p_ampSustain, p_ampRelease), ampCache, { &ampEnvelope });
     apply (filterQuad(), filterCache, { &filterEnvelope });
-    apply (readQuad (p_osc1DcwAttack, p_osc1DcwDecay, p_osc1DcwSustain, p_osc1DcwRelease), dcw1Cache, { &dcw1Envelope });
-    apply (readQuad (p_osc2DcwAttack, p_osc2DcwDecay, p_osc2DcwSustain, p_osc2DcwRelease), dcw2Cache, { &dcw2Envelope });
+    apply (readQuad (p_osc1DcwAttack, p_osc1DcwDecay, p_osc1DcwSustain, p_osc1DcwRelease), dcw1Cache,
+           { &dcw1Envelope, &oscillators[0].getDcwEnvelope(), &oscillators[1].getDcwEnvelope() });
+    apply (readQuad (p_osc2DcwAttack, p_osc2DcwDecay, p_osc2DcwSustain, p_osc2DcwRelease), dcw2Cache,
+           { &dcw2Envelope, &oscillators[2].getDcwEnvelope(), &oscillators[3].getDcwEnvelope() });
 }
 
 void SynthEngine::applyEnvelopeQuads() noexcept
@@ -314,15 +332,44 @@ void SynthEngine::updateLfoRate (float rate, float knobRate, float phaseDegrees)
 
 void SynthEngine::resetPhases() noexcept
 {
-    for (auto& o : oscillators)
-        o.phase = 0.0;
+    float o = (raw (p_osc2PhaseOffset, 0.0f) + osc2PhaseOffsetMod) / 360.0f;
+    o = std::isfinite (o) ? o - std::floor (o) : 0.0f;
+
+    oscillators[0].resetPhase (0.0f);
+    oscillators[1].resetPhase (0.0f);
+    oscillators[2].resetPhase (o);
+    oscillators[3].resetPhase (o);
+
+    for (auto& sub : subs)
+        sub.resetPhase();
 
     lfo.retrigger();
 }
 
 //==============================================================================
+void SynthEngine::applyWaves() noexcept
+{
+    const int wave1 = juce::jlimit (0, 9, (int) raw (p_osc1Wave, 0.0f));
+    const int wave2 = raw (p_reeseLock, 0.0f) > 0.5f ? wave1 : juce::jlimit (0, 9, (int) raw (p_osc2Wave, 0.0f));
+    oscillators[0].setWave (wave1);
+    oscillators[1].setWave (wave1);
+    oscillators[2].setWave (wave2);
+    oscillators[3].setWave (wave2);
+
+    const int colour = (int) raw (p_noiseColour, 0.0f);
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        subs[side].setMode ((int) raw (p_subMode, 0.0f));
+        subs[side].setWave (juce::jlimit (0, 9, (int) raw (p_subWave, 0.0f)));
+        noise[side].setColour (colour);
+    }
+}
+
 void SynthEngine::updateVoiceSettings() noexcept
 {
+    applyWaves();
+
     const auto change = [] (Crossfade& c, int value)
     {
         if (value == c.current)
@@ -339,7 +386,15 @@ void SynthEngine::updateVoiceSettings() noexcept
 
 void SynthEngine::snapVoiceSettings() noexcept
 {
+    applyWaves();
     applyEnvelopeQuads();
+
+    const bool sync1 = raw (p_syncOsc1, 0.0f) > 0.5f;
+    const bool sync2 = raw (p_syncOsc2, 0.0f) > 0.5f;
+    oscillators[0].setSyncEnabled (sync1);
+    oscillators[1].setSyncEnabled (sync1);
+    oscillators[2].setSyncEnabled (sync2);
+    oscillators[3].setSyncEnabled (sync2);
 
     drivePosition.current = drivePosition.previous = (int) raw (p_drivePosition, 0.0f);
     drivePosition.countdown = 0;
@@ -387,14 +442,22 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
     }
 
     if (! legato)
+    {
         for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
             env->noteOn();
+
+        for (auto& o : oscillators)
+            o.getDcwEnvelope().noteOn();
+    }
 }
 
 void SynthEngine::noteOff()
 {
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->noteOff();
+
+    for (auto& o : oscillators)
+        o.getDcwEnvelope().noteOff();
 
     currentNote = -1;
 }
@@ -583,55 +646,71 @@ void SynthEngine::controlStep (int i) noexcept
     const float beat = juce::jlimit (0.0f, 40.0f, next (s_reeseBeat) + m.offset (destReeseBeat));
 
     // 7. Oscillator frequencies
-    const float cents = next (s_osc2Detune) + m.offset (destOsc2Detune);
-    const float hz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz) + beat;
-    const float spreadFactor = 1.0f - 2.0f * spread;
-    float f2L, f2R;
+    PdOscPitch pitch;
+    pitch.baseHz = base;
+    pitch.detuneMode = detuneModeIndex;
+    pitch.detuneCents = next (s_osc2Detune) + m.offset (destOsc2Detune);
+    pitch.detuneHz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz);
+    pitch.spread = spread;
+    pitch.beatHz = beat;
 
-    if (detuneModeIndex == 1)
+    const float driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
+
+    if (driftAmount > 0.0f)
     {
-        f2L = base + hz;
-        f2R = base + spreadFactor * hz;
+        drift.step();
+        pitch.driftFactor = driftFactor (driftAmount, drift.value);
     }
-    else
-    {
-        f2L = std::pow (2.0f, cents / 1200.0f) * base + beat;
-        f2R = std::pow (2.0f, cents * spreadFactor / 1200.0f) * base + beat * spreadFactor;
-    }
+
+    pitch.semitones1 = next (s_osc1Semitones);
+    pitch.semitones2 = next (s_osc2Semitones);
+
+    const auto f = computeOscFrequencies (pitch);
 
     if (sampleRate > 0.0)
     {
-        beatPhase += (float) (std::abs (f2L - f2R) / sampleRate);
+        beatPhase += (float) (f.beatSpan / sampleRate);
 
         if (beatPhase >= 1.0f)
             beatPhase -= std::floor (beatPhase);
     }
 
-    const float driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
-    float driftFactor = 1.0f;
+    oscillators[0].setFrequency (f.osc1);
+    oscillators[1].setFrequency (f.osc1);
+    oscillators[2].setFrequency (f.osc2Left);
+    oscillators[3].setFrequency (f.osc2Right);
 
-    if (driftAmount > 0.0f)
-    {
-        drift.step();
-        driftFactor = std::pow (2.0f, driftAmount * drift.value * 60.0f / 1200.0f);
-    }
-
-    const float s1 = next (s_osc1Semitones);
-    const float s2 = next (s_osc2Semitones);
-    const float r1 = s1 == 0.0f ? 1.0f : std::pow (2.0f, s1 / 12.0f);
-    const float r2 = s2 == 0.0f ? 1.0f : std::pow (2.0f, s2 / 12.0f);
-
-    oscillators[0].frequency = oscillators[1].frequency = r1 * base / driftFactor;
-    oscillators[2].frequency = r2 * f2L * driftFactor;
-    oscillators[3].frequency = r2 * f2R * driftFactor;
+    const float subHz = SubOscillator::pitchRatio ((int) raw (p_subOctave, 2.0f), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f)) * base;
 
     // 8. DCW, morph, sub DCW and pulse widths
-    next (s_osc1DcwDepth);
-    next (s_osc2DcwDepth);
-    next (s_pdMorphAmount);
-    next (s_subDcwDepth);
-    next (s_osc1PulseWidth);
-    next (s_osc2PulseWidth);
+    const bool locked = raw (p_reeseLock, 0.0f) > 0.5f;
+    const float dcw1Depth = next (s_osc1DcwDepth);
+    // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
+    const float dcw2Depth = locked ? dcw1Depth : next (s_osc2DcwDepth);
+    oscillators[0].setDcwDepth (clamp01 (dcw1Depth + m.offset (destOsc1Dcw)));
+    oscillators[1].setDcwDepth (clamp01 (dcw1Depth + m.offset (destOsc1Dcw)));
+    oscillators[2].setDcwDepth (clamp01 (dcw2Depth + m.offset (destOsc2Dcw)));
+    oscillators[3].setDcwDepth (clamp01 (dcw2Depth + m.offset (destOsc2Dcw)));
+
+    const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
+
+    for (auto& o : oscillators)
+        o.setMorph (morph);
+
+    const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
+
+    for (auto& sub : subs)
+    {
+        sub.setFrequency (subHz);
+        sub.setDcw (subDcw);
+    }
+
+    const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
+    const float pw2 = juce::jlimit (0.05f, 0.95f, (locked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
+    oscillators[0].setPulseWidth (pw1);
+    oscillators[1].setPulseWidth (pw1);
+    oscillators[2].setPulseWidth (pw2);
+    oscillators[3].setPulseWidth (pw2);
 
     // 9. Levels
     step.osc1Gain = next (s_osc1Level) * gainFactorFromDb (m.offset (destOsc1Level));
@@ -692,8 +771,8 @@ void SynthEngine::controlStep (int i) noexcept
     const float routing = clamp01 (next (s_noiseRouting));
     const float noiseGain = next (s_noiseLevel) * gainFactorFromDb (m.offset (destNoiseLevel));
     step.preNoiseGain = (1.0f - routing) * noiseGain;
-    postNoiseLeft[(size_t) i] = 0.0f;
-    postNoiseRight[(size_t) i] = 0.0f;
+    postNoiseLeft[(size_t) i] = noise[0].nextSample() * routing * noiseGain;
+    postNoiseRight[(size_t) i] = noise[1].nextSample() * routing * noiseGain;
 
     // 18. Sub send
     const float send = clamp01 (next (s_subDriveSend));
@@ -714,9 +793,9 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
     const float o2L = oscillators[2].nextSample();
     const float o2R = oscillators[3].nextSample();
 
-    // 2. Subs: not wired yet
-    const float subL = 0.0f * step.subGain;
-    const float subR = 0.0f * step.subGain;
+    // 2. Subs
+    const float subL = subs[0].nextSample() * step.subGain;
+    const float subR = subs[1].nextSample() * step.subGain;
 
     // 3. Mix
     float mix[2];
@@ -732,7 +811,11 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
         mix[1] = step.osc1Gain * o1R + step.osc2Gain * o2R;
     }
 
-    // 4. Pre-routed noise and 5. DC blocking: not wired yet
+    // 4. Pre-routed noise
+    mix[0] += noise[0].nextSample() * step.preNoiseGain;
+    mix[1] += noise[1].nextSample() * step.preNoiseGain;
+
+    // 5. DC blocking: not wired yet
 
     // 6. Sub shares
     float preShare = step.subSend;
@@ -798,8 +881,8 @@ void SynthEngine::clearVoiceState() noexcept
     toneState = {};
 
     for (auto& o : oscillators)
-        if (! std::isfinite (o.phase))
-            o.phase = 0.0;
+        if (! std::isfinite (o.getPhase()))
+            o.resetPhase (0.0f);
 
     for (auto& s : linear)
         if (! std::isfinite (s.getCurrentValue()) || ! std::isfinite (s.getTargetValue()))

@@ -5,6 +5,10 @@
 
 #include "engine/Lfo.h"
 #include "engine/ModulationMatrix.h"
+#include "engine/NoiseGenerator.h"
+#include "engine/PdOscillator.h"
+#include "engine/PdWave.h"
+#include "engine/SubOscillator.h"
 
 #include <array>
 #include <atomic>
@@ -149,24 +153,6 @@ private:
         int current = 0, previous = 0, countdown = 0, length = 1;
     };
 
-    // Plain cosine oscillator holding the oscillators' place in the chain until the
-    // phase-distortion oscillators are wired in (their default wave at DCW 0 is this
-    // cosine).
-    struct PlainOscillator
-    {
-        double phase = 0.0;
-        float frequency = 0.0f;
-        float inverseRate = 0.0f;
-
-        float nextSample() noexcept
-        {
-            const auto v = (float) std::cos (juce::MathConstants<double>::twoPi * phase);
-            phase += (double) frequency * (double) inverseRate;
-            phase -= std::floor (phase);
-            return v;
-        }
-    };
-
     // Values the host-rate control step hands to the two 2x samples that follow it.
     struct StepValues
     {
@@ -193,6 +179,7 @@ private:
     void updateLfoRate (float rate, float knobRate, float phaseDegrees) noexcept;
     void resetPhases() noexcept;
 
+    void applyWaves() noexcept;
     void updateVoiceSettings() noexcept;
     void snapVoiceSettings() noexcept;
 
@@ -207,7 +194,9 @@ private:
 
     double sampleRate = 44100.0;
 
-    std::array<PlainOscillator, 4> oscillators; // osc 1 L, osc 1 R, osc 2 L, osc 2 R
+    std::array<PdOscillator, 4> oscillators; // osc 1 L, osc 1 R, osc 2 L, osc 2 R
+    std::array<SubOscillator, 2> subs;
+    std::array<NoiseGenerator, 2> noise;
 
     juce::ADSR ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
     EnvelopeQuad ampCache, filterCache, dcw1Cache, dcw2Cache;
