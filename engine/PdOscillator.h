@@ -14,6 +14,10 @@ float polyBlep (float t, float dt);
 // The output runs one sample behind the oscillator's phase: a hard-sync reset is
 // only known once its sample is being computed, and the band-limited step needs
 // half of its correction on the sample before the reset.
+//
+// Sync follows the partner's wrap in the partner's latest nextSample: a partner
+// computed earlier in the same sample gives same-sample sync, one computed later
+// syncs a sample late.
 class PdOscillator
 {
 public:
@@ -46,7 +50,7 @@ private:
     float shapeAt (int w, float p, float dcw, float dt, bool bandLimited) const;
     float valueAt (float p, float dcw, float dt, bool bandLimited) const;
 
-    double sampleRate = 44100.0;
+    double sampleRate = 88200.0;
     float inverseRate = 1.0f / 88200.0f;
     float phase = 0.0f;
     float increment = 0.0f;
