@@ -880,9 +880,12 @@ void SynthEngine::clearVoiceState() noexcept
     feedbackState = {};
     toneState = {};
 
+    // Their prepare clears phases and held samples without touching the DCW envelopes.
     for (auto& o : oscillators)
-        if (! std::isfinite (o.getPhase()))
-            o.resetPhase (0.0f);
+        o.prepare (2.0 * sampleRate);
+
+    for (auto& sub : subs)
+        sub.prepare (2.0 * sampleRate);
 
     for (auto& s : linear)
         if (! std::isfinite (s.getCurrentValue()) || ! std::isfinite (s.getTargetValue()))

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 // The monophonic voice: two phase-distortion oscillators (each a left and a right
@@ -85,7 +86,14 @@ private:
     float raw (Param p, float fallback) const noexcept
     {
         const auto* v = rawValues[(size_t) p];
-        return v != nullptr ? v->load (std::memory_order_relaxed) : fallback;
+
+        if (v == nullptr)
+            return fallback;
+
+        // A value written around the parameter's own range checks (a raw store, a bad
+        // state) must not reach the voice as NaN.
+        const float value = v->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : fallback;
     }
 
     //==============================================================================

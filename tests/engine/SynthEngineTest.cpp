@@ -183,3 +183,27 @@ TEST (SynthEngine, NoteFromSilenceFadesInWithoutAClick)
 
     EXPECT_LE (onsetStep, steadyStep * 1.01f);
 }
+
+TEST (SynthEngine, NonFiniteChunkIsSilencedAndTheVoiceRecovers)
+{
+    EngineRig rig;
+    rig.set ("mod2Source", 3.0f); // mod wheel
+    rig.set ("mod2Dest", 3.0f);   // amp
+    rig.set ("mod2Amount", 1.0f);
+
+    bool reported = false;
+    const auto out = rig.run (48000.0, 256, 256, 48000,
+                              { on (0, 69),
+                                { 12000, [] (SynthEngine& e) { e.modWheel.store (std::numeric_limits<float>::quiet_NaN()); } },
+                                { 12100, [&] (SynthEngine& e) { reported = e.takeNonFiniteReset(); } },
+                                { 12288, [] (SynthEngine& e) { e.modWheel.store (1.0f); } },
+                                { 20000, [] (SynthEngine& e) { e.takeNonFiniteReset(); } } });
+
+    EXPECT_TRUE (reported);
+    EXPECT_EQ (countNonFinite (channel (out, 0)), 0);
+    EXPECT_EQ (countNonFinite (channel (out, 1)), 0);
+    EXPECT_EQ (peak (channel (out, 0, 12000, 100)), 0.0f);
+    EXPECT_GT (peak (channel (out, 0, 40000)), 0.3f);
+    EXPECT_NEAR (frequencyByCrossings (channel (out, 0, 40000), 48000.0), 440.0, 0.5);
+    EXPECT_FALSE (rig.engine.takeNonFiniteReset());
+}
