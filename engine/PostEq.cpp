@@ -90,8 +90,7 @@ void PostEq::setNotchDepth (float depth)
 
 void PostEq::updateTilt()
 {
-    const double top = 0.45 * lowShelf.sampleRate;
-    makeShelf (lowShelf, std::min (200.0, top), -tilt, false);
+    makeShelf (lowShelf, std::min (200.0, 0.45 * lowShelf.sampleRate), -tilt, false);
     makeShelf (highShelf, std::min (2500.0, 0.45 * highShelf.sampleRate), tilt, true);
 }
 
