@@ -112,8 +112,33 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     subRouting.length = crossfadeLength (R, 0.005);
     subRouting.countdown = 0;
 
-    feedbackState = {};
-    toneState = {};
+    mainChain = 0;
+
+    for (auto& chain : chains)
+    {
+        for (auto& shaper : chain.shapers)
+            shaper.prepare (R);
+
+        for (auto& filter : chain.filters)
+            filter.prepare (R);
+    }
+
+    for (auto& loop : feedback)
+        loop.prepare (r);
+
+    for (auto& band : multiband)
+        band.prepare (R);
+
+    for (auto& eq : postEq)
+        eq.prepare (r);
+
+    for (auto& hp : oscDcBlockers)
+        hp.prepare (R, 15.0f);
+
+    for (auto& hp : outputDcBlockers)
+        hp.prepare (r, 10.0f);
+
+    monoLow.prepare (r);
 
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->setSampleRate (r > 0.0 ? r : 44100.0);
@@ -380,6 +405,18 @@ void SynthEngine::updateVoiceSettings() noexcept
         c.countdown = c.length;
     };
 
+    const int driveMode = (int) raw (p_driveMode, 0.0f);
+    const int filterModel = (int) raw (p_filterModel, 0.0f);
+
+    for (auto& chain : chains)
+    {
+        for (auto& shaper : chain.shapers)
+            shaper.setMode (driveMode);
+
+        for (auto& filter : chain.filters)
+            filter.setModel (filterModel);
+    }
+
     change (drivePosition, (int) raw (p_drivePosition, 0.0f));
     change (subRouting, (int) raw (p_subRouting, 0.0f));
 }
@@ -395,6 +432,18 @@ void SynthEngine::snapVoiceSettings() noexcept
     oscillators[1].setSyncEnabled (sync1);
     oscillators[2].setSyncEnabled (sync2);
     oscillators[3].setSyncEnabled (sync2);
+
+    const int driveMode = (int) raw (p_driveMode, 0.0f);
+    const int filterModel = (int) raw (p_filterModel, 0.0f);
+
+    for (auto& chain : chains)
+    {
+        for (auto& shaper : chain.shapers)
+            shaper.snapMode (driveMode);
+
+        for (auto& filter : chain.filters)
+            filter.snapModel (filterModel);
+    }
 
     drivePosition.current = drivePosition.previous = (int) raw (p_drivePosition, 0.0f);
     drivePosition.countdown = 0;
@@ -545,20 +594,17 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         float l = left[i] + postNoiseLeft[(size_t) i];
         float r = right[i] + postNoiseRight[(size_t) i];
 
-        // engine modulation effects, post equaliser: not wired yet
+        // engine modulation effects: not wired yet
 
-        l *= g;
-        r *= g;
+        l = postEq[0].processSample (l) * g;
+        r = postEq[1].processSample (r) * g;
 
-        // output DC blockers: not wired yet
+        l = outputDcBlockers[0].process (l);
+        r = outputDcBlockers[1].process (r);
 
         const float monoLowOn = next (s_monoLowEnabled);
-        next (s_monoLowFreq);
-        const float mid = (l + r) * 0.5f;
-        float side = (l - r) * 0.5f;
-        side = side + monoLowOn * (side - side);
-        l = mid + side;
-        r = mid - side;
+        monoLow.setCutoff (next (s_monoLowFreq));
+        monoLow.process (l, r, monoLowOn);
 
         left[i] = l;
         right[i] = r;
@@ -718,35 +764,69 @@ void SynthEngine::controlStep (int i) noexcept
     step.subGain = next (s_subLevel) * gainFactorFromDb (m.offset (destSubLevel));
 
     // 10. Drive
+    auto& main = chains[(size_t) mainChain];
+    auto& spare = chains[(size_t) (1 - mainChain)];
+    const bool blending = drivePosition.countdown > 0;
+    const int mainDriveMode = main.shapers[0].mode;
     const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
-    float makeup = 1.0f;
-
-    if (autoMakeup && driveAmount > 0.01f)
-        makeup = std::pow (10.0f, 0.5f * driveAmount / 20.0f);
-
+    const float makeup = autoMakeup ? driveMakeupGain (mainDriveMode, driveAmount) : 1.0f;
     step.wetGain = next (s_driveGain) * makeup;
     step.driveMix = clamp01 (next (s_driveMix));
     step.filterAmount = clamp01 (next (s_filterEnabled));
+    const float shaperGain = std::pow (10.0f, juce::jlimit (0.0f, 24.0f, driveAmount) / 20.0f);
+
+    for (auto& chain : chains)
+        for (auto& shaper : chain.shapers)
+            shaper.setGain (shaperGain);
 
     // 11. Filter
     const float cutoffBase = next (f_filterCutoff);
     const float envAmount = next (s_filterEnvAmount);
-    const float cutoff = juce::jlimit (20.0f, 20000.0f,
-                                       cutoffBase * std::pow (2.0f, (m.offset (destCutoff)
-                                                                     + filterEnv * (envAmount * filterEnvVelocityScale + m.offset (destFilterEnv))) / 12.0f));
-    juce::ignoreUnused (cutoff);
-    next (s_filterReso);
-    next (s_phaseMix);
-    next (s_phaseNotch);
-    next (s_phaseStereo);
+    const float cutoffExponent = m.offset (destCutoff) + filterEnv * (envAmount * filterEnvVelocityScale + m.offset (destFilterEnv));
+    const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * std::pow (2.0f, cutoffExponent / 12.0f));
+    const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
+    const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
+    const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
+    const float phaseStereo = clamp01 (next (s_phaseStereo));
+
+    // The spare chain costs nothing unless a drive-position blend is running.
+    for (auto* chain : { &main, &spare })
+    {
+        if (chain == &spare && ! blending)
+            continue;
+
+        for (size_t side = 0; side < 2; ++side)
+        {
+            auto& filter = chain->filters[side];
+            filter.setCutoff (cutoff);
+            filter.setResonance (resonance);
+            filter.setPhaseMix (phaseMix);
+            filter.setPhaseNotch (phaseNotch);
+            filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
+        }
+    }
 
     // 12. Three-band drive
-    next (s_mbdMix);
-    next (f_mbdLowCross);
-    next (f_mbdHighCross);
-    next (s_mbdLowAmount);
-    next (s_mbdMidAmount);
-    next (s_mbdHighAmount);
+    const bool bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
+    const float bandMix = clamp01 (next (s_mbdMix));
+    const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
+    const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
+    const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
+    const float lowGain = bandGain (next (s_mbdLowAmount) + m.offset (destMbdLow));
+    const float midGain = bandGain (next (s_mbdMidAmount) + m.offset (destMbdMid));
+    const float highGain = bandGain (next (s_mbdHighAmount) + m.offset (destMbdHigh));
+    const int lowMode = bandShaperMode ((int) raw (p_mbdLowMode, 0.0f), mainDriveMode);
+    const int midMode = bandShaperMode ((int) raw (p_mbdMidMode, 0.0f), mainDriveMode);
+    const int highMode = bandShaperMode ((int) raw (p_mbdHighMode, 0.0f), mainDriveMode);
+
+    for (auto& band : multiband)
+    {
+        band.enabled = bandsOn;
+        band.mix = bandMix;
+        band.setCrossovers (lowCross, highCross);
+        band.setBandGains (lowGain, midGain, highGain);
+        band.setBandModes (lowMode, midMode, highMode);
+    }
 
     // 13. Engine modulation effects
     next (s_modFxRate);
@@ -755,9 +835,24 @@ void SynthEngine::controlStep (int i) noexcept
     next (s_modFxMix);
 
     // 14. Post equaliser
-    next (s_postEqTilt);
-    next (f_postEqNotchHz);
-    next (s_postEqNotchDepth);
+    const bool eqOn = raw (p_postEqEnable, 0.0f) > 0.5f;
+    const float tilt = juce::jlimit (-12.0f, 12.0f, next (s_postEqTilt));
+    const float notchOffset = m.offset (destEqNotchHz);
+    float notchHz = next (f_postEqNotchHz);
+
+    if (notchOffset != 0.0f)
+        notchHz *= std::pow (2.0f, notchOffset / 12.0f);
+
+    notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
+    const float notchDepth = clamp01 (next (s_postEqNotchDepth));
+
+    for (auto& eq : postEq)
+    {
+        eq.enabled = eqOn;
+        eq.setTilt (tilt);
+        eq.setNotchFrequency (notchHz);
+        eq.setNotchDepth (notchDepth);
+    }
 
     // 15. Amplitude
     const float outputGain = next (s_outputGain) * gainFactorFromDb (m.offset (destOutput));
@@ -779,9 +874,15 @@ void SynthEngine::controlStep (int i) noexcept
     step.subSend = subRouting.current == 1 ? 0.0f : send;
 
     // 19. Feedback
-    step.feedback = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback)) * 0.35f;
+    const float feedbackAmount = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback));
     const float tone = next (s_feedbackTone);
-    step.toneCoefficient = sampleRate > 0.0 ? (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * tone / (2.0 * sampleRate))) : 1.0f;
+
+    for (auto& loop : feedback)
+    {
+        loop.setAmount (feedbackAmount);
+        loop.setTone (tone);
+    }
+
     step.feedbackPostFilter = raw (p_feedbackPosition, 0.0f) > 0.5f;
 }
 
@@ -815,7 +916,9 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
     mix[0] += noise[0].nextSample() * step.preNoiseGain;
     mix[1] += noise[1].nextSample() * step.preNoiseGain;
 
-    // 5. DC blocking: not wired yet
+    // 5. DC blocking
+    mix[0] = oscDcBlockers[0].process (mix[0]);
+    mix[1] = oscDcBlockers[1].process (mix[1]);
 
     // 6. Sub shares
     float preShare = step.subSend;
@@ -833,6 +936,13 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
 
     const float sub[2] = { subL, subR };
     float y[2];
+    auto& main = chains[(size_t) mainChain];
+    auto& spare = chains[(size_t) (1 - mainChain)];
+    const bool blending = drivePosition.countdown > 0;
+    float theta = 0.0f;
+
+    if (blending)
+        theta = (1.0f - (float) drivePosition.countdown / (float) drivePosition.length) * halfPi;
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -840,33 +950,42 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
         float x = preShare * sub[ch] + mix[ch];
 
         if (! step.feedbackPostFilter)
-            x += step.feedback * feedbackState[(size_t) ch];
+            x += feedback[(size_t) ch].fedBack();
 
-        // 8. Drive and filter: shaper and filter not wired yet, so both orders agree
-        const auto drive = [this] (float v) { return v + step.driveMix * (step.wetGain * v - v); };
-        const auto filt = [this] (float v) { return v + step.filterAmount * (v - v); };
-        y[ch] = drivePosition.current == 0 ? filt (drive (x)) : drive (filt (x));
+        // 8. Drive and filter, in either order; a position change blends the old order
+        // (main chain) into the new one (spare chain).
+        if (blending)
+        {
+            const float yOld = runChain (main, ch, drivePosition.previous, x);
+            const float yNew = runChain (spare, ch, drivePosition.current, x);
+            y[ch] = std::cos (theta) * yOld + std::sin (theta) * yNew;
+        }
+        else
+        {
+            y[ch] = runChain (main, ch, drivePosition.current, x);
+        }
     }
 
-    if (drivePosition.countdown > 0)
+    if (blending && --drivePosition.countdown == 0)
     {
-        if (--drivePosition.countdown == 0)
-            drivePosition.previous = drivePosition.current;
+        // The chain that ran with the new order carries on as the main chain.
+        mainChain = 1 - mainChain;
+        clearSpareChain();
+        drivePosition.previous = drivePosition.current;
     }
 
     for (int ch = 0; ch < 2; ++ch)
     {
         // 9. Post-filter feedback and the tone low-pass
+        auto& loop = feedback[(size_t) ch];
+
         if (step.feedbackPostFilter)
-            y[ch] += step.feedback * feedbackState[(size_t) ch];
+            y[ch] += loop.fedBack();
 
-        auto& t = toneState[(size_t) ch];
-        t += (y[ch] - t) * step.toneCoefficient;
-        // Bounded so that no setting of gain and amount can make the loop run away.
-        t = juce::jlimit (-4.0f, 4.0f, t);
-        feedbackState[(size_t) ch] = t;
+        loop.capture (y[ch]);
 
-        // 10. Three-band drive: not wired yet
+        // 10. Three-band drive
+        y[ch] = multiband[(size_t) ch].process (y[ch]);
     }
 
     // 11. Voice output
@@ -874,11 +993,58 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
     outRight = postShare * sub[1] + y[1];
 }
 
+float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, float x) noexcept
+{
+    auto& shaper = chain.shapers[(size_t) side];
+    auto& filter = chain.filters[(size_t) side];
+    const auto drive = [&] (float v) { return v + step.driveMix * (step.wetGain * shaper.process (v) - v); };
+    const auto filt = [&] (float v) { return v + step.filterAmount * (filter.process (v) - v); };
+    return position == 1 ? drive (filt (x)) : filt (drive (x));
+}
+
+void SynthEngine::clearSpareChain() noexcept
+{
+    auto& spare = chains[(size_t) (1 - mainChain)];
+
+    for (auto& filter : spare.filters)
+        filter.reset();
+
+    for (auto& shaper : spare.shapers)
+    {
+        shaper.reset();
+        shaper.previousMode = shaper.mode;
+    }
+}
+
 void SynthEngine::clearVoiceState() noexcept
 {
     oversampler.reset();
-    feedbackState = {};
-    toneState = {};
+
+    for (auto& chain : chains)
+    {
+        for (auto& filter : chain.filters)
+            filter.reset();
+
+        for (auto& shaper : chain.shapers)
+            shaper.reset();
+    }
+
+    drivePosition.countdown = 0;
+    drivePosition.previous = drivePosition.current;
+
+    for (auto& loop : feedback)
+        loop.reset();
+
+    for (auto& band : multiband)
+        band.reset();
+
+    for (auto& eq : postEq)
+        eq.reset();
+
+    for (auto* hp : { &oscDcBlockers[0], &oscDcBlockers[1], &outputDcBlockers[0], &outputDcBlockers[1] })
+        hp->reset();
+
+    monoLow.reset();
 
     // Their prepare clears phases and held samples without touching the DCW envelopes.
     for (auto& o : oscillators)

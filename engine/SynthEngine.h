@@ -3,11 +3,17 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/DriveShaper.h"
+#include "engine/FeedbackLoop.h"
 #include "engine/Lfo.h"
 #include "engine/ModulationMatrix.h"
+#include "engine/MultiModelFilter.h"
+#include "engine/MultibandDrive.h"
 #include "engine/NoiseGenerator.h"
+#include "engine/OnePoleHighpass.h"
 #include "engine/PdOscillator.h"
 #include "engine/PdWave.h"
+#include "engine/PostEq.h"
 #include "engine/SubOscillator.h"
 
 #include <array>
@@ -161,6 +167,14 @@ private:
         int current = 0, previous = 0, countdown = 0, length = 1;
     };
 
+    // One drive/filter chain, a shaper and a filter per side. The voice keeps two so that
+    // a change of drive position can blend the old order into the new one.
+    struct DriveFilterChain
+    {
+        std::array<DriveShaper, 2> shapers;
+        std::array<MultiModelFilter, 2> filters;
+    };
+
     // Values the host-rate control step hands to the two 2x samples that follow it.
     struct StepValues
     {
@@ -168,7 +182,6 @@ private:
         float preNoiseGain = 0.0f;
         float subSend = 0.0f;
         float driveMix = 1.0f, wetGain = 1.0f, filterAmount = 0.0f;
-        float feedback = 0.0f, toneCoefficient = 1.0f;
         bool feedbackPostFilter = false;
     };
 
@@ -194,6 +207,8 @@ private:
     void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void controlStep (int i) noexcept;
     void voiceSample (float& outLeft, float& outRight) noexcept;
+    float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
+    void clearSpareChain() noexcept;
     void clearVoiceState() noexcept;
 
     //==============================================================================
@@ -205,6 +220,13 @@ private:
     std::array<PdOscillator, 4> oscillators; // osc 1 L, osc 1 R, osc 2 L, osc 2 R
     std::array<SubOscillator, 2> subs;
     std::array<NoiseGenerator, 2> noise;
+    std::array<DriveFilterChain, 2> chains;
+    int mainChain = 0;
+    std::array<FeedbackLoop, 2> feedback;
+    std::array<MultibandDrive, 2> multiband;
+    std::array<PostEq, 2> postEq;
+    std::array<OnePoleHighpass, 2> oscDcBlockers, outputDcBlockers;
+    MonoLowSplit monoLow;
 
     juce::ADSR ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
     EnvelopeQuad ampCache, filterCache, dcw1Cache, dcw2Cache;
@@ -243,7 +265,6 @@ private:
     bool autoMakeup = false;
 
     StepValues step;
-    std::array<float, 2> feedbackState {}, toneState {};
 
     juce::AudioBuffer<float> workBuffer;
     std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
