@@ -207,3 +207,89 @@ TEST (SynthEngine, NonFiniteChunkIsSilencedAndTheVoiceRecovers)
     EXPECT_NEAR (frequencyByCrossings (channel (out, 0, 40000), 48000.0), 440.0, 0.5);
     EXPECT_FALSE (rig.engine.takeNonFiniteReset());
 }
+
+namespace
+{
+float largestStep (Span s)
+{
+    float m = 0.0f;
+    for (int i = 1; i < s.size; ++i)
+        m = std::max (m, std::abs (s.data[i] - s.data[i - 1]));
+    return m;
+}
+
+float sideRms (const juce::AudioBuffer<float>& out, int start)
+{
+    juce::AudioBuffer<float> side (1, out.getNumSamples() - start);
+    for (int i = 0; i < side.getNumSamples(); ++i)
+        side.setSample (0, i, out.getSample (0, start + i) - out.getSample (1, start + i));
+    return rms (channel (side, 0));
+}
+} // namespace
+
+TEST (VoiceChain, DrivePositionSwitchWhileSoundingBlendsWithoutAJump)
+{
+    const auto renderSwitch = [] (bool doSwitch)
+    {
+        EngineRig rig;
+        rig.set ("drive", 24.0f);
+        rig.set ("filterCutoff", 400.0f);
+        rig.set ("filterReso", 0.5f);
+        rig.set ("outputGain", 0.0f);
+        std::vector<EngineRig::Event> events { on (0, 45) };
+        if (doSwitch)
+            events.push_back ({ 9600, [&rig] (SynthEngine&) { rig.set ("drivePosition", 1.0f); } });
+        return rig.run (48000.0, 256, 256, 19200, events);
+    };
+
+    const auto switched = renderSwitch (true);
+    const auto steady = renderSwitch (false);
+    const float ownStep = std::max (largestStep (channel (steady, 0, 4800)), largestStep (channel (switched, 0, 12000)));
+    // An equal-power blend of two correlated signals may rise by up to 3 dB midway; a
+    // hard switch onto the cold chain would jump by about the signal's own amplitude.
+    EXPECT_LE (largestStep (channel (switched, 0, 9600, 1200)), ownStep * 1.45f);
+
+    // The order matters at this drive: the switch must be audible after the blend.
+    double diff = 0.0;
+    for (int i = 12000; i < 19200; ++i)
+        diff = std::max (diff, (double) std::abs (switched.getSample (0, i) - steady.getSample (0, i)));
+    EXPECT_GT (diff, 0.05);
+    EXPECT_EQ (countNonFinite (channel (switched, 0)), 0);
+}
+
+TEST (VoiceChain, PostFilterSubBypassesAClosedFilter)
+{
+    const auto level = [] (int routing)
+    {
+        EngineRig rig;
+        rig.set ("osc1Level", -60.0f);
+        rig.set ("subLevel", 0.0f);
+        rig.set ("subRouting", (float) routing);
+        rig.set ("filterCutoff", 20.0f);
+        const auto out = rig.run (48000.0, 512, 512, 24000, { on (0, 69) });
+        return rms (channel (out, 0, 9600));
+    };
+
+    EXPECT_GT (level (1), 0.2f);
+    EXPECT_LT (level (0), 0.01f);
+}
+
+TEST (VoiceChain, MonoLowCentresTheLowEnd)
+{
+    const auto side = [] (bool monoLow)
+    {
+        EngineRig rig;
+        rig.set ("osc1Level", -60.0f);
+        rig.set ("osc2Level", 0.0f);
+        rig.set ("osc2Detune", 50.0f);
+        rig.set ("stereoWidth", 1.0f);
+        rig.set ("monoLowEnabled", monoLow ? 1.0f : 0.0f);
+        rig.set ("monoLowFreq", 300.0f);
+        const auto out = rig.run (48000.0, 512, 512, 48000, { on (0, 24) });
+        return sideRms (out, 9600);
+    };
+
+    const float wide = side (false);
+    ASSERT_GT (wide, 0.05f);
+    EXPECT_LT (side (true), 0.2f * wide);
+}
