@@ -259,19 +259,42 @@ TEST (VoiceChain, DrivePositionSwitchWhileSoundingBlendsWithoutAJump)
 
 TEST (VoiceChain, PostFilterSubBypassesAClosedFilter)
 {
-    const auto level = [] (int routing)
+    const auto level = [] (int routing, float send = 1.0f)
     {
         EngineRig rig;
         rig.set ("osc1Level", -60.0f);
         rig.set ("subLevel", 0.0f);
         rig.set ("subRouting", (float) routing);
+        rig.set ("subDriveSend", send);
         rig.set ("filterCutoff", 20.0f);
         const auto out = rig.run (48000.0, 512, 512, 24000, { on (0, 69) });
         return rms (channel (out, 0, 9600));
     };
 
-    EXPECT_GT (level (1), 0.2f);
+    const float bypassing = level (1);
+    EXPECT_GT (bypassing, 0.2f);
     EXPECT_LT (level (0), 0.01f);
+    // A quarter of the sub goes into the closed filter, three quarters around it.
+    EXPECT_NEAR (level (0, 0.25f) / bypassing, 0.75f, 0.01f);
+    // In "post filter" the send has no effect.
+    EXPECT_NEAR (level (1, 0.25f) / bypassing, 1.0f, 0.001f);
+}
+
+TEST (VoiceChain, SubRoutingSwitchWhileSoundingFadesOver5ms)
+{
+    EngineRig rig;
+    rig.set ("osc1Level", -60.0f);
+    rig.set ("subLevel", 0.0f);
+    rig.set ("filterCutoff", 20.0f);
+    rig.set ("subRouting", 1.0f);
+    const auto out = rig.run (48000.0, 256, 256, 24000,
+                              { on (0, 69), { 9600, [&rig] (SynthEngine&) { rig.set ("subRouting", 0.0f); } } });
+
+    EXPECT_GT (rms (channel (out, 0, 4800, 4800)), 0.2f);
+    EXPECT_LT (rms (channel (out, 0, 14400)), 0.01f);
+    // 5 ms at 48 kHz is 240 samples: no single step larger than the tone's own.
+    const float ownStep = largestStep (channel (out, 0, 4800, 4800));
+    EXPECT_LE (largestStep (channel (out, 0, 9600, 480)), ownStep * 1.01f);
 }
 
 TEST (VoiceChain, MonoLowCentresTheLowEnd)
