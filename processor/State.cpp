@@ -132,6 +132,9 @@ void BrennixAudioProcessor::applyPresetState (const juce::XmlElement& xml)
 
 void BrennixAudioProcessor::replaceParameterState (const juce::ValueTree& tree)
 {
+    // Also reached from the constructor, which a host may run on its own thread.
+    const MessageThreadGuard guard;
+
     suppressDirty = true;
     parameters.replaceState (tree);
     suppressDirty = false;
