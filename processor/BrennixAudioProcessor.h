@@ -127,6 +127,14 @@ private:
 
     //==============================================================================
     // MIDI learn
+public:
+    // The bindings as a "MIDILEARN" child of a state tree: the writer replaces any such
+    // child and appends one only when a controller is bound; the reader replaces the
+    // whole map (no "MIDILEARN" child clears every binding). Message thread.
+    void writeMidiLearnState (juce::ValueTree& state) const;
+    void readMidiLearnState (const juce::ValueTree& state);
+
+private:
     std::array<std::atomic<int>, 128> learnMap;
 
     //==============================================================================
@@ -146,10 +154,6 @@ private:
     // Replaces every parameter from a migrated tree without marking the preset dirty.
     void replaceParameterState (const juce::ValueTree& tree);
     static std::array<Macro, 4> defaultMacros();
-
-    // The MIDILEARN child of the state, written and read with the learn map.
-    void writeMidiLearnState (juce::ValueTree& state) const;
-    void readMidiLearnState (const juce::ValueTree& state);
 
     DirtyTracker dirtyTracker { *this };
 

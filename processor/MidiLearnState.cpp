@@ -4,6 +4,10 @@
 // saved song survives a change of parameter order.
 void BrennixAudioProcessor::writeMidiLearnState (juce::ValueTree& state) const
 {
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).hasType ("MIDILEARN"))
+            state.removeChild (i, nullptr);
+
     juce::ValueTree learn ("MIDILEARN");
 
     for (int cc = 0; cc < (int) learnMap.size(); ++cc)
