@@ -278,7 +278,7 @@ D = MIDDLE_DOT
 
 category("init", "INIT", [
     ("init clean", None, False,
-     "clean start " + D + " one plain saw, open filter, velocity to amp",
+     "clean start " + D + " one oscillator with its DCW closed to a pure tone, open filter, velocity to amp",
      None),  # written by write_init_clean, exactly as shipped
     ("init shape", None, False,
      "clean start " + D + " osc 1 with its DCW envelope opened, a first phase-distortion shape",
@@ -286,10 +286,11 @@ category("init", "INIT", [
     ("init reese", None, False,
      "reese start " + D + " two detuned saws with a slow beat, ready to shape",
      merge(osc2(SAW, 0.0, 14.0), {"reeseBeat": 0.6, "reeseSpread": 0.3, "phaseMode": 0},
+           dcw(1, 0.85, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.85, 0.005, 0.5, 1.0, 0.3),
            filt(2400.0, 0.1), {"outputGain": -9.0})),
     ("init sub", None, False,
      "sub start " + D + " sine an octave down under a soft triangle-like saw",
-     merge(sub(-6.0, 1), dcw(1, 0.0, 0.005, 0.5, 0.8, 0.3), filt(900.0), {"osc1Level": -8.0})),
+     merge(sub(-6.0, 1), dcw(1, 0.3, 0.005, 0.5, 1.0, 0.3), filt(900.0), {"osc1Level": -8.0})),
 ])
 
 category("bass-reese", "BASS " + D + " REESE", [
@@ -356,7 +357,7 @@ category("bass-mid", "BASS " + D + " MID", [
            sub(-12.0, 1), {"outputGain": -8.0})),
     ("house filtered pump", None, False,
      "house bass " + D + " filtered saw pumping with a synced LFO on the amp",
-     merge(osc2(SAW, -3.0, 7.0), dcw(1, 0.85, 0.005, 0.5, 0.8, 0.2),
+     merge(osc2(SAW, -3.0, 7.0), dcw(1, 0.85, 0.005, 0.5, 0.8, 0.2), dcw(2, 0.85, 0.005, 0.5, 0.8, 0.2),
            filt(600.0, 0.4), fenv(18.0, 0.005, 0.2, 0.2, 0.15),
            lfo(lfo_sync_rate(3), 1.0, SINE, sync=1, retrig=1), mod(2, LFO, OUTPUT, 0.3),
            mod(3, LFO, CUTOFF, 0.1), sub(-10.0, 1), {"outputGain": -9.0})),
@@ -444,7 +445,7 @@ category("leads", "LEADS", [
            {"octave": OCT_UP, "glideTime": 0.03, "outputGain": -9.0}, reverb(0.2, 0.55))),
     ("brass lead", None, False,
      "brass " + D + " saw swell with a slow filter attack and slight drift",
-     merge(osc2(SAW, -4.0, 6.0), dcw(1, 0.9, 0.06, 0.4, 0.7, 0.3),
+     merge(osc2(SAW, -4.0, 6.0), dcw(1, 0.9, 0.06, 0.4, 0.7, 0.3), dcw(2, 0.8, 0.08, 0.4, 0.7, 0.3),
            filt(1200.0, 0.1), fenv(28.0, 0.07, 0.4, 0.5, 0.3), amp(0.04, 0.3, 0.9, 0.25),
            {"oscDrift": 0.1, "outputGain": -10.0}, {"velToFilterEnv": 0.5})),
     ("hoover lead high", None, False,
@@ -595,7 +596,7 @@ category("textures", "TEXTURES " + D + " PADS", [
            reverb(0.35, 0.8), {"delayEnable": 1, "delayTimeMs": 600.0})),
     ("dark atmosphere", None, False,
      "dark pad " + D + " low filtered saws with brown noise and slow filter motion",
-     merge(osc2(SAW, -2.0, 9.0), {"reeseSpread": 0.5}, dcw(1, 0.7, 1.0, 2.0, 0.6, 2.0),
+     merge(osc2(SAW, -2.0, 9.0), {"reeseSpread": 0.5}, dcw(1, 0.7, 1.0, 2.0, 0.6, 2.0), dcw(2, 0.7, 1.0, 2.0, 0.6, 2.0),
            {"noiseLevel": -34.0}, filt(500.0, 0.3), amp(1.0, 1.5, 1.0, 3.0),
            lfo(0.1, 0.8), mod(2, LFO, CUTOFF, 0.08), {"octave": OCT_DOWN, "outputGain": -11.0},
            {"noiseColour": 2}, reverb(0.4, 0.85))),
@@ -650,6 +651,7 @@ category("fx", "FX", [
     ("riser tension", None, False,
      "riser " + D + " noise and saw rising over seconds in pitch and cutoff",
      merge(no_vel(), {"noiseLevel": -14.0}, osc2(SAW, -6.0, 20.0), {"reeseSpread": 0.6},
+           dcw(1, 0.9, 3.0, 1.0, 1.0, 1.0), dcw(2, 0.9, 3.0, 1.0, 1.0, 1.0),
            filt(300.0, 0.4), fenv(48.0, 4.0, 0.1, 1.0, 1.0), amp(2.0, 1.0, 1.0, 1.0),
            mod(2, FILTERENV, PITCH, semis(12)), mod(3, FILTERENV, LFORATE, 0.4),
            lfo(2.0, 0.3), mod(4, LFO, CUTOFF, 0.05), {"outputGain": -12.0}, reverb(0.3, 0.8))),
