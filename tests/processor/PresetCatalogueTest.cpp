@@ -277,6 +277,12 @@ TEST (EmbeddedFiles, LookupHashesAndMatchRule)
 
 TEST (EmbeddedFiles, TypefacesAndIcon)
 {
+    // A typeface loaded from memory has no glyph fallback, so each cut must hold the
+    // characters the editor draws with it: the sans cuts the dots, dashes, minus, arrow,
+    // ellipsis and degree sign; the wide cuts also the cross and infinity.
+    const auto sansText = juce::String::fromUTF8 ("A\xc2\xb7\xe2\x80\x94\xe2\x88\x92\xe2\x86\x92\xe2\x80\xa6\xc2\xb0");
+    const auto wideText = sansText + juce::String::fromUTF8 ("\xe2\x9c\x95\xe2\x88\x9e");
+
     struct File { const char* data; int size; bool postScript; };
     const File fonts[] = {
         { BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize, true },
@@ -299,10 +305,24 @@ TEST (EmbeddedFiles, TypefacesAndIcon)
         ASSERT_NE (typeface, nullptr);
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
-        typeface->getGlyphPositions (juce::String::fromUTF8 ("A\xc2\xb7\xe2\x80\x94"), glyphs, offsets);
-        ASSERT_EQ (glyphs.size(), 3);
-        for (auto g : glyphs)
-            EXPECT_GT (g, 0) << "every cut draws the middle dot and the dash";
+        const auto text = f.postScript ? sansText : wideText;
+        typeface->getGlyphPositions (text, glyphs, offsets);
+        ASSERT_EQ (glyphs.size(), text.length());
+        // A character the file lacks draws the file's ".notdef" box; find that box through a
+        // CJK character, which neither family covers.
+        juce::Array<int> missing;
+        typeface->getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x4e2d), missing, offsets);
+        ASSERT_EQ (missing.size(), 1);
+        juce::Path box;
+        typeface->getOutlineForGlyph (missing[0], box);
+
+        for (int i = 0; i < glyphs.size(); ++i)
+        {
+            juce::Path outline;
+            typeface->getOutlineForGlyph (glyphs[i], outline);
+            EXPECT_FALSE (outline.isEmpty()) << "missing U+" << juce::String::toHexString ((int) text[i]);
+            EXPECT_NE (outline.toString(), box.toString()) << "missing U+" << juce::String::toHexString ((int) text[i]);
+        }
     }
 
     const auto icon = juce::ImageFileFormat::loadFrom (BinaryData::icon_1024_png, (size_t) BinaryData::icon_1024_pngSize);
