@@ -216,6 +216,7 @@ TEST (LfoSyncDivision, IndexRoundsHalfAwayFromZeroAndToleratesRoundTrips)
 TEST (LfoSyncDivision, DefaultKnobReadsEighthAfterAHostRoundTrip)
 {
     auto processor = makeProcessor();
+    resetToDefaults (*processor);
     auto* rate = processor->getParameterTree().getParameter ("lfo1Rate");
     ASSERT_NE (rate, nullptr);
 

@@ -100,6 +100,7 @@ TEST (ModulationMatrix, LiveSlotValuesReportAmountTimesCurvedSource)
 {
     ModulationMatrix m;
     auto processor = makeProcessor();
+    resetToDefaults (*processor);
     setParameter (*processor, "mod1Amount", -0.5f);
     setParameter (*processor, "mod3Source", 3.0f);
     setParameter (*processor, "mod3Dest", 1.0f);

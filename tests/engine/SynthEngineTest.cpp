@@ -1,6 +1,7 @@
 #include "engine/SynthEngine.h"
 #include "support/Render.h"
 #include "VoiceMeasure.h"
+#include "VoiceRig.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ struct EngineRig
 
     std::unique_ptr<BrennixAudioProcessor> processor = makeProcessor();
     SynthEngine engine { processor->getParameterTree() };
+
+    EngineRig() { resetToDefaults (*processor); }
 
     void set (const juce::String& id, float value) { setParameter (*processor, id, value); }
 

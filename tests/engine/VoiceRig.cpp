@@ -10,6 +10,7 @@ namespace brennix::test
 juce::AudioBuffer<float> renderVoice (const VoiceRender& spec)
 {
     auto processor = makeProcessor();
+    resetToDefaults (*processor);
 
     for (const auto& [id, value] : spec.parameters)
         setParameter (*processor, id, value);

@@ -20,6 +20,14 @@ struct VoiceRender
 
 juce::AudioBuffer<float> renderVoice (const VoiceRender& spec);
 
+// Every parameter back to its own default (the processor starts on its init preset):
+// the voice tests measure against the parameter table's defaults.
+inline void resetToDefaults (BrennixAudioProcessor& processor)
+{
+    for (auto* p : processor.getParameters())
+        p->setValueNotifyingHost (p->getDefaultValue());
+}
+
 inline TimedMidi noteOnAt (int sample, int note, float velocity = 1.0f)
 {
     return { sample, juce::MidiMessage::noteOn (1, note, velocity) };
