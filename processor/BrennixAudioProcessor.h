@@ -63,6 +63,10 @@ public:
     std::atomic<float> cpuLoadPercent { 0.0f };
     std::atomic<float> peakDb { -120.0f };
 
+    // What matrix slot 0 .. 7 contributed at the engine's last host step, for the
+    // modulation rings; read without a lock.
+    float getModulationSlotValue (int slot) const noexcept { return engine.getLiveSlotValue (slot); }
+
     //==============================================================================
     // State and preset identity
     struct Macro
