@@ -445,7 +445,17 @@ void SynthEngine::snapVoiceSettings() noexcept
             filter.snapModel (filterModel);
     }
 
-    drivePosition.current = drivePosition.previous = (int) raw (p_drivePosition, 0.0f);
+    const int position = (int) raw (p_drivePosition, 0.0f);
+
+    // A note that lands inside a drive-position blend keeps the chain that already runs
+    // the new order, rather than switching the old chain's state onto it.
+    if (drivePosition.countdown > 0 && position == drivePosition.current)
+    {
+        mainChain = 1 - mainChain;
+        clearSpareChain();
+    }
+
+    drivePosition.current = drivePosition.previous = position;
     drivePosition.countdown = 0;
     subRouting.current = subRouting.previous = (int) raw (p_subRouting, 0.0f);
     subRouting.countdown = 0;
