@@ -15,7 +15,9 @@ BrennixAudioProcessor::BrennixAudioProcessor()
     }
 
     tempoFallback = parameters.getRawParameterValue ("lfoSyncBpm");
+    legatoValue = parameters.getRawParameterValue ("legato");
     bindFxParameters();
+    initialiseMidiLearn();
 
     for (auto* p : parameterList)
         if (p != nullptr)
@@ -51,15 +53,9 @@ void BrennixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 {
     engine.prepare (sampleRate, samplesPerBlock);
     setLatencySamples (engine.getLatencySamples());
+    heldNotes.clear();
+    currentNote = -1;
     effects.prepare (sampleRate);
-}
-
-void BrennixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    updateFxParameters();
-    processFxChain (buffer);
 }
 
 juce::AudioProcessorEditor* BrennixAudioProcessor::createEditor()
@@ -96,7 +92,10 @@ void BrennixAudioProcessor::processFxChain (juce::AudioBuffer<float>& buffer) { 
 //==============================================================================
 void BrennixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
+    auto state = parameters.copyState();
+    writeMidiLearnState (state);
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -107,10 +106,12 @@ void BrennixAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        {
+            const auto state = juce::ValueTree::fromXml (*xml);
+            parameters.replaceState (state);
+            readMidiLearnState (state);
+        }
 }
-
-void BrennixAudioProcessor::timerCallback() {}
 
 void BrennixAudioProcessor::DirtyTracker::parameterChanged (const juce::String&, float)
 {
