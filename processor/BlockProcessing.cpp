@@ -204,5 +204,5 @@ void BrennixAudioProcessor::engineRender (juce::AudioBuffer<float>& buffer, int 
     engine.render (buffer, startSample, numSamples);
 
     if (engineObserver != nullptr)
-        engineObserver->rendered (startSample, numSamples);
+        engineObserver->rendered (buffer, startSample, numSamples);
 }

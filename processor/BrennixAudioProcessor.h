@@ -122,12 +122,13 @@ public:
 
     const SynthEngine& getEngine() const noexcept { return engine; }
 
-    // Sees every call the processor makes on the engine. Only tests set one; it must be
-    // set while no block is being processed.
+    // Sees every call the processor makes on the engine, after the engine; a test may
+    // write into the stretch just rendered to stand in for a sounding voice. Only tests
+    // set one, while no block is being processed.
     struct EngineObserver
     {
         virtual ~EngineObserver() = default;
-        virtual void rendered (int startSample, int numSamples) = 0;
+        virtual void rendered (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) = 0;
         virtual void noteOn (int note, float velocity, bool legato) = 0;
         virtual void noteOff() = 0;
     };
