@@ -19,7 +19,7 @@ struct UiEvent
         allNotesOff = 5
     };
 
-    std::uint8_t kind = allNotesOff;
+    Kind kind = allNotesOff;
     std::int32_t note = 0;  // 0 .. 127 for noteOn and noteOff
     float value = 0.0f;     // velocity, bend -1 .. 1, or wheel and pressure 0 .. 1
 };

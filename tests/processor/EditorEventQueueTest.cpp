@@ -156,3 +156,31 @@ TEST (EditorEventQueue, AllNotesOffForgetsEveryHeldNote)
     for (const auto& c : recorder.noteCalls())
         EXPECT_EQ (c, EngineCall::off());
 }
+
+TEST (EditorEventQueue, EventsPushedDuringTheDrainWaitForTheNextBlock)
+{
+    Prepared p;
+    EngineRecorder recorder (p.processor);
+    bool pushed = false;
+    recorder.onNoteOn = [&] (int) {
+        if (! pushed)
+        {
+            pushed = true;
+            p.processor.pushNoteOn (72, 1.0f); // arrives while the queue is being drained
+        }
+    };
+
+    p.processor.pushNoteOn (60, 1.0f);
+    p.processor.pushNoteOn (64, 1.0f);
+    p.block();
+    auto calls = recorder.noteCalls();
+    ASSERT_EQ (calls.size(), 2u);
+    EXPECT_EQ (calls[0].start, 60);
+    EXPECT_EQ (calls[1].start, 64);
+
+    recorder.clear();
+    p.block();
+    calls = recorder.noteCalls();
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0].start, 72);
+}

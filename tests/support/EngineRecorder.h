@@ -2,6 +2,7 @@
 
 #include "processor/BrennixAudioProcessor.h"
 
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -60,7 +61,13 @@ public:
             onRender (buffer, start, count);
     }
 
-    void noteOn (int note, float velocity, bool legato) override { calls.push_back (EngineCall::on (note, velocity, legato)); }
+    void noteOn (int note, float velocity, bool legato) override
+    {
+        calls.push_back (EngineCall::on (note, velocity, legato));
+        if (onNoteOn)
+            onNoteOn (note);
+    }
+
     void noteOff() override { calls.push_back (EngineCall::off()); }
 
     // The note calls only, renders left out.
@@ -77,6 +84,7 @@ public:
 
     std::vector<EngineCall> calls;
     std::function<void (juce::AudioBuffer<float>&, int, int)> onRender;
+    std::function<void (int note)> onNoteOn;
 
 private:
     BrennixAudioProcessor& processor;
