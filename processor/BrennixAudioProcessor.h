@@ -179,11 +179,12 @@ public:
     void readMidiLearnState (const juce::ValueTree& state);
 
 private:
+    std::array<std::atomic<int>, 128> learnMap;
+
     void initialiseMidiLearn();
     void learnController (int controller, int value) noexcept;
     void publishLearnedValue (size_t index);
 
-    std::array<std::atomic<int>, 128> learnMap;
     std::atomic<int> learnTarget { -1 };
     std::unique_ptr<std::atomic<float>[]> pendingValues;
     std::unique_ptr<std::atomic<std::uint8_t>[]> pendingFlags;
