@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AllocationCounter.h"
+#include "support/Analysis.h"
 #include "support/Render.h"
 
 #include <cstdlib>
@@ -147,6 +148,8 @@ TEST (RealTimeSafety, BlockProcessingAllocatesNothing)
     spec.allocations = &allocations;
     const auto out = brennix::test::render (*processor, spec);
     EXPECT_EQ (allocations, 0u);
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        EXPECT_EQ (brennix::test::countNonFinite (brennix::test::channel (out, ch)), 0) << "channel " << ch;
     EXPECT_NE (processor->getMidiLearnBinding (1), -1) << "learned controllers were part of the stream";
 
     // Bypassed blocks with the same kinds of traffic.
