@@ -6,6 +6,8 @@
 #include "widgetkit/Compat.h"
 #include "widgetkit/TextStyle.h"
 
+#include <thread>
+
 using lustav::widgets::ChoiceDropdown;
 using lustav::widgets::HeaderChoice;
 

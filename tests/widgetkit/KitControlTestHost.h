@@ -2,7 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
+#include <ostream>
+
+// Readable rectangles in test failure messages.
+namespace juce
+{
+inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
+{
+    *os << "(" << r.getX() << ", " << r.getY() << ", " << r.getWidth() << " x " << r.getHeight() << ")";
+}
+} // namespace juce
 
 // A stand-in owner for the kit's parameter-bound controls: a bare processor with a
 // parameter tree of its own, so the kit is tested without the synthesizer.
