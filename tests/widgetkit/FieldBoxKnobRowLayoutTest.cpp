@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "widgetkit/FieldBox.h"
+#include "widgetkit/Knob.h"
 #include "widgetkit/KnobRow.h"
 #include "widgetkit/SegmentField.h"
 
@@ -104,6 +105,37 @@ TEST (KnobRow, ReplacingKnobsRemovesTheOldOnes)
     EXPECT_EQ (knobs[2].getParentComponent(), &row);
     EXPECT_TRUE (knobs[2].isVisible());
     EXPECT_EQ (row.getNumKnobs(), 1);
+}
+
+TEST (KnobRow, PlacesKitKnobsAtTheirVariantSize)
+{
+    Knob a (1, false, false), b (1, false, false), c (1, true, false);
+    KnobRow row (1);
+    row.setKnobs ({ &a, &b, &c });
+    row.setSize (300, 120);
+
+    EXPECT_EQ (a.getBounds(), juce::Rectangle<int> (0, 10, 92, 100));
+    EXPECT_EQ (b.getBounds(), juce::Rectangle<int> (104, 10, 92, 100));
+    EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (208, 10, 92, 100));
+
+    // The panels' spacing: token 1 is 4 px.
+    row.setGap (1);
+    EXPECT_EQ (row.getGap(), 4);
+    EXPECT_EQ (b.getBounds(), juce::Rectangle<int> (101, 10, 96, 100));
+}
+
+TEST (KnobRow, KnobDestroyedBeforeTheRowIsSkipped)
+{
+    Knob kept (0, false, false);
+    KnobRow row (0);
+    {
+        Knob gone (0, false, false);
+        row.setKnobs ({ &gone, &kept });
+    }
+    row.setSize (200, 96);
+    EXPECT_EQ (kept.getBounds(), juce::Rectangle<int> (131, 0, 44, 96));
+    row.setKnobs ({});
+    EXPECT_EQ (kept.getParentComponent(), nullptr);
 }
 
 TEST (FieldBox, ReplacingContentRemovesTheOldChild)
