@@ -1,4 +1,5 @@
 #include "gallery/Gallery.h"
+#include "gallery/GalleryChoiceControls.h"
 
 #include "widgetkit/Knob.h"
 
@@ -66,5 +67,18 @@ void addKitControls (Gallery& gallery)
     gallery.add ("knob-large", knob (2, false, 0.8, "Drive"), knobStates());
     gallery.add ("knob-huge", knob (3, false, 0.5, "Macro"), knobStates());
     gallery.add ("knob-bipolar", knob (2, true, 0.3, "Pan"), knobStates());
+    gallery.add ("segmented-control", makeSegmentedControl, segmentedControlStates());
+    gallery.add ("segment-field", makeSegmentField);
+    gallery.add ("choice-dropdown", makeChoiceDropdown);
+    gallery.add ("header-choice", makeHeaderChoice);
+    gallery.add ("section-frame", makeSectionFrame);
+    gallery.add ("bypassable-panel", makeBypassablePanel, bypassablePanelStates());
+    gallery.add ("section-header", makeSectionHeader, sectionHeaderStates());
+    gallery.add ("section-title", makeSectionTitle);
+    gallery.add ("field-box", makeFieldBox);
+    gallery.add ("knob-row", makeKnobRow);
+    gallery.add ("tab", makeTab, tabStates());
+    gallery.add ("value-chip", makeValueChip, valueChipStates());
+    gallery.add ("bipolar-bar", makeBipolarBar, bipolarBarStates());
 }
 } // namespace kitgallery
