@@ -216,3 +216,24 @@ TEST (KnobRing, WithoutModulationTheRingPressIsASliderPress)
     EXPECT_TRUE (fixture.calls.empty());
     EXPECT_NEAR (fixture.processor.valueOf ("mix"), 0.35f, 1.0e-3);
 }
+
+// The framework slider keeps some drag state between presses; a press the knob handles
+// itself must not let the following drag replay the previous drag.
+TEST (KnobMouse, DragAfterAltClickDoesNotMoveTheValue)
+{
+    PitchKnob fixture;
+    auto& knob = fixture.knob;
+    const auto start = fixture.centre();
+    kittest::drag (knob, start, start.translated (0.0f, -40.0f));
+    ASSERT_NE (knob.getValue(), -6.0);
+
+    kittest::HostRecorder host (fixture.processor);
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    knob.mouseDown (kittest::mouseEvent (knob, start, alt, start));
+    for (float dy = -10.0f; dy >= -60.0f; dy -= 10.0f)
+        knob.mouseDrag (kittest::mouseEvent (knob, start.translated (0.0f, dy), alt, start, 1, true));
+    knob.mouseUp (kittest::mouseEvent (knob, start.translated (0.0f, -60.0f), juce::ModifierKeys::altModifier, start, 1, true));
+
+    EXPECT_EQ (fixture.processor.valueOf ("pitch"), 0.0f);
+    EXPECT_EQ (host.events, (std::vector<std::string> { "begin pitch", "change pitch", "end pitch" }));
+}
