@@ -38,5 +38,7 @@ float DelayLine::readFractional (float delay) const noexcept
     const int k = (((int) whole % n) + n) & mask;
     const float a = ring[(size_t) k];
     const float b = ring[(size_t) ((k + 1) & mask)];
-    return a + (b - a) * frac;
+    const float y = a + (b - a) * frac;
+    // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
+    return std::abs (y) < 1.0e-30f ? 0.0f : y;
 }
