@@ -297,9 +297,13 @@ TEST (EffectsChainInProcessor, ShortNoteEchoesAfter250MillisecondsPlusTheOversam
     setParameter (*wet, "delayFeedback", 0.0f);
     const auto echoed = render (*wet, spec);
 
+    // The note itself comes out after the oversampler's latency (3 samples); the echo
+    // exactly 250 ms after that, and nothing of the dry note remains at mix 1.
+    const int dryOnset = firstSampleAbove (channel (plain, 0), 1.0e-4f);
     const int onset = firstSampleAbove (channel (echoed, 0), 1.0e-4f);
-    EXPECT_EQ (onset, 12000 + dry->getLatencySamples());
-    EXPECT_EQ (onset, 12000 + 3);
+    EXPECT_EQ (onset - dryOnset, 12000);
+    EXPECT_EQ (dry->getLatencySamples(), 3);
+    EXPECT_NEAR (onset, 12000 + 3, 2) << "the first audible sample of the echo";
 }
 
 TEST (EffectsChainInProcessor, ProcessingAllocatesNothingWithEveryEffectOn)
