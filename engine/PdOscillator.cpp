@@ -1,0 +1,244 @@
+#include "engine/PdOscillator.h"
+
+#include "engine/PdWave.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float engineRatio = 16.0f;
+
+float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
+float wrap01 (float x) { return x - std::floor (x); }
+} // namespace
+
+float polyBlep (float t, float dt)
+{
+    if (! (dt > 0.0f))
+        return 0.0f;
+    if (t < dt)
+    {
+        const float u = t / dt;
+        return 2.0f * u - u * u - 1.0f;
+    }
+    if (t > 1.0f - dt)
+    {
+        const float u = (t - 1.0f) / dt;
+        return u * u + 2.0f * u + 1.0f;
+    }
+    return 0.0f;
+}
+
+PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
+{
+    setWave (0);
+}
+
+void PdOscillator::prepare (double rate)
+{
+    sampleRate = rate;
+    inverseRate = rate > 0.0 ? (float) (1.0 / rate) : 0.0f;
+    phase = 0.0f;
+    wrapped = false;
+    wrapFraction = 0.0f;
+    resetCountdown = 0;
+    oldDcw = 0.0f;
+    heldOutput = 0.0f;
+    resetLength = std::max ((int) std::lround (0.005 * rate), 1);
+    if (rate > 0.0)
+        dcwEnvelope.setSampleRate (rate);
+
+    // Builds the gain table here rather than on the audio thread's first sample.
+    setWave (wave);
+}
+
+void PdOscillator::setFrequency (float hz)
+{
+    frequency = std::isfinite (hz) ? hz : 0.0f;
+}
+
+void PdOscillator::setDcwDepth (float depth)
+{
+    dcwDepth = clampf (depth, 0.0f, 1.0f);
+}
+
+void PdOscillator::setWave (int newWave)
+{
+    wave = juce::jlimit (0, pdWaveCount - 1, newWave);
+    waveGain = getWaveGain (wave);
+    morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
+}
+
+void PdOscillator::setPulseWidth (float width)
+{
+    pulseWidth = clampf (width, 0.05f, 0.95f);
+}
+
+void PdOscillator::setMorph (float amount)
+{
+    morph = clampf (amount, 0.0f, 1.0f);
+}
+
+void PdOscillator::resetPhase (float newPhase)
+{
+    oldPhase = phase;
+    oldDcw = effectiveDcw;
+    resetCountdown = resetLength;
+    phase = std::isfinite (newPhase) ? wrap01 (newPhase) : 0.0f;
+    if (phase >= 1.0f)
+        phase = 0.0f;
+}
+
+float PdOscillator::shapeAt (int w, float p, float dcw, float dt, bool bandLimited) const
+{
+    if (w != pdWavePwm)
+        return pdWaveSample (w, p, dcw, engineRatio);
+
+    // The offset is the pulse's own level shift (pulse width 0.25 sits 0.5 lower);
+    // a sync jump is a difference, so it cancels there.
+    float v = (pulseWidth > p ? 1.0f : -1.0f) - (1.0f - 2.0f * pulseWidth);
+    if (bandLimited)
+    {
+        // Each edge is a step of 2 and polyBlep is the residual of a step of 2.
+        // The distance to an edge is the same running backwards, hence |dt|.
+        const float adt = std::abs (dt);
+        const float q = p - pulseWidth < 0.0f ? p - pulseWidth + 1.0f : p - pulseWidth;
+        v += polyBlep (p, adt) - polyBlep (q, adt);
+    }
+    return v;
+}
+
+float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited) const
+{
+    float v = shapeAt (wave, p, dcw, dt, bandLimited) * waveGain;
+    if (morph > 0.0f && wave != pdWavePwm)
+    {
+        const int next = (wave + 1) % pdWaveCount;
+        float t = shapeAt (next, p, dcw, dt, bandLimited);
+        if (next == pdWavePwm)
+            t += 1.0f - 2.0f * pulseWidth; // the morph target is the plain +-1 pulse
+        v += (t * morphTargetGain - v) * morph;
+    }
+    return v;
+}
+
+float PdOscillator::nextSample()
+{
+    increment = frequency * inverseRate;
+
+    bool synced = false;
+    float jump = 0.0f;
+    float syncFraction = 0.0f;
+    if (syncOn && syncPartner != nullptr && syncPartner->wrapped)
+    {
+        syncFraction = clampf (syncPartner->wrapFraction, 0.0f, 1.0f);
+        const float before = valueAt (phase, effectiveDcw, increment, false);
+        phase = wrap01 ((1.0f - syncFraction) * increment);
+        if (phase >= 1.0f)
+            phase = 0.0f;
+        const float after = valueAt (phase, effectiveDcw, increment, false);
+        jump = after - before;
+        synced = true;
+    }
+
+    // The limit fades the phase distortion out as the pitch rises: it is gone at
+    // 1/60 of the oscillator's rate, above which its harmonics would fold.
+    const float e = dcwEnvelope.getNextSample() * dcwDepth;
+    // Worked out in double so that exactly rate / 60 gives exactly 0: the square's
+    // fourth root turns a rounding residue of 1e-7 into an audible bend.
+    const float limit = sampleRate > 0.0
+                            ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) frequency) / sampleRate)
+                            : 1.0f;
+    effectiveDcw = std::min (limit, clampf (e, 0.0f, 1.0f));
+
+    float v = valueAt (phase, effectiveDcw, increment, true);
+
+    float fade = 1.0f;
+    if (resetCountdown > 0)
+    {
+        const float o = valueAt (oldPhase, oldDcw, increment, true);
+        const float u = 1.0f - (float) resetCountdown / (float) resetLength;
+        fade = (3.0f - 2.0f * u) * u * u;
+        v = (1.0f - fade) * o + fade * v;
+        oldPhase = wrap01 (oldPhase + increment);
+        if (! (oldPhase >= 0.0f && oldPhase < 1.0f))
+            oldPhase = 0.0f;
+        --resetCountdown;
+    }
+
+    // Two-sample band-limited step: the reset happened (1 - f) samples before this
+    // sample, so half the jump is spread over the held sample before it and half
+    // over this one, each weighted by its distance to the step.
+    if (synced && std::abs (jump) > 0.000000001f)
+    {
+        const float halfJump = 0.5f * jump * fade;
+        const float before = 1.0f - syncFraction;
+        heldOutput += halfJump * before * before;
+        v -= halfJump * syncFraction * syncFraction;
+    }
+
+    const float out = heldOutput;
+    heldOutput = v;
+
+    phase += increment;
+    if (phase >= 1.0f)
+    {
+        wrapped = true;
+        wrapFraction = increment > 0.0f ? clampf (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+        phase -= std::floor (phase);
+    }
+    else
+    {
+        wrapped = false;
+        wrapFraction = 0.0f;
+        // A negative frequency (a large negative hz detune on a low note) runs the
+        // wave backwards; left unwrapped the resonant waves' windows would grow
+        // without bound.
+        if (phase < 0.0f)
+            phase -= std::floor (phase);
+    }
+    if (! (phase >= 0.0f && phase < 1.0f))
+        phase = 0.0f;
+
+    return out;
+}
+
+PdOscFrequencies computeOscFrequencies (const PdOscPitch& p)
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    const float side = 1.0f - 2.0f * p.spread;
+    if (p.detuneMode == 1)
+    {
+        const float h = p.detuneHz + p.beatHz;
+        left = p.baseHz + h;
+        right = p.baseHz + side * h;
+    }
+    else
+    {
+        left = std::exp2 (p.detuneCents / 1200.0f) * p.baseHz + p.beatHz;
+        right = std::exp2 (p.detuneCents * side / 1200.0f) * p.baseHz + p.beatHz * side;
+    }
+
+    const float drift = p.driftFactor > 0.0f ? p.driftFactor : 1.0f;
+    const float r1 = semitoneRatio (p.semitones1);
+    const float r2 = semitoneRatio (p.semitones2);
+
+    PdOscFrequencies f;
+    f.osc1 = r1 * p.baseHz / drift;
+    f.osc2Left = r2 * left * drift;
+    f.osc2Right = r2 * right * drift;
+    f.beatSpan = std::abs (left - right);
+    return f;
+}
+
+float semitoneRatio (float semitones)
+{
+    return semitones == 0.0f ? 1.0f : std::exp2 (semitones / 12.0f);
+}
+
+float driftFactor (float amount, float walkValue)
+{
+    return std::exp2 (amount * walkValue * 60.0f / 1200.0f);
+}

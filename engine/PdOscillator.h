@@ -1,0 +1,107 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Polynomial band-limited step residual of a rising step of 2 at phase 0 (the
+// pulse's -1 to +1 edge): t is the phase 0 .. 1, dt the phase increment per
+// sample. 0 when dt is not above 0.
+float polyBlep (float t, float dt);
+
+// One phase-distortion oscillator of the voice, run at twice the host rate. The
+// engine sets its frequency, DCW depth, wave, pulse width and morph every host
+// sample and drives its DCW envelope; everything here is allocation-free.
+//
+// The output runs one sample behind the oscillator's phase: a hard-sync reset is
+// only known once its sample is being computed, and the band-limited step needs
+// half of its correction on the sample before the reset.
+//
+// Sync follows the partner's wrap in the partner's latest nextSample: a partner
+// computed earlier in the same sample gives same-sample sync, one computed later
+// syncs a sample late.
+class PdOscillator
+{
+public:
+    explicit PdOscillator (const PdOscillator* syncPartner = nullptr);
+
+    void prepare (double sampleRate);
+    float nextSample();
+
+    void setFrequency (float hz);
+    void setDcwDepth (float depth);
+    // Also takes the wave's loudness gain from the gain table.
+    void setWave (int wave);
+    void setPulseWidth (float width);
+    void setMorph (float amount);
+    void setSyncPartner (const PdOscillator* partner) { syncPartner = partner; }
+    void setSyncEnabled (bool on) { syncOn = on; }
+
+    // Note-on phase reset: restarts at newPhase (wrapped into 0 .. 1) and fades
+    // from the old phase over 5 ms.
+    void resetPhase (float newPhase);
+
+    juce::ADSR& getDcwEnvelope() { return dcwEnvelope; }
+
+    float getPhase() const { return phase; }
+    bool hasWrapped() const { return wrapped; }
+    float getWrapFraction() const { return wrapFraction; }
+    float getEffectiveDcw() const { return effectiveDcw; }
+
+private:
+    float shapeAt (int w, float p, float dcw, float dt, bool bandLimited) const;
+    float valueAt (float p, float dcw, float dt, bool bandLimited) const;
+
+    double sampleRate = 88200.0;
+    float inverseRate = 1.0f / 88200.0f;
+    float phase = 0.0f;
+    float increment = 0.0f;
+    float frequency = 0.0f;
+    float dcwDepth = 0.0f;
+    float waveGain = 1.0f;
+    float morphTargetGain = 1.0f;
+    int wave = 0;
+    juce::ADSR dcwEnvelope;
+    float pulseWidth = 0.5f;
+    float morph = 0.0f;
+    const PdOscillator* syncPartner = nullptr;
+    bool syncOn = false;
+    bool wrapped = false;
+    float wrapFraction = 0.0f;
+    int resetLength = 1;
+    int resetCountdown = 0;
+    float oldPhase = 0.0f;
+    float oldDcw = 0.0f;
+    float effectiveDcw = 0.0f;
+    float heldOutput = 0.0f;
+};
+
+// The oscillators' frequencies at one host step. Osc 1 is the same on both sides.
+struct PdOscFrequencies
+{
+    float osc1 = 0.0f;
+    float osc2Left = 0.0f;
+    float osc2Right = 0.0f;
+    // |left - right| of osc 2's detuned frequency before transposition and drift:
+    // the beat phase advances by this over the host rate.
+    float beatSpan = 0.0f;
+};
+
+struct PdOscPitch
+{
+    float baseHz = 440.0f;
+    int detuneMode = 0;       // 0 cents, 1 hz
+    float detuneCents = 0.0f; // smoothed detune plus its offset
+    float detuneHz = 0.0f;    // smoothed detune plus its offset, without the beat
+    float spread = 0.0f;      // 0 .. 1
+    float beatHz = 0.0f;
+    float semitones1 = 0.0f;  // semitone + fine / 100
+    float semitones2 = 0.0f;
+    float driftFactor = 1.0f;
+};
+
+PdOscFrequencies computeOscFrequencies (const PdOscPitch& pitch);
+
+// 1 for exactly 0, else 2^(s/12).
+float semitoneRatio (float semitones);
+
+// Pitch factor of the drift walk: amount 0 .. 1, walk value -1 .. 1, at most 60 cents.
+float driftFactor (float amount, float walkValue);

@@ -1,0 +1,91 @@
+#include "engine/SubOscillator.h"
+
+#include "engine/PdWave.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = 6.283185307179586f;
+
+float advance (float p, float increment)
+{
+    p += increment;
+    p -= std::floor (p);
+    return p >= 0.0f && p < 1.0f ? p : 0.0f;
+}
+} // namespace
+
+SubOscillator::SubOscillator()
+{
+    setWave (0);
+}
+
+void SubOscillator::prepare (double rate)
+{
+    sampleRate = rate;
+    inverseRate = rate > 0.0 ? (float) (1.0 / rate) : 0.0f;
+    phase = 0.0f;
+    resetLength = std::max ((int) std::lround (0.005 * rate), 1);
+    resetCountdown = 0;
+    setWave (wave); // builds the gain table off the audio thread
+}
+
+void SubOscillator::setMode (int newMode)
+{
+    mode = newMode == 1 ? 1 : 0;
+}
+
+void SubOscillator::setWave (int newWave)
+{
+    wave = std::min (std::max (newWave, 0), pdWaveCount - 1);
+    waveGain = getWaveGain (wave);
+}
+
+void SubOscillator::setDcw (float newDcw)
+{
+    dcw = std::min (std::max (newDcw, 0.0f), 1.0f);
+}
+
+void SubOscillator::setFrequency (float hz)
+{
+    increment = std::isfinite (hz) ? hz * inverseRate : 0.0f;
+}
+
+void SubOscillator::resetPhase()
+{
+    oldPhase = phase;
+    resetCountdown = resetLength;
+    phase = 0.0f;
+}
+
+float SubOscillator::pitchRatio (int octaveIndex, float semitones, float cents)
+{
+    return std::exp2 ((float) (octaveIndex - 2) + semitones / 12.0f + cents / 1200.0f);
+}
+
+float SubOscillator::shapeAt (float p) const
+{
+    if (mode == 0)
+        return std::sin (twoPi * p);
+    return pdWaveSample (wave, p, dcw, 16.0f) * waveGain;
+}
+
+float SubOscillator::nextSample()
+{
+    float v = shapeAt (phase);
+
+    if (resetCountdown > 0)
+    {
+        const float o = shapeAt (oldPhase);
+        oldPhase = advance (oldPhase, increment);
+        const float t = 1.0f - (float) resetCountdown / (float) resetLength;
+        const float s = (3.0f - 2.0f * t) * t * t;
+        v = (1.0f - s) * o + s * v;
+        --resetCountdown;
+    }
+
+    phase = advance (phase, increment);
+    return v;
+}

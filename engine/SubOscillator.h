@@ -1,0 +1,44 @@
+#pragma once
+
+// The voice's sub oscillator, run at twice the host rate: a sine, or one of the
+// phase-distortion waves, a few octaves, semitones and cents from the played note.
+// Returns the sub before the sub level; the render chain applies gain and routing.
+class SubOscillator
+{
+public:
+    SubOscillator();
+
+    void prepare (double sampleRate);
+    float nextSample();
+
+    // 0 "sine", 1 "pd".
+    void setMode (int mode);
+    // Also takes the wave's loudness gain from the gain table.
+    void setWave (int wave);
+    void setDcw (float dcw);
+    void setFrequency (float hz);
+
+    // Note-on phase reset: restarts at phase 0 and fades from the old phase over 5 ms.
+    void resetPhase();
+
+    float getPhase() const { return phase; }
+
+    // Transposition from the raw "subOctave" index (0 .. 4 for -2 .. +2 octaves),
+    // "subSemitone" and "subFine" (cents).
+    static float pitchRatio (int octaveIndex, float semitones, float cents);
+
+private:
+    float shapeAt (float p) const;
+
+    double sampleRate = 88200.0;
+    float inverseRate = 1.0f / 88200.0f;
+    float phase = 0.0f;
+    float increment = 0.0f;
+    int mode = 0;
+    int wave = 0;
+    float dcw = 0.0f;
+    float waveGain = 1.0f;
+    int resetLength = 1;
+    int resetCountdown = 0;
+    float oldPhase = 0.0f;
+};

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "engine/NoiseGenerator.h"
+#include "support/Analysis.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace brennix::test;
+
+constexpr double hostRate = 48000.0;
+constexpr std::uint32_t leftSeed = 0xa1b2c3d4u;
+constexpr std::uint32_t rightSeed = 0xd4c3b2a1u;
+
+std::vector<float> render (NoiseGenerator& noise, int count)
+{
+    std::vector<float> out ((size_t) count);
+    for (auto& v : out)
+        v = noise.nextSample();
+    return out;
+}
+
+NoiseGenerator makeNoise (int colour, std::uint32_t seed = leftSeed, double rate = hostRate)
+{
+    NoiseGenerator noise;
+    noise.prepare (rate, seed);
+    noise.setColour (colour);
+    return noise;
+}
+
+// Averaged power spectral density (Hann-windowed 4096-point frames), per bin.
+std::vector<double> averagedSpectrum (const std::vector<float>& x)
+{
+    constexpr int order = 12, size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<double> sum ((size_t) size / 2, 0.0);
+    std::vector<float> frame ((size_t) size * 2);
+    int frames = 0;
+    for (size_t start = 0; start + size <= x.size(); start += size)
+    {
+        std::fill (frame.begin(), frame.end(), 0.0f);
+        for (int i = 0; i < size; ++i)
+            frame[(size_t) i] = x[start + (size_t) i] * (float) (0.5 - 0.5 * std::cos (6.283185307179586 * i / size));
+        fft.performFrequencyOnlyForwardTransform (frame.data());
+        for (int i = 0; i < size / 2; ++i)
+            sum[(size_t) i] += (double) frame[(size_t) i] * frame[(size_t) i];
+        ++frames;
+    }
+    for (auto& s : sum)
+        s /= std::max (frames, 1);
+    return sum;
+}
+
+// Mean density between two frequencies, in dB.
+double bandDb (const std::vector<double>& psd, double fromHz, double toHz)
+{
+    const double binHz = hostRate / (double) (psd.size() * 2);
+    double sum = 0.0;
+    int n = 0;
+    for (int i = (int) std::ceil (fromHz / binHz); i <= (int) std::floor (toHz / binHz); ++i, ++n)
+        sum += psd[(size_t) i];
+    return 10.0 * std::log10 (sum / std::max (n, 1));
+}
+} // namespace
+
+TEST (NoiseGenerator, FirstWhiteSampleFollowsFromTheSeed)
+{
+    // One xorshift (13, 17, 5) step: 0xa1b2c3d4 -> 0xc0cfd930, 0xd4c3b2a1 -> 0xf06fbeaa,
+    // read as signed 32-bit integers and scaled by 2^-31.
+    auto left = makeNoise (0, leftSeed);
+    auto right = makeNoise (0, rightSeed);
+    EXPECT_NEAR (left.nextSample(), -1060120272.0 / 2147483648.0, 1.0e-7);
+    EXPECT_NEAR (right.nextSample(), -261112150.0 / 2147483648.0, 1.0e-7);
+}
+
+TEST (NoiseGenerator, PrepareReplaysTheSameNoise)
+{
+    for (int colour : { 0, 1, 2 })
+    {
+        auto noise = makeNoise (colour);
+        const auto first = render (noise, 5000);
+        noise.prepare (hostRate, leftSeed);
+        const auto second = render (noise, 5000);
+        EXPECT_EQ (first, second) << "colour " << colour;
+    }
+}
+
+TEST (NoiseGenerator, LeftAndRightAreUncorrelated)
+{
+    for (int colour : { 0, 1 })
+    {
+        auto left = makeNoise (colour, leftSeed);
+        auto right = makeNoise (colour, rightSeed);
+        const auto l = render (left, 200000);
+        const auto r = render (right, 200000);
+        double lr = 0.0, ll = 0.0, rr = 0.0;
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            lr += (double) l[i] * r[i];
+            ll += (double) l[i] * l[i];
+            rr += (double) r[i] * r[i];
+        }
+        EXPECT_LT (std::abs (lr / std::sqrt (ll * rr)), 0.02) << "colour " << colour;
+    }
+}
+
+TEST (NoiseGenerator, BrownStaysWithinOneForTenSeconds)
+{
+    for (double rate : { 22050.0, 48000.0, 192000.0 })
+    {
+        auto noise = makeNoise (2, leftSeed, rate);
+        // The voice draws three samples per host sample.
+        const auto out = render (noise, (int) (rate * 10.0) * 3);
+        const Span s { out.data(), (int) out.size() };
+        EXPECT_LE (peak (s), 1.0f) << rate << " Hz";
+        EXPECT_EQ (countNonFinite (s), 0);
+        EXPECT_GT (rms (s), 0.01f) << "brown noise went quiet at " << rate << " Hz";
+    }
+}
+
+TEST (NoiseGenerator, ColoursHaveTheirSlopes)
+{
+    // Density change over the four octaves from 250 .. 500 Hz to 4 .. 8 kHz.
+    struct Case { const char* name; int colour; double fourOctavesDb; double tolerance; };
+    const Case cases[] = {
+        { "white is flat", 0, 0.0, 1.0 },
+        { "pink falls 3 dB per octave", 1, -12.0, 1.5 },
+        { "brown falls 6 dB per octave", 2, -24.0, 2.0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto noise = makeNoise (c.colour);
+        const auto psd = averagedSpectrum (render (noise, 4096 * 400));
+        const double change = bandDb (psd, 4000.0, 8000.0) - bandDb (psd, 250.0, 500.0);
+        EXPECT_NEAR (change, c.fourOctavesDb, c.tolerance) << c.name;
+    }
+}
+
+TEST (NoiseGenerator, LevelsStayBoundedAndUnknownColoursAreSilent)
+{
+    // Pink and brown noise wander slowly, so their means over 10 s stray further from 0.
+    struct Case { int colour; float maxPeak; float minRms; double dcTolerance; };
+    for (const Case c : { Case { 0, 1.0f, 0.5f, 0.005 }, Case { 1, 1.0f, 0.05f, 0.03 }, Case { 2, 1.0f, 0.05f, 0.06 } })
+    {
+        auto noise = makeNoise (c.colour);
+        const auto out = render (noise, 480000);
+        const Span s { out.data(), (int) out.size() };
+        EXPECT_LE (peak (s), c.maxPeak) << "colour " << c.colour;
+        EXPECT_GT (rms (s), c.minRms) << "colour " << c.colour;
+        EXPECT_NEAR (dcOffset (s), 0.0, c.dcTolerance) << "colour " << c.colour;
+    }
+    for (int colour : { -1, 3, 99 })
+    {
+        auto noise = makeNoise (colour);
+        const auto out = render (noise, 1000);
+        EXPECT_EQ (peak ({ out.data(), (int) out.size() }), 0.0f) << "colour " << colour;
+    }
+}

@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include "engine/PdOscillator.h"
+#include "engine/PdWave.h"
+#include "support/Analysis.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace brennix::test;
+
+constexpr double rate = 96000.0; // the voice's rate for a 48 kHz host
+constexpr double twoPi = 6.283185307179586;
+
+void configure (PdOscillator& osc, int wave, float dcw, float hz, float pulseWidth = 0.5f)
+{
+    osc.prepare (rate);
+    osc.setWave (wave);
+    osc.setDcwDepth (dcw);
+    osc.setFrequency (hz);
+    osc.setPulseWidth (pulseWidth);
+    osc.getDcwEnvelope().setParameters ({ 0.0f, 0.0f, 1.0f, 0.1f });
+    osc.getDcwEnvelope().noteOn();
+}
+
+std::vector<float> render (PdOscillator& osc, int count)
+{
+    std::vector<float> out ((size_t) count);
+    for (auto& v : out)
+        v = osc.nextSample();
+    return out;
+}
+
+Span span (const std::vector<float>& v, int start = 0)
+{
+    return { v.data() + start, (int) v.size() - start };
+}
+
+// Power spectrum of a 65536-point Blackman-Harris window of the signal.
+struct Spectrum
+{
+    static constexpr int order = 16;
+    static constexpr int size = 1 << order;
+    std::vector<float> power;
+
+    explicit Spectrum (const std::vector<float>& x)
+    {
+        std::vector<float> data ((size_t) size * 2, 0.0f);
+        for (int i = 0; i < size; ++i)
+        {
+            const double t = twoPi * i / (size - 1);
+            const double w = 0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2 * t) - 0.01168 * std::cos (3 * t);
+            data[(size_t) i] = (float) (x[(size_t) i] * w);
+        }
+        juce::dsp::FFT fft (order);
+        fft.performFrequencyOnlyForwardTransform (data.data());
+        power.resize ((size_t) size / 2);
+        for (int i = 0; i < size / 2; ++i)
+            power[(size_t) i] = data[(size_t) i] * data[(size_t) i];
+    }
+
+    double binHz() const { return rate / size; }
+
+    double energy (double fromHz, double toHz) const
+    {
+        double sum = 0.0;
+        for (int i = (int) std::ceil (fromHz / binHz()); i <= (int) std::floor (toHz / binHz()); ++i)
+            sum += power[(size_t) i];
+        return sum;
+    }
+};
+
+// Phase (in cycles) of the component at hz, by correlation over whole samples.
+double phaseAt (Span s, double hz)
+{
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < s.size; ++i)
+    {
+        re += s.data[i] * std::cos (twoPi * hz * i / rate);
+        im -= s.data[i] * std::sin (twoPi * hz * i / rate);
+    }
+    return std::atan2 (im, re) / twoPi;
+}
+} // namespace
+
+TEST (PdOscillator, EveryWaveSoundsAtItsFrequency)
+{
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+        for (float hz : { 55.0f, 220.0f, 1000.0f })
+        {
+            PdOscillator osc;
+            configure (osc, wave, 0.7f, hz, 0.3f);
+            const auto out = render (osc, Spectrum::size);
+            const Spectrum spectrum (out);
+            // Whatever the wave, its energy sits on the harmonics: none of it below the
+            // fundamental, and more than a trace at the fundamental itself.
+            const double total = spectrum.energy (20.0, 40000.0);
+            const double fundamental = spectrum.energy (hz - 5.0, hz + 5.0);
+            const double below = spectrum.energy (20.0, hz - 10.0);
+            EXPECT_LT (below, 1.0e-4 * total) << "wave " << wave << " at " << hz << " Hz";
+            EXPECT_GT (fundamental, 1.0e-5 * total) << "wave " << wave << " at " << hz << " Hz";
+            EXPECT_EQ (countNonFinite (span (out)), 0);
+        }
+}
+
+TEST (PdOscillator, SawMeasuresAtItsPitch)
+{
+    for (float hz : { 27.5f, 110.0f, 440.0f, 1760.0f })
+    {
+        PdOscillator osc;
+        configure (osc, 0, 0.8f, hz);
+        const auto out = render (osc, 48000);
+        EXPECT_NEAR (estimateFrequency (span (out), rate, 20.0, 4000.0), hz, hz * 0.002) << hz << " Hz";
+    }
+}
+
+TEST (PdOscillator, DcwIsLimitedByPitch)
+{
+    // Effective DCW = min(1 - 60 f / rate, DCW): full at low notes, gone at rate / 60.
+    struct Case { const char* name; float hz; float depth; float expected; };
+    const Case cases[] = {
+        { "100 Hz, depth 1", 100.0f, 1.0f, 0.9375f },
+        { "400 Hz, depth 1", 400.0f, 1.0f, 0.75f },
+        { "800 Hz, depth 1", 800.0f, 1.0f, 0.5f },
+        { "800 Hz, depth 0.3", 800.0f, 0.3f, 0.3f },
+        { "rate / 60, depth 1", 1600.0f, 1.0f, 0.0f },
+        { "3200 Hz, depth 1", 3200.0f, 1.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+        for (int wave = 0; wave < pdWaveCount; ++wave)
+        {
+            if (wave == pdWavePwm)
+                continue;
+            PdOscillator limited, reference;
+            configure (limited, wave, c.depth, c.hz);
+            configure (reference, wave, c.expected, c.hz);
+            const auto a = render (limited, 4000);
+            const auto b = render (reference, 4000);
+            EXPECT_NEAR (limited.getEffectiveDcw(), c.expected, 1.0e-5f) << c.name << ", wave " << wave;
+            float worst = 0.0f;
+            for (size_t i = 0; i < a.size(); ++i)
+                worst = std::max (worst, std::abs (a[i] - b[i]));
+            EXPECT_LT (worst, 1.0e-5f) << c.name << ", wave " << wave << ": sounds unlike DCW " << c.expected;
+        }
+}
+
+TEST (PdOscillator, PhaseResetStartsAtTheGivenPhaseWithoutAClick)
+{
+    // An osc 2 phase offset of -90 degrees starts the wave a quarter cycle on.
+    struct Case { const char* name; float degrees; double expectedCycles; };
+    const Case cases[] = {
+        { "0 degrees", 0.0f, 0.0 },
+        { "-90 degrees", -90.0f, 0.75 },
+        { "90 degrees", 90.0f, 0.25 },
+        { "180 degrees", 180.0f, 0.5 },
+    };
+
+    const float hz = 187.5f; // a whole number of cycles in 4096 samples
+    for (const auto& c : cases)
+    {
+        PdOscillator osc;
+        configure (osc, 0, 0.0f, hz);
+        render (osc, 777); // somewhere mid-cycle
+        osc.resetPhase (c.degrees / 360.0f);
+        const auto out = render (osc, 4096 + 1000);
+
+        float maxStep = 0.0f;
+        for (size_t i = 1; i < 1000; ++i)
+            maxStep = std::max (maxStep, std::abs (out[i] - out[i - 1]));
+        EXPECT_LT (maxStep, 0.05f) << c.name << ": the reset clicks";
+
+        // After the 5 ms fade: cos(2 pi (start + f t)); the output runs one sample behind.
+        const Span tail { out.data() + 1000, 4096 };
+        double measured = phaseAt (tail, hz) - (1000 - 1) * hz / rate;
+        measured -= std::floor (measured);
+        double error = measured - c.expectedCycles;
+        error -= std::round (error);
+        EXPECT_NEAR (error, 0.0, 0.002) << c.name;
+    }
+}
+
+TEST (PdOscillator, FullMorphSoundsAsTheNextWave)
+{
+    for (int wave : { 0, 3, 5, 9 })
+    {
+        PdOscillator morphed, next;
+        configure (morphed, wave, 0.6f, 200.0f);
+        morphed.setMorph (1.0f);
+        configure (next, (wave + 1) % pdWaveCount, 0.6f, 200.0f);
+        const auto a = render (morphed, 2000);
+        const auto b = render (next, 2000);
+        float worst = 0.0f;
+        for (size_t i = 0; i < a.size(); ++i)
+            worst = std::max (worst, std::abs (a[i] - b[i]));
+        EXPECT_LT (worst, 1.0e-5f) << "wave " << wave;
+    }
+}
+
+TEST (PdOscillator, PulseWidthSetsDutyAndOffset)
+{
+    // Width 0.5 is a symmetric square with no offset; 0.25 sits 0.5 lower.
+    struct Case { float width; double dc; };
+    for (const Case c : { Case { 0.5f, 0.0 }, Case { 0.25f, -1.0 }, Case { 0.75f, 1.0 } })
+    {
+        PdOscillator osc;
+        configure (osc, pdWavePwm, 0.0f, 187.5f, c.width);
+        const auto out = render (osc, 4096 * 4);
+        const float gain = getWaveGain (pdWavePwm);
+        EXPECT_NEAR (dcOffset (span (out)) / gain, c.dc, 0.01) << "width " << c.width;
+        EXPECT_LE (peak (span (out)), gain * (1.0f + std::abs (1.0f - 2.0f * c.width)) + 1.0e-4f);
+    }
+}
+
+TEST (PdOscillator, BandLimitedPulseFoldsLessThanANaivePulse)
+{
+    for (float width : { 0.5f, 0.3f, 0.12f })
+        for (float hz : { 2793.8f, 4186.0f })
+        {
+            PdOscillator osc;
+            configure (osc, pdWavePwm, 0.0f, hz, width);
+            const auto blep = render (osc, Spectrum::size + 1);
+            const std::vector<float> shifted (blep.begin() + 1, blep.end());
+
+            std::vector<float> naive ((size_t) Spectrum::size);
+            float p = 0.0f;
+            for (auto& v : naive)
+            {
+                v = (width > p ? 1.0f : -1.0f) - (1.0f - 2.0f * width);
+                p += hz / (float) rate;
+                p -= std::floor (p);
+            }
+
+            // Everything between 30 Hz and just under the fundamental is folded.
+            auto foldedDb = [hz] (const std::vector<float>& x)
+            {
+                const Spectrum s (x);
+                return 10.0 * std::log10 (s.energy (30.0, hz * 0.97) / s.energy (hz - 10.0, hz + 10.0));
+            };
+            const double blepDb = foldedDb (shifted);
+            const double naiveDb = foldedDb (naive);
+            EXPECT_LT (blepDb, naiveDb - 4.0) << "width " << width << " at " << hz << " Hz: "
+                                              << blepDb << " dB against naive " << naiveDb << " dB";
+        }
+}
+
+TEST (PdOscillator, HardSyncNeverOvershootsTheWavesOwnPeak)
+{
+    struct WaveCase { int wave; float dcw; float width; };
+    const WaveCase waves[] = { { 0, 1.0f, 0.5f }, { 0, 0.0f, 0.5f }, { 1, 0.8f, 0.5f }, { 2, 1.0f, 0.5f },
+                               { 3, 1.0f, 0.5f }, { 4, 1.0f, 0.5f }, { 5, 1.0f, 0.5f }, { 6, 1.0f, 0.5f },
+                               { 7, 1.0f, 0.5f }, { 8, 0.0f, 0.5f }, { 8, 0.0f, 0.2f }, { 9, 1.0f, 0.5f } };
+    const float ratios[] = { 1.07f, 1.5f, 2.31f, 3.7f, 5.13f, 7.9f };
+    const float masters[] = { 55.0f, 261.6f, 1244.5f };
+
+    for (const auto& w : waves)
+        for (float ratio : ratios)
+            for (float masterHz : masters)
+                for (bool slaveFirst : { false, true }) // osc 1 syncs to osc 2 one sample late
+                {
+                    PdOscillator master;
+                    configure (master, 0, 0.5f, masterHz);
+                    PdOscillator slave (&master), free;
+                    configure (slave, w.wave, w.dcw, masterHz * ratio, w.width);
+                    configure (free, w.wave, w.dcw, masterHz * ratio, w.width);
+                    slave.setSyncEnabled (true);
+
+                    float syncedPeak = 0.0f, freePeak = 0.0f;
+                    for (int i = 0; i < 24000; ++i)
+                    {
+                        if (! slaveFirst)
+                            master.nextSample();
+                        const float v = slave.nextSample();
+                        if (slaveFirst)
+                            master.nextSample();
+                        syncedPeak = std::max (syncedPeak, std::abs (v));
+                        freePeak = std::max (freePeak, std::abs (free.nextSample()));
+                    }
+                    EXPECT_LE (syncedPeak, 1.05f * freePeak)
+                        << "wave " << w.wave << " dcw " << w.dcw << " width " << w.width << ", ratio " << ratio
+                        << ", master " << masterHz << " Hz" << (slaveFirst ? ", synced a sample late" : "");
+                }
+}
+
+TEST (PdOscillator, HardSyncFollowsTheMastersPitch)
+{
+    PdOscillator master;
+    configure (master, 0, 0.0f, 220.0f);
+    PdOscillator slave (&master);
+    configure (slave, 0, 1.0f, 220.0f * 2.37f);
+    slave.setSyncEnabled (true);
+    std::vector<float> out (48000);
+    for (auto& v : out)
+    {
+        master.nextSample();
+        v = slave.nextSample();
+    }
+    EXPECT_NEAR (estimateFrequency (span (out), rate, 100.0, 400.0), 220.0, 0.5);
+}
+
+TEST (PdOscillator, HardSyncFoldsLessThanAnUncorrectedReset)
+{
+    // The same synced saw with its steps left hard, built from the wave function.
+    const float masterHz = 1318.5f, slaveHz = masterHz * 2.71f;
+    PdOscillator master;
+    configure (master, 0, 0.0f, masterHz);
+    PdOscillator slave (&master);
+    configure (slave, 0, 0.0f, slaveHz);
+    slave.setSyncEnabled (true);
+    std::vector<float> corrected ((size_t) Spectrum::size + 1);
+    for (auto& v : corrected)
+    {
+        master.nextSample();
+        v = slave.nextSample();
+    }
+    corrected.erase (corrected.begin());
+
+    std::vector<float> hard ((size_t) Spectrum::size);
+    double pm = 0.0, ps = 0.0;
+    for (auto& v : hard)
+    {
+        v = std::cos ((float) (twoPi * ps)) * getWaveGain (0);
+        pm += masterHz / rate;
+        ps += slaveHz / rate;
+        if (pm >= 1.0)
+        {
+            pm -= 1.0;
+            ps = pm * slaveHz / masterHz;
+        }
+    }
+
+    auto foldedDb = [masterHz] (const std::vector<float>& x)
+    {
+        const Spectrum s (x);
+        return 10.0 * std::log10 (s.energy (30.0, masterHz * 0.97) / s.energy (masterHz - 10.0, masterHz + 10.0));
+    };
+    EXPECT_LT (foldedDb (corrected), foldedDb (hard) - 6.0);
+}
+
+TEST (PdOscillator, StrangeFrequenciesStayFiniteAndBounded)
+{
+    struct Case { const char* name; float hz; };
+    const Case cases[] = { { "zero", 0.0f }, { "negative", -37.0f }, { "far negative", -5000.0f },
+                           { "above Nyquist", 70000.0f }, { "infinite", INFINITY }, { "NaN", NAN } };
+    for (const auto& c : cases)
+        for (int wave = 0; wave < pdWaveCount; ++wave)
+        {
+            PdOscillator osc;
+            configure (osc, wave, 1.0f, c.hz, 0.3f);
+            osc.setMorph (0.5f);
+            const auto out = render (osc, 96000 * 3);
+            EXPECT_EQ (countNonFinite (span (out)), 0) << c.name << ", wave " << wave;
+            EXPECT_LE (peak (span (out)), 3.5f) << c.name << ", wave " << wave;
+        }
+}
+
+TEST (PdOscillatorFrequencies, DetuneSpreadBeatTranspositionAndDrift)
+{
+    struct Case { const char* name; PdOscPitch pitch; float osc1, left, right, beatSpan; };
+    auto pitch = [] (int mode, float cents, float hz, float spread, float beat)
+    {
+        PdOscPitch p;
+        p.baseHz = 440.0f;
+        p.detuneMode = mode;
+        p.detuneCents = cents;
+        p.detuneHz = hz;
+        p.spread = spread;
+        p.beatHz = beat;
+        return p;
+    };
+    auto transposed = [] (PdOscPitch p, float s1, float s2, float drift)
+    {
+        p.semitones1 = s1;
+        p.semitones2 = s2;
+        p.driftFactor = drift;
+        return p;
+    };
+
+    const Case cases[] = {
+        { "no detune", pitch (0, 0, 0, 0, 0), 440.0f, 440.0f, 440.0f, 0.0f },
+        { "10 cents, spread 0", pitch (0, 10, 0, 0, 0), 440.0f, 442.5488f, 442.5488f, 0.0f },
+        { "10 cents, spread 0.5 leaves the right untuned", pitch (0, 10, 0, 0.5f, 0), 440.0f, 442.5488f, 440.0f, 2.5488f },
+        { "10 cents, spread 1 mirrors the right", pitch (0, 10, 0, 1, 0), 440.0f, 442.5488f, 437.4658f, 5.0830f },
+        { "beat 3 Hz, spread 1", pitch (0, 0, 0, 1, 3), 440.0f, 443.0f, 437.0f, 6.0f },
+        { "hz mode, 5 Hz", pitch (1, 50, 5, 0, 0), 440.0f, 445.0f, 445.0f, 0.0f },
+        { "hz mode, 5 Hz, spread 0.5", pitch (1, 0, 5, 0.5f, 0), 440.0f, 445.0f, 440.0f, 5.0f },
+        { "hz mode, 5 Hz and beat 2, spread 1", pitch (1, 0, 5, 1, 2), 440.0f, 447.0f, 433.0f, 14.0f },
+        { "osc 1 down an octave, osc 2 up a fifth", transposed (pitch (0, 0, 0, 0, 0), -12, 7, 1), 220.0f, 659.2551f, 659.2551f, 0.0f },
+        { "full drift pulls the oscillators 60 cents apart", transposed (pitch (0, 0, 0, 0, 0), 0, 0, driftFactor (1, 1)), 425.0120f, 455.5166f, 455.5166f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = computeOscFrequencies (c.pitch);
+        EXPECT_NEAR (f.osc1, c.osc1, 0.002f) << c.name;
+        EXPECT_NEAR (f.osc2Left, c.left, 0.002f) << c.name;
+        EXPECT_NEAR (f.osc2Right, c.right, 0.002f) << c.name;
+        EXPECT_NEAR (f.beatSpan, c.beatSpan, 0.002f) << c.name;
+    }
+
+    EXPECT_EQ (driftFactor (0.0f, 0.7f), 1.0f);
+    EXPECT_EQ (semitoneRatio (0.0f), 1.0f);
+}

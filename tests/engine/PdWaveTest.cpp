@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "engine/PdWave.h"
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+}
+
+TEST (PdWave, SawAtZeroDcwIsACosine)
+{
+    for (int i = 0; i <= 200; ++i)
+    {
+        const float p = (float) i / 200.0f;
+        EXPECT_NEAR (pdWaveSample (0, p, 0.0f, 16.0f), std::cos (twoPi * p), 1.0e-5) << "phase " << p;
+    }
+}
+
+TEST (PdWave, WavesOutsideTheListAreSilent)
+{
+    for (int wave : { 10, 11, -1, 1000 })
+        for (float p : { 0.0f, 0.3f, 0.77f })
+            EXPECT_EQ (pdWaveSample (wave, p, 1.0f, 16.0f), 0.0f) << "wave " << wave << " phase " << p;
+}
+
+TEST (PdWave, PwmSecondHalfIsMinusOne)
+{
+    EXPECT_EQ (pdWaveSample (8, 0.5f, 0.7f, 16.0f), -1.0f);
+    EXPECT_EQ (pdWaveSample (8, 0.49f, 0.7f, 16.0f), 1.0f);
+}
+
+TEST (PdWave, HalfsineAtFullDcwHoldsAfterItsCompressedSecondHalf)
+{
+    // At DCW 1 the second half of the cycle is squeezed into 0.5 .. 0.51.
+    for (float p : { 0.52f, 0.6f, 0.8f, 0.99f })
+        EXPECT_NEAR (pdWaveSample (4, p, 1.0f, 16.0f), 1.0f, 1.0e-6) << "phase " << p;
+    EXPECT_NEAR (pdWaveSample (4, 0.5f, 1.0f, 16.0f), -1.0f, 1.0e-5);
+    EXPECT_NEAR (pdWaveSample (4, 0.505f, 1.0f, 16.0f), 0.0f, 1.0e-4);
+    for (int i = 0; i <= 100; ++i)
+    {
+        const float p = (float) i / 100.0f;
+        EXPECT_NEAR (pdWaveSample (4, p, 0.0f, 16.0f), std::cos (twoPi * p), 1.0e-5) << "phase " << p;
+    }
+}
+
+TEST (PdWave, RessawAtFullDcwRingsSixteenTimesPerCycle)
+{
+    // Undo the falling window and count the cosine's cycles by its falling zero
+    // crossings.
+    int crossings = 0;
+    float previous = 1.0f;
+    for (int i = 1; i < 15990; ++i)
+    {
+        const float p = (float) i / 16000.0f;
+        const float c = 1.0f - (1.0f - pdWaveSample (5, p, 1.0f, 16.0f)) / (1.0f - p);
+        if (previous >= 0.0f && c < 0.0f)
+            ++crossings;
+        previous = c;
+    }
+    EXPECT_EQ (crossings, 16);
+}
+
+TEST (PdWave, AllWavesStayFiniteAndWithinTwo)
+{
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+        for (float ratio : { 4.0f, 16.0f })
+            for (float dcw : { -1.0f, 0.0f, 0.38f, 0.5f, 0.999f, 1.0f, 2.0f })
+                for (int i = 0; i < 1024; ++i)
+                {
+                    const float v = pdWaveSample (wave, (float) i / 1024.0f, dcw, ratio);
+                    ASSERT_TRUE (std::isfinite (v)) << "wave " << wave << " dcw " << dcw;
+                    ASSERT_LE (std::abs (v), 1.0f + 1.0e-5f) << "wave " << wave << " dcw " << dcw << " i " << i;
+                }
+}
+
+TEST (PdWave, GainTableMatchesTheLoudnessOfEachWaveAtFullDcw)
+{
+    const auto& gain = getWaveGainTable();
+    EXPECT_NEAR (gain[0], 1.0f, 1.0e-5f);
+
+    const float expected[pdWaveCount] = { 1.000f, 0.707f, 0.709f, 1.000f, 0.819f,
+                                          1.000f, 0.998f, 1.225f, 0.707f, 1.732f };
+    for (int w = 0; w < pdWaveCount; ++w)
+        EXPECT_NEAR (gain[(size_t) w], expected[w], 0.0005f) << "wave " << w;
+
+    // Every gain brings its wave to the saw's RMS at full DCW.
+    auto rmsOf = [] (int w)
+    {
+        double sum = 0.0;
+        for (int n = 0; n < 8192; ++n)
+        {
+            const double v = pdWaveSample (w, (float) n / 8192.0f, 1.0f, 16.0f);
+            sum += v * v;
+        }
+        return std::sqrt (sum / 8192.0);
+    };
+    const double reference = rmsOf (0);
+    for (int w = 0; w < pdWaveCount; ++w)
+        EXPECT_NEAR (rmsOf (w) * gain[(size_t) w], reference, 0.002) << "wave " << w;
+}
+
+TEST (PdWave, GainTableIsOneTableForEveryThread)
+{
+    const std::array<float, pdWaveCount>* seen[4] {};
+    std::thread threads[4];
+    for (int i = 0; i < 4; ++i)
+        threads[i] = std::thread ([&seen, i] { seen[i] = &getWaveGainTable(); });
+    for (auto& t : threads)
+        t.join();
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ (seen[i], seen[0]);
+    EXPECT_EQ (getWaveGain (3), (*seen[0])[3]);
+    EXPECT_EQ (getWaveGain (12), 1.0f);
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "engine/PdWave.h"
+#include "engine/SubOscillator.h"
+#include "support/Analysis.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace brennix::test;
+
+constexpr double rate = 96000.0;
+
+std::vector<float> render (SubOscillator& sub, int count)
+{
+    std::vector<float> out ((size_t) count);
+    for (auto& v : out)
+        v = sub.nextSample();
+    return out;
+}
+
+Span span (const std::vector<float>& v) { return { v.data(), (int) v.size() }; }
+
+SubOscillator makeSub (int mode, int wave, float dcw, float hz)
+{
+    SubOscillator sub;
+    sub.prepare (rate);
+    sub.setMode (mode);
+    sub.setWave (wave);
+    sub.setDcw (dcw);
+    sub.setFrequency (hz);
+    return sub;
+}
+} // namespace
+
+TEST (SubOscillator, TranspositionMeasuresAtItsPitch)
+{
+    struct Case { const char* name; int octave; float semitones; float cents; double expectedHz; };
+    const Case cases[] = {
+        { "octave -1", 1, 0.0f, 0.0f, 110.0 },
+        { "octave -2", 0, 0.0f, 0.0f, 55.0 },
+        { "octave 0", 2, 0.0f, 0.0f, 220.0 },
+        { "octave +1", 3, 0.0f, 0.0f, 440.0 },
+        { "octave -1, up a fifth", 1, 7.0f, 0.0f, 164.8138 },
+        { "octave -1, 50 cents down", 1, 0.0f, -50.0f, 106.8644 },
+    };
+
+    for (const auto& c : cases)
+        for (int mode : { 0, 1 })
+        {
+            auto left = makeSub (mode, 0, 0.0f, 220.0f * SubOscillator::pitchRatio (c.octave, c.semitones, c.cents));
+            auto right = makeSub (mode, 0, 0.0f, 220.0f * SubOscillator::pitchRatio (c.octave, c.semitones, c.cents));
+            const auto l = render (left, 48000);
+            const auto r = render (right, 48000);
+            EXPECT_NEAR (estimateFrequency (span (l), rate, 30.0, 1000.0), c.expectedHz, c.expectedHz * 0.001)
+                << c.name << ", mode " << mode;
+            EXPECT_EQ (l, r) << c.name << ": the two sides differ";
+        }
+}
+
+TEST (SubOscillator, SineModeIgnoresWaveAndDcw)
+{
+    auto plain = makeSub (0, 0, 0.0f, 110.0f);
+    auto shaped = makeSub (0, 5, 1.0f, 110.0f);
+    const auto a = render (plain, 9600);
+    const auto b = render (shaped, 9600);
+    EXPECT_EQ (a, b);
+    EXPECT_NEAR (peak (span (a)), 1.0f, 1.0e-3f);
+    EXPECT_NEAR (amplitudeAt (span (a), rate, 110.0), 1.0, 0.02);
+    EXPECT_LT (amplitudeAt (span (a), rate, 220.0), 1.0e-3);
+    EXPECT_LT (amplitudeAt (span (a), rate, 330.0), 1.0e-3);
+}
+
+TEST (SubOscillator, PdSawAtZeroDcwIsAScaledCosine)
+{
+    auto sub = makeSub (1, 0, 0.0f, 110.0f);
+    const auto out = render (sub, 9600);
+    EXPECT_NEAR (out[0], getWaveGain (0), 1.0e-6f); // cos(0) at phase 0
+    EXPECT_NEAR (amplitudeAt (span (out), rate, 110.0), getWaveGain (0), 0.02);
+    EXPECT_LT (amplitudeAt (span (out), rate, 220.0), 1.0e-3);
+
+    // Full DCW brings the harmonics in.
+    auto bright = makeSub (1, 0, 1.0f, 110.0f);
+    const auto b = render (bright, 9600);
+    EXPECT_GT (amplitudeAt (span (b), rate, 220.0), 0.1);
+}
+
+TEST (SubOscillator, PhaseResetRestartsAtZeroWithoutAClick)
+{
+    auto sub = makeSub (0, 0, 0.0f, 55.0f);
+    render (sub, 700); // about a quarter of the way into the cycle
+    sub.resetPhase();
+    const auto out = render (sub, 2000);
+
+    float maxStep = 0.0f;
+    for (size_t i = 1; i < out.size(); ++i)
+        maxStep = std::max (maxStep, std::abs (out[i] - out[i - 1]));
+    EXPECT_LT (maxStep, 0.01f);
+
+    // After the 5 ms fade the sub runs from phase 0: sin(2 pi f t).
+    for (int i = 600; i < 2000; i += 97)
+        EXPECT_NEAR (out[(size_t) i], std::sin (6.283185307179586 * 55.0 * i / rate), 1.0e-3) << "sample " << i;
+}
+
+TEST (SubOscillator, BadInputStaysFinite)
+{
+    for (float hz : { 0.0f, -50.0f, 1.0e9f, NAN, INFINITY })
+    {
+        auto sub = makeSub (1, 9, 1.0f, hz);
+        sub.setWave (42);
+        sub.setMode (7);
+        const auto out = render (sub, 20000);
+        EXPECT_EQ (countNonFinite (span (out)), 0) << hz << " Hz";
+        EXPECT_LE (peak (span (out)), 2.0f) << hz << " Hz";
+    }
+}
