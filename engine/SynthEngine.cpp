@@ -129,6 +129,12 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     for (auto& band : multiband)
         band.prepare (R);
 
+    for (auto& fx : modFx)
+        fx.prepare (r);
+
+    modFx[0].phaseOffset = 0.0f;
+    modFx[1].phaseOffset = juce::MathConstants<float>::halfPi;
+
     for (auto& eq : postEq)
         eq.prepare (r);
 
@@ -604,7 +610,8 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         float l = left[i] + postNoiseLeft[(size_t) i];
         float r = right[i] + postNoiseRight[(size_t) i];
 
-        // engine modulation effects: not wired yet
+        l = modFx[0].processSample (l);
+        r = modFx[1].processSample (r);
 
         l = postEq[0].processSample (l) * g;
         r = postEq[1].processSample (r) * g;
@@ -839,10 +846,22 @@ void SynthEngine::controlStep (int i) noexcept
     }
 
     // 13. Engine modulation effects
-    next (s_modFxRate);
-    next (s_modFxDepth);
-    next (s_modFxFeedback);
-    next (s_modFxMix);
+    const bool fxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
+    const int fxMode = (int) raw (p_modFxMode, 0.0f);
+    const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
+    const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
+    const float fxFeedback = juce::jlimit (0.0f, 0.95f, next (s_modFxFeedback));
+    const float fxMix = clamp01 (next (s_modFxMix));
+
+    for (auto& fx : modFx)
+    {
+        fx.enabled = fxOn;
+        fx.mode = fxMode;
+        fx.rate = fxRate;
+        fx.depth = fxDepth;
+        fx.feedback = fxFeedback;
+        fx.mix = fxMix;
+    }
 
     // 14. Post equaliser
     const bool eqOn = raw (p_postEqEnable, 0.0f) > 0.5f;
@@ -1047,6 +1066,12 @@ void SynthEngine::clearVoiceState() noexcept
 
     for (auto& band : multiband)
         band.reset();
+
+    // At an unchanged rate the rings keep their size, so this allocates nothing.
+    for (auto& fx : modFx)
+        fx.prepare (sampleRate);
+
+    modFx[1].phaseOffset = juce::MathConstants<float>::halfPi;
 
     for (auto& eq : postEq)
         eq.reset();

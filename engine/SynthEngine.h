@@ -6,6 +6,7 @@
 #include "engine/DriveShaper.h"
 #include "engine/FeedbackLoop.h"
 #include "engine/Lfo.h"
+#include "engine/ModFx.h"
 #include "engine/ModulationMatrix.h"
 #include "engine/MultiModelFilter.h"
 #include "engine/MultibandDrive.h"
@@ -224,6 +225,7 @@ private:
     int mainChain = 0;
     std::array<FeedbackLoop, 2> feedback;
     std::array<MultibandDrive, 2> multiband;
+    std::array<ModFx, 2> modFx;
     std::array<PostEq, 2> postEq;
     std::array<OnePoleHighpass, 2> oscDcBlockers, outputDcBlockers;
     MonoLowSplit monoLow;

@@ -319,3 +319,18 @@ TEST (VoiceChain, MonoLowCentresTheLowEnd)
     ASSERT_GT (wide, 0.05f);
     EXPECT_LT (side (true), 0.2f * wide);
 }
+
+TEST (VoiceChain, EngineModulationEffectRunsAfterTheVoice)
+{
+    EngineRig rig;
+    rig.set ("modFxEnable", 1.0f);
+    rig.set ("modFxMix", 1.0f);
+    rig.set ("modFxDepth", 0.0f);
+    const auto out = rig.run (48000.0, 512, 512, 9600, { on (0, 69) });
+
+    // A fully wet chorus at depth 0 is the voice 18 ms (864 samples) late.
+    const int onset = firstSampleAbove (channel (out, 0), 0.01f);
+    EXPECT_GE (onset, 860);
+    EXPECT_LE (onset, 900);
+    EXPECT_GT (peak (channel (out, 0, 4800)), 0.2f);
+}
