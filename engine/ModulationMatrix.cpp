@@ -79,7 +79,12 @@ void ModulationMatrix::bind (juce::AudioProcessorValueTreeState& parameters)
 
 void ModulationMatrix::readSlots() noexcept
 {
-    const auto read = [] (const std::atomic<float>* p) { return p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f; };
+    const auto read = [] (const std::atomic<float>* p)
+    {
+        const float v = p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f;
+        // Bounded so that the index conversions below stay defined for any stored value.
+        return std::isfinite (v) ? juce::jlimit (-1000.0f, 1000.0f, v) : 0.0f;
+    };
 
     for (size_t i = 0; i < slots.size(); ++i)
     {

@@ -18,6 +18,10 @@ int crossfadeLength (double rate, double seconds) noexcept
     return std::max ((int) std::lround (seconds * rate), 1);
 }
 
+// A choice value as an index. The float comes from a parameter, but converting one far
+// outside the int range would be undefined, so it is bounded first.
+int toIndex (float v) noexcept { return (int) juce::jlimit (-1000.0f, 1000.0f, v); }
+
 int maxChunk (int maximumBlockSize) noexcept { return std::max (64, maximumBlockSize); }
 } // namespace
 
@@ -339,7 +343,7 @@ void SynthEngine::updateGlideCoefficient() noexcept
 
 void SynthEngine::updateTargetNote (int note) noexcept
 {
-    const int shift = rawValues[(size_t) p_octave] != nullptr ? 12 * ((int) raw (p_octave, 2.0f) - 2) : 0;
+    const int shift = rawValues[(size_t) p_octave] != nullptr ? 12 * (toIndex (raw (p_octave, 2.0f)) - 2) : 0;
     targetNote = (float) juce::jlimit (0, 127, note + shift);
     key = targetNote / 127.0f;
 }
@@ -355,8 +359,8 @@ void SynthEngine::updateLfoRate (float rate, float knobRate, float phaseDegrees)
 
     const auto& row = lfoSyncDivisions[(size_t) lfoSyncDivisionIndex (normalised)];
     lfo.setSyncBeats (juce::jlimit (0.03125, 16.0, row.beats));
-    lfo.setShape (juce::jlimit (0, 3, (int) raw (p_lfo1Shape, 0.0f)));
-    lfo.setSynced ((int) raw (p_lfo1Sync, 0.0f) == 1);
+    lfo.setShape (juce::jlimit (0, 3, toIndex (raw (p_lfo1Shape, 0.0f))));
+    lfo.setSynced (toIndex (raw (p_lfo1Sync, 0.0f)) == 1);
     lfo.updateIncrement();
     lfo.setPhaseOffset (phaseDegrees / 360.0f);
 }
@@ -380,19 +384,19 @@ void SynthEngine::resetPhases() noexcept
 //==============================================================================
 void SynthEngine::applyWaves() noexcept
 {
-    const int wave1 = juce::jlimit (0, 9, (int) raw (p_osc1Wave, 0.0f));
-    const int wave2 = raw (p_reeseLock, 0.0f) > 0.5f ? wave1 : juce::jlimit (0, 9, (int) raw (p_osc2Wave, 0.0f));
+    const int wave1 = juce::jlimit (0, 9, toIndex (raw (p_osc1Wave, 0.0f)));
+    const int wave2 = raw (p_reeseLock, 0.0f) > 0.5f ? wave1 : juce::jlimit (0, 9, toIndex (raw (p_osc2Wave, 0.0f)));
     oscillators[0].setWave (wave1);
     oscillators[1].setWave (wave1);
     oscillators[2].setWave (wave2);
     oscillators[3].setWave (wave2);
 
-    const int colour = (int) raw (p_noiseColour, 0.0f);
+    const int colour = toIndex (raw (p_noiseColour, 0.0f));
 
     for (size_t side = 0; side < 2; ++side)
     {
-        subs[side].setMode ((int) raw (p_subMode, 0.0f));
-        subs[side].setWave (juce::jlimit (0, 9, (int) raw (p_subWave, 0.0f)));
+        subs[side].setMode (toIndex (raw (p_subMode, 0.0f)));
+        subs[side].setWave (juce::jlimit (0, 9, toIndex (raw (p_subWave, 0.0f))));
         noise[side].setColour (colour);
     }
 }
@@ -411,8 +415,8 @@ void SynthEngine::updateVoiceSettings() noexcept
         c.countdown = c.length;
     };
 
-    const int driveMode = (int) raw (p_driveMode, 0.0f);
-    const int filterModel = (int) raw (p_filterModel, 0.0f);
+    const int driveMode = toIndex (raw (p_driveMode, 0.0f));
+    const int filterModel = toIndex (raw (p_filterModel, 0.0f));
 
     for (auto& chain : chains)
     {
@@ -423,8 +427,8 @@ void SynthEngine::updateVoiceSettings() noexcept
             filter.setModel (filterModel);
     }
 
-    change (drivePosition, (int) raw (p_drivePosition, 0.0f));
-    change (subRouting, (int) raw (p_subRouting, 0.0f));
+    change (drivePosition, toIndex (raw (p_drivePosition, 0.0f)));
+    change (subRouting, toIndex (raw (p_subRouting, 0.0f)));
 }
 
 void SynthEngine::snapVoiceSettings() noexcept
@@ -439,8 +443,8 @@ void SynthEngine::snapVoiceSettings() noexcept
     oscillators[2].setSyncEnabled (sync2);
     oscillators[3].setSyncEnabled (sync2);
 
-    const int driveMode = (int) raw (p_driveMode, 0.0f);
-    const int filterModel = (int) raw (p_filterModel, 0.0f);
+    const int driveMode = toIndex (raw (p_driveMode, 0.0f));
+    const int filterModel = toIndex (raw (p_filterModel, 0.0f));
 
     for (auto& chain : chains)
     {
@@ -451,7 +455,7 @@ void SynthEngine::snapVoiceSettings() noexcept
             filter.snapModel (filterModel);
     }
 
-    const int position = (int) raw (p_drivePosition, 0.0f);
+    const int position = toIndex (raw (p_drivePosition, 0.0f));
 
     // A note that lands inside a drive-position blend keeps the chain that already runs
     // the new order, rather than switching the old chain's state onto it.
@@ -463,7 +467,7 @@ void SynthEngine::snapVoiceSettings() noexcept
 
     drivePosition.current = drivePosition.previous = position;
     drivePosition.countdown = 0;
-    subRouting.current = subRouting.previous = (int) raw (p_subRouting, 0.0f);
+    subRouting.current = subRouting.previous = toIndex (raw (p_subRouting, 0.0f));
     subRouting.countdown = 0;
 }
 
@@ -490,12 +494,12 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 
     if (! legato)
     {
-        const int phaseModeIndex = (int) raw (p_phaseMode, 0.0f);
+        const int phaseModeIndex = toIndex (raw (p_phaseMode, 0.0f));
         const bool reset = phaseModeIndex == 2 || (phaseModeIndex == 1 && ! wasActive);
 
         if (reset)
             resetPhases();
-        else if ((int) raw (p_lfo1Retrig, 0.0f) == 1)
+        else if (toIndex (raw (p_lfo1Retrig, 0.0f)) == 1)
             lfo.retrigger();
     }
 
@@ -567,8 +571,8 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     lfo.setTempo (tempoBpm > 0.0 ? tempoBpm : 120.0);
     updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
 
-    mixMode = (int) raw (p_mode, 0.0f);
-    detuneModeIndex = (int) raw (p_detuneMode, 0.0f);
+    mixMode = toIndex (raw (p_mode, 0.0f));
+    detuneModeIndex = toIndex (raw (p_detuneMode, 0.0f));
     autoMakeup = raw (p_driveAutoMakeup, 0.0f) > 0.5f;
 
     // The oversampler's up-sampling filters run over silence so that its internal block
@@ -743,7 +747,7 @@ void SynthEngine::controlStep (int i) noexcept
     oscillators[2].setFrequency (f.osc2Left);
     oscillators[3].setFrequency (f.osc2Right);
 
-    const float subHz = SubOscillator::pitchRatio ((int) raw (p_subOctave, 2.0f), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f)) * base;
+    const float subHz = SubOscillator::pitchRatio (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f)) * base;
 
     // 8. DCW, morph, sub DCW and pulse widths
     const bool locked = raw (p_reeseLock, 0.0f) > 0.5f;
@@ -832,9 +836,9 @@ void SynthEngine::controlStep (int i) noexcept
     const float lowGain = bandGain (next (s_mbdLowAmount) + m.offset (destMbdLow));
     const float midGain = bandGain (next (s_mbdMidAmount) + m.offset (destMbdMid));
     const float highGain = bandGain (next (s_mbdHighAmount) + m.offset (destMbdHigh));
-    const int lowMode = bandShaperMode ((int) raw (p_mbdLowMode, 0.0f), mainDriveMode);
-    const int midMode = bandShaperMode ((int) raw (p_mbdMidMode, 0.0f), mainDriveMode);
-    const int highMode = bandShaperMode ((int) raw (p_mbdHighMode, 0.0f), mainDriveMode);
+    const int lowMode = bandShaperMode (toIndex (raw (p_mbdLowMode, 0.0f)), mainDriveMode);
+    const int midMode = bandShaperMode (toIndex (raw (p_mbdMidMode, 0.0f)), mainDriveMode);
+    const int highMode = bandShaperMode (toIndex (raw (p_mbdHighMode, 0.0f)), mainDriveMode);
 
     for (auto& band : multiband)
     {
@@ -847,7 +851,7 @@ void SynthEngine::controlStep (int i) noexcept
 
     // 13. Engine modulation effects
     const bool fxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
-    const int fxMode = (int) raw (p_modFxMode, 0.0f);
+    const int fxMode = toIndex (raw (p_modFxMode, 0.0f));
     const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
     const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
     const float fxFeedback = juce::jlimit (0.0f, 0.95f, next (s_modFxFeedback));
