@@ -15,7 +15,9 @@ BrennixAudioProcessor::BrennixAudioProcessor()
     }
 
     tempoFallback = parameters.getRawParameterValue ("lfoSyncBpm");
+    legatoValue = parameters.getRawParameterValue ("legato");
     bindFxParameters();
+    initialiseMidiLearn();
 
     for (auto* p : parameterList)
         if (p != nullptr)
@@ -23,12 +25,10 @@ BrennixAudioProcessor::BrennixAudioProcessor()
 
     {
         const juce::ScopedLock sl (macroLock);
-        macros = { Macro { "GROW", "drive", 0.5f },
-                   Macro { "MOTION", "lfo1Depth", 1.0f },
-                   Macro { "WEIGHT", "subLevel", 0.5f },
-                   Macro { "AIR", "noiseLevel", 0.5f } };
+        macros = defaultMacros();
     }
 
+    loadInitPreset();
     startTimerHz (30);
 }
 
@@ -51,15 +51,9 @@ void BrennixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 {
     engine.prepare (sampleRate, samplesPerBlock);
     setLatencySamples (engine.getLatencySamples());
+    heldNotes.clear();
+    currentNote = -1;
     effects.prepare (sampleRate);
-}
-
-void BrennixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    updateFxParameters();
-    processFxChain (buffer);
 }
 
 juce::AudioProcessorEditor* BrennixAudioProcessor::createEditor()
@@ -94,29 +88,6 @@ void BrennixAudioProcessor::updateFxParameters() { effects.updateParameters(); }
 void BrennixAudioProcessor::processFxChain (juce::AudioBuffer<float>& buffer) { effects.process (buffer); }
 
 //==============================================================================
-void BrennixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void BrennixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
-void BrennixAudioProcessor::timerCallback() {}
-
-void BrennixAudioProcessor::DirtyTracker::parameterChanged (const juce::String&, float)
-{
-    if (! owner.suppressDirty.load (std::memory_order_relaxed))
-        owner.presetDirty.store (true, std::memory_order_relaxed);
-}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
