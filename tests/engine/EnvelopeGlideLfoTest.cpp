@@ -228,3 +228,35 @@ TEST (LfoSyncDivision, DefaultKnobReadsEighthAfterAHostRoundTrip)
     EXPECT_EQ (lfoSyncDivisionIndex (range.convertTo0to1 (hz)), 5);
     EXPECT_EQ (lfoSyncDivisionIndex (rate->getValue()), 5);
 }
+
+TEST (Octave, ShiftIsClampedToTheTopNote)
+{
+    VoiceRender r;
+    r.sampleRate = 96000.0;
+    r.numSamples = 19200;
+    r.parameters = { { "octave", 4.0f } }; // "+2"
+    r.midi = { noteOnAt (0, 120) };
+    const auto out = renderVoice (r);
+    const double top = 440.0 * std::pow (2.0, (127 - 69) / 12.0);
+    EXPECT_NEAR (frequencyByCrossings (channel (out, 0, 4800), 96000.0), top, top * 0.002);
+}
+
+TEST (Octave, MovingItWhileHoldingRetunesTheNote)
+{
+    auto processor = makeProcessor();
+    resetToDefaults (*processor);
+
+    RenderSpec spec;
+    spec.sampleRate = rate;
+    spec.numSamples = samples (0.4);
+    spec.midi = heldNote (57, 1.0f, 0, -1);
+    spec.beforeBlock = [] (BrennixAudioProcessor& p, int start)
+    {
+        if (start >= samples (0.2))
+            setParameter (p, "octave", 3.0f); // "+1"
+    };
+    const auto out = render (*processor, spec);
+
+    EXPECT_NEAR (frequencyByCrossings (channel (out, 0, samples (0.05), samples (0.1)), rate), 220.0, 0.05);
+    EXPECT_NEAR (frequencyByCrossings (channel (out, 0, samples (0.3), samples (0.1)), rate), 440.0, 0.05);
+}
