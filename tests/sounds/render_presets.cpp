@@ -1,0 +1,85 @@
+// Renders every factory preset to a WAV file and a spectrogram, and prints what the
+// sound-set test measures, so that the bank can be heard, looked at and compared.
+//
+//     render_presets [output folder] [name filter]
+//
+// Spectrograms are drawn by sox when it is installed.
+
+#include "support/FactoryPresetRender.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+    if (stream == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+const char* familyName (brennix::test::SoundFamily f)
+{
+    using brennix::test::SoundFamily;
+    switch (f)
+    {
+        case SoundFamily::init: return "init";
+        case SoundFamily::bass: return "bass";
+        case SoundFamily::lead: return "lead";
+        case SoundFamily::pluck: return "pluck";
+        case SoundFamily::pad: return "pad";
+        case SoundFamily::percussion: return "perc";
+        case SoundFamily::fx: return "fx";
+    }
+    return "?";
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "sounds");
+    const juce::String filter = argc > 2 ? argv[2] : "";
+    folder.createDirectory();
+
+    std::printf ("%-22s %-5s %4s %7s %7s %6s %6s %6s %6s %7s %6s %s\n", "preset", "fam", "note", "peak", "level",
+                 "attack", "fall1s", "fund", "dc", "tail", "quiet", "path");
+    for (const auto& preset : brennix::test::factoryPresets())
+    {
+        if (filter.isNotEmpty() && ! preset.xml.contains (filter))
+            continue;
+
+        brennix::test::PresetRenderOptions options;
+        options.phrase = true;
+        options.allowDirectEngine = true;
+        const auto r = brennix::test::renderFactoryPreset (preset, options);
+        const auto m = brennix::test::measureHeldNote (r, preset, options.sampleRate);
+
+        const auto name = preset.xml.upToLastOccurrenceOf (".", false, false);
+        const auto wavFile = folder.getChildFile (name + ".wav");
+        writeWav (wavFile, r.audio, options.sampleRate);
+        const auto png = folder.getChildFile (name + ".png");
+        const auto command = "sox \"" + wavFile.getFullPathName() + "\" -n remix - spectrogram -x 1000 -y 257 -z 90 -t \""
+                             + preset.displayName + "\" -o \"" + png.getFullPathName() + "\" 2>/dev/null";
+        std::system (command.toRawUTF8());
+
+        std::printf ("%-22s %-5s %4d %7.1f %7.1f %6.2f %6.1f %6.1f %6.3f %7.1f %6.2f %s\n",
+                     preset.displayName.toRawUTF8(), familyName (preset.family), preset.heldNote, m.heldPeakDb,
+                     m.heldLevelDb, m.attackSeconds, m.fallAfterOneSecondDb, m.fundamentalLeadDb, m.dc, m.tailDb,
+                     m.silentAfterSeconds - (r.timing.ampRelease + r.timing.effectTail + 0.1),
+                     r.throughProcessor ? "proc" : "direct");
+        std::fflush (stdout);
+    }
+    return 0;
+}
