@@ -5,10 +5,13 @@
 //
 // Spectrograms are drawn by sox when it is installed.
 
+#include "support/Analysis.h"
 #include "support/FactoryPresetRender.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,6 +58,14 @@ int main (int argc, char* argv[])
 
     std::printf ("%-22s %-5s %4s %7s %7s %6s %6s %6s %6s %7s %6s %s\n", "preset", "fam", "note", "peak", "level",
                  "attack", "fall1s", "fund", "dc", "tail", "quiet", "path");
+    std::printf ("(hz: pitch of the held note between 0.05 and 0.35 s)\n");
+    struct Heard
+    {
+        juce::String name;
+        std::vector<float> spectrum;
+    };
+    std::vector<Heard> heard;
+
     for (const auto& preset : brennix::test::factoryPresets())
     {
         if (filter.isNotEmpty() && ! preset.xml.contains (filter))
@@ -74,12 +85,40 @@ int main (int argc, char* argv[])
                              + preset.displayName + "\" -o \"" + png.getFullPathName() + "\" 2>/dev/null";
         std::system (command.toRawUTF8());
 
-        std::printf ("%-22s %-5s %4d %7.1f %7.1f %6.2f %6.1f %6.1f %6.3f %7.1f %6.2f %s\n",
+        const auto hz = brennix::test::estimateFrequency (brennix::test::channel (r.audio, 0, r.noteOnSample + 2400, 14400),
+                                                         options.sampleRate, 20.0, 4000.0);
+        std::printf ("%-22s %-5s %4d %7.1f %7.1f %6.2f %6.1f %6.1f %6.3f %7.1f %6.2f %s hz %.1f\n",
                      preset.displayName.toRawUTF8(), familyName (preset.family), preset.heldNote, m.heldPeakDb,
                      m.heldLevelDb, m.attackSeconds, m.fallAfterOneSecondDb, m.fundamentalLeadDb, m.dc, m.tailDb,
                      m.silentAfterSeconds - (r.timing.ampRelease + r.timing.effectTail + 0.1),
-                     r.throughProcessor ? "proc" : "direct");
+                     r.throughProcessor ? "proc" : "direct", hz);
         std::fflush (stdout);
+
+        const int from = r.noteOnSample + (int) (0.05 * options.sampleRate);
+        heard.push_back ({ preset.displayName,
+                           brennix::test::coarseSpectrum (r.audio, from, r.noteOffSample - from, options.sampleRate) });
     }
+
+    // The closest pairs by held-note spectrum (mean band difference in dB), as the test
+    // compares them.
+    struct Pair
+    {
+        float distance;
+        size_t a, b;
+    };
+    std::vector<Pair> pairs;
+    for (size_t i = 0; i < heard.size(); ++i)
+        for (size_t j = i + 1; j < heard.size(); ++j)
+        {
+            double sum = 0.0;
+            for (size_t k = 0; k < heard[i].spectrum.size(); ++k)
+                sum += std::abs (heard[i].spectrum[k] - heard[j].spectrum[k]);
+            pairs.push_back ({ (float) (sum / (double) heard[i].spectrum.size()), i, j });
+        }
+    std::sort (pairs.begin(), pairs.end(), [] (const Pair& x, const Pair& y) { return x.distance < y.distance; });
+    std::printf ("\nclosest held-note spectra (mean band difference, dB):\n");
+    for (size_t i = 0; i < std::min<size_t> (20, pairs.size()); ++i)
+        std::printf ("%6.2f  %s / %s\n", pairs[i].distance, heard[pairs[i].a].name.toRawUTF8(),
+                     heard[pairs[i].b].name.toRawUTF8());
     return 0;
 }

@@ -274,9 +274,10 @@ SoundMeasures measureHeldNote (const PresetRender& r, const FactoryPreset& prese
 
     if (preset.family == SoundFamily::bass)
     {
-        // A steady part of the note: after the attack, before any long decay.
+        // After the attack, over most of a second so that beating partials are heard at
+        // their average strength.
         const int from = r.noteOnSample + (int) (0.1 * sampleRate);
-        const int count = std::min ((int) (0.4 * sampleRate), r.noteOffSample - from);
+        const int count = std::min ((int) (0.9 * sampleRate), r.noteOffSample - from);
         juce::AudioBuffer<float> mono (1, count);
         mono.clear();
         for (int ch = 0; ch < a.getNumChannels(); ++ch)
