@@ -310,12 +310,15 @@ TEST (EffectsChainInProcessor, ProcessingAllocatesNothingWithEveryEffectOn)
 {
     {
         // The counter must see an allocation, or a zero below would prove nothing.
-        ScopedAllocationCounter counter;
-        auto* v = new std::vector<float> (1000, 1.0f);
-        volatile float sink = (*v)[999];
-        (void) sink;
-        delete v;
-        ASSERT_GE (counter.count(), 1u);
+        AllocationCounter::reset();
+        {
+            ScopedAllocationCheck counting;
+            auto* v = new std::vector<float> (1000, 1.0f);
+            volatile float sink = (*v)[999];
+            (void) sink;
+            delete v;
+        }
+        ASSERT_GE (AllocationCounter::count(), 1u);
     }
 
     auto processor = makeProcessor();
@@ -334,8 +337,9 @@ TEST (EffectsChainInProcessor, ProcessingAllocatesNothingWithEveryEffectOn)
         processor->processBlock (block, midi); // first block: let any lazy set-up happen outside the count
 
         std::size_t allocations = 0;
+        AllocationCounter::reset();
         {
-            ScopedAllocationCounter counter;
+            ScopedAllocationCheck counting;
             for (int i = 0; i < 200; ++i)
             {
                 midi.clear();
@@ -345,8 +349,8 @@ TEST (EffectsChainInProcessor, ProcessingAllocatesNothingWithEveryEffectOn)
                     midi.addEvent (juce::MidiMessage::noteOff (1, 60), 300);
                 processor->processBlock (block, midi);
             }
-            allocations = counter.count();
         }
+        allocations = AllocationCounter::count();
         EXPECT_EQ (allocations, 0u) << sr << " Hz";
     }
 }
