@@ -1,7 +1,9 @@
 // Renders every factory preset to a WAV file and a spectrogram, and prints what the
 // sound-set test measures, so that the bank can be heard, looked at and compared.
 //
-//     render_presets [output folder] [name filter]
+//     render_presets [output folder] [file-name filter]
+//
+// The output folder defaults to "sounds" beside the tool (also when given as "").
 //
 // Spectrograms are drawn by sox when it is installed.
 
@@ -52,7 +54,11 @@ const char* familyName (brennix::test::SoundFamily f)
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "sounds");
+    // By default beside the tool, inside the build tree.
+    const juce::File folder = argc > 1 && argv[1][0] != 0 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
+                                       : juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                             .getParentDirectory()
+                                             .getChildFile ("sounds");
     const juce::String filter = argc > 2 ? argv[2] : "";
     folder.createDirectory();
 
