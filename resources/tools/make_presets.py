@@ -427,7 +427,7 @@ category("leads", "LEADS", [
            {"glideTime": 0.04, "outputGain": -12.0},
            {"stereoWidth": 0.6}, delay(375.0, 0.35), reverb())),
     ("ladder solo", None, False,
-     "classic solo " + D + " single saw through a warm ladder filter with glide",
+     "classic solo " + D + " single saw through a resonant, lightly driven ladder filter with glide",
      merge(dcw(1, 0.9, 0.005, 0.5, 0.8, 0.3), filt(800.0, 0.72),
            fenv(30.0, 0.005, 0.45, 0.3, 0.3), amp(0.005, 0.2, 0.9, 0.25),
            {"glideTime": 0.07, "legato": 1, "drive": 5.0, "outputGain": -9.0})),

@@ -51,8 +51,9 @@ float valueOf (BrennixAudioProcessor& processor, const char* id)
 }
 
 // How long the effects keep ringing after the voice has stopped, from their settings:
-// each echo loses the delay's feedback once per repeat, the plate its decay twice per
-// trip round the tank (about 0.14 s); both are followed down 80 dB from the dry level.
+// each echo loses the delay's feedback once per repeat, and the plate loses its decay
+// factor about every 85 ms (measured on the bank's reverb presets); both are followed
+// down 80 dB from the dry level.
 PresetTiming timingOf (BrennixAudioProcessor& processor)
 {
     PresetTiming t;
