@@ -162,6 +162,7 @@ public:
 private:
     void processMidiBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
     void applyMidiMessage (const juce::uint8* data, int numBytes);
+    void recoverFromNonFiniteOutput (juce::AudioBuffer<float>& buffer) noexcept;
     void applyUiEvent (const UiEvent& event);
     void handleNoteOn (int note, float velocity);
     void handleNoteOff (int note);
