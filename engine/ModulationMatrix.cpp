@@ -1,5 +1,6 @@
 #include "engine/ModulationMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace modulation
@@ -44,6 +45,14 @@ float destinationScale (int destination) noexcept
 float applyCurve (float value, int curve) noexcept
 {
     return curve == 1 ? value * std::abs (value) : value;
+}
+
+float modulatedLevel (float knobGain, float offsetDb, float ceilingDb) noexcept
+{
+    const float gain = knobGain * gainFactorFromDb (offsetDb);
+    if (offsetDb <= 0.0f)
+        return gain;
+    return std::min (gain, std::max (knobGain, std::pow (10.0f, ceilingDb / 20.0f)));
 }
 
 float gainFactorFromDb (float db) noexcept

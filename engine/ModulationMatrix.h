@@ -78,6 +78,12 @@ float applyCurve (float value, int curve) noexcept;
 
 // A dB offset as a gain factor: exactly 1 for no offset, silence at -90 dB or below.
 float gainFactorFromDb (float db) noexcept;
+
+// A level knob's gain moved by a dB offset from the matrix, held at or below the
+// knob's own top (ceilingDb). Each slot may add up to 60 dB to a level, and eight
+// slots stack: unheld, a velocity-to-level slot at full amount made a note a thousand
+// times louder than the knob can. Downward modulation is untouched.
+float modulatedLevel (float knobGain, float offsetDb, float ceilingDb) noexcept;
 } // namespace modulation
 
 // The eight matrix slots: read once per chunk from their parameters, summed once per

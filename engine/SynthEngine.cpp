@@ -780,9 +780,9 @@ void SynthEngine::controlStep (int i) noexcept
     oscillators[3].setPulseWidth (pw2);
 
     // 9. Levels
-    step.osc1Gain = next (s_osc1Level) * gainFactorFromDb (m.offset (destOsc1Level));
-    step.osc2Gain = next (s_osc2Level) * gainFactorFromDb (m.offset (destOsc2Level));
-    step.subGain = next (s_subLevel) * gainFactorFromDb (m.offset (destSubLevel));
+    step.osc1Gain = modulatedLevel (next (s_osc1Level), m.offset (destOsc1Level), 6.0f);
+    step.osc2Gain = modulatedLevel (next (s_osc2Level), m.offset (destOsc2Level), 6.0f);
+    step.subGain = modulatedLevel (next (s_subLevel), m.offset (destSubLevel), 0.0f);
 
     // 10. Drive
     auto& main = chains[(size_t) mainChain];
@@ -888,7 +888,7 @@ void SynthEngine::controlStep (int i) noexcept
     }
 
     // 15. Amplitude
-    const float outputGain = next (s_outputGain) * gainFactorFromDb (m.offset (destOutput));
+    const float outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
     amplitude[(size_t) i] = outputGain * ampEnv * m.amplitudeMultiplier();
 
     // 16. Carried to the next step
@@ -897,7 +897,7 @@ void SynthEngine::controlStep (int i) noexcept
 
     // 17. Noise
     const float routing = clamp01 (next (s_noiseRouting));
-    const float noiseGain = next (s_noiseLevel) * gainFactorFromDb (m.offset (destNoiseLevel));
+    const float noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
     step.preNoiseGain = (1.0f - routing) * noiseGain;
     postNoiseLeft[(size_t) i] = noise[0].nextSample() * routing * noiseGain;
     postNoiseRight[(size_t) i] = noise[1].nextSample() * routing * noiseGain;

@@ -2,6 +2,9 @@
 
 #include "support/Analysis.h"
 #include "support/Render.h"
+#include "processor/PresetCatalogue.h"
+
+#include <iostream>
 
 #include <random>
 
@@ -11,11 +14,11 @@ using namespace brennix::test;
 
 namespace
 {
-// Bounded, not quiet: the gains the parameters allow stack far above full scale (two
-// oscillators at +6 dB, +24 dB of drive make-up, the ladder's input gain at full
-// resonance, +6 dB of output), and random settings reach about +48 dBFS by design. The
-// bound catches a runaway, which grows without limit: +60 dBFS.
-constexpr float peakBound = 1000.0f;
+// Bounded, not quiet: the gains the knobs allow stack above full scale (osc level +6 dB,
+// drive make-up +24 dB, output +6 dB: +36 dB over a full-scale voice), and random
+// settings have reached about +31 dBFS. A runaway grows without limit; the bound is
+// what the knobs allow, +36 dBFS.
+constexpr float peakBound = 63.1f;
 
 void randomiseEveryParameter (BrennixAudioProcessor& p, std::mt19937& rng)
 {
@@ -88,3 +91,57 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, AutomationFuzz,
                               return cases;
                           }()),
                           caseName);
+
+// The same from every factory preset, each at one of the rate and block-size pairs in
+// turn, so that every preset's own corner of the parameter space is the starting point.
+TEST (AutomationFuzzFromPresets, EveryFactoryPresetStaysFiniteAndBounded)
+{
+    const double rates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+    const int blocks[] = { 1, 7, 64, 512, 4096 };
+
+    brennix::presets::Catalogue catalogue;
+    const auto entries = catalogue.allEntries();
+    ASSERT_EQ (entries.size(), 68u);
+
+    float loudest = 0.0f;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE (entries[i]->xml.toStdString());
+        auto xml = brennix::presets::loadEmbeddedPresetXml (entries[i]->xml);
+        ASSERT_NE (xml, nullptr);
+        auto processor = makeProcessor();
+        processor->applyPresetState (*xml);
+
+        const double rate = rates[i % 6];
+        const int block = blocks[(i / 6 + i) % 5];
+        std::mt19937 rng ((unsigned) i + 1);
+        const int total = (int) (rate * 0.3);
+
+        RenderSpec spec;
+        spec.sampleRate = rate;
+        spec.blockSize = block;
+        spec.numSamples = total;
+        spec.midi = heldNote (45 + (int) i % 24, 1.0f, 0, total * 2 / 3);
+        int nextChange = 0;
+        // The preset sounds untouched for the first tenth, then every parameter moves.
+        spec.beforeBlock = [&] (BrennixAudioProcessor& p, int start)
+        {
+            if (start >= total / 10 && start >= nextChange)
+            {
+                randomiseEveryParameter (p, rng);
+                nextChange = start + std::min (block, 32);
+            }
+        };
+
+        const auto out = render (*processor, spec);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto s = channel (out, ch);
+            EXPECT_EQ (countNonFinite (s), 0);
+            EXPECT_EQ (countSubnormal (s), 0);
+            EXPECT_LE (peak (s), peakBound);
+            loudest = std::max (loudest, peak (s));
+        }
+    }
+    std::cout << "loudest peak over the factory presets under automation: " << toDb (loudest) << " dBFS\n";
+}
