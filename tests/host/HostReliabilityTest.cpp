@@ -2,7 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "host/HostState.h"
+#include "processor/BrennixAudioProcessor.h"
+#include "processor/PresetCatalogue.h"
+
 #include <atomic>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -145,4 +150,53 @@ TEST (HostReliability, EditorOpensAndClosesWhileAudioRuns_Thread)
     stop = true;
     audio.join();
     EXPECT_TRUE (finite);
+}
+
+// Every factory preset, loaded the way the editor loads it, saved as a host chunk,
+// restored into the hosted bundle and saved again from there: the same sound comes
+// back, value for value.
+TEST (HostReliability, EveryFactoryPresetSurvivesSaveAndRestoreInTheBundle)
+{
+    auto instance = loadBrennix();
+    ASSERT_NE (instance, nullptr);
+
+    brennix::presets::Catalogue catalogue;
+    const auto entries = catalogue.allEntries();
+    ASSERT_EQ (entries.size(), 68u);
+
+    for (const auto* entry : entries)
+    {
+        SCOPED_TRACE (entry->xml.toStdString());
+        auto xml = brennix::presets::loadEmbeddedPresetXml (entry->xml);
+        ASSERT_NE (xml, nullptr);
+
+        BrennixAudioProcessor local;
+        local.applyPresetState (*xml);
+        // The host keeps the chunk inside its own wrapper: put the preset's state in the
+        // wrapper the bundle last gave, and restore that.
+        juce::MemoryBlock hostState;
+        instance->getStateInformation (hostState);
+        auto wrapped = brennix::test::unwrap (hostState);
+        ASSERT_NE (wrapped.wrapper, nullptr);
+        juce::MemoryBlock ours;
+        local.getStateInformation (ours);
+        wrapped.chunk = juce::AudioProcessor::getXmlFromBinary (ours.getData(), (int) ours.getSize());
+        ASSERT_NE (wrapped.chunk, nullptr);
+        const auto state = brennix::test::rewrap (wrapped);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+
+        // What the host now sees of each parameter, matched by its (distinct) name.
+        std::map<juce::String, float> seen;
+        for (auto* p : instance->getParameters())
+            seen[p->getName (100)] = p->getValue();
+
+        for (int i = 0; i < local.getNumSynthParameters(); ++i)
+        {
+            auto* p = local.getSynthParameter (i);
+            ASSERT_EQ (seen.count (p->getName (100)), 1u) << p->getParameterID();
+            ASSERT_NEAR (seen[p->getName (100)], p->getValue(), 1.0e-6f) << p->getParameterID();
+        }
+
+        EXPECT_TRUE (processesFinite (*instance, 20));
+    }
 }

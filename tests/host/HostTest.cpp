@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "host/HostState.h"
+
 // The built Brennix.vst3 loaded the way a DAW loads it: through the framework's own
 // VST3 hosting classes, from the bundle on disk.
 namespace
@@ -120,57 +122,8 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
     return nullptr;
 }
 
-// The plug-in's own chunk inside the host's "VST3PluginState" wrapper, and what the
-// framework appends after it (bypass and program data), kept apart so that a test can
-// edit the chunk and put the state back together.
-struct WrappedState
-{
-    std::unique_ptr<juce::XmlElement> wrapper;
-    std::unique_ptr<juce::XmlElement> chunk;
-    juce::MemoryBlock trailer;
-};
-
-WrappedState unwrap (const juce::MemoryBlock& hostState)
-{
-    WrappedState w;
-    w.wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (w.wrapper == nullptr)
-        return w;
-
-    auto* component = w.wrapper->getChildByName ("IComponent");
-    if (component == nullptr)
-        return w;
-
-    juce::MemoryBlock raw;
-    raw.fromBase64Encoding (component->getAllSubText());
-    w.chunk = juce::AudioProcessor::getXmlFromBinary (raw.getData(), (int) raw.getSize());
-
-    // The chunk is an 8-byte header, the text and its terminating zero.
-    if (raw.getSize() >= 8)
-    {
-        const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (raw.getData(), 4));
-        const auto end = 8 + textLength + 1;
-        if (end <= raw.getSize())
-            w.trailer = juce::MemoryBlock (juce::addBytesToPointer (raw.getData(), end), raw.getSize() - end);
-    }
-    return w;
-}
-
-juce::MemoryBlock rewrap (const WrappedState& w)
-{
-    juce::MemoryBlock raw;
-    juce::AudioProcessor::copyXmlToBinary (*w.chunk, raw);
-    raw.append (w.trailer.getData(), w.trailer.getSize());
-
-    juce::XmlElement wrapper (*w.wrapper);
-    auto* component = wrapper.getChildByName ("IComponent");
-    component->deleteAllTextElements();
-    component->addTextElement (raw.toBase64Encoding());
-
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
-    return hostState;
-}
+using brennix::test::rewrap;
+using brennix::test::unwrap;
 } // namespace
 
 TEST_F (Host, StateMovesFromOneInstanceToAnother)
