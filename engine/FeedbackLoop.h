@@ -1,0 +1,47 @@
+#pragma once
+
+// One side's feedback path around the drive/filter chain: the chain output, low-passed
+// by the tone filter, comes back scaled by the feedback amount, either into the chain
+// input ("pre drive") or onto the chain output ("post filter").
+//
+// In "pre drive" the loop contains the wet gain (up to +24 dB) and the filter's
+// resonance, so its gain can exceed 1 for many settings. The fed-back signal is
+// therefore bounded before it re-enters: identical below twice full scale, never above
+// fedBackLimit. Every stage inside the loop maps bounded input to bounded output, so no
+// setting can run away to inf or NaN.
+class FeedbackLoop
+{
+public:
+    static constexpr float maxAmount = 0.35f;
+    static constexpr float fedBackLimit = 4.0f;
+
+    // The tone coefficient is defined from the host rate; the loop runs at twice it.
+    void prepare (double hostSampleRate);
+
+    // Clears the tone state and the fed-back value.
+    void reset();
+
+    // Feedback factor = clamp(amount, 0, 1) x 0.35.
+    void setAmount (float amount);
+
+    // Tone low-pass corner in Hz; the coefficient is recomputed only when it changes.
+    void setTone (float hz);
+
+    // The signal to add at the feedback point for this 2x sample.
+    float fedBack() const { return amount * value; }
+
+    // Takes the chain output of this 2x sample (after the post-filter feedback, when
+    // that is the position) and prepares the value fed back at the next one.
+    void capture (float chainOutput);
+
+    double hostRate = 44100.0;
+    float amount = 0.0f;
+    float toneHz = -1.0f;
+    float toneCoefficient = 1.0f;
+    float toneState = 0.0f;
+    float value = 0.0f;
+};
+
+// The bound on the fed-back signal: the identity up to twice full scale, then a smooth
+// knee that never exceeds FeedbackLoop::fedBackLimit in magnitude. NaN stays NaN.
+float limitFedBack (float x);

@@ -1,0 +1,222 @@
+#include "engine/MultiModelFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+} // namespace
+
+void AllpassCascade::updateCoefficients()
+{
+    const double m = std::pow (2.0, (double) octaveShift);
+    const double low = 0.5 * cutoff * m;
+    const double ratio = std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
+    const double top = 0.45 * sampleRate;
+
+    double f = low;
+    for (int i = 0; i < numStages; ++i)
+    {
+        const double fc = std::clamp (f, 20.0, top);
+        const double t = std::tan (pi * fc / sampleRate);
+        coefficients[i] = (float) ((1.0 - t) / (1.0 + t));
+        f *= ratio;
+    }
+}
+
+float AllpassCascade::process (float x)
+{
+    float in = x - feedback * lastOutput;
+    for (int i = 0; i < numStages; ++i)
+    {
+        const float a = coefficients[i];
+        const float out = states[i] - a * in;
+        states[i] = out * a + in;
+        in = out;
+    }
+    lastOutput = in;
+    const float wet = x + notch * (in - x);
+    return x + mix * (wet - x);
+}
+
+void AllpassCascade::reset()
+{
+    std::fill (std::begin (states), std::end (states), 0.0f);
+    lastOutput = 0.0f;
+}
+
+void MultiModelFilter::prepare (double newSampleRate)
+{
+    // A rate of 0 would put tan() on its pole; the filter then behaves as at 44.1 kHz.
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    allpass.sampleRate = sampleRate;
+    crossfadeLength = std::max ((int) std::lround (0.005 * sampleRate), 1);
+    diodeLowpassCoefficient = (float) std::clamp (2.0 * pi * 30.0 / sampleRate, 0.0, 1.0);
+
+    const float lastCutoff = cutoffHz > 0.0f ? cutoffHz : 1000.0f;
+    cutoffHz = 0.0f;
+    setCutoff (lastCutoff);
+    reset();
+}
+
+void MultiModelFilter::reset()
+{
+    for (auto& m : lowpass)
+        std::fill (std::begin (m.s), std::end (m.s), 0.0f);
+    diodeLowpassState = 0.0f;
+    allpass.reset();
+    previousModel = model;
+    crossfadeCountdown = 0;
+}
+
+void MultiModelFilter::setCutoff (float hz)
+{
+    const float top = (float) (0.45 * sampleRate);
+    const float c = hz > 20.0f ? std::min (hz, top) : 20.0f; // NaN lands on 20 Hz
+    if (c == cutoffHz)
+        return;
+
+    cutoffHz = c;
+    g = (float) std::tan (pi * c / sampleRate);
+    stageGain = g / (1.0f + g);
+    stageGain2 = stageGain * stageGain;
+    stageGain3 = stageGain2 * stageGain;
+    feedbackNorm = 1.0f / (1.0f + g);
+
+    allpass.cutoff = c;
+    allpassStale = true;
+}
+
+void MultiModelFilter::setResonance (float resonance)
+{
+    const float r = std::clamp (resonance, 0.0f, 1.0f);
+    lowpass[ladder].k = 3.95f * r;
+    lowpass[diode].k = 4.2f * r;
+    lowpass[state].k = 0.95f * r;
+    allpass.feedback = 0.95f * r;
+}
+
+void MultiModelFilter::setOctaveShift (float octaves)
+{
+    if (std::abs (octaves - allpass.octaveShift) < 0.00001f)
+        return;
+    allpass.octaveShift = octaves;
+    allpassStale = true;
+}
+
+void MultiModelFilter::setModel (int newModel)
+{
+    if (newModel == model)
+        return;
+    previousModel = model;
+    model = newModel;
+    crossfadeCountdown = crossfadeLength;
+}
+
+void MultiModelFilter::snapModel (int newModel)
+{
+    model = previousModel = newModel;
+    crossfadeCountdown = 0;
+}
+
+float MultiModelFilter::runStages (LowpassModel& m, float v)
+{
+    for (auto& s : m.s)
+    {
+        const float u = (v - s) * stageGain;
+        const float y = u + s;
+        s = y + u;
+        v = y;
+    }
+    return v;
+}
+
+float MultiModelFilter::runLadder (float x)
+{
+    auto& m = lowpass[ladder];
+    const float S = (stageGain3 * m.s[0] + stageGain2 * m.s[1] + stageGain * m.s[2] + m.s[3]) * feedbackNorm;
+    return runStages (m, (0.5f * m.k + 1.0f) * x - m.k * std::tanh (S));
+}
+
+float MultiModelFilter::runDiode (float x)
+{
+    auto& m = lowpass[diode];
+    const float S = (stageGain3 * m.s[0] + stageGain2 * m.s[1] + stageGain * m.s[2] + m.s[3]) * feedbackNorm;
+    const float fb = S >= 0.0f ? m.k * std::tanh (S) : m.k * 0.85f * std::tanh (S / 0.85f);
+    const float y4 = runStages (m, x - fb);
+    diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
+    return (y4 - 0.6f * diodeLowpassState) * 0.95f;
+}
+
+float MultiModelFilter::runState (float x)
+{
+    auto& m = lowpass[state];
+    const float fb = m.k * std::tanh (m.s[3]);
+    return 0.85f * runStages (m, x - fb);
+}
+
+float MultiModelFilter::runPhase (float x)
+{
+    // The six tangents are the costliest part of a cutoff change; they are worked out
+    // only when this model actually runs.
+    if (allpassStale)
+    {
+        allpass.updateCoefficients();
+        allpassStale = false;
+    }
+    return allpass.process (x);
+}
+
+float MultiModelFilter::processModel (int modelToRun, float x)
+{
+    switch (modelToRun)
+    {
+        case ladder: return runLadder (x);
+        case diode:  return runDiode (x);
+        case state:  return runState (x);
+        case phase:  return runPhase (x);
+        default:     return x;
+    }
+}
+
+float MultiModelFilter::process (float x)
+{
+    if (crossfadeCountdown <= 0)
+        return processModel (model, x);
+
+    const float a = processModel (model, x);
+    const float b = processModel (previousModel, x);
+    const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * (pi * 0.5);
+    --crossfadeCountdown;
+    return (float) (std::cos (theta) * b + std::sin (theta) * a);
+}
+
+float filterDisplayResponseDb (int model, float hz, float cutoffHz, float resonance)
+{
+    const double fc = std::max ((double) cutoffHz, 1.0);
+    const double r = hz / fc;
+    double magnitude;
+
+    if (model == MultiModelFilter::phase)
+    {
+        const double sharpness = resonance * 6.5 + 3.5;
+        const double depth = resonance * 0.65 + 0.25;
+        magnitude = 1.0;
+        for (double k : { 0.5, 1.0, 2.0 })
+        {
+            const double l = std::log (std::max (r / k, 0.0001));
+            magnitude *= 1.0 - std::exp (-l * l * sharpness) * depth;
+        }
+    }
+    else
+    {
+        const double base = 1.0 / std::sqrt (1.0 + std::pow (r, 8.0));
+        const double l = std::log (std::max (r, 0.0001));
+        const double bump = std::exp (-6.0 * l * l);
+        const double peak = model == MultiModelFilter::diode ? 5.0 : model == MultiModelFilter::state ? 3.25 : 4.0;
+        magnitude = base + bump * resonance * peak;
+    }
+    return (float) (20.0 * std::log10 (std::max (magnitude, 0.0001)));
+}

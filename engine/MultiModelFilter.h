@@ -1,0 +1,115 @@
+#pragma once
+
+// The "phase" filter model: six first-order allpass sections spread geometrically from
+// half to twice the (octave-shifted) cutoff, with feedback around the cascade and a dry
+// mix that turns the phase shift into notches.
+class AllpassCascade
+{
+public:
+    static constexpr int numStages = 6;
+
+    // Recomputes the six coefficients from cutoff, octaveShift and sampleRate.
+    void updateCoefficients();
+
+    float process (float x);
+    void reset();
+
+    double sampleRate = 44100.0;
+    float cutoff = 1000.0f;
+    float feedback = 0.0f;
+    float mix = 0.5f;
+    float notch = 1.0f;
+    float octaveShift = 0.0f;
+    float coefficients[numStages] = {};
+    float states[numStages] = {};
+    float lastOutput = 0.0f;
+};
+
+// The voice filter: four models with independent states ("ladder", "diode", "state"
+// four-pole zero-delay-feedback low-passes with saturating feedback, and "phase"), and a
+// 5 ms equal-power blend when the model changes. Only the selected model runs outside a
+// blend; the others keep their states frozen.
+//
+// A plain value type: the engine swaps whole filters between its two chains, so it must
+// stay copyable and hold no pointers.
+class MultiModelFilter
+{
+public:
+    enum Model
+    {
+        ladder = 0,
+        diode = 1,
+        state = 2,
+        phase = 3
+    };
+
+    // Sets the rate of every model and the 5 ms blend length, and clears all states.
+    void prepare (double sampleRate);
+
+    // Clears every model's state and any running blend; keeps settings and model.
+    void reset();
+
+    // Cutoff in Hz, clamped to 20 .. 0.45 x the rate. Coefficients are recomputed only
+    // when the clamped value changes, the phase cascade's only while that model runs.
+    void setCutoff (float hz);
+
+    // Resonance 0 .. 1 as the voice maps it: ladder k = 3.95 r, diode k = 4.2 r, state
+    // k = 0.95 r, phase feedback = 0.95 r.
+    void setResonance (float resonance);
+
+    void setPhaseMix (float mix) { allpass.mix = mix; }
+    void setPhaseNotch (float notch) { allpass.notch = notch; }
+
+    // The phase cascade's shift in octaves; ignored when it moved by less than 0.00001.
+    void setOctaveShift (float octaves);
+
+    // Starts the 5 ms blend from the current model when the model differs.
+    void setModel (int newModel);
+
+    // Takes a model at once, without a blend (used at a note-on).
+    void snapModel (int newModel);
+
+    // One sample with the current model and the model blend.
+    float process (float x);
+
+    // One sample of one model; any other model index passes x.
+    float processModel (int modelToRun, float x);
+
+    struct LowpassModel
+    {
+        float k = 0.0f;
+        float s[4] = {};
+    };
+
+    int model = ladder;
+    int previousModel = ladder;
+    int crossfadeLength = 441;
+    int crossfadeCountdown = 0;
+
+    double sampleRate = 44100.0;
+    float cutoffHz = 0.0f; // the clamped cutoff in use; 0 before the first setCutoff
+    float g = 0.0f;        // tan(pi fc / sr), shared by the three low-pass models
+
+    LowpassModel lowpass[3]; // ladder, diode, state
+    float diodeLowpassState = 0.0f;
+    float diodeLowpassCoefficient = 0.0f;
+
+    AllpassCascade allpass;
+
+private:
+    float stageGain = 0.0f; // G = g / (1 + g)
+    float stageGain2 = 0.0f;
+    float stageGain3 = 0.0f;
+    float feedbackNorm = 1.0f; // 1 / (1 + g)
+    bool allpassStale = true;
+
+    float runLadder (float x);
+    float runDiode (float x);
+    float runState (float x);
+    float runPhase (float x);
+    float runStages (LowpassModel& m, float v);
+};
+
+// The analytic magnitude, in dB, that the filter panel draws for a model at a cutoff and
+// resonance (a picture of the model's character, not a measurement of the engine).
+float filterDisplayResponseDb (int model, float hz, float cutoffHz, float resonance);

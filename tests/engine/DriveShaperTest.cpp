@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "engine/DriveShaper.h"
+#include "support/Analysis.h"
+#include "support/FilterMeasure.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace brennix::test;
+
+namespace
+{
+constexpr double rate = 88200.0;
+
+float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
+
+DriveShaper makeShaper (int mode, float driveDb)
+{
+    DriveShaper s;
+    s.prepare (rate);
+    s.snapMode (mode);
+    s.setGain (dbToGain (driveDb));
+    return s;
+}
+} // namespace
+
+TEST (DriveShaper, ZeroDbIsBitTransparentInEveryMode)
+{
+    juce::Random random (7);
+    std::vector<float> input (4000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.9f * std::sin (0.05f * (float) i) + 0.3f * (random.nextFloat() - 0.5f);
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        auto s = makeShaper (mode, 0.0f);
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            if (i == 1000)
+                s.setMode ((mode + 1) % 3); // a mode blend at 0 dB changes nothing either
+            ASSERT_EQ (s.process (input[i]), input[i]) << "mode " << mode << " sample " << i;
+        }
+    }
+}
+
+TEST (DriveShaper, SoftAt24DbHasUnitySmallSignalGain)
+{
+    auto s = makeShaper (DriveShaper::soft, 24.0f);
+    EXPECT_NEAR (toneGainDb ([&s] (float x) { return s.process (x); }, 1000.0, rate, 0.001f), 0.0, 0.05);
+}
+
+TEST (DriveShaper, SoftAt24DbCompressesFullScaleTowardOneOverGain)
+{
+    auto s = makeShaper (DriveShaper::soft, 24.0f);
+    const auto out = runThrough ([&s] (float x) { return s.process (x); }, sineWave ((int) rate / 10, 200.0, rate, 1.0f));
+    const float oneOverGain = 1.0f / dbToGain (24.0f);
+    EXPECT_NEAR (peak ({ out.data(), (int) out.size() }), oneOverGain, 0.02f * oneOverGain);
+}
+
+TEST (DriveShaper, FoldAt6DbFoldsAtGainOf697)
+{
+    // A slow ramp from 0 to 1: the folded output first crosses zero again where
+    // G x = pi.
+    auto s = makeShaper (DriveShaper::fold, 6.0f);
+    const int n = 88200;
+    float previous = 0.0f;
+    double crossing = -1.0;
+    for (int i = 1; i <= n && crossing < 0.0; ++i)
+    {
+        const float x = (float) i / n;
+        const float y = s.process (x);
+        if (i > 10 && previous > 0.0f && y <= 0.0f)
+            crossing = x;
+        previous = y;
+    }
+    ASSERT_GT (crossing, 0.0);
+    EXPECT_NEAR (juce::MathConstants<double>::pi / crossing, 6.97, 0.02);
+}
+
+TEST (DriveShaper, DiodeCurveIsTheLopsidedTwoStepCurve)
+{
+    struct Case { const char* name; float x; float gainDb; float expected; float tolerance; };
+    const Case cases[] = {
+        { "top at 0 dB", 1.0f, 0.0f, 0.806f, 0.002f },
+        { "bottom at 0 dB", -1.0f, 0.0f, -0.806f, 0.002f },
+        { "centre at 0 dB sits below zero", 0.0f, 0.0f, -0.007f, 0.001f },
+        { "top at 24 dB", 1.0f, 24.0f, 0.894f, 0.002f },
+        { "bottom at 24 dB", -1.0f, 24.0f, -0.894f, 0.002f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (driveDiodeCurve (c.x, dbToGain (c.gainDb)), c.expected, c.tolerance) << c.name;
+
+    // The engine's shaper runs exactly this curve once the drive is above 0 dB.
+    auto s = makeShaper (DriveShaper::diode, 9.0f);
+    for (float x : { -0.8f, -0.1f, 0.0f, 0.05f, 0.6f })
+        EXPECT_EQ (s.process (x), driveDiodeCurve (x, dbToGain (9.0f))) << x;
+}
+
+TEST (DriveShaper, SoftAntiAliasingLowersFoldedHarmonics)
+{
+    // A 7 kHz full-scale tone at 24 dB: its 13th harmonic (91 kHz) folds to 2.8 kHz.
+    const auto in = sineWave ((int) rate / 2, 7000.0, rate, 1.0f);
+    auto s = makeShaper (DriveShaper::soft, 24.0f);
+    const auto smooth = runThrough ([&s] (float x) { return s.process (x); }, in);
+    const auto naive = runThrough ([] (float x) { return driveSoftCurve (x, dbToGain (24.0f)); }, in);
+
+    const double aliasSmooth = amplitudeAt ({ smooth.data(), (int) smooth.size() }, rate, 2800.0);
+    const double aliasNaive = amplitudeAt ({ naive.data(), (int) naive.size() }, rate, 2800.0);
+    EXPECT_LT (20.0 * std::log10 (aliasSmooth / aliasNaive), -6.0);
+}
+
+TEST (DriveShaper, ModeChangeBlendsOverFiveMillisecondsWithoutAStep)
+{
+    const int n = (int) (0.2 * rate);
+    const int switchAt = n / 2 + 100; // near a crest of the 220 Hz tone
+    const auto in = sineWave (n, 220.0, rate, 0.8f);
+
+    auto stepRatio = [&] (bool blend, int& blendLength) {
+        auto s = makeShaper (DriveShaper::soft, 12.0f);
+        std::vector<float> out ((size_t) n);
+        blendLength = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            if (i == switchAt)
+            {
+                if (blend)
+                    s.setMode (DriveShaper::diode);
+                else
+                    s.snapMode (DriveShaper::diode);
+            }
+            if (i > switchAt && s.crossfadeCountdown > 0)
+                ++blendLength;
+            out[(size_t) i] = s.process (in[(size_t) i]);
+        }
+        const int settled = switchAt + 441 + 500;
+        const float own = std::max (largestStep (out, switchAt - 2000, switchAt), largestStep (out, settled, n));
+        return largestStep (out, switchAt, settled) / own;
+    };
+
+    int length = 0;
+    EXPECT_LT (stepRatio (true, length), 1.5f);
+    EXPECT_EQ (length, 440) << "the blend takes 5 ms at 88.2 kHz";
+    // Near the crest the two curves differ widely, so a cut between them jumps.
+    EXPECT_GT (stepRatio (false, length), 1.5f);
+}
+
+TEST (DriveShaper, MakeupFollowsTheModeAndIgnoresTinyAmounts)
+{
+    struct Case { const char* name; int mode; float driveDb; float expectedDb; };
+    const Case cases[] = {
+        { "soft at 24 dB adds 12 dB", DriveShaper::soft, 24.0f, 12.0f },
+        { "diode at 24 dB", DriveShaper::diode, 24.0f, 13.2f },
+        { "fold at 24 dB", DriveShaper::fold, 24.0f, 9.6f },
+        { "0.005 dB gets none", DriveShaper::soft, 0.005f, 0.0f },
+        { "a negative amount gets none", DriveShaper::soft, -6.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (20.0f * std::log10 (driveMakeupGain (c.mode, c.driveDb)), c.expectedDb, 0.01f) << c.name;
+}
+
+TEST (DriveShaper, HugeAndNonFiniteInputsDoNotPoisonAfterReset)
+{
+    for (int mode = 0; mode < 3; ++mode)
+        for (float db : { 0.5f, 12.0f, 24.0f })
+        {
+            auto s = makeShaper (mode, db);
+            for (float x : { 1.0e6f, -1.0e6f, 3.0e30f, -3.0e30f, 0.0f, 1.0e-30f })
+                ASSERT_TRUE (std::isfinite (s.process (x))) << mode << " " << db << " " << x;
+
+            s.process (std::numeric_limits<float>::quiet_NaN());
+            s.reset();
+            for (float x : { 0.3f, -0.2f, 0.1f })
+                ASSERT_TRUE (std::isfinite (s.process (x))) << mode << " " << db << " after reset";
+        }
+}
+
+TEST (DriveShaper, DisplayCurvesMatchTheDrawnShapes)
+{
+    for (float x : { -1.0f, -0.4f, 0.0f, 0.7f, 1.0f })
+    {
+        EXPECT_FLOAT_EQ (driveDisplayCurve (DriveShaper::soft, x, 1.0f), x) << "soft at 0 dB is the diagonal";
+        EXPECT_NEAR (driveDisplayCurve (DriveShaper::fold, x, 1.0f), 0.7f * std::sin (x), 1.0e-6f) << "fold at 0 dB";
+    }
+    EXPECT_FLOAT_EQ (driveDisplayCurve (DriveShaper::soft, 1.0f, dbToGain (24.0f)), 1.0f);
+    EXPECT_NEAR (driveDisplayCurve (DriveShaper::diode, 1.0f, 1.0f), 0.806f, 0.002f);
+    EXPECT_EQ (driveDisplayCurve (7, 0.5f, 4.0f), driveDisplayCurve (DriveShaper::fold, 0.5f, 4.0f)) << "modes clamp to 0..2";
+}

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "engine/MultiModelFilter.h"
+#include "support/Analysis.h"
+#include "support/FilterMeasure.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace brennix::test;
+
+namespace
+{
+constexpr double rate = 88200.0; // the voice runs at twice 44.1 kHz
+
+MultiModelFilter makeFilter (int model, float cutoff, float resonance)
+{
+    MultiModelFilter f;
+    f.prepare (rate);
+    f.snapModel (model);
+    f.setCutoff (cutoff);
+    f.setResonance (resonance);
+    return f;
+}
+
+double toneGain (MultiModelFilter f, double hz, float amplitude = 0.001f)
+{
+    return toneGainDb ([&f] (float x) { return f.process (x); }, hz, rate, amplitude);
+}
+
+std::vector<float> impulseResponse (MultiModelFilter& f, int length = 1 << 16, float height = 1.0e-3f)
+{
+    std::vector<float> h ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        h[(size_t) i] = f.process (i == 0 ? height : 0.0f) / height;
+    return h;
+}
+} // namespace
+
+TEST (MultiModelFilter, LadderAtResonanceZeroIsFourPoleLowpass)
+{
+    juce::ScopedNoDenormals noDenormals;
+    struct Case { const char* name; double ratio; double expectedDb; double tolerance; };
+    const Case cases[] = {
+        { "at the cutoff", 1.0, -12.04, 0.1 },
+        { "an octave below", 0.5, -3.9, 0.15 },
+        { "an octave above", 2.0, -28.0, 0.2 },
+        { "far below", 0.05, 0.0, 0.05 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (toneGain (makeFilter (MultiModelFilter::ladder, 1000.0f, 0.0f), 1000.0 * c.ratio), c.expectedDb, c.tolerance)
+            << c.name;
+}
+
+TEST (MultiModelFilter, LowpassModelsHaveTheirDcGainAndFall24DbPerOctave)
+{
+    juce::ScopedNoDenormals noDenormals;
+    struct Case { const char* name; int model; float dcGain; };
+    const Case cases[] = {
+        { "ladder", MultiModelFilter::ladder, 1.0f },
+        { "diode", MultiModelFilter::diode, 0.38f },
+        { "state", MultiModelFilter::state, 0.85f },
+    };
+    for (const auto& c : cases)
+    {
+        auto f = makeFilter (c.model, 2000.0f, 0.0f);
+        float y = 0.0f;
+        for (int i = 0; i < (int) rate; ++i)
+            y = f.process (0.5f);
+        EXPECT_NEAR (y / 0.5f, c.dcGain, 0.003f) << c.name << ": DC gain";
+
+        const double twoOctaves = toneGain (makeFilter (c.model, 1000.0f, 0.0f), 4000.0);
+        const double threeOctaves = toneGain (makeFilter (c.model, 1000.0f, 0.0f), 8000.0);
+        EXPECT_NEAR (threeOctaves - twoOctaves, -24.0, 0.5) << c.name << ": slope above the cutoff";
+    }
+}
+
+TEST (MultiModelFilter, ResonanceRaisesTheCutoffRegion)
+{
+    juce::ScopedNoDenormals noDenormals;
+    for (int model : { (int) MultiModelFilter::ladder, (int) MultiModelFilter::diode })
+    {
+        const double flat = toneGain (makeFilter (model, 1000.0f, 0.0f), 1000.0);
+        const double resonant = toneGain (makeFilter (model, 1000.0f, 0.9f), 1000.0);
+        EXPECT_GT (resonant - flat, 12.0) << "model " << model;
+    }
+}
+
+TEST (MultiModelFilter, PhaseModelAtMixOneIsAllpass)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto f = makeFilter (MultiModelFilter::phase, 1000.0f, 0.0f);
+    f.setPhaseMix (1.0f);
+    f.setPhaseNotch (1.0f);
+    const auto h = impulseResponse (f);
+    for (double hz : { 20.0, 100.0, 400.0, 700.0, 1000.0, 1500.0, 3000.0, 8000.0, 20000.0 })
+        EXPECT_NEAR (impulseResponseDb (h, hz, rate), 0.0, 0.1) << hz << " Hz";
+}
+
+TEST (MultiModelFilter, PhaseModelNotchFollowsTheOctaveShift)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto deepestNotch = [] (float shift, double& depthDb) {
+        auto f = makeFilter (MultiModelFilter::phase, 1000.0f, 0.0f);
+        f.setPhaseMix (0.5f);
+        f.setPhaseNotch (1.0f);
+        f.setOctaveShift (shift);
+        const auto h = impulseResponse (f);
+        double bestHz = 0.0;
+        depthDb = 1.0e9;
+        for (double hz = 100.0; hz < 10000.0; hz *= 1.005)
+        {
+            const double db = impulseResponseDb (h, hz, rate);
+            if (db < depthDb)
+            {
+                depthDb = db;
+                bestHz = hz;
+            }
+        }
+        return bestHz;
+    };
+
+    double depthCentre = 0.0, depthLeft = 0.0, depthRight = 0.0;
+    const double centre = deepestNotch (0.0f, depthCentre);
+    const double left = deepestNotch (-1.0f, depthLeft);
+    const double right = deepestNotch (1.0f, depthRight);
+    EXPECT_LT (depthCentre, -30.0);
+    EXPECT_LT (depthLeft, -30.0);
+    EXPECT_LT (depthRight, -30.0);
+    EXPECT_NEAR (left / centre, 0.5, 0.03) << "one octave down";
+    EXPECT_NEAR (right / centre, 2.0, 0.12) << "one octave up";
+}
+
+TEST (MultiModelFilter, ModelChangeBlendsWithoutAStep)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int n = (int) (0.3 * rate);
+    const int switchAt = (int) (0.15 * rate);
+    const auto input = sineWave (n, 220.0, rate, 0.5f);
+
+    // Largest step around the switch relative to the signal's own steps before and after.
+    auto stepRatio = [&] (int from, int to, bool blend) {
+        auto f = makeFilter (from, 2000.0f, 0.3f);
+        std::vector<float> out ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            if (i == switchAt)
+            {
+                if (blend)
+                    f.setModel (to);
+                else
+                    f.snapModel (to);
+            }
+            out[(size_t) i] = f.process (input[(size_t) i]);
+        }
+        const int settled = switchAt + 441 + 2000;
+        const float own = std::max (largestStep (out, switchAt - 4000, switchAt), largestStep (out, settled, n));
+        return largestStep (out, switchAt, settled) / own;
+    };
+
+    for (int from = 0; from < 4; ++from)
+        for (int to = 0; to < 4; ++to)
+        {
+            if (from == to)
+                continue;
+            // Equal-power weights may lift two alike signals by up to 3 dB (a factor
+            // 1.41), which is no step; a cut between the models is.
+            EXPECT_LT (stepRatio (from, to, true), 1.5f) << from << " to " << to;
+            EXPECT_GT (stepRatio (from, to, false), 3.0f) << from << " to " << to << ": a cut is audible here";
+        }
+}
+
+TEST (MultiModelFilter, StaysFiniteAndBoundedAtExtremes)
+{
+    juce::ScopedNoDenormals noDenormals;
+    for (double sr : { 88200.0, 192000.0 })
+        for (int model = 0; model < 4; ++model)
+            for (float cutoff : { 20.0f, 200.0f, 2000.0f, 20000.0f, 1.0e6f })
+                for (float reso : { 0.0f, 0.5f, 1.0f })
+                {
+                    MultiModelFilter f;
+                    f.prepare (sr);
+                    f.snapModel (model);
+                    f.setCutoff (cutoff);
+                    f.setResonance (reso);
+                    const auto in = sineWave ((int) (0.1 * sr), 110.0, sr, 8.0f);
+                    const auto out = runThrough ([&f] (float x) { return f.process (x); }, in);
+                    const Span s { out.data(), (int) out.size() };
+                    ASSERT_EQ (countNonFinite (s), 0) << model << " " << cutoff << " " << reso;
+                    EXPECT_LT (peak (s), 100.0f) << model << " " << cutoff << " " << reso;
+                }
+}
+
+TEST (MultiModelFilter, ResetClearsANonFiniteState)
+{
+    juce::ScopedNoDenormals noDenormals;
+    for (int model = 0; model < 4; ++model)
+    {
+        auto f = makeFilter (model, 1000.0f, 0.5f);
+        f.process (std::numeric_limits<float>::quiet_NaN());
+        EXPECT_FALSE (std::isfinite (f.process (0.1f))) << model << ": the fault persists without a reset";
+        f.reset();
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE (std::isfinite (f.process (0.1f))) << model;
+    }
+}
+
+TEST (MultiModelFilter, PhaseCoefficientsWorkedOutLateMatchEager)
+{
+    juce::ScopedNoDenormals noDenormals;
+    // One filter moves its cutoff while another model runs and only then turns to the
+    // phase model; the other is in the phase model throughout. Same output, bit for bit.
+    MultiModelFilter late;
+    late.prepare (rate);
+    late.snapModel (MultiModelFilter::ladder);
+    late.setCutoff (500.0f);
+    late.setOctaveShift (0.5f);
+    late.process (0.0f);
+    late.setCutoff (1234.5f);
+    late.snapModel (MultiModelFilter::phase);
+    late.reset();
+
+    auto eager = makeFilter (MultiModelFilter::phase, 1234.5f, 0.0f);
+    eager.setOctaveShift (0.5f);
+
+    const auto in = sineWave (2000, 700.0, rate, 0.5f);
+    for (float x : in)
+        ASSERT_EQ (late.process (x), eager.process (x));
+}
+
+TEST (MultiModelFilter, DisplayResponseKeepsEachModelsCharacter)
+{
+    for (int model = 0; model < 3; ++model)
+    {
+        EXPECT_NEAR (filterDisplayResponseDb (model, 100.0f, 1000.0f, 0.0f), 0.0f, 0.01f) << model;
+        EXPECT_NEAR (filterDisplayResponseDb (model, 4000.0f, 1000.0f, 0.0f)
+                         - filterDisplayResponseDb (model, 2000.0f, 1000.0f, 0.0f), -24.0f, 0.5f) << model;
+        EXPECT_GT (filterDisplayResponseDb (model, 1000.0f, 1000.0f, 1.0f), 6.0f) << model << ": resonant peak";
+    }
+    // The phase picture: three notches (half, once and twice the cutoff), flat far from
+    // them; at resonance 0 they merge but still cut at the cutoff.
+    EXPECT_LT (filterDisplayResponseDb (MultiModelFilter::phase, 1000.0f, 1000.0f, 0.0f), -2.0f);
+    auto phaseDb = [] (float hz) { return filterDisplayResponseDb (MultiModelFilter::phase, hz, 1000.0f, 1.0f); };
+    for (float notchHz : { 500.0f, 1000.0f, 2000.0f })
+    {
+        EXPECT_LT (phaseDb (notchHz), phaseDb (notchHz * 0.8f)) << notchHz;
+        EXPECT_LT (phaseDb (notchHz), phaseDb (notchHz * 1.25f)) << notchHz;
+        EXPECT_LT (phaseDb (notchHz), -2.0f) << notchHz;
+    }
+    EXPECT_NEAR (phaseDb (20000.0f), 0.0f, 0.01f);
+}
