@@ -2,6 +2,13 @@
 
 #include <utility>
 
+#if __has_include("processor/PresetCatalogue.h")
+    #include "processor/PresetCatalogue.h"
+    #define BRENNIX_BENCH_HAS_CATALOGUE 1
+#else
+    #define BRENNIX_BENCH_HAS_CATALOGUE 0
+#endif
+
 namespace brennix::bench
 {
 namespace
@@ -37,6 +44,28 @@ void effectsOn (BrennixAudioProcessor& p)
 
 std::vector<BenchCase> makeBenchCases()
 {
+#if BRENNIX_BENCH_HAS_CATALOGUE
+    std::vector<BenchCase> cases;
+    const brennix::presets::Catalogue catalogue;
+    for (const auto* entry : catalogue.allEntries())
+    {
+        if (! entry->available)
+            continue;
+
+        const auto xmlName = entry->xml;
+        const auto displayName = entry->displayName;
+        cases.push_back ({ displayName, [xmlName, displayName] (BrennixAudioProcessor& p)
+                           {
+                               // The editor's way of loading a factory preset.
+                               if (auto xml = brennix::presets::loadEmbeddedPresetXml (xmlName))
+                                   p.applyPresetState (*xml);
+                               p.setPresetInfo (displayName, "factory:" + xmlName);
+                           } });
+    }
+    if (! cases.empty())
+        return cases;
+#endif
+
     return {
         { "default patch", [] (BrennixAudioProcessor&) {} },
         { "both oscillators, sync, sub, noise", [] (auto& p) { oscillatorsFull (p); } },
@@ -50,5 +79,12 @@ std::vector<BenchCase> makeBenchCases()
     };
 }
 
-bool casesAreFactoryPresets() { return false; }
+bool casesAreFactoryPresets()
+{
+#if BRENNIX_BENCH_HAS_CATALOGUE
+    return brennix::presets::Catalogue().totalPresetCount() > 0;
+#else
+    return false;
+#endif
+}
 } // namespace brennix::bench
