@@ -22,7 +22,12 @@
 //
 //   brennix_render_bench [--seconds S] [--block N] [--rates 48000,96000]
 //                        [--vst3 path/to/Brennix.vst3] [--no-vst3]
-//                        [--soak [MINUTES]]
+//                        [--soak [MINUTES]] [--only TEXT] [--renders-only]
+//
+// --only keeps the sounds whose name contains TEXT; --renders-only skips the
+// construction and VST3 figures. Together they make a run for a profiler:
+//   valgrind --tool=callgrind --toggle-collect='*renderPerformance*' \
+//       brennix_render_bench --renders-only --rates 48000 --seconds 2 --only "acid"
 namespace
 {
 using namespace brennix::bench;
@@ -36,6 +41,8 @@ struct Options
     juce::String vst3Bundle;
     bool vst3 = true;
     double soakMinutes = 0.0;
+    juce::String only;
+    bool rendersOnly = false;
 };
 
 juce::String defaultBundle()
@@ -68,6 +75,10 @@ bool parseOptions (int argc, char** argv, Options& options)
         }
         else if (arg == "--vst3" && hasValue)
             options.vst3Bundle = argv[++i];
+        else if (arg == "--only" && hasValue)
+            options.only = argv[++i];
+        else if (arg == "--renders-only")
+            options.rendersOnly = true;
         else if (arg == "--no-vst3")
             options.vst3 = false;
         else if (arg == "--soak")
@@ -153,8 +164,9 @@ void prepare (BrennixAudioProcessor& processor, double rate, int blockSize)
     processor.prepareToPlay (rate, blockSize);
 }
 
-// Plays the performance through processBlock; only the processing is timed.
-RenderResult renderPerformance (BrennixAudioProcessor& processor, double rate, int blockSize, double seconds)
+// Plays the performance through processBlock; only the processing is timed. Kept out
+// of line so that a profiler can collect exactly this function.
+[[gnu::noinline]] RenderResult renderPerformance (BrennixAudioProcessor& processor, double rate, int blockSize, double seconds)
 {
     const int numBlocks = (int) std::ceil (seconds * rate / blockSize);
     auto midi = makePerformance (rate, blockSize, numBlocks, seconds);
@@ -190,9 +202,25 @@ RenderResult renderPerformance (BrennixAudioProcessor& processor, double rate, i
 }
 
 //==============================================================================
+std::vector<BenchCase> selectedCases (const Options& options)
+{
+    auto cases = makeBenchCases();
+    if (options.only.isNotEmpty())
+        cases.erase (std::remove_if (cases.begin(), cases.end(),
+                                     [&] (const BenchCase& c) { return ! c.name.containsIgnoreCase (options.only); }),
+                     cases.end());
+    return cases;
+}
+
 void runRenderSuite (const Options& options, double rate)
 {
-    const auto cases = makeBenchCases();
+    const auto cases = selectedCases (options);
+    if (cases.empty())
+    {
+        std::printf ("\nno sound matches \"%s\"\n", options.only.toRawUTF8());
+        return;
+    }
+
     std::printf ("\n%.0f Hz, %d-sample blocks, %.0f s of audio per sound\n", rate, options.blockSize, options.seconds);
     std::printf ("  %-40s %12s %12s\n", "sound", "x realtime", "level dBFS");
 
@@ -307,7 +335,9 @@ void runSoak (const Options& options)
 {
     const double rate = 48000.0;
     const double segment = 20.0;
-    const auto cases = makeBenchCases();
+    auto cases = selectedCases (options);
+    if (cases.empty())
+        cases = makeBenchCases();
     auto processor = std::make_unique<BrennixAudioProcessor>();
     prepare (*processor, rate, options.blockSize);
 
@@ -357,14 +387,15 @@ int main (int argc, char** argv)
     std::printf ("performance: one held note for the first half, a legato phrase for the second\n");
 
     // Construction first, while the process is fresh, as a host's first instance.
-    runConstruction();
+    if (! options.rendersOnly)
+        runConstruction();
 
     for (double rate : options.rates)
         runRenderSuite (options, rate);
 
     std::printf ("\npeak resident memory of the process after the renders: %.1f MiB\n", mib (peakResidentKiB()));
 
-    if (options.vst3)
+    if (options.vst3 && ! options.rendersOnly)
         runVst3Load (options);
 
     if (options.soakMinutes > 0.0)
