@@ -23,12 +23,13 @@ BrennixAudioProcessor::BrennixAudioProcessor()
 
     {
         const juce::ScopedLock sl (macroLock);
-        macros = { Macro { "GROW", "drive", 0.5f },
-                   Macro { "MOTION", "lfo1Depth", 1.0f },
-                   Macro { "WEIGHT", "subLevel", 0.5f },
-                   Macro { "AIR", "noiseLevel", 0.5f } };
+        macros = defaultMacros();
     }
 
+    for (auto& binding : learnMap)
+        binding.store (-1, std::memory_order_relaxed);
+
+    loadInitPreset();
     startTimerHz (30);
 }
 
@@ -94,29 +95,7 @@ void BrennixAudioProcessor::updateFxParameters() { effects.updateParameters(); }
 void BrennixAudioProcessor::processFxChain (juce::AudioBuffer<float>& buffer) { effects.process (buffer); }
 
 //==============================================================================
-void BrennixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void BrennixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
 void BrennixAudioProcessor::timerCallback() {}
-
-void BrennixAudioProcessor::DirtyTracker::parameterChanged (const juce::String&, float)
-{
-    if (! owner.suppressDirty.load (std::memory_order_relaxed))
-        owner.presetDirty.store (true, std::memory_order_relaxed);
-}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -64,13 +64,33 @@ public:
     std::atomic<float> peakDb { -120.0f };
 
     //==============================================================================
-    // Preset identity
+    // State and preset identity
     struct Macro
     {
         juce::String name;
         juce::String destination;
         float depth = 0.0f;
     };
+
+    // The state as a user preset file stores it (the parameter tree's state with the macros).
+    std::unique_ptr<juce::XmlElement> getStateXml();
+    // Loads a preset: parameters and macros; keeps MIDI learn, identity and the sounding note.
+    void applyPresetState (const juce::XmlElement& xml);
+
+    void readMacros (const juce::ValueTree& state);
+    void writeMacros (juce::ValueTree& state) const;
+    Macro getMacro (int index) const;
+
+    // Brings trees written by earlier versions up to the current parameter set.
+    void migrateLegacyState (juce::ValueTree& state) const;
+    static juce::ValueTree findParamChildById (const juce::ValueTree& state, const juce::String& id);
+
+    juce::String getPresetName() const;
+    juce::String getPresetSource() const;
+    void setPresetName (const juce::String& name);
+    void setPresetInfo (const juce::String& name, const juce::String& source);
+
+    static constexpr const char* initPresetFile = "init_clean.xml";
 
     std::atomic<bool> presetDirty { false };
 
@@ -107,6 +127,15 @@ private:
 
     //==============================================================================
     // MIDI learn
+public:
+    // The bindings as a "MIDILEARN" child of a state tree: the writer replaces any such
+    // child and appends one only when a controller is bound; the reader replaces the
+    // whole map (no "MIDILEARN" child clears every binding). Message thread.
+    void writeMidiLearnState (juce::ValueTree& state) const;
+    void readMidiLearnState (const juce::ValueTree& state);
+
+private:
+    std::array<std::atomic<int>, 128> learnMap;
 
     //==============================================================================
     // State and preset identity
@@ -120,6 +149,11 @@ private:
 
     std::atomic<bool> suppressDirty { false };
     std::atomic<bool> resetPending { false };
+
+    void loadInitPreset();
+    // Replaces every parameter from a migrated tree without marking the preset dirty.
+    void replaceParameterState (const juce::ValueTree& tree);
+    static std::array<Macro, 4> defaultMacros();
 
     DirtyTracker dirtyTracker { *this };
 

@@ -104,31 +104,170 @@ TEST_F (Host, PreparesAndProcessesBlocks)
     instance->releaseResources();
 }
 
+namespace
+{
+bool isSystemParameter (juce::AudioProcessorParameter& p)
+{
+    const auto name = p.getName (100);
+    return name == "Bypass" || name.startsWith ("MIDI CC");
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+// The plug-in's own chunk inside the host's "VST3PluginState" wrapper, and what the
+// framework appends after it (bypass and program data), kept apart so that a test can
+// edit the chunk and put the state back together.
+struct WrappedState
+{
+    std::unique_ptr<juce::XmlElement> wrapper;
+    std::unique_ptr<juce::XmlElement> chunk;
+    juce::MemoryBlock trailer;
+};
+
+WrappedState unwrap (const juce::MemoryBlock& hostState)
+{
+    WrappedState w;
+    w.wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (w.wrapper == nullptr)
+        return w;
+
+    auto* component = w.wrapper->getChildByName ("IComponent");
+    if (component == nullptr)
+        return w;
+
+    juce::MemoryBlock raw;
+    raw.fromBase64Encoding (component->getAllSubText());
+    w.chunk = juce::AudioProcessor::getXmlFromBinary (raw.getData(), (int) raw.getSize());
+
+    // The chunk is an 8-byte header, the text and its terminating zero.
+    if (raw.getSize() >= 8)
+    {
+        const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (raw.getData(), 4));
+        const auto end = 8 + textLength + 1;
+        if (end <= raw.getSize())
+            w.trailer = juce::MemoryBlock (juce::addBytesToPointer (raw.getData(), end), raw.getSize() - end);
+    }
+    return w;
+}
+
+juce::MemoryBlock rewrap (const WrappedState& w)
+{
+    juce::MemoryBlock raw;
+    juce::AudioProcessor::copyXmlToBinary (*w.chunk, raw);
+    raw.append (w.trailer.getData(), w.trailer.getSize());
+
+    juce::XmlElement wrapper (*w.wrapper);
+    auto* component = wrapper.getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (raw.toBase64Encoding());
+
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
+    return hostState;
+}
+} // namespace
+
 TEST_F (Host, StateMovesFromOneInstanceToAnother)
 {
     auto first = instantiate();
     auto second = instantiate();
     ASSERT_TRUE (first && second);
 
-    auto find = [] (juce::AudioPluginInstance& instance, const juce::String& name) -> juce::AudioProcessorParameter*
+    // Every parameter of the synthesizer moves; discrete ones land on one of their steps,
+    // so what comes back can be compared exactly. The host sees the whole-step tuning
+    // knobs as continuous, so they are given whole steps here (-12 .. 12 and -50 .. 50).
+    juce::Random random (0xbee5);
+    for (auto* p : first->getParameters())
     {
-        for (auto* p : instance.getParameters())
-            if (p->getName (100) == name)
-                return p;
-        return nullptr;
-    };
+        if (isSystemParameter (*p))
+            continue;
+        const auto name = p->getName (100);
+        int steps = p->getNumSteps();
+        if (name.endsWith (" semitone"))
+            steps = 25;
+        else if (name.endsWith (" fine"))
+            steps = 101;
+        const auto value = steps >= 2 && steps < 1000 ? (float) random.nextInt (steps) / (float) (steps - 1)
+                                                      : random.nextFloat();
+        p->setValueNotifyingHost (value);
+    }
 
-    auto* cutoff = find (*first, "cutoff");
-    auto* wave = find (*first, "osc 2 wave");
-    ASSERT_TRUE (cutoff && wave);
-    cutoff->setValueNotifyingHost (0.25f);
-    wave->setValueNotifyingHost (5.0f / 9.0f); // hosts see normalised values: item 5 of 10
+    auto* bypass = findParameter (*first, "Bypass");
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
 
-    juce::MemoryBlock state;
-    first->getStateInformation (state);
-    ASSERT_GT (state.getSize(), 0u);
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    // The instance's own identity travels in the chunk; a song saved after a user preset
+    // load carries that preset's name and source.
+    auto wrapped = unwrap (saved);
+    ASSERT_NE (wrapped.chunk, nullptr);
+    EXPECT_TRUE (wrapped.chunk->hasTagName ("PARAMS"));
+    auto* ui = wrapped.chunk->getChildByName ("UISTATE");
+    ASSERT_NE (ui, nullptr);
+    EXPECT_EQ (ui->getStringAttribute ("presetName"), "init clean");
+    EXPECT_EQ (ui->getStringAttribute ("presetSource"), "factory:init_clean.xml");
+    EXPECT_TRUE (ui->getBoolAttribute ("presetDirty")) << "every parameter moved since the initial preset";
+    ui->setAttribute ("presetName", "song sound");
+    ui->setAttribute ("presetSource", "user:/home/someone/Brennix/User/song sound.xml");
+    EXPECT_GT (wrapped.trailer.getSize(), 0u) << "the framework's bypass data follows the chunk";
+
+    const auto state = rewrap (wrapped);
     second->setStateInformation (state.getData(), (int) state.getSize());
 
-    EXPECT_NEAR (find (*second, "cutoff")->getValue(), 0.25f, 1.0e-4f);
-    EXPECT_NEAR (find (*second, "osc 2 wave")->getValue(), wave->getValue(), 1.0e-4f);
+    const auto firstParameters = first->getParameters();
+    const auto secondParameters = second->getParameters();
+    ASSERT_EQ (firstParameters.size(), secondParameters.size());
+    int compared = 0;
+    for (int i = 0; i < firstParameters.size(); ++i)
+    {
+        auto* a = firstParameters[i];
+        if (isSystemParameter (*a))
+            continue;
+        EXPECT_EQ (a->getName (100), secondParameters[i]->getName (100));
+        EXPECT_NEAR (secondParameters[i]->getValue(), a->getValue(), 1.0e-5f) << a->getName (100);
+        EXPECT_EQ (secondParameters[i]->getCurrentValueAsText(), a->getCurrentValueAsText()) << a->getName (100);
+        ++compared;
+    }
+    EXPECT_EQ (compared, 157);
+    EXPECT_EQ (findParameter (*second, "Bypass")->getValue(), 1.0f);
+
+    juce::MemoryBlock resaved;
+    second->getStateInformation (resaved);
+    const auto again = unwrap (resaved);
+    ASSERT_NE (again.chunk, nullptr);
+    const auto* restoredUi = again.chunk->getChildByName ("UISTATE");
+    ASSERT_NE (restoredUi, nullptr);
+    EXPECT_EQ (restoredUi->getStringAttribute ("presetName"), "song sound");
+    EXPECT_EQ (restoredUi->getStringAttribute ("presetSource"), "user:/home/someone/Brennix/User/song sound.xml");
+    EXPECT_TRUE (restoredUi->getBoolAttribute ("presetDirty"));
+    EXPECT_NE (again.chunk->getChildByName ("MACROS"), nullptr);
+}
+
+TEST_F (Host, DamagedStateLeavesTheInstanceAsItWas)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    auto* cutoff = findParameter (*instance, "cutoff");
+    ASSERT_NE (cutoff, nullptr);
+    cutoff->setValueNotifyingHost (0.3f);
+
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    auto wrapped = unwrap (saved);
+    ASSERT_NE (wrapped.chunk, nullptr);
+
+    // A chunk of another type inside an intact wrapper.
+    wrapped.chunk = std::make_unique<juce::XmlElement> ("SOMETHING_ELSE");
+    const auto foreign = rewrap (wrapped);
+    instance->setStateInformation (foreign.getData(), (int) foreign.getSize());
+    EXPECT_NEAR (cutoff->getValue(), 0.3f, 1.0e-5f);
 }

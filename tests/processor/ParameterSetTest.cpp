@@ -310,7 +310,8 @@ TEST_F (ParameterSet, FirstRowsMatchTheTable)
                 EXPECT_NEAR (range.convertFrom0to1 (0.5f), std::sqrt (expected.start * expected.end), 1.0e-3 * expected.end);
             else
                 EXPECT_FLOAT_EQ (range.skew, 1.0f);
-            EXPECT_FLOAT_EQ (f->get(), defaultText.getFloatValue());
+            // The current value may differ: the initial preset has loaded by now.
+            EXPECT_FLOAT_EQ (f->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (f)->getDefaultValue()), defaultText.getFloatValue());
         }
     }
 }
@@ -347,7 +348,7 @@ TEST_F (ParameterSet, MatrixSlots)
 
         EXPECT_EQ (source->getIndex(), slot == 1 ? 1 : 0);
         EXPECT_EQ (dest->getIndex(), slot == 1 ? 3 : 0);
-        EXPECT_FLOAT_EQ (amount->get(), slot == 1 ? 0.5f : 0.0f);
+        EXPECT_FLOAT_EQ (amount->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (amount)->getDefaultValue()), slot == 1 ? 0.5f : 0.0f);
         EXPECT_EQ (curve->getIndex(), 0);
     }
 }
