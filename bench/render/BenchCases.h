@@ -5,20 +5,21 @@
 #include <functional>
 #include <vector>
 
-// The sounds the render benchmark plays: the factory presets once the catalogue is
-// there; until then the default patch and a few hand-set variations that switch on
-// the expensive stages.
+// The sounds the render benchmark plays: every available factory preset, in
+// catalogue order.
 namespace brennix::bench
 {
 struct BenchCase
 {
     juce::String name;
-    // Puts the processor into the sound, as loading the preset would.
+    // Puts the processor into the sound, as the editor's preset loading does.
     std::function<void (BrennixAudioProcessor&)> apply;
 };
 
+// The factory presets; only the default patch when the catalogue is empty (a build
+// without its embedded manifest), so that the benchmark still measures something.
 std::vector<BenchCase> makeBenchCases();
 
-// True when the cases are the factory presets rather than stand-ins.
+// True when the cases are the factory presets.
 bool casesAreFactoryPresets();
 } // namespace brennix::bench

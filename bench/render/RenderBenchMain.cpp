@@ -383,7 +383,7 @@ int main (int argc, char** argv)
                  std::thread::hardware_concurrency());
     std::printf ("sounds: %s\n", casesAreFactoryPresets()
                                      ? "the factory presets"
-                                     : "stand-ins (default patch and hand-set variations; the factory presets are not in this build)");
+                                     : "the default patch only (no factory presets in this build)");
     std::printf ("performance: one held note for the first half, a legato phrase for the second\n");
 
     // Construction first, while the process is fresh, as a host's first instance.
