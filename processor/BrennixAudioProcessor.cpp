@@ -15,7 +15,9 @@ BrennixAudioProcessor::BrennixAudioProcessor()
     }
 
     tempoFallback = parameters.getRawParameterValue ("lfoSyncBpm");
+    legatoValue = parameters.getRawParameterValue ("legato");
     bindFxParameters();
+    initialiseMidiLearn();
 
     for (auto* p : parameterList)
         if (p != nullptr)
@@ -25,9 +27,6 @@ BrennixAudioProcessor::BrennixAudioProcessor()
         const juce::ScopedLock sl (macroLock);
         macros = defaultMacros();
     }
-
-    for (auto& binding : learnMap)
-        binding.store (-1, std::memory_order_relaxed);
 
     loadInitPreset();
     startTimerHz (30);
@@ -52,15 +51,9 @@ void BrennixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 {
     engine.prepare (sampleRate, samplesPerBlock);
     setLatencySamples (engine.getLatencySamples());
+    heldNotes.clear();
+    currentNote = -1;
     effects.prepare (sampleRate);
-}
-
-void BrennixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    updateFxParameters();
-    processFxChain (buffer);
 }
 
 juce::AudioProcessorEditor* BrennixAudioProcessor::createEditor()
@@ -95,7 +88,6 @@ void BrennixAudioProcessor::updateFxParameters() { effects.updateParameters(); }
 void BrennixAudioProcessor::processFxChain (juce::AudioBuffer<float>& buffer) { effects.process (buffer); }
 
 //==============================================================================
-void BrennixAudioProcessor::timerCallback() {}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

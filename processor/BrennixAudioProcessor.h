@@ -4,6 +4,8 @@
 
 #include "engine/EffectsChain.h"
 #include "engine/SynthEngine.h"
+#include "processor/HeldNoteStack.h"
+#include "processor/UiEventQueue.h"
 
 #include <array>
 #include <atomic>
@@ -119,6 +121,60 @@ private:
 
     //==============================================================================
     // Editor-event queue and held-note stack
+public:
+    // Message thread only (the queue's one producer); never block, never allocate.
+    void pushNoteOn (int note, float velocity);
+    void pushNoteOff (int note);
+    void pushPitchBend (float value);
+    void pushModWheel (float value);
+    void pushPressure (float value);
+    void pushAllNotesOff();
+
+    // While the host bypasses the plug-in, notes and editor events still reach the
+    // held-note stack (so no key hangs after the bypass ends) but the voice stays silent.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    // The tempo of the last block and whether the host's play head supplied it. The play
+    // head may be read only inside block processing, so the editor reads these instead.
+    std::atomic<double> blockTempoBpm { 120.0 };
+    std::atomic<bool> hostSuppliesTempo { false };
+
+    const SynthEngine& getEngine() const noexcept { return engine; }
+
+    // Sees every call the processor makes on the engine, after the engine; a test may
+    // write into the stretch just rendered to stand in for a sounding voice. Only tests
+    // set one, while no block is being processed.
+    struct EngineObserver
+    {
+        virtual ~EngineObserver() = default;
+        virtual void rendered (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) = 0;
+        virtual void noteOn (int note, float velocity, bool legato) = 0;
+        virtual void noteOff() = 0;
+    };
+
+    void setEngineObserver (EngineObserver* observer) noexcept { engineObserver = observer; }
+
+private:
+    void processMidiBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void applyMidiMessage (const juce::uint8* data, int numBytes);
+    void applyUiEvent (const UiEvent& event);
+    void handleNoteOn (int note, float velocity);
+    void handleNoteOff (int note);
+    void releaseAllNotes();
+    void setPitchWheel (int value14Bit);
+    void updateMeters (const juce::AudioBuffer<float>& buffer, juce::int64 startTicks);
+
+    void engineNoteOn (int note, float velocity, bool legato);
+    void engineNoteOff();
+    void engineRender (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    UiEventQueue uiEvents;
+    HeldNoteStack heldNotes;
+    int currentNote = -1;
+    std::atomic<float>* legatoValue = nullptr;
+    bool voiceMuted = false; // true while bypassed: notes change the stack only
+    EngineObserver* engineObserver = nullptr;
 
     //==============================================================================
     std::vector<juce::RangedAudioParameter*> parameterList;
@@ -128,6 +184,14 @@ private:
     //==============================================================================
     // MIDI learn
 public:
+    // Message thread. Arming an ID that names no parameter disarms and returns -1.
+    int armMidiLearn (const juce::String& paramId);
+    void cancelMidiLearn();
+    bool isMidiLearnArmed (const juce::String& paramId) const;
+
+    // Parameter index bound to a controller number, -1 when none.
+    int getMidiLearnBinding (int controller) const noexcept;
+
     // The bindings as a "MIDILEARN" child of a state tree: the writer replaces any such
     // child and appends one only when a controller is bound; the reader replaces the
     // whole map (no "MIDILEARN" child clears every binding). Message thread.
@@ -136,6 +200,15 @@ public:
 
 private:
     std::array<std::atomic<int>, 128> learnMap;
+
+    void initialiseMidiLearn();
+    void learnController (int controller, int value) noexcept;
+    void publishLearnedValue (size_t index);
+
+    std::atomic<int> learnTarget { -1 };
+    std::unique_ptr<std::atomic<float>[]> pendingValues;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> pendingFlags;
+    size_t pendingCount = 0;
 
     //==============================================================================
     // State and preset identity

@@ -137,6 +137,23 @@ void BrennixAudioProcessor::replaceParameterState (const juce::ValueTree& tree)
 
     suppressDirty = true;
     parameters.replaceState (tree);
+
+    // The tree adapter gives every PARAM child that lacks a value one on its next timer
+    // tick, and it does so through the undo manager: a load would leave undo steps
+    // behind once that tick came. Write them now, outside the undo history, with the
+    // adapter's own value so that its flush finds nothing to change.
+    for (auto* parameter : parameterList)
+    {
+        if (parameter == nullptr)
+            continue;
+
+        const auto& id = parameter->getParameterID();
+        auto child = parameters.state.getChildWithProperty ("id", id);
+        if (child.isValid() && ! child.hasProperty ("value"))
+            if (auto* raw = parameters.getRawParameterValue (id))
+                child.setProperty ("value", raw->load(), nullptr);
+    }
+
     suppressDirty = false;
 }
 

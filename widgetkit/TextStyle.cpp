@@ -45,4 +45,11 @@ void drawKitText (juce::Graphics& g, TextStyle style, const juce::String& text,
     const auto shown = rowFor (style).upperCase ? text.toUpperCase() : text;
     g.drawFittedText (shown, area, justification, 1, 0.0f);
 }
+
+void drawKitText (juce::Graphics& g, TextStyle style, const char* utf8Text,
+                  juce::Rectangle<int> area, juce::Colour colour,
+                  juce::Justification justification)
+{
+    drawKitText (g, style, juce::String::fromUTF8 (utf8Text != nullptr ? utf8Text : ""), area, colour, justification);
+}
 } // namespace lustav::widgets

@@ -25,4 +25,10 @@ juce::Font kitFontForStyle (TextStyle style);
 void drawKitText (juce::Graphics& g, TextStyle style, const juce::String& text,
                   juce::Rectangle<int> area, juce::Colour colour,
                   juce::Justification justification);
+
+// The same for UTF-8 bytes, such as a literal holding a Unicode minus: a juce::String
+// built straight from a non-ASCII char pointer would take the bytes as Latin-1.
+void drawKitText (juce::Graphics& g, TextStyle style, const char* utf8Text,
+                  juce::Rectangle<int> area, juce::Colour colour,
+                  juce::Justification justification);
 } // namespace lustav::widgets

@@ -31,6 +31,12 @@ TEST (PresetIdentity, ANewInstanceStartsFromTheInitialPreset)
 
     EXPECT_EQ (processor.getMacro (0).name, "GROW");
     EXPECT_EQ (processor.getMacro (3).destination, "noiseLevel");
+
+    // The parameter tree writes pending values into the state on its own timer; that
+    // must not bring back undo steps or dirty the preset.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_FALSE (processor.getUndoManager().canUndo()) << "undo steps appeared once the tree flushed";
+    EXPECT_FALSE (processor.presetDirty.load());
 }
 
 TEST (PresetIdentity, CleanDirtyRenameAndSave)

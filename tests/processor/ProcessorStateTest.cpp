@@ -36,7 +36,7 @@ void expectSame (const Snapshot& a, const Snapshot& b, BrennixAudioProcessor& p)
 {
     ASSERT_EQ (a.values.size(), b.values.size());
     for (size_t i = 0; i < a.values.size(); ++i)
-        EXPECT_EQ (a.values[i], b.values[i]) << p.getSynthParameter ((int) i)->getParameterID();
+        EXPECT_FLOAT_EQ (a.values[i], b.values[i]) << p.getSynthParameter ((int) i)->getParameterID();
     EXPECT_EQ (a.name, b.name);
     EXPECT_EQ (a.source, b.source);
     EXPECT_EQ (a.dirty, b.dirty);

@@ -1,5 +1,7 @@
 #include "support/Render.h"
 
+#include "support/AllocationCounter.h"
+
 #include <algorithm>
 
 namespace brennix::test
@@ -56,7 +58,19 @@ juce::AudioBuffer<float> render (BrennixAudioProcessor& processor, const RenderS
         if (spec.beforeBlock)
             spec.beforeBlock (processor, start);
 
-        processor.processBlock (block, midi);
+        if (spec.allocations != nullptr)
+        {
+            const auto before = AllocationCounter::count();
+            {
+                ScopedAllocationCheck check;
+                processor.processBlock (block, midi);
+            }
+            *spec.allocations += AllocationCounter::count() - before;
+        }
+        else
+        {
+            processor.processBlock (block, midi);
+        }
 
         for (int ch = 0; ch < spec.numChannels; ++ch)
             out.copyFrom (ch, start, block, ch, 0, n);

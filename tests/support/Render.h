@@ -26,6 +26,8 @@ struct RenderSpec
     // move parameters, and so on.
     std::function<void (BrennixAudioProcessor&, int blockStart)> beforeBlock;
     bool prepare = true;
+    // When set, receives the number of heap allocations made inside processBlock.
+    std::size_t* allocations = nullptr;
 };
 
 std::unique_ptr<BrennixAudioProcessor> makeProcessor();

@@ -102,3 +102,18 @@ TEST (KitTextStyle, DrawsInTheGivenColour)
         }
     EXPECT_TRUE (sawRed);
 }
+
+TEST (KitTextStyle, Utf8TextDrawsAsItsCharacters)
+{
+    const juce::Rectangle<int> area (0, 0, 240, 24);
+    const auto fromBytes = drawn ([&] (juce::Graphics& g) {
+        lustav::widgets::drawKitText (g, TextStyle::body, "\xe2\x88\x92" "3 dB", area, juce::Colours::white,
+                                      juce::Justification::centredLeft);
+    });
+    const auto fromString = drawn ([&] (juce::Graphics& g) {
+        lustav::widgets::drawKitText (g, TextStyle::body, juce::String::charToString ((juce::juce_wchar) 0x2212) + "3 dB", area,
+                                      juce::Colours::white, juce::Justification::centredLeft);
+    });
+    EXPECT_TRUE (hasInk (fromBytes));
+    EXPECT_TRUE (sameImages (fromBytes, fromString));
+}

@@ -1,0 +1,64 @@
+#include "widgetkit/BypassablePanel.h"
+
+namespace lustav::widgets
+{
+BypassablePanel::BypassablePanel (const juce::String& titleText)
+    : title (titleText)
+{
+    addAndMakeVisible (title);
+}
+
+void BypassablePanel::setHeaderAccessory (juce::Component* component, int width)
+{
+    headerAccessory = component;
+    accessoryWidth = juce::jmax (width, 1);
+    resized();
+}
+
+int BypassablePanel::getHeaderReservedWidth() const noexcept
+{
+    return headerAccessory != nullptr ? accessoryWidth + 4 : reservedHeaderWidth;
+}
+
+void BypassablePanel::addDimmedChild (juce::Component& component)
+{
+    dimmedChildren.emplace_back (&component);
+    component.setAlpha (currentChildAlpha());
+}
+
+void BypassablePanel::setEnabledState (bool shouldBeEnabled)
+{
+    if (shouldBeEnabled == enabled)
+        return;
+
+    enabled = shouldBeEnabled;
+    title.setStatusText (enabled ? juce::String() : juce::String ("BYPASSED"));
+
+    for (auto& child : dimmedChildren)
+        if (auto* c = child.getComponent())
+            c->setAlpha (currentChildAlpha());
+
+    repaint();
+}
+
+void BypassablePanel::resized()
+{
+    // The title row replaces the frame's own content fitting.
+    const auto bounds = getLocalBounds();
+    const auto top = juce::jmin (bounds.getHeight(), 8);
+    const auto row = juce::Rectangle<int> (bounds.getX() + 20, bounds.getY() + top,
+                                           juce::jmax (bounds.getWidth() - 40, 0),
+                                           juce::jlimit (0, 22, bounds.getHeight() - top));
+
+    if (auto* accessory = headerAccessory.getComponent())
+    {
+        const auto accW = juce::jmin (row.getWidth(), accessoryWidth);
+        accessory->setBounds (row.getRight() - accW, row.getY() + 4, accW, row.getHeight());
+        title.setBounds (row.withWidth (row.getWidth() - accW - juce::jmin (row.getWidth() - accW, 4)));
+    }
+    else
+    {
+        title.setBounds (row.withWidth (row.getWidth() - juce::jmin (row.getWidth(), reservedHeaderWidth)));
+    }
+}
+} // namespace lustav::widgets

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace lustav::widgets
+{
+// The kit's rotary control: a cap inside a 270-degree track, an optional bipolar value
+// arc, an outer modulation ring that shows and edits a modulation depth, a drop target
+// for modulation sources, a context menu, centre snapping, a MIDI-learn pulse and a
+// short flash. It knows nothing of what it modulates or learns: the owner fills the
+// hooks and calls the setters.
+class Knob : public juce::Slider,
+             public juce::DragAndDropTarget,
+             private juce::Timer
+{
+public:
+    // Diameters in pixels at full size, per size variant.
+    struct DialMetrics
+    {
+        float box;
+        float track;
+        float cap;
+        float ring;
+    };
+
+    // Menu item IDs; hosts' automation and tests rely on them staying put.
+    enum MenuItemId
+    {
+        menuToggleMidiLearn = 2,
+        menuResetToDefault = 3,
+        menuCopyValue = 4,
+        menuPasteValue = 5,
+        menuRevealInMatrix = 7,
+        menuRemoveModulation = 8,
+        menuFirstModulationSource = 101
+    };
+
+    Knob (int sizeVariant, bool bipolar, bool hasModulation);
+    ~Knob() override;
+
+    static DialMetrics dialMetrics (int sizeVariant) noexcept;
+
+    // Binds the knob to a parameter of the tree, replacing any earlier binding. An ID
+    // the tree does not hold leaves the knob unbound.
+    void attachToParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId);
+
+    void setLabel (const juce::String& text);
+    const juce::String& getLabel() const noexcept { return label; }
+    void setValueFormatter (std::function<juce::String (double)> formatter);
+    juce::String getValueText() const { return valueFormatter (getValue()); }
+    void setShowValueText (bool shouldShow);
+    void setHasModulation (bool shouldHave);
+    bool getHasModulation() const noexcept { return hasModulation; }
+    void setModulatable (bool canDrop);
+    void setModulationAmount (double amount);
+    double getModulationAmount() const noexcept { return modulationAmount; }
+    void setCentreSnap (bool on, double width);
+    void setMidiLearnArmed (bool armed);
+    bool isMidiLearnArmed() const noexcept { return midiLearnArmed; }
+    void flash();
+    bool isFlashing() const noexcept { return flashing; }
+    bool isRingDragging() const noexcept { return ringDragging; }
+    bool isDropHighlighted() const noexcept { return dropHighlight; }
+    bool isAnimating() const noexcept { return isTimerRunning(); }
+    float getPulsePhase() const noexcept { return pulsePhase; }
+
+    void setModulationSources (juce::StringArray names, std::function<void (int)> onChosen);
+    void setModulationMenuHandlers (std::function<juce::String()> header, std::function<void()> onRemove);
+    void setModulationDepthHandlers (std::function<float()> getDepth,
+                                     std::function<void()> onDepthDragStart,
+                                     std::function<void (float)> setDepth,
+                                     std::function<void()> onDepthDragEnd);
+    void setMidiLearnHandler (std::function<void()> onToggle);
+    void setRevealInMatrixHandler (std::function<void()> onReveal);
+    void setModulationDropHandler (std::function<bool (int)> onDropped);
+    void setExtraMenuItems (std::function<void (juce::PopupMenu&)> addItems);
+
+    // The context menu as it stands now; shown on a right-click.
+    juce::PopupMenu buildContextMenu() const;
+    void showContextMenu();
+    void handleContextMenuResult (int result);
+
+    // What "Paste value" does with the clipboard's text: parsed as a number (0 when it
+    // is none), clamped to the range, written as one change gesture.
+    void pasteValueFromText (const juce::String& text);
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    double snapValue (double attemptedValue, DragMode dragMode) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+private:
+    struct Geometry
+    {
+        juce::Point<float> centre;
+        float dial, track, cap, ring;
+    };
+
+    void timerCallback() override;
+    Geometry geometry() const;
+    bool hitsRing (juce::Point<float> position) const;
+    // Writes a value outside a drag, wrapped in one change gesture so that a bound
+    // parameter's host sees begin, change, end.
+    void setValueAsGesture (double newValue);
+
+    int sizeVariant;
+    bool bipolar;
+    bool hasModulation;
+    bool midiLearnArmed = false;
+    bool fineDrag = false;
+    bool showValueText = true;
+    bool centreSnap = false;
+    bool modulatable = false;
+    bool dropHighlight = false;
+    bool ringDragging = false;
+    bool flashing = false;
+    juce::uint32 flashEndMs = 0;
+    float pulsePhase = 0.0f;
+    float ringDragStartDepth = 0.0f;
+    int ringDragStartY = 0;
+    double modulationAmount = 0.0;
+    double snapWidth = 0.5;
+    juce::String label;
+    std::function<juce::String (double)> valueFormatter;
+    std::function<bool (int)> onModulationDropped;
+    std::function<void (juce::PopupMenu&)> addExtraMenuItems;
+    juce::StringArray modulationSourceNames;
+    std::function<void (int)> onModulateFrom;
+    std::function<juce::String()> getModulationMenuHeader;
+    std::function<void()> onRemoveModulation;
+    std::function<float()> getModulationDepth;
+    std::function<void()> onModulationDragStart;
+    std::function<void (float)> setModulationDepth;
+    std::function<void()> onModulationDragEnd;
+    std::function<void()> onToggleMidiLearn;
+    std::function<void()> onRevealInMatrix;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};
+
+// The modulation-source id a drag carries: an integer gives itself, the IDs of the
+// first seven sources give 1..7, anything else 0.
+int sourceIdFromDragDescription (const juce::var& description);
+} // namespace lustav::widgets

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "widgetkit/Spacing.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lustav::widgets
+{
+// One cell of a segmented control: a toggle button that paints itself as a chip.
+class SegmentCell : public juce::Button
+{
+public:
+    explicit SegmentCell (const juce::String& label);
+
+    // The upper-cased label in the heading3 font plus padding, at least 44 px.
+    int getIdealWidth() const;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SegmentCell)
+};
+
+// A row of cells in one radio group over a choice parameter. A click writes the
+// parameter as one host gesture; every change of the parameter, from whatever thread,
+// reaches the cells through a message posted to the message thread.
+class SegmentedControl : public juce::Component
+{
+public:
+    SegmentedControl (juce::AudioParameterChoice& parameter, const juce::StringArray& labels);
+    ~SegmentedControl() override;
+
+    void setGap (SpacingToken token);
+    int getGap() const noexcept { return gap; }
+
+    // Writes the parameter when the index differs from its current one.
+    void selectSegment (int index);
+
+    // Lights the cell of the parameter's current index, without notifications.
+    void syncFromParameter();
+
+    int getNumCells() const noexcept { return (int) cells.size(); }
+    SegmentCell& getCell (int index) { return *cells[(size_t) index]; }
+    int getRadioGroupId() const noexcept { return radioGroupId; }
+
+    std::function<void (int index)> onChange;
+
+    void resized() override;
+
+private:
+    // Registered on the parameter for the control's whole life. Parameter callbacks
+    // come on any thread (the audio thread for automation), so it only posts.
+    class ParamListener : public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        ParamListener (juce::AudioProcessorParameter& parameter, std::function<void()> callback);
+        ~ParamListener() override;
+
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int, bool) override {}
+
+    private:
+        juce::AudioProcessorParameter& parameter;
+        std::function<void()> callback;
+    };
+
+    void updateSize();
+
+    juce::AudioParameterChoice& parameter;
+    std::vector<std::unique_ptr<SegmentCell>> cells;
+    std::vector<int> cellWidths;
+    int gap = 0;
+    int totalWidth = 0;
+    int radioGroupId = 0;
+    std::unique_ptr<ParamListener> listener;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SegmentedControl)
+};
+} // namespace lustav::widgets
