@@ -81,7 +81,7 @@ double estimateFrequency (Span s, double sampleRate, double minHz, double maxHz)
     for (int i = 0; i < s.size; ++i)
         x[(size_t) i] = s.data[i] - mean;
 
-    const int window = s.size - maxLag;
+    const int window = s.size - maxLag - 1; // lags run to maxLag + 1
     std::vector<double> r ((size_t) maxLag + 2, 0.0);
     for (int lag = minLag - 1; lag <= maxLag + 1 && lag < (int) r.size(); ++lag)
     {

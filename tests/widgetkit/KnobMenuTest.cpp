@@ -199,8 +199,12 @@ TEST (KnobMenu, MenuOutlivingItsKnobIsHarmless)
         knob->setMidiLearnHandler ([&] { learnCalled = true; });
         knob->addToDesktop (0);
         knob->setVisible (true);
+        // A menu closes itself when no window of the process has the focus.
+        knob->toFront (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         knob->showContextMenu();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ASSERT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "the menu closed early";
     }
     juce::PopupMenu::dismissAllActiveMenus();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);

@@ -1,5 +1,6 @@
 #include "gallery/Gallery.h"
 #include "gallery/GalleryChoiceControls.h"
+#include "gallery/GalleryPerformanceControls.h"
 
 #include "widgetkit/Knob.h"
 
@@ -80,5 +81,10 @@ void addKitControls (Gallery& gallery)
     gallery.add ("tab", makeTab, tabStates());
     gallery.add ("value-chip", makeValueChip, valueChipStates());
     gallery.add ("bipolar-bar", makeBipolarBar, bipolarBarStates());
+    gallery.add ("piano-keyboard", makePianoKeyboard, pianoKeyboardStates());
+    gallery.add ("performance-slider", makePerformanceSlider, performanceControlStates());
+    gallery.add ("performance-wheel", makePerformanceWheel, performanceControlStates());
+    gallery.add ("pressure-pad", makePressurePad, performanceControlStates());
+    gallery.add ("step-phrase-grid", makeStepPhraseGrid, stepPhraseGridStates());
 }
 } // namespace kitgallery

@@ -81,23 +81,28 @@ struct Shot
     std::map<float, juce::Image> byScale;
 };
 
-juce::Image contactSheet (const std::vector<Shot>& shots, const juce::StringArray& entries,
-                          const juce::StringArray& states, float scale)
+juce::Image contactSheet (const std::vector<Shot>& shots, const juce::StringArray& entries, float scale)
 {
-    const int pad = 8, labelWidth = 110, headerHeight = 20;
-    int cellW = 0, cellH = 0;
+    // Each control gets a row of its states packed left to right, as wide and tall as
+    // the control itself: one large control must not size every cell of the sheet.
+    const int pad = juce::roundToInt (8 * scale), labelHeight = juce::roundToInt (16 * scale);
+    std::vector<int> rowWidth ((size_t) entries.size(), pad), rowHeight ((size_t) entries.size(), 0);
     for (const auto& s : shots)
     {
-        cellW = std::max (cellW, s.byScale.at (scale).getWidth());
-        cellH = std::max (cellH, s.byScale.at (scale).getHeight());
+        const auto row = (size_t) entries.indexOf (s.entry);
+        const auto& image = s.byScale.at (scale);
+        rowWidth[row] += std::max (image.getWidth(), juce::roundToInt (90 * scale)) + pad;
+        rowHeight[row] = std::max (rowHeight[row], image.getHeight());
     }
-    const auto cellWidth = std::max (cellW, juce::roundToInt (90 * scale)) + pad;
-    const auto rowHeight = cellH + pad;
-    const auto header = juce::roundToInt ((float) headerHeight * scale);
-    const auto labels = juce::roundToInt ((float) labelWidth * scale);
 
-    juce::Image sheet (juce::Image::ARGB, labels + states.size() * cellWidth + pad,
-                       header + entries.size() * rowHeight + pad, true);
+    int width = 0, height = pad;
+    for (size_t r = 0; r < rowWidth.size(); ++r)
+    {
+        width = std::max (width, rowWidth[r]);
+        height += 2 * labelHeight + rowHeight[r] + pad;
+    }
+
+    juce::Image sheet (juce::Image::ARGB, width, height, true);
     juce::Graphics g (sheet);
     g.fillAll (role (ColourRole::bgPanel));
 
@@ -111,16 +116,21 @@ juce::Image contactSheet (const std::vector<Shot>& shots, const juce::StringArra
         g.restoreState();
     };
 
-    for (int col = 0; col < states.size(); ++col)
-        text (states[col], { labels + col * cellWidth, 0, cellWidth, header });
-
-    for (const auto& s : shots)
+    int y = pad;
+    for (int row = 0; row < entries.size(); ++row)
     {
-        const auto row = entries.indexOf (s.entry), col = states.indexOf (s.state);
-        const auto y = header + row * rowHeight;
-        if (col == 0)
-            text (s.entry, { pad, y, labels - pad, rowHeight });
-        g.drawImageAt (s.byScale.at (scale), labels + col * cellWidth, y);
+        text (entries[row], { pad, y, width - 2 * pad, labelHeight });
+        int x = pad;
+        for (const auto& s : shots)
+        {
+            if (s.entry != entries[row])
+                continue;
+            const auto& image = s.byScale.at (scale);
+            text (s.state, { x, y + labelHeight, std::max (image.getWidth(), juce::roundToInt (90 * scale)), labelHeight });
+            g.drawImageAt (image, x, y + 2 * labelHeight);
+            x += std::max (image.getWidth(), juce::roundToInt (90 * scale)) + pad;
+        }
+        y += 2 * labelHeight + rowHeight[(size_t) row] + pad;
     }
     return sheet;
 }
@@ -153,7 +163,7 @@ int main (int argc, char** argv)
     };
 
     std::vector<Shot> shots;
-    juce::StringArray entryNames, stateNames;
+    juce::StringArray entryNames;
     int failures = 0;
 
     for (const auto& entry : gallery.getEntries())
@@ -200,7 +210,6 @@ int main (int argc, char** argv)
             if (state.name == "pressed")
                 screen.mouse (centre, {});
 
-            stateNames.addIfNotAlreadyThere (state.name);
             shots.push_back (std::move (shot));
         }
     }
@@ -208,7 +217,7 @@ int main (int argc, char** argv)
     for (const auto scale : scales)
     {
         const auto file = outputDir.getChildFile ("gallery@" + juce::String ((int) scale) + "x.png");
-        if (! writePng (contactSheet (shots, entryNames, stateNames, scale), file))
+        if (! writePng (contactSheet (shots, entryNames, scale), file))
             ++failures;
     }
 

@@ -1,0 +1,69 @@
+#include "engine/BitCrusher.h"
+
+#include <algorithm>
+#include <cmath>
+
+void BitCrusher::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    heldLeft = heldRight = 0.0f;
+    phase = 0.0f;
+    ditherLeft = ditherRight = 0.0f;
+    noiseState = 0xc0ffee;
+}
+
+float BitCrusher::nextNoise() noexcept
+{
+    auto s = noiseState;
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    noiseState = s;
+    return (float) (s & 0xffffffu) * (1.0f / 16777216.0f);
+}
+
+float BitCrusher::quantise (float x, float& ditherState) noexcept
+{
+    const float levels = std::exp2 (bits - 1.0f);
+    if (! (levels >= 1.0f))
+        return 0.0f;
+
+    const float step = 1.0f / levels;
+
+    if (dither)
+    {
+        const float u1 = nextNoise();
+        const float u2 = nextNoise();
+        const float t = (u1 + u2 - 1.0f) * step * 0.5f;
+        x = x + t - ditherState;
+        ditherState = t;
+    }
+
+    // A non-finite input would otherwise be held until the next hold moment and beyond.
+    if (! std::isfinite (x))
+        return 0.0f;
+
+    return std::clamp (std::round (x / step) * step, -1.0f, 1.0f);
+}
+
+void BitCrusher::process (float& left, float& right) noexcept
+{
+    if (! enabled || ! (mix > 0.0f))
+        return;
+
+    const auto increment = (float) (rate / sampleRate);
+    const float j = jitter > 0.0f ? (nextNoise() - 0.5f) * 1.5f * jitter + 1.0f : 1.0f;
+
+    phase += j * increment;
+    if (phase >= 1.0f)
+    {
+        phase -= std::floor (phase);
+        heldLeft = quantise (left, ditherLeft);
+        heldRight = quantise (right, ditherRight);
+    }
+
+    // Weighted this way, mix 1 gives exactly the held value (still a whole number of
+    // steps) rather than one rounded through the difference.
+    left = heldLeft * mix + left * (1.0f - mix);
+    right = heldRight * mix + right * (1.0f - mix);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+// Sample-rate reduction with optional timing jitter, then quantisation to 4 .. 16 bits
+// with optional high-passed triangular dither, mixed with the dry signal.
+class BitCrusher
+{
+public:
+    // Resets the hold clock, held values, dither and noise, so jitter and dither
+    // sequences restart identically (44100 Hz when the rate is not above 0).
+    void prepare (double sampleRate) noexcept;
+
+    // Rounds x to the word length (halves away from zero), within -1 .. 1.
+    float quantise (float x, float& ditherState) noexcept;
+
+    // One stereo sample in place; while off or at mix 0 the clock stands still and the
+    // held values stay.
+    void process (float& left, float& right) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    bool enabled = false;
+    bool dither = false;
+    float bits = 12.0f;
+    float rate = 22050.0f;  // hold rate in Hz
+    float jitter = 0.0f;    // 0 .. 1
+    float mix = 0.5f;
+
+private:
+    // xorshift32, shared by jitter and dither; uniform in 0 .. 1.
+    float nextNoise() noexcept;
+
+    double sampleRate = 44100.0;
+    float heldLeft = 0.0f, heldRight = 0.0f;
+    float phase = 0.0f;
+    float ditherLeft = 0.0f, ditherRight = 0.0f;
+    std::uint32_t noiseState = 0xc0ffee;
+};

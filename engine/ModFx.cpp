@@ -1,0 +1,98 @@
+#include "engine/ModFx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = 6.283185307179586f;
+
+// Recirculating states decay towards zero; without this they would crawl through the
+// subnormal range whenever the host leaves denormals unflushed.
+inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-30f ? 0.0f : v; }
+} // namespace
+
+void ModFx::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    // 40 ms (the deepest chorus sweep is 26 ms) plus room for the interpolation.
+    delayLine.prepare (sampleRate, (int) std::ceil (0.04 * sampleRate) + 4);
+
+    for (auto& s : stages)
+        s = PhaserStage { sampleRate, 0.0f, 0.0f, 0.0f };
+
+    chorusCoefficient = (float) (1.0 - std::exp (-25132.742 / sampleRate)); // 4 kHz one-pole
+    lfoPhase = 0.0f;
+    phaserLastOutput = 0.0f;
+    chorusState = 0.0f;
+}
+
+float ModFx::processSample (float x) noexcept
+{
+    if (! enabled || ! (mix > 0.0f))
+        return x;
+
+    const float lfo = std::sin (lfoPhase + phaseOffset);
+    lfoPhase += twoPi * rate / (float) sampleRate;
+    if (lfoPhase >= twoPi)
+        lfoPhase -= twoPi;
+    if (! (lfoPhase >= 0.0f && lfoPhase < twoPi)) // a negative or absurd rate from modulation
+    {
+        lfoPhase = std::isfinite (lfoPhase) ? std::fmod (lfoPhase, twoPi) : 0.0f;
+        if (lfoPhase < 0.0f)
+            lfoPhase += twoPi;
+    }
+
+    const float msToSamples = (float) sampleRate / 1000.0f;
+    float wet = 0.0f;
+
+    switch (mode)
+    {
+        case chorus:
+        {
+            const float d = delayLine.readFractional ((18.0f + 8.0f * depth * lfo) * msToSamples);
+            delayLine.push (x);
+            chorusState = flushTiny (chorusState + (d - chorusState) * chorusCoefficient);
+            wet = std::tanh (1.2f * chorusState) * 0.85f;
+            break;
+        }
+        case flanger:
+        {
+            const float d = delayLine.readFractional ((4.0f + 3.5f * depth * lfo) * msToSamples);
+            delayLine.push (flushTiny (std::tanh (d * feedback) + x));
+            wet = d;
+            break;
+        }
+        case phaser:
+            wet = processPhaser (x, lfo);
+            break;
+        default:
+            break;
+    }
+
+    return x + (wet - x) * mix;
+}
+
+float ModFx::processPhaser (float x, float lfo) noexcept
+{
+    static constexpr float stageRatios[] = { 0.5f, 0.85f, 1.2f, 1.6f };
+
+    const float f = std::exp (6.765f + 1.245f * depth * lfo); // about 867 Hz at the centre
+    float v = x + feedback * phaserLastOutput;
+
+    for (size_t i = 0; i < stages.size(); ++i)
+    {
+        auto& s = stages[i];
+        const double fi = std::clamp ((double) (f * stageRatios[i]), 20.0, 0.45 * s.sampleRate);
+        const auto t = (float) std::tan (3.141592653589793 * fi / s.sampleRate);
+        s.coefficient = (1.0f - t) / (1.0f + t);
+        const float y = s.previousInput - s.coefficient * v + s.coefficient * s.previousOutput;
+        s.previousInput = v;
+        s.previousOutput = flushTiny (y);
+        v = s.previousOutput;
+    }
+
+    phaserLastOutput = v;
+    return v + x;
+}

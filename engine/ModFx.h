@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/DelayLine.h"
+
+#include <array>
+
+// A mono chorus, flanger or phaser with its own sine LFO. Units come in left/right
+// pairs that differ only in the LFO's phase offset (pi/2 on the right). The settings are
+// plain members that the owner writes before processing.
+class ModFx
+{
+public:
+    enum Mode { chorus = 0, flanger = 1, phaser = 2 };
+
+    // Clears the ring, the phaser and the LFO. The phase offset is kept; owners set it
+    // again after each prepare.
+    void prepare (double sampleRate);
+
+    float processSample (float x) noexcept;
+
+    // x plus the four-stage allpass of x (with feedback); lfo in -1 .. 1.
+    float processPhaser (float x, float lfo) noexcept;
+
+    bool enabled = false;
+    int mode = chorus;
+    float rate = 1.0f;        // LFO rate in Hz
+    float depth = 0.5f;       // 0 .. 1
+    float feedback = 0.0f;    // 0 .. 0.95
+    float mix = 0.5f;         // 0 .. 1
+    float phaseOffset = 0.0f; // radians, added to the LFO phase
+
+private:
+    struct PhaserStage
+    {
+        double sampleRate = 44100.0;
+        float coefficient = 0.0f;
+        float previousInput = 0.0f;
+        float previousOutput = 0.0f;
+    };
+
+    double sampleRate = 44100.0;
+    float lfoPhase = 0.0f;
+    float phaserLastOutput = 0.0f;
+    float chorusState = 0.0f;
+    float chorusCoefficient = 1.0f;
+    DelayLine delayLine;
+    std::array<PhaserStage, 4> stages;
+};

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "engine/ModFx.h"
+#include "support/Analysis.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace brennix::test;
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+ModFx makeUnit (double sampleRate, int mode, float depth, float mix, float feedback = 0.0f, float rate = 1.0f)
+{
+    ModFx fx;
+    fx.prepare (sampleRate);
+    fx.enabled = true;
+    fx.mode = mode;
+    fx.depth = depth;
+    fx.mix = mix;
+    fx.feedback = feedback;
+    fx.rate = rate;
+    return fx;
+}
+
+std::vector<float> run (ModFx& fx, const std::vector<float>& input)
+{
+    std::vector<float> out (input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+        out[i] = fx.processSample (input[i]);
+    return out;
+}
+
+Span span (const std::vector<float>& v) { return { v.data(), (int) v.size() }; }
+
+// The flanger with no feedback and mix 1 outputs its interpolated tap alone; on a ramp
+// x[n] = n that tap reads exactly n - delay, so the delay can be measured per sample.
+std::vector<double> measureFlangerDelayMs (ModFx& fx, double sampleRate, int numSamples)
+{
+    std::vector<double> delays ((size_t) numSamples);
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float x = (float) n;
+        delays[(size_t) n] = ((double) x - (double) fx.processSample (x)) * 1000.0 / sampleRate;
+    }
+    return delays;
+}
+} // namespace
+
+TEST (ModFx, ChorusAtDepthZeroDelaysByExactly18Milliseconds)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (double sampleRate : { 48000.0, 96000.0, 192000.0 })
+    {
+        auto fx = makeUnit (sampleRate, ModFx::chorus, 0.0f, 1.0f);
+        std::vector<float> input ((size_t) sampleRate / 10, 0.0f);
+        input[0] = 1.0f;
+        const auto out = run (fx, input);
+
+        const int expected = (int) std::lround (0.018 * sampleRate);
+        EXPECT_EQ (firstSampleAbove (span (out), 1.0e-9f), expected) << sampleRate << " Hz";
+        EXPECT_GT (peak (span (out)), 0.05f) << sampleRate << " Hz";
+    }
+}
+
+TEST (ModFx, ChorusMixesTheDelayedCopyWithTheDrySignal)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // A 200 Hz sine delayed by 18 ms is 1.3 cycles late; with mix 0.5 the output is the
+    // sum of two sines 0.6 cycles (216 degrees) apart, the wet one gently soft-clipped.
+    const double sr = 48000.0;
+    auto fx = makeUnit (sr, ModFx::chorus, 0.0f, 0.5f);
+    std::vector<float> input (48000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.25f * (float) std::sin (2.0 * pi * 200.0 * (double) i / sr);
+    const auto out = run (fx, input);
+
+    const Span tail { out.data() + 24000, 24000 };
+    // The 4 kHz smoother lags 200 Hz by atan(200 / 4000); tanh(a sin) has a
+    // fundamental of about a - a^3 / 4.
+    const double a = 1.2 * 0.25 / std::sqrt (1.0 + 0.0025);
+    const double dry = 0.125, wet = 0.5 * 0.85 * (a - a * a * a / 4.0);
+    const double angle = 2.0 * pi * 0.6 + std::atan (200.0 / 4000.0);
+    const double expected = std::sqrt (dry * dry + wet * wet + 2.0 * dry * wet * std::cos (angle));
+    EXPECT_NEAR (amplitudeAt (tail, sr, 200.0), expected, 0.004);
+}
+
+TEST (ModFx, FlangerAtFullDepthSweepsHalfToSevenAndAHalfMilliseconds)
+{
+    const double sr = 48000.0;
+    auto fx = makeUnit (sr, ModFx::flanger, 1.0f, 1.0f, 0.0f, 2.0f);
+    const auto delays = measureFlangerDelayMs (fx, sr, 48000);
+
+    double lo = 1.0e9, hi = -1.0e9;
+    for (size_t n = 1000; n < delays.size(); ++n)
+    {
+        lo = std::min (lo, delays[n]);
+        hi = std::max (hi, delays[n]);
+    }
+    EXPECT_NEAR (lo, 0.5, 0.01);
+    EXPECT_NEAR (hi, 7.5, 0.01);
+}
+
+TEST (ModFx, RightUnitsLfoRunsAQuarterCycleAhead)
+{
+    const double sr = 48000.0;
+    const float rate = 2.0f; // period 24000 samples
+    auto left = makeUnit (sr, ModFx::flanger, 1.0f, 1.0f, 0.0f, rate);
+    auto right = makeUnit (sr, ModFx::flanger, 1.0f, 1.0f, 0.0f, rate);
+    right.phaseOffset = (float) (pi / 2.0);
+
+    const auto dl = measureFlangerDelayMs (left, sr, 60000);
+    const auto dr = measureFlangerDelayMs (right, sr, 60000);
+
+    // A whole period in (the ring is still filling at the start), the left delay is back
+    // at its centre and the right one at its maximum.
+    EXPECT_NEAR (dl[24000], 4.0, 0.05);
+    EXPECT_NEAR (dr[24000], 7.5, 0.05);
+
+    const int quarter = 6000;
+    double worst = 0.0;
+    for (int n = 1000; n < 50000; ++n)
+        worst = std::max (worst, std::abs (dr[(size_t) n] - dl[(size_t) (n + quarter)]));
+    EXPECT_LT (worst, 0.01) << "right(n) should equal left(n + a quarter period)";
+}
+
+TEST (ModFx, PhaserNotchesFrameTheCentreAt867Hz)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // Depth 0 holds the sweep at exp(6.765) = 867.6 Hz. Four first-order allpasses at
+    // 0.5, 0.85, 1.2 and 1.6 times that shift a full 360 degrees near the centre (dry and
+    // allpass add: a peak of twice the input) and 180 / 540 degrees a little below and
+    // well above it, where dry and allpass cancel.
+    const double sr = 48000.0;
+    std::vector<double> freqs, gains;
+    for (double f = 150.0; f < 4000.0; f *= 1.01)
+    {
+        auto fx = makeUnit (sr, ModFx::phaser, 0.0f, 1.0f);
+        std::vector<float> input (24000);
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = 0.5f * (float) std::sin (2.0 * pi * f * (double) i / sr);
+        const auto out = run (fx, input);
+        freqs.push_back (f);
+        gains.push_back (amplitudeAt ({ out.data() + 12000, 12000 }, sr, f) / 0.5);
+    }
+
+    auto minimumBetween = [&] (double a, double b)
+    {
+        size_t best = 0;
+        double g = 1.0e9;
+        for (size_t i = 0; i < freqs.size(); ++i)
+            if (freqs[i] > a && freqs[i] < b && gains[i] < g)
+                g = gains[i], best = i;
+        return std::make_pair (freqs[best], g);
+    };
+
+    const auto lower = minimumBetween (150.0, 867.6);
+    const auto upper = minimumBetween (867.6, 4000.0);
+    EXPECT_LT (lower.second, 0.1) << "notch below the centre at " << lower.first;
+    EXPECT_LT (upper.second, 0.1) << "notch above the centre at " << upper.first;
+
+    // Analog-prototype prediction: sum of 2 atan(f / f_i) equals pi and 3 pi.
+    EXPECT_NEAR (lower.first, 320.0, 25.0);
+    EXPECT_NEAR (upper.first, 2130.0, 120.0);
+    EXPECT_NEAR (std::sqrt (lower.first * upper.first), 867.6, 90.0);
+
+    // Between the notches, near the centre, the two paths add.
+    size_t centre = 0;
+    for (size_t i = 0; i < freqs.size(); ++i)
+        if (std::abs (freqs[i] - 867.6) < std::abs (freqs[centre] - 867.6))
+            centre = i;
+    EXPECT_GT (gains[centre], 1.9);
+}
+
+TEST (ModFx, OffOrMixZeroPassesUnchangedAndFreezesTheLfo)
+{
+    const double sr = 48000.0;
+    auto fx = makeUnit (sr, ModFx::flanger, 1.0f, 1.0f, 0.0f, 2.0f);
+    auto reference = makeUnit (sr, ModFx::flanger, 1.0f, 1.0f, 0.0f, 2.0f);
+
+    // Both units see the same ramp, but one is switched off for a while in the middle.
+    for (int n = 0; n < 3000; ++n)
+    {
+        fx.processSample ((float) n);
+        reference.processSample ((float) n);
+    }
+
+    fx.enabled = false;
+    for (int n = 0; n < 500; ++n)
+        EXPECT_EQ (fx.processSample (0.3f), 0.3f);
+    fx.enabled = true;
+    fx.mix = 0.0f;
+    for (int n = 0; n < 500; ++n)
+        EXPECT_EQ (fx.processSample (-0.7f), -0.7f);
+    fx.mix = 1.0f;
+
+    // The ring and the LFO phase were frozen: the switched unit carries on exactly where
+    // it stopped.
+    for (int n = 3000; n < 4000; ++n)
+        ASSERT_EQ (fx.processSample ((float) n), reference.processSample ((float) n)) << n;
+}
+
+TEST (ModFx, FlangerFeedbackRecirculatesButStaysBoundedAndDecays)
+{
+    const double sr = 44100.0;
+    auto fx = makeUnit (sr, ModFx::flanger, 1.0f, 1.0f, 0.95f, 0.5f);
+
+    // A second of full-scale noise, then silence: no run-away, and the tail dies away.
+    juce::Random random (1);
+    std::vector<float> input (44100 * 6, 0.0f);
+    for (int i = 0; i < 44100; ++i)
+        input[(size_t) i] = random.nextFloat() * 2.0f - 1.0f;
+    const auto out = run (fx, input);
+
+    EXPECT_EQ (countNonFinite (span (out)), 0);
+    EXPECT_LT (peak (span (out)), 2.5f);
+    EXPECT_GT (peak ({ out.data() + 44100 + 400, 2000 }), 0.01f) << "feedback should ring on after the input stops";
+    EXPECT_LT (peak ({ out.data() + 44100 * 5, 44100 }), 1.0e-6f);
+    EXPECT_EQ (countSubnormal (span (out)), 0);
+}
+
+TEST (ModFx, UnpreparedUnitReadsSilenceFromItsRing)
+{
+    ModFx fx;
+    fx.enabled = true;
+    fx.mix = 1.0f;
+    for (int mode : { (int) ModFx::chorus, (int) ModFx::flanger, (int) ModFx::phaser, 7 })
+    {
+        fx.mode = mode;
+        for (int i = 0; i < 100; ++i)
+            EXPECT_TRUE (std::isfinite (fx.processSample (0.5f))) << mode;
+    }
+}

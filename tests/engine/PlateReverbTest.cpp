@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "engine/PlateReverb.h"
+#include "support/Analysis.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace brennix::test;
+
+namespace
+{
+struct Stereo
+{
+    std::vector<float> left, right;
+    explicit Stereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
+    Span l (int start = 0, int count = -1) const { return { left.data() + start, count < 0 ? (int) left.size() - start : count }; }
+    Span r (int start = 0, int count = -1) const { return { right.data() + start, count < 0 ? (int) right.size() - start : count }; }
+};
+
+void run (PlateReverb& reverb, Stereo& s)
+{
+    for (size_t i = 0; i < s.left.size(); ++i)
+        reverb.process (s.left[i], s.right[i]);
+}
+
+PlateReverb makeReverb (double sampleRate, float mix, float decay = 0.6f, int preDelay = 0, float damping = 0.4f)
+{
+    PlateReverb reverb;
+    reverb.prepare (sampleRate);
+    reverb.enabled = true;
+    reverb.mix = mix;
+    reverb.setDecay (decay);
+    reverb.setDamping (damping);
+    reverb.setBandwidth (0.7f);
+    reverb.setPreDelaySamples (preDelay);
+    return reverb;
+}
+
+// Half a second of a loud noise burst, then silence.
+Stereo burstThenSilence (double sampleRate, double seconds)
+{
+    Stereo s ((size_t) (sampleRate * seconds));
+    juce::Random random (7);
+    for (int i = 0; i < (int) (sampleRate / 2); ++i)
+    {
+        s.left[(size_t) i] = random.nextFloat() * 1.6f - 0.8f;
+        s.right[(size_t) i] = random.nextFloat() * 1.6f - 0.8f;
+    }
+    return s;
+}
+} // namespace
+
+TEST (PlateReverb, ImpulseFirstReachesLeftAt393AndRightAt522At44100)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto reverb = makeReverb (44100.0, 1.0f);
+    Stereo s (2000);
+    s.left[0] = s.right[0] = 1.0f;
+    run (reverb, s);
+
+    EXPECT_EQ (firstSampleAbove (s.l(), 0.0f), 393);
+    EXPECT_EQ (firstSampleAbove (s.r(), 0.0f), 522);
+}
+
+TEST (PlateReverb, OnsetScalesWithTheSampleRate)
+{
+    juce::ScopedNoDenormals noDenormals;
+    // The first left tap sits 266 reference samples into the right tank's first delay.
+    for (double sr : { 48000.0, 96000.0, 192000.0 })
+    {
+        auto reverb = makeReverb (sr, 1.0f);
+        Stereo s ((size_t) sr / 10);
+        s.left[0] = s.right[0] = 1.0f;
+        run (reverb, s);
+        EXPECT_EQ (firstSampleAbove (s.l(), 0.0f), (int) std::lround (266 * sr / 29761.0) - 1) << sr;
+    }
+}
+
+TEST (PlateReverb, PureSideInputDoesNotReverberate)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto reverb = makeReverb (44100.0, 0.4f);
+    Stereo s (44100);
+    juce::Random random (3);
+    std::vector<float> dry (s.left.size());
+    for (size_t i = 0; i < dry.size(); ++i)
+    {
+        dry[i] = random.nextFloat() - 0.5f;
+        s.left[i] = dry[i];
+        s.right[i] = -dry[i];
+    }
+    run (reverb, s);
+
+    float worst = 0.0f;
+    for (size_t i = 0; i < dry.size(); ++i)
+        worst = std::max ({ worst, std::abs (s.left[i] - 0.6f * dry[i]), std::abs (s.right[i] + 0.6f * dry[i]) });
+    EXPECT_LT (worst, 1.0e-6f);
+}
+
+TEST (PlateReverb, MixOneRemovesTheDrySignal)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto reverb = makeReverb (44100.0, 1.0f);
+    Stereo s (400);
+    for (auto& v : s.left)
+        v = 0.5f;
+    run (reverb, s);
+    EXPECT_EQ (peak (s.l (0, 393)), 0.0f);
+}
+
+TEST (PlateReverb, LongerDecayGivesALongerTail)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double sr = 44100.0;
+    double tailLevel[3] {};
+    const float decays[] = { 0.3f, 0.6f, 0.9f };
+    for (int k = 0; k < 3; ++k)
+    {
+        auto reverb = makeReverb (sr, 1.0f, decays[k]);
+        auto s = burstThenSilence (sr, 3.0);
+        run (reverb, s);
+        EXPECT_EQ (countNonFinite (s.l()), 0);
+        tailLevel[k] = rms (s.l ((int) (sr * 1.5), (int) (sr * 0.5)));
+    }
+    EXPECT_GT (tailLevel[1], tailLevel[0] * 3.0);
+    EXPECT_GT (tailLevel[2], tailLevel[1] * 3.0);
+    EXPECT_GT (tailLevel[2], 0.01) << "decay 0.9 still rings a second after the burst";
+}
+
+TEST (PlateReverb, DampingDarkensTheTail)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double sr = 44100.0;
+    auto brightness = [&] (float damping)
+    {
+        auto reverb = makeReverb (sr, 1.0f, 0.8f, 0, damping);
+        auto s = burstThenSilence (sr, 2.0);
+        run (reverb, s);
+        const Span tail = s.l ((int) sr, (int) sr / 2);
+        return amplitudeAt (tail, sr, 6000.0) / amplitudeAt (tail, sr, 300.0);
+    };
+    EXPECT_LT (brightness (1.0f), brightness (0.0f) * 0.3);
+}
+
+TEST (PlateReverb, ThirtySecondTailHasNoSubnormalSample)
+{
+    const double sr = 44100.0;
+    for (bool flush : { true, false })
+    {
+        // With and without the processor's denormal flushing: the tank flushes its own
+        // decaying states, so hosts that leave denormals on are safe too.
+        std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
+        if (flush)
+            noDenormals = std::make_unique<juce::ScopedNoDenormals>();
+
+        for (float decay : { 0.0f, 0.3f, 0.6f })
+        {
+            auto reverb = makeReverb (sr, 1.0f, decay);
+            auto s = burstThenSilence (sr, 30.5);
+            run (reverb, s);
+            EXPECT_EQ (countSubnormal (s.l()), 0) << "decay " << decay << (flush ? "" : " without flushing");
+            EXPECT_EQ (countSubnormal (s.r()), 0) << "decay " << decay << (flush ? "" : " without flushing");
+            EXPECT_EQ (countNonFinite (s.l()), 0);
+        }
+    }
+}
+
+TEST (PlateReverb, OffFreezesTheTankAndItResumes)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double sr = 44100.0;
+    auto a = makeReverb (sr, 1.0f, 0.7f);
+    auto b = makeReverb (sr, 1.0f, 0.7f);
+    auto s1 = burstThenSilence (sr, 0.6);
+    auto s2 = s1;
+    run (a, s1);
+    run (b, s2);
+
+    b.enabled = false;
+    Stereo off (10000);
+    off.left[5] = 0.9f;
+    run (b, off);
+    EXPECT_EQ (off.left[5], 0.9f);
+    EXPECT_EQ (peak (off.r()), 0.0f);
+
+    b.enabled = true;
+    Stereo ta (4000), tb (4000);
+    run (a, ta);
+    run (b, tb);
+    for (size_t i = 0; i < ta.left.size(); ++i)
+        ASSERT_EQ (ta.left[i], tb.left[i]) << i;
+}
+
+TEST (PlateReverb, PreDelayShiftsTheOnsetByWholeSamples)
+{
+    juce::ScopedNoDenormals noDenormals;
+    for (int preDelay : { 0, 480, 9600 })
+    {
+        auto reverb = makeReverb (48000.0, 1.0f, 0.6f, preDelay);
+        Stereo s (20000);
+        s.left[0] = s.right[0] = 1.0f;
+        run (reverb, s);
+        EXPECT_EQ (firstSampleAbove (s.l(), 0.0f), preDelay + (int) std::lround (266 * 48000.0 / 29761.0) - 1) << preDelay;
+    }
+}
+
+TEST (PlateReverb, UnpreparedReverbPassesTheSignal)
+{
+    PlateReverb reverb;
+    reverb.enabled = true;
+    reverb.mix = 1.0f;
+    float l = 0.3f, r = -0.2f;
+    reverb.process (l, r);
+    EXPECT_EQ (l, 0.3f);
+    EXPECT_EQ (r, -0.2f);
+}

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include "engine/StereoDelay.h"
+#include "support/Analysis.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace brennix::test;
+
+namespace
+{
+struct Stereo
+{
+    std::vector<float> left, right;
+    explicit Stereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
+    Span l (int start = 0, int count = -1) const { return { left.data() + start, count < 0 ? (int) left.size() - start : count }; }
+    Span r (int start = 0, int count = -1) const { return { right.data() + start, count < 0 ? (int) right.size() - start : count }; }
+};
+
+void run (StereoDelay& d, Stereo& s)
+{
+    for (size_t i = 0; i < s.left.size(); ++i)
+        d.process (s.left[i], s.right[i]);
+}
+
+// Prepared at a short time, then moved to the wanted one and left to glide there over
+// a second of silence, as a host's first blocks would.
+StereoDelay makeDelay (double sampleRate, float delaySamples, float mix, float feedback, bool pingPong = false,
+                       float tone = 20000.0f)
+{
+    StereoDelay d;
+    d.targetLeft = d.targetRight = (float) (0.001 * sampleRate);
+    d.tone = tone;
+    d.prepare (sampleRate);
+    d.enabled = true;
+    d.mix = mix;
+    d.feedback = feedback;
+    d.pingPong = pingPong;
+    d.targetLeft = d.targetRight = delaySamples;
+
+    Stereo preRoll ((size_t) sampleRate);
+    run (d, preRoll);
+    return d;
+}
+} // namespace
+
+TEST (StereoDelay, ImpulseReturnsAfterTheDelayTimeAloneAtMixOne)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    struct Case { const char* name; double sampleRate; float delay; };
+    const Case cases[] = {
+        { "250 ms at 48 kHz", 48000.0, 12000.0f },
+        { "1.5 s at 44.1 kHz", 44100.0, 66150.0f },
+        { "1.5 s at 192 kHz", 192000.0, 288000.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto d = makeDelay (c.sampleRate, c.delay, 1.0f, 0.0f);
+        Stereo s ((size_t) c.delay * 2 + 100);
+        s.left[0] = 1.0f;
+        s.right[0] = -0.5f;
+        run (d, s);
+
+        const int at = (int) c.delay;
+        EXPECT_EQ (firstSampleAbove (s.l(), 1.0e-6f), at) << c.name;
+        EXPECT_NEAR (s.left[(size_t) at], 1.0f, 1.0e-3f) << c.name;
+        EXPECT_NEAR (s.right[(size_t) at], -0.5f, 1.0e-3f) << c.name;
+        EXPECT_LT (peak (s.l (at + 2)), 1.0e-3f) << c.name << ": feedback 0 gives a single echo";
+    }
+}
+
+TEST (StereoDelay, RingHoldsTheLongestTimeAtEachRate)
+{
+    struct Case { double sampleRate; int length; };
+    for (const auto& c : { Case { 44100.0, 131072 }, Case { 48000.0, 131072 }, Case { 96000.0, 262144 }, Case { 192000.0, 524288 },
+                           Case { 0.0, 131072 } })
+    {
+        StereoDelay d;
+        d.prepare (c.sampleRate);
+        EXPECT_EQ (d.getRingLength(), c.length) << c.sampleRate;
+        EXPECT_GE (d.getRingLength(), (int) std::ceil (1.5 * d.getSampleRate()) + 2) << c.sampleRate;
+    }
+}
+
+TEST (StereoDelay, MixBlendsDryAndEcho)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto d = makeDelay (48000.0, 480.0f, 0.25f, 0.0f);
+    Stereo s (2000);
+    s.left[0] = 1.0f;
+    run (d, s);
+    EXPECT_NEAR (s.left[0], 0.75f, 1.0e-6f);
+    EXPECT_NEAR (s.left[480], 0.25f, 1.0e-4f);
+}
+
+TEST (StereoDelay, PingPongAlternatesSidesWhileStereoKeepsThem)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double sr = 48000.0;
+    const int t = 4800;
+
+    for (bool pingPong : { false, true })
+    {
+        auto d = makeDelay (sr, (float) t, 1.0f, 0.6f, pingPong);
+        Stereo s ((size_t) t * 5);
+        s.left[0] = 1.0f; // a click on the left only
+        run (d, s);
+
+        for (int k = 1; k <= 4; ++k)
+        {
+            const float l = peak (s.l (k * t - 10, 400));
+            const float r = peak (s.r (k * t - 10, 400));
+            const bool expectLeft = pingPong ? (k % 2 == 0) : true;
+            const char* mode = pingPong ? "ping-pong" : "stereo";
+            if (expectLeft)
+            {
+                EXPECT_GT (l, 0.05f) << mode << " repeat " << k << " should be on the left";
+                EXPECT_LT (r, 1.0e-6f) << mode << " repeat " << k << " should not be on the right";
+            }
+            else
+            {
+                EXPECT_GT (r, 0.05f) << mode << " repeat " << k << " should be on the right";
+                EXPECT_LT (l, 1.0e-6f) << mode << " repeat " << k << " should not be on the left";
+            }
+        }
+    }
+}
+
+TEST (StereoDelay, FeedbackTailFadesTheLowEndFirstAndStaysBounded)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double sr = 48000.0;
+    const int t = 4800;
+    auto d = makeDelay (sr, (float) t, 1.0f, 0.95f);
+
+    // Half a second of 60 Hz and 2 kHz together, then silence.
+    const double pi = 3.141592653589793;
+    Stereo s ((size_t) sr * 8);
+    for (int i = 0; i < 24000; ++i)
+        s.left[(size_t) i] = s.right[(size_t) i] = (float) (0.4 * std::sin (2 * pi * 60 * i / sr) + 0.4 * std::sin (2 * pi * 2000 * i / sr));
+    run (d, s);
+
+    EXPECT_EQ (countNonFinite (s.l()), 0);
+    EXPECT_LT (peak (s.l()), 2.0f);
+
+    const Span early = s.l (24000 + t, 24000);
+    const Span late = s.l (48000 * 6, 24000);
+    const double lowDrop = amplitudeAt (late, sr, 60.0) / amplitudeAt (early, sr, 60.0);
+    const double highDrop = amplitudeAt (late, sr, 2000.0) / amplitudeAt (early, sr, 2000.0);
+    EXPECT_GT (highDrop, 0.005) << "a 0.95 feedback keeps 2 kHz ringing";
+    EXPECT_LT (lowDrop, highDrop * 0.1) << "the 120 Hz high-pass in the loop drains 60 Hz faster";
+}
+
+TEST (StereoDelay, SwitchingOffFreezesTheRingsAndTheirEchoesReturn)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto d = makeDelay (48000.0, 1000.0f, 1.0f, 0.0f);
+    Stereo first (500);
+    first.left[0] = 1.0f;
+    run (d, first);
+
+    d.enabled = false;
+    Stereo off (5000);
+    run (d, off);
+    EXPECT_EQ (peak (off.l()), 0.0f) << "off passes the (silent) input unchanged";
+
+    d.enabled = true;
+    Stereo back (1000);
+    run (d, back);
+    EXPECT_EQ (firstSampleAbove (back.l(), 1.0e-6f), 500) << "the click waited in the ring";
+}
+
+TEST (StereoDelay, TimeChangeGlidesInsteadOfJumping)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto d = makeDelay (48000.0, 4800.0f, 1.0f, 0.0f);
+    d.targetLeft = d.targetRight = 9600.0f;
+
+    double previous = d.getCurrentTimeLeft();
+    double largestStep = 0.0;
+    Stereo s (48000);
+    for (size_t i = 0; i < s.left.size(); ++i)
+    {
+        d.process (s.left[i], s.right[i]);
+        largestStep = std::max (largestStep, std::abs (d.getCurrentTimeLeft() - previous));
+        previous = d.getCurrentTimeLeft();
+        if (i == 1440) // one 30 ms time constant
+            EXPECT_NEAR (d.getCurrentTimeLeft(), 9600.0 - 4800.0 * std::exp (-1.0), 30.0);
+    }
+    EXPECT_LT (largestStep, 5.0);
+    EXPECT_NEAR (d.getCurrentTimeLeft(), 9600.0, 0.001);
+}
+
+TEST (StereoDelay, LowFeedbackTailNeverTurnsSubnormalEvenWithoutFlushing)
+{
+    // Deliberately without ScopedNoDenormals: the loop's own flushing must hold.
+    const double sr = 48000.0;
+    auto d = makeDelay (sr, 480.0f, 1.0f, 0.3f, true, 800.0f);
+    Stereo s ((size_t) sr * 30);
+    for (int i = 0; i < 4800; ++i)
+        s.left[(size_t) i] = (i % 96) < 48 ? 0.8f : -0.8f;
+    run (d, s);
+
+    EXPECT_EQ (countSubnormal (s.l()), 0);
+    EXPECT_EQ (countSubnormal (s.r()), 0);
+    EXPECT_EQ (peak (s.l (48000 * 29)), 0.0f);
+}
