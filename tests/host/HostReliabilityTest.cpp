@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+// The bundle under a host that misbehaves: damaged state chunks, two instances
+// processing on two threads at once, the editor opened and closed while audio runs.
+namespace
+{
+juce::File bundle()
+{
+    return juce::File (BRENNIX_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBrennix()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle().getFullPathName());
+    if (types.isEmpty())
+        return nullptr;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
+    if (instance != nullptr)
+        instance->prepareToPlay (48000.0, 256);
+    return instance;
+}
+
+std::vector<float> parameterValues (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+    for (auto* p : instance.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+bool processesFinite (juce::AudioPluginInstance& instance, int blocks, int note = 60)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        midi.clear();
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), 0);
+        if (b == blocks - 1)
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+        instance.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST (HostReliability, DamagedStateChunksNeverCrash)
+{
+    auto instance = loadBrennix();
+    ASSERT_NE (instance, nullptr);
+
+    juce::MemoryBlock good;
+    instance->getStateInformation (good);
+    ASSERT_GT (good.getSize(), 0u);
+    const auto before = parameterValues (*instance);
+
+    std::mt19937 rng (7);
+    std::uniform_int_distribution<int> byte (0, 255);
+
+    // Random bytes of many lengths: never a valid state, so nothing may change.
+    for (int length : { 0, 1, 3, 8, 64, 4096 })
+        for (int trial = 0; trial < 20; ++trial)
+        {
+            juce::MemoryBlock junk ((size_t) length);
+            for (size_t i = 0; i < junk.getSize(); ++i)
+                junk[i] = (char) byte (rng);
+            instance->setStateInformation (junk.getData(), (int) junk.getSize());
+        }
+    EXPECT_EQ (parameterValues (*instance), before) << "random bytes changed the state";
+
+    // Mutated and truncated real chunks: whatever they load, the instance keeps
+    // working and every value stays a valid normalised value.
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        juce::MemoryBlock mutated (good);
+        if (trial % 3 == 0)
+            mutated.setSize ((size_t) std::uniform_int_distribution<int> (0, (int) good.getSize()) (rng));
+        else
+            for (int k = 0; k < 1 + trial % 8; ++k)
+                if (mutated.getSize() > 0)
+                    mutated[(size_t) std::uniform_int_distribution<int> (0, (int) mutated.getSize() - 1) (rng)] = (char) byte (rng);
+
+        instance->setStateInformation (mutated.getData(), (int) mutated.getSize());
+        for (float v : parameterValues (*instance))
+            ASSERT_TRUE (v >= 0.0f && v <= 1.0f) << "trial " << trial;
+    }
+    EXPECT_TRUE (processesFinite (*instance, 40));
+
+    instance->setStateInformation (good.getData(), (int) good.getSize());
+    EXPECT_EQ (parameterValues (*instance), before) << "the good chunk no longer restores";
+}
+
+TEST (HostReliability, TwoInstancesProcessOnTwoThreadsAtOnce)
+{
+    auto a = loadBrennix();
+    auto b = loadBrennix();
+    ASSERT_TRUE (a && b);
+
+    std::atomic<bool> okA { false }, okB { false };
+    std::thread ta ([&] { okA = processesFinite (*a, 400, 48); });
+    std::thread tb ([&] { okB = processesFinite (*b, 400, 67); });
+    ta.join();
+    tb.join();
+    EXPECT_TRUE (okA);
+    EXPECT_TRUE (okB);
+}
+
+TEST (HostReliability, EditorOpensAndClosesWhileAudioRuns_Thread)
+{
+    auto instance = loadBrennix();
+    ASSERT_NE (instance, nullptr);
+    if (! instance->hasEditor())
+        GTEST_SKIP() << "no editor";
+
+    std::atomic<bool> stop { false }, finite { true };
+    std::thread audio ([&] {
+        while (! stop)
+            if (! processesFinite (*instance, 8))
+                finite = false;
+    });
+
+    for (int i = 0; i < 5; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        editor.reset();
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (finite);
+}
