@@ -118,3 +118,12 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer) noexcept
             right[i] = r;
     }
 }
+
+void EffectsChain::reset() noexcept
+{
+    modFxLeft.reset();
+    modFxRight.reset();
+    delay.reset();
+    reverb.clear();
+    crusher.prepare (crusher.getSampleRate());
+}

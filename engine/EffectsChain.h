@@ -30,6 +30,10 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    // Silences every line and state without allocating: the recovery after a
+    // non-finite sample reached the chain.
+    void reset() noexcept;
+
     // The IDs in binding order.
     static const std::array<const char*, 24> parameterIds;
 

@@ -28,6 +28,16 @@ void ModFx::prepare (double newSampleRate)
     chorusState = 0.0f;
 }
 
+void ModFx::reset() noexcept
+{
+    delayLine.clear();
+    for (auto& s : stages)
+        s.previousInput = s.previousOutput = 0.0f;
+    lfoPhase = 0.0f;
+    phaserLastOutput = 0.0f;
+    chorusState = 0.0f;
+}
+
 float ModFx::processSample (float x) noexcept
 {
     if (! enabled || ! (mix > 0.0f))

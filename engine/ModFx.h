@@ -16,6 +16,9 @@ public:
     // again after each prepare.
     void prepare (double sampleRate);
 
+    // Clears the ring, the phaser and the LFO without allocating (audio thread).
+    void reset() noexcept;
+
     float processSample (float x) noexcept;
 
     // x plus the four-stage allpass of x (with feedback); lfo in -1 .. 1.

@@ -29,6 +29,16 @@ void StereoDelay::prepare (double newSampleRate)
     snapTimesToTargets();
 }
 
+void StereoDelay::reset() noexcept
+{
+    std::fill (leftRing.begin(), leftRing.end(), 0.0f);
+    std::fill (rightRing.begin(), rightRing.end(), 0.0f);
+    writeIndex = 0;
+    toneLeft = toneRight = 0.0f;
+    highPassInLeft = highPassOutLeft = highPassInRight = highPassOutRight = 0.0f;
+    snapTimesToTargets();
+}
+
 void StereoDelay::updateCoefficients()
 {
     if (! (sampleRate > 0.0))

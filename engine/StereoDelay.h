@@ -15,6 +15,9 @@ public:
     void prepare (double sampleRate);
     void updateCoefficients();
 
+    // Empties both rings and the filters without allocating (audio thread).
+    void reset() noexcept;
+
     // Processes one stereo sample in place; does nothing at all (no read, no write, no
     // advance) while off or at mix 0, so the old echoes wait in the rings.
     void process (float& left, float& right) noexcept;

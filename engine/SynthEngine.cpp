@@ -1,11 +1,1107 @@
 #include "engine/SynthEngine.h"
 
-SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& p) : parameters (p) {}
+#include <cmath>
 
-void SynthEngine::prepare (double, int) {}
+namespace
+{
+constexpr float halfPi = juce::MathConstants<float>::halfPi;
 
-void SynthEngine::noteOn (int note, float, bool) { currentNote = note; }
+float dbToGain (float db, float threshold = -90.0f) noexcept
+{
+    return db > threshold ? std::pow (10.0f, db / 20.0f) : 0.0f;
+}
 
-void SynthEngine::noteOff() { currentNote = -1; }
+float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
 
-void SynthEngine::render (juce::AudioBuffer<float>&, int, int) {}
+int crossfadeLength (double rate, double seconds) noexcept
+{
+    return std::max ((int) std::lround (seconds * rate), 1);
+}
+
+// A choice value as an index. The float comes from a parameter, but converting one far
+// outside the int range would be undefined, so it is bounded first.
+int toIndex (float v) noexcept { return (int) juce::jlimit (-1000.0f, 1000.0f, v); }
+
+int maxChunk (int maximumBlockSize) noexcept { return std::max (64, maximumBlockSize); }
+} // namespace
+
+//==============================================================================
+SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& p)
+    : parameters (p),
+      oversampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+{
+    for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
+        env->setSampleRate (sampleRate);
+
+    // Each side's osc 1 and osc 2 sync to each other.
+    oscillators[0].setSyncPartner (&oscillators[2]);
+    oscillators[1].setSyncPartner (&oscillators[3]);
+    oscillators[2].setSyncPartner (&oscillators[0]);
+    oscillators[3].setSyncPartner (&oscillators[1]);
+
+    for (auto& o : oscillators)
+        o.prepare (2.0 * sampleRate);
+
+    for (auto& sub : subs)
+        sub.prepare (2.0 * sampleRate);
+
+    lfo.prepare (sampleRate);
+}
+
+int SynthEngine::getLatencySamples() const
+{
+    // The half-band filters' delay is fractional; the host can only compensate whole samples.
+    return (int) oversampler.getLatencyInSamples();
+}
+
+//==============================================================================
+void SynthEngine::bindParameters()
+{
+    static const char* const ids[] = {
+#define BRENNIX_ID_ENTRY(name) #name,
+        BRENNIX_ENGINE_PARAMETERS (BRENNIX_ID_ENTRY)
+#undef BRENNIX_ID_ENTRY
+    };
+    static_assert (sizeof (ids) / sizeof (ids[0]) == numParams, "one ID per parameter");
+
+    for (size_t i = 0; i < (size_t) numParams; ++i)
+        rawValues[i] = parameters.getRawParameterValue (ids[i]);
+
+    matrix.bind (parameters);
+
+    hasLfoRateRange = false;
+
+    if (auto* rate = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter ("lfo1Rate")))
+    {
+        lfoRateRange = rate->getNormalisableRange();
+        hasLfoRateRange = true;
+    }
+}
+
+void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    const double r = newSampleRate;
+    const double R = 2.0 * r;
+    const int chunk = maxChunk (maximumBlockSize);
+
+    // Building the wave gain table costs tens of thousands of wave evaluations: do it
+    // here rather than at the first note on the audio thread.
+    juce::ignoreUnused (getWaveGainTable());
+
+    for (auto& o : oscillators)
+        o.prepare (R);
+
+    for (auto& sub : subs)
+        sub.prepare (R);
+
+    drift.random.setSeed (0x5a0d1234);
+    drift.value = drift.target = 0.0f;
+    drift.countdown = 0;
+    drift.period = std::max ((int) std::lround (0.22 * r), 1);
+    drift.coefficient = r > 0.0 ? (float) (1.0 - std::exp (-1.0 / (0.035 * r))) : 1.0f;
+
+    noteRandomGenerator.setSeed (0x51a7e11);
+
+    smoothRandom.random.setSeed (0x5a771ce);
+    smoothRandom.value = smoothRandom.target = 0.0f;
+    smoothRandom.countdown = 0;
+    smoothRandom.period = std::max ((int) std::lround (0.125 * r), 1);
+    smoothRandom.coefficient = r > 0.0 ? (float) (1.0 - std::exp (-1.0 / (0.05 * r))) : 1.0f;
+
+    beatPhase = 0.0f;
+
+    drivePosition.length = crossfadeLength (R, 0.005);
+    drivePosition.countdown = 0;
+    subRouting.length = crossfadeLength (R, 0.005);
+    subRouting.countdown = 0;
+
+    mainChain = 0;
+
+    for (auto& chain : chains)
+    {
+        for (auto& shaper : chain.shapers)
+            shaper.prepare (R);
+
+        for (auto& filter : chain.filters)
+            filter.prepare (R);
+    }
+
+    for (auto& loop : feedback)
+        loop.prepare (r);
+
+    for (auto& band : multiband)
+        band.prepare (R);
+
+    for (auto& fx : modFx)
+        fx.prepare (r);
+
+    modFx[0].phaseOffset = 0.0f;
+    modFx[1].phaseOffset = juce::MathConstants<float>::halfPi;
+
+    for (auto& eq : postEq)
+        eq.prepare (r);
+
+    for (auto& hp : oscDcBlockers)
+        hp.prepare (R, 15.0f);
+
+    for (auto& hp : outputDcBlockers)
+        hp.prepare (r, 10.0f);
+
+    monoLow.prepare (r);
+
+    for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
+        env->setSampleRate (r > 0.0 ? r : 44100.0);
+
+    noise[0].prepare (r, 0xa1b2c3d4u);
+    noise[1].prepare (r, 0xd4c3b2a1u);
+
+    lfo.prepare (r);
+
+    oversampler.initProcessing ((size_t) chunk);
+    oversampler.reset();
+
+    amplitude.assign ((size_t) chunk, 0.0f);
+    postNoiseLeft.assign ((size_t) chunk, 0.0f);
+    postNoiseRight.assign ((size_t) chunk, 0.0f);
+
+    fadeInLength = std::max ((int) std::lround (0.003 * r), 1);
+    fadeInCountdown = 0;
+
+    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != chunk)
+        workBuffer.setSize (2, chunk);
+
+    workBuffer.clear();
+
+    bindParameters();
+
+    const int steps = std::max ((int) std::floor (0.005 * r), 0);
+
+    for (auto& s : linear)
+        s.reset (steps);
+
+    for (auto& s : frequency)
+        s.reset (steps);
+
+    snapSmoothers (true);
+    setSmootherTargets();
+    matrix.readSlots();
+    snapSmoothers (true);
+
+    updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
+}
+
+//==============================================================================
+void SynthEngine::setSmootherTargets() noexcept
+{
+    const auto set = [this] (Linear s, float v) { linear[(size_t) s].setTargetValue (v); };
+    const auto setF = [this] (Frequency s, float v) { frequency[(size_t) s].setTargetValue (v); };
+    const auto unit = [this] (Param p, float fallback) { return clamp01 (raw (p, fallback)); };
+    const auto range = [this] (Param p, float lo, float hi, float fallback) { return juce::jlimit (lo, hi, raw (p, fallback)); };
+    const auto on = [this] (Param p, float fallback) { return raw (p, fallback) > 0.5f ? 1.0f : 0.0f; };
+
+    set (s_osc1Level, dbToGain (raw (p_osc1Level, 0.0f)));
+    set (s_osc2Level, dbToGain (raw (p_osc2Level, 0.0f)));
+    set (s_subLevel, dbToGain (raw (p_subLevel, 0.0f), -110.0f));
+    set (s_drive, raw (p_drive, 0.0f));
+    set (s_osc2Detune, raw (p_osc2Detune, 0.0f));
+    set (s_osc2DetuneHz, raw (p_osc2DetuneHz, 0.0f));
+
+    set (s_stereoWidth, unit (p_stereoWidth, 0.0f));
+    set (s_osc1DcwDepth, unit (p_osc1DcwDepth, 0.0f));
+    set (s_osc2DcwDepth, unit (p_osc2DcwDepth, 0.0f));
+    set (s_oscDrift, unit (p_oscDrift, 0.0f));
+    set (s_subDcwDepth, unit (p_subDcwDepth, 0.0f));
+    set (s_filterReso, unit (p_filterReso, 0.0f));
+    set (s_lfo1Depth, unit (p_lfo1Depth, 0.0f));
+    set (s_noiseRouting, unit (p_noiseRouting, 0.0f));
+    set (s_driveMix, unit (p_driveMix, 0.0f));
+    set (s_reeseSpread, unit (p_reeseSpread, 0.0f));
+    set (s_pdMorphAmount, unit (p_pdMorphAmount, 0.0f));
+    set (s_phaseStereo, unit (p_phaseStereo, 0.0f));
+    set (s_feedbackAmount, unit (p_feedbackAmount, 0.0f));
+    set (s_modFxDepth, unit (p_modFxDepth, 0.5f));
+    set (s_postEqNotchDepth, unit (p_postEqNotchDepth, 0.0f));
+    set (s_phaseMix, unit (p_phaseMix, 0.5f));
+    set (s_phaseNotch, unit (p_phaseNotch, 1.0f));
+    set (s_subDriveSend, unit (p_subDriveSend, 1.0f));
+    set (s_mbdMix, unit (p_mbdMix, 1.0f));
+    set (s_modFxMix, unit (p_modFxMix, 0.5f));
+
+    setF (f_filterCutoff, range (p_filterCutoff, 20.0f, 20000.0f, 0.0f));
+    set (s_filterEnvAmount, raw (p_filterEnvAmount, 0.0f));
+    set (s_outputGain, dbToGain (raw (p_outputGain, 0.0f)));
+    set (s_noiseLevel, dbToGain (raw (p_noiseLevel, 0.0f)));
+    set (s_driveGain, dbToGain (raw (p_driveGain, 0.0f)));
+
+    set (s_modWheel, modWheel.load (std::memory_order_relaxed));
+    set (s_pressure, pressure.load (std::memory_order_relaxed));
+    set (s_pitchBend, pitchBendSemitones);
+
+    set (s_lfo1Rate, range (p_lfo1Rate, 0.05f, 20.0f, 0.0f));
+    set (s_lfo1Phase, range (p_lfo1Phase, -180.0f, 180.0f, 0.0f));
+    set (s_osc1PulseWidth, range (p_osc1PulseWidth, 0.05f, 0.95f, 0.0f));
+    set (s_osc2PulseWidth, range (p_osc2PulseWidth, 0.05f, 0.95f, 0.0f));
+    set (s_osc1Semitones, raw (p_osc1Semitone, 0.0f) + raw (p_osc1Fine, 0.0f) / 100.0f);
+    set (s_osc2Semitones, raw (p_osc2Semitone, 0.0f) + raw (p_osc2Fine, 0.0f) / 100.0f);
+    set (s_filterEnabled, on (p_filterEnabled, 0.0f));
+    set (s_monoLowEnabled, on (p_monoLowEnabled, 1.0f));
+    set (s_monoLowFreq, range (p_monoLowFreq, 40.0f, 300.0f, 120.0f));
+    set (s_reeseBeat, range (p_reeseBeat, 0.0f, 20.0f, 0.0f));
+    set (s_feedbackTone, range (p_feedbackTone, 80.0f, 12000.0f, 2500.0f));
+    set (s_filterAttack, range (p_filterAttack, 0.0f, 4.0f, 0.005f));
+    set (s_filterDecay, range (p_filterDecay, 0.0f, 4.0f, 0.5f));
+    set (s_filterRelease, range (p_filterRelease, 0.0f, 4.0f, 0.3f));
+    set (s_filterSustain, unit (p_filterSustain, 0.6f));
+    set (s_mbdLowAmount, range (p_mbdLowAmount, 0.0f, 24.0f, 0.0f));
+    set (s_mbdMidAmount, range (p_mbdMidAmount, 0.0f, 24.0f, 0.0f));
+    set (s_mbdHighAmount, range (p_mbdHighAmount, 0.0f, 24.0f, 0.0f));
+    setF (f_mbdLowCross, range (p_mbdLowCross, 60.0f, 600.0f, 200.0f));
+    setF (f_mbdHighCross, range (p_mbdHighCross, 800.0f, 8000.0f, 2200.0f));
+    set (s_modFxRate, range (p_modFxRate, 0.05f, 8.0f, 0.6f));
+    set (s_modFxFeedback, range (p_modFxFeedback, 0.0f, 0.95f, 0.0f));
+    set (s_postEqTilt, range (p_postEqTilt, -12.0f, 12.0f, 0.0f));
+    setF (f_postEqNotchHz, range (p_postEqNotchHz, 80.0f, 8000.0f, 800.0f));
+}
+
+void SynthEngine::snapSmoothers (bool includeFrequencyRamps) noexcept
+{
+    for (auto& s : linear)
+        s.setCurrentAndTargetValue (s.getTargetValue());
+
+    if (includeFrequencyRamps)
+    {
+        for (auto& s : frequency)
+            s.setCurrentAndTargetValue (s.getTargetValue());
+    }
+    else
+    {
+        // At a note-on from silence the crossover and notch frequencies keep ramping.
+        auto& cutoff = frequency[(size_t) f_filterCutoff];
+        cutoff.setCurrentAndTargetValue (cutoff.getTargetValue());
+    }
+}
+
+//==============================================================================
+SynthEngine::EnvelopeQuad SynthEngine::readQuad (Param a, Param d, Param s, Param r) const noexcept
+{
+    EnvelopeQuad q;
+    q.attack = std::max (0.0f, raw (a, 0.0f));
+    q.decay = std::max (0.0f, raw (d, 0.0f));
+    q.sustain = clamp01 (raw (s, 0.0f));
+    q.release = std::max (0.0f, raw (r, 0.0f));
+    return q;
+}
+
+SynthEngine::EnvelopeQuad SynthEngine::filterQuad() const noexcept
+{
+    EnvelopeQuad q;
+    q.attack = current (s_filterAttack);
+    q.decay = current (s_filterDecay);
+    q.sustain = current (s_filterSustain);
+    q.release = current (s_filterRelease);
+    return q;
+}
+
+void SynthEngine::updateEnvelopeParameters() noexcept
+{
+    const auto apply = [] (EnvelopeQuad q, EnvelopeQuad& cache, std::initializer_list<juce::ADSR*> envelopes)
+    {
+        if (! cache.differs (q))
+            return;
+
+        cache = q;
+        cache.valid = true;
+
+        for (auto* e : envelopes)
+            e->setParameters (q.toParameters());
+    };
+
+    apply (readQuad (p_ampAttack, p_ampDecay, p_ampSustain, p_ampRelease), ampCache, { &ampEnvelope });
+    apply (filterQuad(), filterCache, { &filterEnvelope });
+    apply (readQuad (p_osc1DcwAttack, p_osc1DcwDecay, p_osc1DcwSustain, p_osc1DcwRelease), dcw1Cache,
+           { &dcw1Envelope, &oscillators[0].getDcwEnvelope(), &oscillators[1].getDcwEnvelope() });
+    apply (readQuad (p_osc2DcwAttack, p_osc2DcwDecay, p_osc2DcwSustain, p_osc2DcwRelease), dcw2Cache,
+           { &dcw2Envelope, &oscillators[2].getDcwEnvelope(), &oscillators[3].getDcwEnvelope() });
+}
+
+void SynthEngine::applyEnvelopeQuads() noexcept
+{
+    ampCache.valid = filterCache.valid = dcw1Cache.valid = dcw2Cache.valid = false;
+    updateEnvelopeParameters();
+}
+
+//==============================================================================
+void SynthEngine::updateGlideCoefficient() noexcept
+{
+    const float t = juce::jlimit (0.0f, 2.0f, raw (p_glideTime, 0.0f));
+    glideCoefficient = t > 0.0f ? (float) (1.0 - std::exp (-1.0 / (sampleRate * (double) t))) : 1.0f;
+
+    if (! std::isfinite (glideCoefficient))
+        glideCoefficient = 1.0f;
+}
+
+void SynthEngine::updateTargetNote (int note) noexcept
+{
+    const int shift = rawValues[(size_t) p_octave] != nullptr ? 12 * (toIndex (raw (p_octave, 2.0f)) - 2) : 0;
+    targetNote = (float) juce::jlimit (0, 127, note + shift);
+    key = targetNote / 127.0f;
+}
+
+void SynthEngine::updateLfoRate (float rate, float knobRate, float phaseDegrees) noexcept
+{
+    lfo.setFreeRate (juce::jlimit (0.001f, 200.0f, rate));
+
+    float normalised = 0.0f;
+
+    if (hasLfoRateRange)
+        normalised = lfoRateRange.convertTo0to1 (juce::jlimit (lfoRateRange.start, lfoRateRange.end, knobRate));
+
+    const auto& row = lfoSyncDivisions[(size_t) lfoSyncDivisionIndex (normalised)];
+    lfo.setSyncBeats (juce::jlimit (0.03125, 16.0, row.beats));
+    lfo.setShape (juce::jlimit (0, 3, toIndex (raw (p_lfo1Shape, 0.0f))));
+    lfo.setSynced (toIndex (raw (p_lfo1Sync, 0.0f)) == 1);
+    lfo.updateIncrement();
+    lfo.setPhaseOffset (phaseDegrees / 360.0f);
+}
+
+void SynthEngine::resetPhases() noexcept
+{
+    float o = (raw (p_osc2PhaseOffset, 0.0f) + osc2PhaseOffsetMod) / 360.0f;
+    o = std::isfinite (o) ? o - std::floor (o) : 0.0f;
+
+    oscillators[0].resetPhase (0.0f);
+    oscillators[1].resetPhase (0.0f);
+    oscillators[2].resetPhase (o);
+    oscillators[3].resetPhase (o);
+
+    for (auto& sub : subs)
+        sub.resetPhase();
+
+    lfo.retrigger();
+}
+
+//==============================================================================
+void SynthEngine::applyWaves() noexcept
+{
+    const int wave1 = juce::jlimit (0, 9, toIndex (raw (p_osc1Wave, 0.0f)));
+    const int wave2 = raw (p_reeseLock, 0.0f) > 0.5f ? wave1 : juce::jlimit (0, 9, toIndex (raw (p_osc2Wave, 0.0f)));
+    oscillators[0].setWave (wave1);
+    oscillators[1].setWave (wave1);
+    oscillators[2].setWave (wave2);
+    oscillators[3].setWave (wave2);
+
+    const int colour = toIndex (raw (p_noiseColour, 0.0f));
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        subs[side].setMode (toIndex (raw (p_subMode, 0.0f)));
+        subs[side].setWave (juce::jlimit (0, 9, toIndex (raw (p_subWave, 0.0f))));
+        noise[side].setColour (colour);
+    }
+}
+
+void SynthEngine::updateVoiceSettings() noexcept
+{
+    applyWaves();
+
+    const auto change = [] (Crossfade& c, int value)
+    {
+        if (value == c.current)
+            return;
+
+        c.previous = c.current;
+        c.current = value;
+        c.countdown = c.length;
+    };
+
+    const int driveMode = toIndex (raw (p_driveMode, 0.0f));
+    const int filterModel = toIndex (raw (p_filterModel, 0.0f));
+
+    for (auto& chain : chains)
+    {
+        for (auto& shaper : chain.shapers)
+            shaper.setMode (driveMode);
+
+        for (auto& filter : chain.filters)
+            filter.setModel (filterModel);
+    }
+
+    change (drivePosition, toIndex (raw (p_drivePosition, 0.0f)));
+    change (subRouting, toIndex (raw (p_subRouting, 0.0f)));
+}
+
+void SynthEngine::snapVoiceSettings() noexcept
+{
+    applyWaves();
+    applyEnvelopeQuads();
+
+    const bool sync1 = raw (p_syncOsc1, 0.0f) > 0.5f;
+    const bool sync2 = raw (p_syncOsc2, 0.0f) > 0.5f;
+    oscillators[0].setSyncEnabled (sync1);
+    oscillators[1].setSyncEnabled (sync1);
+    oscillators[2].setSyncEnabled (sync2);
+    oscillators[3].setSyncEnabled (sync2);
+
+    const int driveMode = toIndex (raw (p_driveMode, 0.0f));
+    const int filterModel = toIndex (raw (p_filterModel, 0.0f));
+
+    for (auto& chain : chains)
+    {
+        for (auto& shaper : chain.shapers)
+            shaper.snapMode (driveMode);
+
+        for (auto& filter : chain.filters)
+            filter.snapModel (filterModel);
+    }
+
+    const int position = toIndex (raw (p_drivePosition, 0.0f));
+
+    // A note that lands inside a drive-position blend keeps the chain that already runs
+    // the new order, rather than switching the old chain's state onto it.
+    if (drivePosition.countdown > 0 && position == drivePosition.current)
+    {
+        mainChain = 1 - mainChain;
+        clearSpareChain();
+    }
+
+    drivePosition.current = drivePosition.previous = position;
+    drivePosition.countdown = 0;
+    subRouting.current = subRouting.previous = toIndex (raw (p_subRouting, 0.0f));
+    subRouting.countdown = 0;
+}
+
+//==============================================================================
+void SynthEngine::noteOn (int note, float newVelocity, bool legato)
+{
+    const bool wasActive = ampEnvelope.isActive();
+    currentNote = note;
+
+    updateTargetNote (note);
+
+    if (! wasActive)
+        glideNote = targetNote;
+
+    velocity = std::isfinite (newVelocity) ? clamp01 (newVelocity) : 0.0f;
+    noteRandom = 2.0f * noteRandomGenerator.nextFloat() - 1.0f;
+
+    snapVoiceSettings();
+
+    filterEnvVelocityScale = 1.0f + (velocity - 1.0f) * clamp01 (raw (p_velToFilterEnv, 0.0f));
+    driveVelocityScale = 1.0f + (velocity - 1.0f) * clamp01 (raw (p_velToDrive, 0.0f));
+
+    updateGlideCoefficient();
+
+    if (! legato)
+    {
+        const int phaseModeIndex = toIndex (raw (p_phaseMode, 0.0f));
+        const bool reset = phaseModeIndex == 2 || (phaseModeIndex == 1 && ! wasActive);
+
+        if (reset)
+            resetPhases();
+        else if (toIndex (raw (p_lfo1Retrig, 0.0f)) == 1)
+            lfo.retrigger();
+    }
+
+    if (! wasActive)
+    {
+        setSmootherTargets();
+        snapSmoothers (false);
+        fadeInCountdown = fadeInLength;
+    }
+
+    if (! legato)
+    {
+        for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
+            env->noteOn();
+
+        for (auto& o : oscillators)
+            o.getDcwEnvelope().noteOn();
+    }
+}
+
+void SynthEngine::noteOff()
+{
+    for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
+        env->noteOff();
+
+    for (auto& o : oscillators)
+        o.getDcwEnvelope().noteOff();
+
+    currentNote = -1;
+}
+
+//==============================================================================
+void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (! ampEnvelope.isActive() || numSamples < 1)
+        return;
+
+    const int chunk = workBuffer.getNumSamples();
+
+    if (chunk <= 0)
+        return;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (chunk, numSamples - done);
+        renderSegment (buffer, startSample + done, n);
+        done += n;
+    }
+}
+
+void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (! ampEnvelope.isActive() || numSamples < 1)
+        return;
+
+    // Block-rate updates
+    setSmootherTargets();
+    matrix.readSlots();
+    updateEnvelopeParameters();
+
+    if (currentNote >= 0)
+    {
+        updateTargetNote (currentNote);
+        updateGlideCoefficient();
+    }
+
+    updateVoiceSettings();
+
+    lfo.setTempo (tempoBpm > 0.0 ? tempoBpm : 120.0);
+    updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
+
+    mixMode = toIndex (raw (p_mode, 0.0f));
+    detuneModeIndex = toIndex (raw (p_detuneMode, 0.0f));
+    autoMakeup = raw (p_driveAutoMakeup, 0.0f) > 0.5f;
+
+    // The oversampler's up-sampling filters run over silence so that its internal block
+    // is ours to write the voice into.
+    juce::dsp::AudioBlock<float> hostBlock (workBuffer);
+    auto block = hostBlock.getSubBlock (0, (size_t) numSamples);
+    block.clear();
+    auto up = oversampler.processSamplesUp (block);
+    up.clear();
+
+    auto* upLeft = up.getChannelPointer (0);
+    auto* upRight = up.getChannelPointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        controlStep (i);
+
+        for (int k = 0; k < 2; ++k)
+            voiceSample (upLeft[2 * i + k], upRight[2 * i + k]);
+    }
+
+    oversampler.processSamplesDown (block);
+
+    auto* left = workBuffer.getWritePointer (0);
+    auto* right = workBuffer.getWritePointer (1);
+    bool finite = true;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float g = amplitude[(size_t) i];
+
+        if (fadeInCountdown > 0)
+        {
+            const float t = 1.0f - (float) fadeInCountdown / (float) fadeInLength;
+            g *= (3.0f - 2.0f * t) * t * t;
+            --fadeInCountdown;
+        }
+
+        float l = left[i] + postNoiseLeft[(size_t) i];
+        float r = right[i] + postNoiseRight[(size_t) i];
+
+        l = modFx[0].processSample (l);
+        r = modFx[1].processSample (r);
+
+        l = postEq[0].processSample (l) * g;
+        r = postEq[1].processSample (r) * g;
+
+        l = outputDcBlockers[0].process (l);
+        r = outputDcBlockers[1].process (r);
+
+        const float monoLowOn = next (s_monoLowEnabled);
+        monoLow.setCutoff (next (s_monoLowFreq));
+        monoLow.process (l, r, monoLowOn);
+
+        left[i] = l;
+        right[i] = r;
+        finite = finite && std::isfinite (l) && std::isfinite (r);
+    }
+
+    for (auto s : { s_filterAttack, s_filterDecay, s_filterRelease, s_filterSustain })
+        linear[(size_t) s].skip (numSamples);
+
+    if (! finite)
+    {
+        // One bad sample would otherwise live on in every filter state and silence the
+        // instrument until the next prepare: drop the chunk and start the chain afresh.
+        clearVoiceState();
+        nonFiniteReset = true;
+        return;
+    }
+
+    if (buffer.getNumChannels() >= 2)
+    {
+        buffer.addFrom (0, startSample, workBuffer, 0, 0, numSamples);
+        buffer.addFrom (1, startSample, workBuffer, 1, 0, numSamples);
+    }
+    else if (buffer.getNumChannels() == 1)
+    {
+        auto* out = buffer.getWritePointer (0, startSample);
+
+        for (int i = 0; i < numSamples; ++i)
+            out[i] += (left[i] + right[i]) * 0.7071068f;
+    }
+}
+
+//==============================================================================
+void SynthEngine::controlStep (int i) noexcept
+{
+    using namespace modulation;
+
+    // 1. Glide
+    glideNote += (targetNote - glideNote) * glideCoefficient;
+
+    // 2. Envelopes
+    const float filterEnv = filterEnvelope.getNextSample();
+    const float ampEnv = ampEnvelope.getNextSample();
+    const float wheel = next (s_modWheel);
+    const float aftertouch = next (s_pressure);
+    const float dcw1 = dcw1Envelope.getNextSample();
+    const float dcw2 = dcw2Envelope.getNextSample();
+
+    // 3. LFO
+    const float lfoRate = next (s_lfo1Rate);
+    const float lfoPhase = next (s_lfo1Phase);
+    updateLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset), lfoRate, lfoPhase);
+    const float lfoDepth = next (s_lfo1Depth);
+    const float lfoValue = lfo.next() * clamp01 (lfoDepth + lfoDepthOffset);
+
+    // 4. Matrix
+    smoothRandom.step();
+    sources[sourceOff] = 0.0f;
+    sources[sourceVelocity] = velocity;
+    sources[sourceKey] = key;
+    sources[sourceModWheel] = wheel;
+    sources[sourceAftertouch] = aftertouch;
+    sources[sourceLfo1] = lfoValue;
+    sources[sourceDcwEnv1] = dcw1;
+    sources[sourceDcwEnv2] = dcw2;
+    sources[sourceFilterEnv] = filterEnv;
+    sources[sourceAmpEnv] = ampEnv;
+    sources[sourceNoteRandom] = noteRandom;
+    sources[sourceSmoothRandom] = smoothRandom.value;
+    sources[sourceBeatPhase] = std::sin (juce::MathConstants<float>::twoPi * beatPhase);
+    matrix.process (sources);
+    const auto& m = matrix;
+    osc2PhaseOffsetMod = m.offset (destOsc2Phase);
+
+    // 5. Pitch
+    const float bend = next (s_pitchBend);
+    const float p = m.offset (destPitch) + bend;
+    const float factor = p == 0.0f ? 1.0f : std::pow (2.0f, p / 12.0f);
+    const float base = 440.0f * std::pow (2.0f, (glideNote - 69.0f) / 12.0f) * factor;
+
+    // 6. Spread and beat
+    const float width = next (s_stereoWidth);
+    const float reeseSpread = next (s_reeseSpread);
+    const float spread = clamp01 (reeseSpread + width + m.offset (destReeseSpread));
+    const float beat = juce::jlimit (0.0f, 40.0f, next (s_reeseBeat) + m.offset (destReeseBeat));
+
+    // 7. Oscillator frequencies
+    PdOscPitch pitch;
+    pitch.baseHz = base;
+    pitch.detuneMode = detuneModeIndex;
+    pitch.detuneCents = next (s_osc2Detune) + m.offset (destOsc2Detune);
+    pitch.detuneHz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz);
+    pitch.spread = spread;
+    pitch.beatHz = beat;
+
+    const float driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
+
+    if (driftAmount > 0.0f)
+    {
+        drift.step();
+        pitch.driftFactor = driftFactor (driftAmount, drift.value);
+    }
+
+    pitch.semitones1 = next (s_osc1Semitones);
+    pitch.semitones2 = next (s_osc2Semitones);
+
+    const auto f = computeOscFrequencies (pitch);
+
+    if (sampleRate > 0.0)
+    {
+        beatPhase += (float) (f.beatSpan / sampleRate);
+
+        if (beatPhase >= 1.0f)
+            beatPhase -= std::floor (beatPhase);
+    }
+
+    oscillators[0].setFrequency (f.osc1);
+    oscillators[1].setFrequency (f.osc1);
+    oscillators[2].setFrequency (f.osc2Left);
+    oscillators[3].setFrequency (f.osc2Right);
+
+    const float subHz = SubOscillator::pitchRatio (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f)) * base;
+
+    // 8. DCW, morph, sub DCW and pulse widths
+    const bool locked = raw (p_reeseLock, 0.0f) > 0.5f;
+    const float dcw1Depth = next (s_osc1DcwDepth);
+    // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
+    const float dcw2Depth = locked ? dcw1Depth : next (s_osc2DcwDepth);
+    oscillators[0].setDcwDepth (clamp01 (dcw1Depth + m.offset (destOsc1Dcw)));
+    oscillators[1].setDcwDepth (clamp01 (dcw1Depth + m.offset (destOsc1Dcw)));
+    oscillators[2].setDcwDepth (clamp01 (dcw2Depth + m.offset (destOsc2Dcw)));
+    oscillators[3].setDcwDepth (clamp01 (dcw2Depth + m.offset (destOsc2Dcw)));
+
+    const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
+
+    for (auto& o : oscillators)
+        o.setMorph (morph);
+
+    const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
+
+    for (auto& sub : subs)
+    {
+        sub.setFrequency (subHz);
+        sub.setDcw (subDcw);
+    }
+
+    const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
+    const float pw2 = juce::jlimit (0.05f, 0.95f, (locked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
+    oscillators[0].setPulseWidth (pw1);
+    oscillators[1].setPulseWidth (pw1);
+    oscillators[2].setPulseWidth (pw2);
+    oscillators[3].setPulseWidth (pw2);
+
+    // 9. Levels
+    step.osc1Gain = next (s_osc1Level) * gainFactorFromDb (m.offset (destOsc1Level));
+    step.osc2Gain = next (s_osc2Level) * gainFactorFromDb (m.offset (destOsc2Level));
+    step.subGain = next (s_subLevel) * gainFactorFromDb (m.offset (destSubLevel));
+
+    // 10. Drive
+    auto& main = chains[(size_t) mainChain];
+    auto& spare = chains[(size_t) (1 - mainChain)];
+    const bool blending = drivePosition.countdown > 0;
+    const int mainDriveMode = main.shapers[0].mode;
+    const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
+    const float makeup = autoMakeup ? driveMakeupGain (mainDriveMode, driveAmount) : 1.0f;
+    step.wetGain = next (s_driveGain) * makeup;
+    step.driveMix = clamp01 (next (s_driveMix));
+    step.filterAmount = clamp01 (next (s_filterEnabled));
+    const float shaperGain = std::pow (10.0f, juce::jlimit (0.0f, 24.0f, driveAmount) / 20.0f);
+
+    for (auto& chain : chains)
+        for (auto& shaper : chain.shapers)
+            shaper.setGain (shaperGain);
+
+    // 11. Filter
+    const float cutoffBase = next (f_filterCutoff);
+    const float envAmount = next (s_filterEnvAmount);
+    const float cutoffExponent = m.offset (destCutoff) + filterEnv * (envAmount * filterEnvVelocityScale + m.offset (destFilterEnv));
+    const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * std::pow (2.0f, cutoffExponent / 12.0f));
+    const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
+    const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
+    const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
+    const float phaseStereo = clamp01 (next (s_phaseStereo));
+
+    // The spare chain costs nothing unless a drive-position blend is running.
+    for (auto* chain : { &main, &spare })
+    {
+        if (chain == &spare && ! blending)
+            continue;
+
+        for (size_t side = 0; side < 2; ++side)
+        {
+            auto& filter = chain->filters[side];
+            filter.setCutoff (cutoff);
+            filter.setResonance (resonance);
+            filter.setPhaseMix (phaseMix);
+            filter.setPhaseNotch (phaseNotch);
+            filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
+        }
+    }
+
+    // 12. Three-band drive
+    const bool bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
+    const float bandMix = clamp01 (next (s_mbdMix));
+    const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
+    const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
+    const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
+    const float lowGain = bandGain (next (s_mbdLowAmount) + m.offset (destMbdLow));
+    const float midGain = bandGain (next (s_mbdMidAmount) + m.offset (destMbdMid));
+    const float highGain = bandGain (next (s_mbdHighAmount) + m.offset (destMbdHigh));
+    const int lowMode = bandShaperMode (toIndex (raw (p_mbdLowMode, 0.0f)), mainDriveMode);
+    const int midMode = bandShaperMode (toIndex (raw (p_mbdMidMode, 0.0f)), mainDriveMode);
+    const int highMode = bandShaperMode (toIndex (raw (p_mbdHighMode, 0.0f)), mainDriveMode);
+
+    for (auto& band : multiband)
+    {
+        band.enabled = bandsOn;
+        band.mix = bandMix;
+        band.setCrossovers (lowCross, highCross);
+        band.setBandGains (lowGain, midGain, highGain);
+        band.setBandModes (lowMode, midMode, highMode);
+    }
+
+    // 13. Engine modulation effects
+    const bool fxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
+    const int fxMode = toIndex (raw (p_modFxMode, 0.0f));
+    const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
+    const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
+    const float fxFeedback = juce::jlimit (0.0f, 0.95f, next (s_modFxFeedback));
+    const float fxMix = clamp01 (next (s_modFxMix));
+
+    for (auto& fx : modFx)
+    {
+        fx.enabled = fxOn;
+        fx.mode = fxMode;
+        fx.rate = fxRate;
+        fx.depth = fxDepth;
+        fx.feedback = fxFeedback;
+        fx.mix = fxMix;
+    }
+
+    // 14. Post equaliser
+    const bool eqOn = raw (p_postEqEnable, 0.0f) > 0.5f;
+    const float tilt = juce::jlimit (-12.0f, 12.0f, next (s_postEqTilt));
+    const float notchOffset = m.offset (destEqNotchHz);
+    float notchHz = next (f_postEqNotchHz);
+
+    if (notchOffset != 0.0f)
+        notchHz *= std::pow (2.0f, notchOffset / 12.0f);
+
+    notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
+    const float notchDepth = clamp01 (next (s_postEqNotchDepth));
+
+    for (auto& eq : postEq)
+    {
+        eq.enabled = eqOn;
+        eq.setTilt (tilt);
+        eq.setNotchFrequency (notchHz);
+        eq.setNotchDepth (notchDepth);
+    }
+
+    // 15. Amplitude
+    const float outputGain = next (s_outputGain) * gainFactorFromDb (m.offset (destOutput));
+    amplitude[(size_t) i] = outputGain * ampEnv * m.amplitudeMultiplier();
+
+    // 16. Carried to the next step
+    lfoRateOffset = m.offset (destLfo1Rate);
+    lfoDepthOffset = m.offset (destLfo1Depth);
+
+    // 17. Noise
+    const float routing = clamp01 (next (s_noiseRouting));
+    const float noiseGain = next (s_noiseLevel) * gainFactorFromDb (m.offset (destNoiseLevel));
+    step.preNoiseGain = (1.0f - routing) * noiseGain;
+    postNoiseLeft[(size_t) i] = noise[0].nextSample() * routing * noiseGain;
+    postNoiseRight[(size_t) i] = noise[1].nextSample() * routing * noiseGain;
+
+    // 18. Sub send
+    const float send = clamp01 (next (s_subDriveSend));
+    step.subSend = subRouting.current == 1 ? 0.0f : send;
+
+    // 19. Feedback
+    const float feedbackAmount = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback));
+    const float tone = next (s_feedbackTone);
+
+    for (auto& loop : feedback)
+    {
+        loop.setAmount (feedbackAmount);
+        loop.setTone (tone);
+    }
+
+    step.feedbackPostFilter = raw (p_feedbackPosition, 0.0f) > 0.5f;
+}
+
+void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
+{
+    // 1. Oscillators
+    const float o1L = oscillators[0].nextSample();
+    const float o1R = oscillators[1].nextSample();
+    const float o2L = oscillators[2].nextSample();
+    const float o2R = oscillators[3].nextSample();
+
+    // 2. Subs
+    const float subL = subs[0].nextSample() * step.subGain;
+    const float subR = subs[1].nextSample() * step.subGain;
+
+    // 3. Mix
+    float mix[2];
+
+    if (mixMode == 1)
+    {
+        mix[0] = (step.osc1Gain * o1L) * (step.osc2Gain * o2L);
+        mix[1] = (step.osc1Gain * o1R) * (step.osc2Gain * o2R);
+    }
+    else
+    {
+        mix[0] = step.osc1Gain * o1L + step.osc2Gain * o2L;
+        mix[1] = step.osc1Gain * o1R + step.osc2Gain * o2R;
+    }
+
+    // 4. Pre-routed noise
+    mix[0] += noise[0].nextSample() * step.preNoiseGain;
+    mix[1] += noise[1].nextSample() * step.preNoiseGain;
+
+    // 5. DC blocking
+    mix[0] = oscDcBlockers[0].process (mix[0]);
+    mix[1] = oscDcBlockers[1].process (mix[1]);
+
+    // 6. Sub shares
+    float preShare = step.subSend;
+    float postShare = 1.0f - step.subSend;
+
+    if (subRouting.countdown > 0)
+    {
+        const float theta = (1.0f - (float) subRouting.countdown / (float) subRouting.length) * halfPi;
+        const float previousSend = subRouting.previous == 0 ? step.subSend : 0.0f;
+        const float c = std::cos (theta), s = std::sin (theta);
+        postShare = (1.0f - previousSend) * c + (1.0f - step.subSend) * s;
+        preShare = previousSend * c + step.subSend * s;
+        --subRouting.countdown;
+    }
+
+    const float sub[2] = { subL, subR };
+    float y[2];
+    auto& main = chains[(size_t) mainChain];
+    auto& spare = chains[(size_t) (1 - mainChain)];
+    const bool blending = drivePosition.countdown > 0;
+    float theta = 0.0f;
+
+    if (blending)
+        theta = (1.0f - (float) drivePosition.countdown / (float) drivePosition.length) * halfPi;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        // 7. Chain input
+        float x = preShare * sub[ch] + mix[ch];
+
+        if (! step.feedbackPostFilter)
+            x += feedback[(size_t) ch].fedBack();
+
+        // 8. Drive and filter, in either order; a position change blends the old order
+        // (main chain) into the new one (spare chain).
+        if (blending)
+        {
+            const float yOld = runChain (main, ch, drivePosition.previous, x);
+            const float yNew = runChain (spare, ch, drivePosition.current, x);
+            y[ch] = std::cos (theta) * yOld + std::sin (theta) * yNew;
+        }
+        else
+        {
+            y[ch] = runChain (main, ch, drivePosition.current, x);
+        }
+    }
+
+    if (blending && --drivePosition.countdown == 0)
+    {
+        // The chain that ran with the new order carries on as the main chain.
+        mainChain = 1 - mainChain;
+        clearSpareChain();
+        drivePosition.previous = drivePosition.current;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        // 9. Post-filter feedback and the tone low-pass
+        auto& loop = feedback[(size_t) ch];
+
+        if (step.feedbackPostFilter)
+            y[ch] += loop.fedBack();
+
+        loop.capture (y[ch]);
+
+        // 10. Three-band drive
+        y[ch] = multiband[(size_t) ch].process (y[ch]);
+    }
+
+    // 11. Voice output
+    outLeft = postShare * sub[0] + y[0];
+    outRight = postShare * sub[1] + y[1];
+}
+
+float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, float x) noexcept
+{
+    auto& shaper = chain.shapers[(size_t) side];
+    auto& filter = chain.filters[(size_t) side];
+    const auto drive = [&] (float v) { return v + step.driveMix * (step.wetGain * shaper.process (v) - v); };
+    const auto filt = [&] (float v) { return v + step.filterAmount * (filter.process (v) - v); };
+    return position == 1 ? drive (filt (x)) : filt (drive (x));
+}
+
+void SynthEngine::clearSpareChain() noexcept
+{
+    auto& spare = chains[(size_t) (1 - mainChain)];
+
+    for (auto& filter : spare.filters)
+        filter.reset();
+
+    for (auto& shaper : spare.shapers)
+    {
+        shaper.reset();
+        shaper.previousMode = shaper.mode;
+    }
+}
+
+void SynthEngine::clearVoiceState() noexcept
+{
+    oversampler.reset();
+
+    for (auto& chain : chains)
+    {
+        for (auto& filter : chain.filters)
+            filter.reset();
+
+        for (auto& shaper : chain.shapers)
+            shaper.reset();
+    }
+
+    drivePosition.countdown = 0;
+    drivePosition.previous = drivePosition.current;
+
+    for (auto& loop : feedback)
+        loop.reset();
+
+    for (auto& band : multiband)
+        band.reset();
+
+    // At an unchanged rate the rings keep their size, so this allocates nothing.
+    for (auto& fx : modFx)
+        fx.prepare (sampleRate);
+
+    modFx[1].phaseOffset = juce::MathConstants<float>::halfPi;
+
+    for (auto& eq : postEq)
+        eq.reset();
+
+    for (auto* hp : { &oscDcBlockers[0], &oscDcBlockers[1], &outputDcBlockers[0], &outputDcBlockers[1] })
+        hp->reset();
+
+    monoLow.reset();
+
+    // Their prepare clears phases and held samples without touching the DCW envelopes.
+    for (auto& o : oscillators)
+        o.prepare (2.0 * sampleRate);
+
+    for (auto& sub : subs)
+        sub.prepare (2.0 * sampleRate);
+
+    for (auto& s : linear)
+        if (! std::isfinite (s.getCurrentValue()) || ! std::isfinite (s.getTargetValue()))
+            s.setCurrentAndTargetValue (0.0f);
+
+    for (auto& s : frequency)
+        if (! std::isfinite (s.getCurrentValue()) || ! std::isfinite (s.getTargetValue()))
+            s.setCurrentAndTargetValue (1000.0f);
+
+    if (! std::isfinite (glideNote))
+        glideNote = targetNote;
+
+    lfoRateOffset = lfoDepthOffset = osc2PhaseOffsetMod = 0.0f;
+}

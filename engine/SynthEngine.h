@@ -1,24 +1,58 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include "engine/DriveShaper.h"
+#include "engine/FeedbackLoop.h"
+#include "engine/Lfo.h"
+#include "engine/ModFx.h"
+#include "engine/ModulationMatrix.h"
+#include "engine/MultiModelFilter.h"
+#include "engine/MultibandDrive.h"
+#include "engine/NoiseGenerator.h"
+#include "engine/OnePoleHighpass.h"
+#include "engine/PdOscillator.h"
+#include "engine/PdWave.h"
+#include "engine/PostEq.h"
+#include "engine/SubOscillator.h"
+
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <vector>
 
-// The monophonic voice. For now a silent stand-in with the engine's interface: the
-// processor drives it exactly as it will drive the real voice.
+// The monophonic voice: two phase-distortion oscillators (each a left and a right
+// instance), sub, noise, drive, filter, feedback, three-band drive, the engine's own
+// modulation effects, post equaliser and the output stages. The voice runs at twice the
+// host rate; modulation, envelopes, the LFO and parameter smoothing run at the host rate.
 class SynthEngine
 {
 public:
     explicit SynthEngine (juce::AudioProcessorValueTreeState& parameters);
 
     void prepare (double sampleRate, int maximumBlockSize);
-    int getLatencySamples() const { return 0; }
+    int getLatencySamples() const;
 
     void noteOn (int note, float velocity, bool legato);
     void noteOff();
 
-    // Adds the voice into the buffer from startSample for numSamples.
+    // Adds the voice into the buffer from startSample for numSamples (a one-channel
+    // buffer receives the mono sum).
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    // What matrix slot 0 .. 7 contributed at the last host step; read by the editor
+    // without a lock.
+    float getLiveSlotValue (int slot) const noexcept { return matrix.getLiveValue (slot); }
+
+    // True once after a chunk that produced a non-finite sample: the voice's state was
+    // cleared and the chunk left silent, so the effects after it should be cleared too.
+    bool takeNonFiniteReset() noexcept
+    {
+        const bool was = nonFiniteReset;
+        nonFiniteReset = false;
+        return was;
+    }
 
     std::atomic<float> modWheel { 0.0f };
     std::atomic<float> pressure { 0.0f };
@@ -27,5 +61,217 @@ public:
     int currentNote = -1;
 
 private:
+    //==============================================================================
+    // Raw parameter values, bound by ID in prepare().
+#define BRENNIX_ENGINE_PARAMETERS(X) \
+    X (osc1Level) X (osc2Level) X (subLevel) X (drive) X (osc2Detune) X (osc2DetuneHz) \
+    X (stereoWidth) X (osc1DcwDepth) X (osc2DcwDepth) X (oscDrift) X (subDcwDepth) X (filterReso) \
+    X (lfo1Depth) X (noiseRouting) X (driveMix) X (reeseSpread) X (pdMorphAmount) X (phaseStereo) \
+    X (feedbackAmount) X (modFxDepth) X (postEqNotchDepth) X (phaseMix) X (phaseNotch) \
+    X (subDriveSend) X (mbdMix) X (modFxMix) X (filterCutoff) X (filterEnvAmount) X (outputGain) \
+    X (noiseLevel) X (driveGain) X (lfo1Rate) X (lfo1Phase) X (osc1PulseWidth) X (osc2PulseWidth) \
+    X (osc1Semitone) X (osc1Fine) X (osc2Semitone) X (osc2Fine) X (filterEnabled) \
+    X (monoLowEnabled) X (monoLowFreq) X (reeseBeat) X (feedbackTone) \
+    X (filterAttack) X (filterDecay) X (filterSustain) X (filterRelease) \
+    X (mbdLowAmount) X (mbdMidAmount) X (mbdHighAmount) X (mbdLowCross) X (mbdHighCross) \
+    X (modFxRate) X (modFxFeedback) X (postEqTilt) X (postEqNotchHz) \
+    X (phaseMode) X (mode) X (detuneMode) X (osc1Wave) X (osc2Wave) X (subWave) X (subMode) \
+    X (subOctave) X (subSemitone) X (subFine) X (syncOsc1) X (syncOsc2) X (driveMode) \
+    X (drivePosition) X (driveAutoMakeup) X (filterModel) X (noiseColour) X (subRouting) \
+    X (velToFilterEnv) X (velToDrive) X (osc2PhaseOffset) X (lfo1Retrig) X (glideTime) X (octave) \
+    X (reeseLock) X (feedbackPosition) X (mbdEnable) X (mbdLowMode) X (mbdMidMode) X (mbdHighMode) \
+    X (modFxEnable) X (modFxMode) X (postEqEnable) X (stereoMode) \
+    X (ampAttack) X (ampDecay) X (ampSustain) X (ampRelease) \
+    X (osc1DcwAttack) X (osc1DcwDecay) X (osc1DcwSustain) X (osc1DcwRelease) \
+    X (osc2DcwAttack) X (osc2DcwDecay) X (osc2DcwSustain) X (osc2DcwRelease) \
+    X (lfo1Shape) X (lfo1Sync)
+
+#define BRENNIX_ENUM_ENTRY(name) p_##name,
+    enum Param { BRENNIX_ENGINE_PARAMETERS (BRENNIX_ENUM_ENTRY) numParams };
+#undef BRENNIX_ENUM_ENTRY
+
+    float raw (Param p, float fallback) const noexcept
+    {
+        const auto* v = rawValues[(size_t) p];
+
+        if (v == nullptr)
+            return fallback;
+
+        // A value written around the parameter's own range checks (a raw store, a bad
+        // state) must not reach the voice as NaN.
+        const float value = v->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : fallback;
+    }
+
+    //==============================================================================
+    // Smoothed values (5 ms at the host rate).
+    enum Linear
+    {
+        s_osc1Level, s_osc2Level, s_subLevel, s_drive, s_osc2Detune, s_osc2DetuneHz,
+        s_stereoWidth, s_osc1DcwDepth, s_osc2DcwDepth, s_oscDrift, s_subDcwDepth, s_filterReso,
+        s_lfo1Depth, s_noiseRouting, s_driveMix, s_reeseSpread, s_pdMorphAmount, s_phaseStereo,
+        s_feedbackAmount, s_modFxDepth, s_postEqNotchDepth, s_phaseMix, s_phaseNotch,
+        s_subDriveSend, s_mbdMix, s_modFxMix, s_filterEnvAmount, s_outputGain, s_noiseLevel,
+        s_driveGain, s_modWheel, s_pressure, s_pitchBend, s_lfo1Rate, s_lfo1Phase,
+        s_osc1PulseWidth, s_osc2PulseWidth, s_osc1Semitones, s_osc2Semitones, s_filterEnabled,
+        s_monoLowEnabled, s_monoLowFreq, s_reeseBeat, s_feedbackTone,
+        s_filterAttack, s_filterDecay, s_filterRelease, s_filterSustain,
+        s_mbdLowAmount, s_mbdMidAmount, s_mbdHighAmount, s_modFxRate, s_modFxFeedback, s_postEqTilt,
+        numLinear
+    };
+
+    enum Frequency { f_filterCutoff, f_mbdLowCross, f_mbdHighCross, f_postEqNotchHz, numFrequency };
+
+    using LinearSmoother = juce::SmoothedValue<float>;
+    using FrequencySmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
+    float next (Linear s) noexcept { return linear[(size_t) s].getNextValue(); }
+    float current (Linear s) const noexcept { return linear[(size_t) s].getCurrentValue(); }
+    float next (Frequency s) noexcept { return frequency[(size_t) s].getNextValue(); }
+
+    //==============================================================================
+    struct EnvelopeQuad
+    {
+        float attack = 0.0f, decay = 0.0f, sustain = 0.0f, release = 0.0f;
+        bool valid = false;
+
+        bool differs (const EnvelopeQuad& o) const noexcept
+        {
+            return ! valid || attack != o.attack || decay != o.decay || sustain != o.sustain || release != o.release;
+        }
+
+        juce::ADSR::Parameters toParameters() const noexcept { return { attack, decay, sustain, release }; }
+    };
+
+    // A wandering value: a new random target every period, followed by a one-pole glide.
+    struct RandomWalk
+    {
+        juce::Random random;
+        float value = 0.0f, target = 0.0f, coefficient = 1.0f;
+        int countdown = 0, period = 1;
+
+        void step() noexcept
+        {
+            if (countdown <= 0)
+            {
+                target = 2.0f * random.nextFloat() - 1.0f;
+                countdown = period;
+            }
+
+            --countdown;
+            value += (target - value) * coefficient;
+        }
+    };
+
+    struct Crossfade
+    {
+        int current = 0, previous = 0, countdown = 0, length = 1;
+    };
+
+    // One drive/filter chain, a shaper and a filter per side. The voice keeps two so that
+    // a change of drive position can blend the old order into the new one.
+    struct DriveFilterChain
+    {
+        std::array<DriveShaper, 2> shapers;
+        std::array<MultiModelFilter, 2> filters;
+    };
+
+    // Values the host-rate control step hands to the two 2x samples that follow it.
+    struct StepValues
+    {
+        float osc1Gain = 0.0f, osc2Gain = 0.0f, subGain = 0.0f;
+        float preNoiseGain = 0.0f;
+        float subSend = 0.0f;
+        float driveMix = 1.0f, wetGain = 1.0f, filterAmount = 0.0f;
+        bool feedbackPostFilter = false;
+    };
+
+    //==============================================================================
+    void bindParameters();
+    void setSmootherTargets() noexcept;
+    void snapSmoothers (bool includeFrequencyRamps) noexcept;
+
+    void updateEnvelopeParameters() noexcept;
+    void applyEnvelopeQuads() noexcept;
+    EnvelopeQuad readQuad (Param attack, Param decay, Param sustain, Param release) const noexcept;
+    EnvelopeQuad filterQuad() const noexcept;
+
+    void updateGlideCoefficient() noexcept;
+    void updateTargetNote (int note) noexcept;
+    void updateLfoRate (float rate, float knobRate, float phaseDegrees) noexcept;
+    void resetPhases() noexcept;
+
+    void applyWaves() noexcept;
+    void updateVoiceSettings() noexcept;
+    void snapVoiceSettings() noexcept;
+
+    void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void controlStep (int i) noexcept;
+    void voiceSample (float& outLeft, float& outRight) noexcept;
+    float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
+    void clearSpareChain() noexcept;
+    void clearVoiceState() noexcept;
+
+    //==============================================================================
     juce::AudioProcessorValueTreeState& parameters;
+    std::array<std::atomic<float>*, numParams> rawValues {};
+
+    double sampleRate = 44100.0;
+
+    std::array<PdOscillator, 4> oscillators; // osc 1 L, osc 1 R, osc 2 L, osc 2 R
+    std::array<SubOscillator, 2> subs;
+    std::array<NoiseGenerator, 2> noise;
+    std::array<DriveFilterChain, 2> chains;
+    int mainChain = 0;
+    std::array<FeedbackLoop, 2> feedback;
+    std::array<MultibandDrive, 2> multiband;
+    std::array<ModFx, 2> modFx;
+    std::array<PostEq, 2> postEq;
+    std::array<OnePoleHighpass, 2> oscDcBlockers, outputDcBlockers;
+    MonoLowSplit monoLow;
+
+    juce::ADSR ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
+    EnvelopeQuad ampCache, filterCache, dcw1Cache, dcw2Cache;
+
+    Lfo lfo;
+    juce::NormalisableRange<float> lfoRateRange;
+    bool hasLfoRateRange = false;
+
+    ModulationMatrix matrix;
+    ModulationMatrix::Sources sources {};
+
+    juce::dsp::Oversampling<float> oversampler;
+
+    std::array<LinearSmoother, numLinear> linear;
+    std::array<FrequencySmoother, numFrequency> frequency;
+
+    // Note state
+    float glideNote = 60.0f, targetNote = 60.0f, glideCoefficient = 1.0f;
+    float velocity = 1.0f, key = 0.0f;
+    float filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
+
+    // Random sources
+    RandomWalk drift, smoothRandom;
+    juce::Random noteRandomGenerator;
+    float noteRandom = 0.0f;
+    float beatPhase = 0.0f;
+
+    Crossfade drivePosition, subRouting;
+    int fadeInLength = 1, fadeInCountdown = 0;
+
+    // Modulation carried to the next host step (or the next note-on).
+    float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, osc2PhaseOffsetMod = 0.0f;
+
+    // Per-chunk modes
+    int mixMode = 0, detuneModeIndex = 0;
+    bool autoMakeup = false;
+
+    StepValues step;
+
+    juce::AudioBuffer<float> workBuffer;
+    std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
+
+    bool nonFiniteReset = false;
+
+    JUCE_DECLARE_NON_COPYABLE (SynthEngine)
 };

@@ -83,6 +83,7 @@ void BrennixAudioProcessor::processMidiBlock (juce::AudioBuffer<float>& buffer, 
 
         updateFxParameters();
         processFxChain (buffer);
+        recoverFromNonFiniteOutput (buffer);
     }
 
     updateMeters (buffer, startTicks);
@@ -197,6 +198,41 @@ void BrennixAudioProcessor::engineNoteOff()
 
     if (engineObserver != nullptr)
         engineObserver->noteOff();
+}
+
+// The voice clears itself and stays silent for a chunk in which it met a non-finite
+// sample. The effects after it are cleared here too, as is a block in which anything
+// non-finite left the chain, so that one bad block never silences the instrument until
+// the next prepareToPlay.
+void BrennixAudioProcessor::recoverFromNonFiniteOutput (juce::AudioBuffer<float>& buffer) noexcept
+{
+    bool bad = engine.takeNonFiniteReset();
+
+    for (int ch = 0; ch < buffer.getNumChannels() && ! bad; ++ch)
+    {
+        const auto* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (data[i]))
+            {
+                bad = true;
+                break;
+            }
+    }
+
+    if (! bad)
+        return;
+
+    effects.reset();
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* data = buffer.getReadPointer (ch);
+        if (std::any_of (data, data + buffer.getNumSamples(), [] (float x) { return ! std::isfinite (x); }))
+        {
+            buffer.clear();
+            break;
+        }
+    }
 }
 
 void BrennixAudioProcessor::engineRender (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

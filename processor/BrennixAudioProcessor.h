@@ -65,6 +65,10 @@ public:
     std::atomic<float> cpuLoadPercent { 0.0f };
     std::atomic<float> peakDb { -120.0f };
 
+    // What matrix slot 0 .. 7 contributed at the engine's last host step, for the
+    // modulation rings; read without a lock.
+    float getModulationSlotValue (int slot) const noexcept { return engine.getLiveSlotValue (slot); }
+
     //==============================================================================
     // State and preset identity
     struct Macro
@@ -158,6 +162,7 @@ public:
 private:
     void processMidiBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
     void applyMidiMessage (const juce::uint8* data, int numBytes);
+    void recoverFromNonFiniteOutput (juce::AudioBuffer<float>& buffer) noexcept;
     void applyUiEvent (const UiEvent& event);
     void handleNoteOn (int note, float velocity);
     void handleNoteOff (int note);

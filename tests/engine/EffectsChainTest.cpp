@@ -303,7 +303,10 @@ TEST (EffectsChainInProcessor, ShortNoteEchoesAfter250MillisecondsPlusTheOversam
     const int onset = firstSampleAbove (channel (echoed, 0), 1.0e-4f);
     EXPECT_EQ (onset - dryOnset, 12000);
     EXPECT_EQ (dry->getLatencySamples(), 3);
-    EXPECT_NEAR (onset, 12000 + 3, 2) << "the first audible sample of the echo";
+    // The note fades in over 3 ms from silence, so its first sample above the threshold
+    // comes a few samples after the latency.
+    EXPECT_GE (onset, 12000 + 3) << "the first audible sample of the echo";
+    EXPECT_LE (onset, 12000 + 3 + 16) << "the first audible sample of the echo";
 }
 
 TEST (EffectsChainInProcessor, ProcessingAllocatesNothingWithEveryEffectOn)

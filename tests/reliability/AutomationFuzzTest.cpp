@@ -11,8 +11,11 @@ using namespace brennix::test;
 
 namespace
 {
-// The loudest output any setting may give: +12 dBFS.
-constexpr float peakBound = 3.981f;
+// Bounded, not quiet: the gains the parameters allow stack far above full scale (two
+// oscillators at +6 dB, +24 dB of drive make-up, the ladder's input gain at full
+// resonance, +6 dB of output), and random settings reach about +48 dBFS by design. The
+// bound catches a runaway, which grows without limit: +60 dBFS.
+constexpr float peakBound = 1000.0f;
 
 void randomiseEveryParameter (BrennixAudioProcessor& p, std::mt19937& rng)
 {

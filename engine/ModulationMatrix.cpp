@@ -1,0 +1,131 @@
+#include "engine/ModulationMatrix.h"
+
+#include <cmath>
+
+namespace modulation
+{
+float destinationScale (int destination) noexcept
+{
+    static constexpr std::array<float, numDestinations> scales {
+        0.0f,            // off
+        48.0f,           // cutoff, semitones
+        24.0f,           // drive, dB
+        1.0f,            // amp (multiplies)
+        1.0f, 1.0f,      // osc 1 / osc 2 DCW
+        60.0f,           // sub level, dB
+        48.0f,           // pitch, semitones
+        60.0f, 60.0f,    // osc 1 / osc 2 level, dB
+        100.0f,          // osc 2 detune, cents
+        20.0f,           // osc 2 detune, Hz
+        180.0f,          // osc 2 phase, degrees
+        1.0f,            // sub DCW
+        1.0f,            // resonance
+        48.0f,           // filter env amount, semitones
+        1.0f,            // drift
+        20.0f,           // LFO rate, Hz
+        1.0f,            // LFO depth
+        24.0f,           // output, dB
+        60.0f,           // noise level, dB
+        0.45f, 0.45f,    // osc 1 / osc 2 pulse width
+        1.0f,            // morph
+        20.0f,           // reese beat, Hz
+        1.0f,            // reese spread
+        1.0f, 1.0f,      // phase mix, phase notch
+        1.0f,            // feedback
+        24.0f, 24.0f, 24.0f, // band drives, dB
+        8.0f,            // mod fx rate, Hz
+        1.0f,            // mod fx depth
+        48.0f,           // EQ notch, semitones
+    };
+
+    return juce::isPositiveAndBelow (destination, numDestinations) ? scales[(size_t) destination] : 0.0f;
+}
+
+float applyCurve (float value, int curve) noexcept
+{
+    return curve == 1 ? value * std::abs (value) : value;
+}
+
+float gainFactorFromDb (float db) noexcept
+{
+    if (db == 0.0f)
+        return 1.0f;
+
+    if (db <= -90.0f)
+        return 0.0f;
+
+    return std::pow (10.0f, db / 20.0f);
+}
+} // namespace modulation
+
+ModulationMatrix::ModulationMatrix()
+{
+    for (auto& v : live)
+        v.store (0.0f, std::memory_order_relaxed);
+}
+
+void ModulationMatrix::bind (juce::AudioProcessorValueTreeState& parameters)
+{
+    for (int i = 0; i < modulation::numSlots; ++i)
+    {
+        const auto n = juce::String (i + 1);
+        auto& p = slotParameters[(size_t) i];
+        p.source = parameters.getRawParameterValue ("mod" + n + "Source");
+        p.destination = parameters.getRawParameterValue ("mod" + n + "Dest");
+        p.amount = parameters.getRawParameterValue ("mod" + n + "Amount");
+        p.curve = parameters.getRawParameterValue ("matrix" + n + "Curve");
+    }
+}
+
+void ModulationMatrix::readSlots() noexcept
+{
+    const auto read = [] (const std::atomic<float>* p)
+    {
+        const float v = p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f;
+        // Bounded so that the index conversions below stay defined for any stored value.
+        return std::isfinite (v) ? juce::jlimit (-1000.0f, 1000.0f, v) : 0.0f;
+    };
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& p = slotParameters[i];
+        auto& s = slots[i];
+        s.source = (int) read (p.source);
+        s.destination = (int) read (p.destination);
+        s.amount = juce::jlimit (-1.0f, 1.0f, read (p.amount));
+        s.curve = (int) read (p.curve);
+    }
+}
+
+void ModulationMatrix::process (const Sources& sources) noexcept
+{
+    std::fill (offsets.begin(), offsets.end(), 0.0f);
+    ampMultiplier = 1.0f;
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& s = slots[i];
+
+        if (s.source == 0 || s.destination == 0 || s.amount == 0.0f)
+        {
+            live[i].store (0.0f, std::memory_order_relaxed);
+            continue;
+        }
+
+        float v = juce::isPositiveAndBelow (s.source, modulation::numSources) ? sources[(size_t) s.source] : 0.0f;
+        v = modulation::applyCurve (v, s.curve);
+        const float a = s.amount;
+        live[i].store (a * v, std::memory_order_relaxed);
+
+        if (s.destination == modulation::destAmp)
+        {
+            const float w = a >= 0.0f ? v : 1.0f - v;
+            const float depth = std::abs (a);
+            ampMultiplier *= w * depth + 1.0f - depth;
+        }
+        else if (juce::isPositiveAndBelow (s.destination, modulation::numDestinations))
+        {
+            offsets[(size_t) s.destination] += a * v * modulation::destinationScale (s.destination);
+        }
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The numbering of the modulation sources and destinations: the indexes of the
+// matrix's choice parameters, shared by the engine, the presets and the editor.
+namespace modulation
+{
+enum Source
+{
+    sourceOff = 0,
+    sourceVelocity,
+    sourceKey,
+    sourceModWheel,
+    sourceAftertouch,
+    sourceLfo1,
+    sourceDcwEnv1,
+    sourceDcwEnv2,
+    sourceFilterEnv,
+    sourceAmpEnv,
+    sourceNoteRandom,
+    sourceSmoothRandom,
+    sourceBeatPhase,
+    numSources
+};
+
+enum Destination
+{
+    destOff = 0,
+    destCutoff,
+    destDrive,
+    destAmp,
+    destOsc1Dcw,
+    destOsc2Dcw,
+    destSubLevel,
+    destPitch,
+    destOsc1Level,
+    destOsc2Level,
+    destOsc2Detune,
+    destOsc2DetuneHz,
+    destOsc2Phase,
+    destSubDcw,
+    destResonance,
+    destFilterEnv,
+    destDrift,
+    destLfo1Rate,
+    destLfo1Depth,
+    destOutput,
+    destNoiseLevel,
+    destOsc1Pw,
+    destOsc2Pw,
+    destPdMorph,
+    destReeseBeat,
+    destReeseSpread,
+    destPhaseMix,
+    destPhaseNotch,
+    destFeedback,
+    destMbdLow,
+    destMbdMid,
+    destMbdHigh,
+    destModFxRate,
+    destModFxDepth,
+    destEqNotchHz,
+    numDestinations
+};
+
+constexpr int numSlots = 8;
+
+// What one unit of modulation means at a destination (semitones, dB, Hz, cents,
+// degrees or a plain 0 .. 1 amount). "amp" multiplies and has no scale.
+float destinationScale (int destination) noexcept;
+
+// Curve 1 ("exp") squares the value and keeps its sign; every other index is linear.
+float applyCurve (float value, int curve) noexcept;
+
+// A dB offset as a gain factor: exactly 1 for no offset, silence at -90 dB or below.
+float gainFactorFromDb (float db) noexcept;
+} // namespace modulation
+
+// The eight matrix slots: read once per chunk from their parameters, summed once per
+// host sample into one offset per destination and an amplitude multiplier.
+class ModulationMatrix
+{
+public:
+    using Sources = std::array<float, modulation::numSources>;
+
+    ModulationMatrix();
+
+    void bind (juce::AudioProcessorValueTreeState& parameters);
+    void readSlots() noexcept;
+    void process (const Sources& sources) noexcept;
+
+    float offset (modulation::Destination d) const noexcept { return offsets[(size_t) d]; }
+    float amplitudeMultiplier() const noexcept { return ampMultiplier; }
+
+    // What slot (0 .. 7) contributed at the last host step, amount times curved source;
+    // the editor's modulation rings read it from the message thread.
+    float getLiveValue (int slot) const noexcept
+    {
+        return juce::isPositiveAndBelow (slot, modulation::numSlots) ? live[(size_t) slot].load (std::memory_order_relaxed) : 0.0f;
+    }
+
+private:
+    struct Slot
+    {
+        int source = 0;
+        int destination = 0;
+        float amount = 0.0f;
+        int curve = 0;
+    };
+
+    struct SlotParameters
+    {
+        std::atomic<float>* source = nullptr;
+        std::atomic<float>* destination = nullptr;
+        std::atomic<float>* amount = nullptr;
+        std::atomic<float>* curve = nullptr;
+    };
+
+    std::array<Slot, modulation::numSlots> slots {};
+    std::array<SlotParameters, modulation::numSlots> slotParameters {};
+    std::array<float, modulation::numDestinations> offsets {};
+    float ampMultiplier = 1.0f;
+    std::array<std::atomic<float>, modulation::numSlots> live;
+};

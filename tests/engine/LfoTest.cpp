@@ -1,0 +1,66 @@
+#include "engine/Lfo.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+Lfo makeLfo (int shape)
+{
+    Lfo lfo;
+    lfo.prepare (4.0); // four steps per cycle at 1 Hz
+    lfo.setFreeRate (1.0f);
+    lfo.setShape (shape);
+    lfo.updateIncrement();
+    return lfo;
+}
+} // namespace
+
+TEST (Lfo, ShapesOverOneCycle)
+{
+    struct Case { const char* name; int shape; float values[4]; };
+    const Case cases[] = {
+        { "sine", Lfo::sine, { 0.0f, 1.0f, 0.0f, -1.0f } },
+        { "triangle", Lfo::triangle, { -1.0f, 0.0f, 1.0f, 0.0f } },
+        { "square", Lfo::square, { 1.0f, 1.0f, -1.0f, -1.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto lfo = makeLfo (c.shape);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR (lfo.next(), c.values[i], 1.0e-6f) << c.name << " step " << i;
+    }
+}
+
+TEST (Lfo, PhaseOffsetShiftsTheCycle)
+{
+    auto lfo = makeLfo (Lfo::square);
+    lfo.setPhaseOffset (0.5f);
+    EXPECT_EQ (lfo.next(), -1.0f);
+}
+
+TEST (Lfo, SampleAndHoldDrawsOnSwitchAndAtEachWrap)
+{
+    auto lfo = makeLfo (Lfo::sine);
+    lfo.setShape (Lfo::sampleAndHold);
+    const float first = lfo.next();
+    EXPECT_NE (first, 0.0f);
+    EXPECT_EQ (lfo.next(), first);
+    EXPECT_EQ (lfo.next(), first);
+    EXPECT_EQ (lfo.next(), first);
+    const float second = lfo.next();
+    EXPECT_NE (second, first);
+    EXPECT_GE (second, -1.0f);
+    EXPECT_LE (second, 1.0f);
+}
+
+TEST (Lfo, SyncedIncrementFollowsTempoAndBeats)
+{
+    Lfo lfo;
+    lfo.prepare (1000.0);
+    lfo.setSynced (true);
+    lfo.setTempo (120.0);
+    lfo.setSyncBeats (0.5); // "1/8": 4 Hz at 120 BPM
+    lfo.updateIncrement();
+    EXPECT_NEAR (lfo.getIncrement(), 4.0 / 1000.0, 1.0e-9);
+}
