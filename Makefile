@@ -1,6 +1,7 @@
 # Set-up and build for a fresh Debian 12 machine.
 #   make run   installs what is missing, builds, starts the standalone program
 #   make test  installs what is missing, builds everything, runs every test
+#   make bench builds the benchmarks in Release (build-bench) and runs them
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
@@ -58,5 +59,15 @@ check-sanitize: deps
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --output-on-failure -j $(JOBS) -R 'Thread|Concurren'
 
+# Speed, memory and start-up figures: the engine's micro-benchmarks, then every sound
+# rendered through the processor. BENCH_ARGS go to the render benchmark (for example
+# BENCH_ARGS="--soak 10" for the 10-minute memory run).
+BENCH_ARGS ?=
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENNIX_BUILD_BENCH=ON -DBRENNIX_BUILD_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target brennix_micro_bench brennix_render_bench
+	build-bench/bench/brennix_micro_bench --benchmark_min_time=0.2
+	build-bench/bench/brennix_render_bench $(BENCH_ARGS)
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-bench

@@ -1,0 +1,99 @@
+#include "BenchRates.h"
+
+#include "engine/BitCrusher.h"
+#include "engine/ModFx.h"
+#include "engine/PlateReverb.h"
+#include "engine/StereoDelay.h"
+
+#include <benchmark/benchmark.h>
+
+// The effects after the voice, each on its own at the host rate over a stereo pair,
+// one host block per iteration.
+using namespace brennix::bench;
+
+namespace
+{
+template <typename Process>
+void runStereo (benchmark::State& state, Process&& process)
+{
+    const auto& input = sawBlock();
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < hostBlock; ++i)
+        {
+            float left = input[(size_t) i], right = input[(size_t) (hostBlock + i)];
+            process (left, right);
+            sum += left + right;
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * hostBlock);
+}
+
+void plateReverb (benchmark::State& state)
+{
+    PlateReverb reverb;
+    reverb.prepare (hostRate);
+    reverb.enabled = true;
+    reverb.mix = 0.3f;
+    reverb.setBandwidth (0.7f);
+    reverb.setDamping (0.4f);
+    reverb.setDecay (0.7f);
+    reverb.setPreDelaySamples (960);
+    runStereo (state, [&] (float& l, float& r) { reverb.process (l, r); });
+}
+
+void modFx (benchmark::State& state)
+{
+    ModFx left, right;
+    for (auto* unit : { &left, &right })
+    {
+        unit->prepare (hostRate);
+        unit->enabled = true;
+        unit->mode = (int) state.range (0);
+        unit->rate = 0.8f;
+        unit->depth = 0.6f;
+        unit->feedback = 0.4f;
+        unit->mix = 0.5f;
+    }
+    right.phaseOffset = 1.5707964f;
+    runStereo (state, [&] (float& l, float& r)
+               {
+                   l = left.processSample (l);
+                   r = right.processSample (r);
+               });
+}
+
+void stereoDelay (benchmark::State& state)
+{
+    StereoDelay delay;
+    delay.prepare (hostRate);
+    delay.enabled = true;
+    delay.pingPong = state.range (0) != 0;
+    delay.mix = 0.3f;
+    delay.feedback = 0.5f;
+    delay.targetLeft = delay.targetRight = 0.375f * (float) hostRate;
+    delay.updateCoefficients();
+    delay.snapTimesToTargets();
+    runStereo (state, [&] (float& l, float& r) { delay.process (l, r); });
+}
+
+void bitCrusher (benchmark::State& state)
+{
+    BitCrusher crusher;
+    crusher.prepare (hostRate);
+    crusher.enabled = true;
+    crusher.dither = true;
+    crusher.bits = 8.0f;
+    crusher.rate = 11025.0f;
+    crusher.jitter = 0.3f;
+    crusher.mix = 0.7f;
+    runStereo (state, [&] (float& l, float& r) { crusher.process (l, r); });
+}
+} // namespace
+
+BENCHMARK (plateReverb)->Name ("PlateReverb");
+BENCHMARK (modFx)->Name ("ModFx/stereoPair")->ArgName ("mode")->DenseRange (ModFx::chorus, ModFx::phaser);
+BENCHMARK (stereoDelay)->Name ("StereoDelay")->ArgName ("pingPong")->Arg (0)->Arg (1);
+BENCHMARK (bitCrusher)->Name ("BitCrusher");

@@ -1,0 +1,51 @@
+#include "BenchRates.h"
+
+#include "engine/MultiModelFilter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+// The voice filter at the voice rate, one host block per iteration, each model on
+// its own. "static" holds the cutoff; "swept" moves it every host sample as a filter
+// envelope does, so the coefficient update is paid each time.
+using namespace brennix::bench;
+
+namespace
+{
+void filterModel (benchmark::State& state)
+{
+    const int model = (int) state.range (0);
+    const bool swept = state.range (1) != 0;
+    MultiModelFilter filter;
+    filter.prepare (voiceRate);
+    filter.snapModel (model);
+    filter.setResonance (0.7f);
+    filter.setCutoff (1200.0f);
+    const auto& input = sawBlock();
+
+    float sweep = 0.0f;
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < hostBlock; ++i)
+        {
+            if (swept)
+            {
+                sweep = sweep < 1.0f ? sweep + 1.0e-4f : 0.0f;
+                filter.setCutoff (200.0f + 6000.0f * sweep * sweep);
+            }
+            sum += filter.process (input[(size_t) (2 * i)]);
+            sum += filter.process (input[(size_t) (2 * i + 1)]);
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * voiceBlock);
+}
+} // namespace
+
+BENCHMARK (filterModel)
+    ->Name ("MultiModelFilter")
+    ->ArgNames ({ "model", "swept" })
+    ->ArgsProduct ({ { MultiModelFilter::ladder, MultiModelFilter::diode, MultiModelFilter::state, MultiModelFilter::phase },
+                     { 0, 1 } });

@@ -1,0 +1,112 @@
+#include "BenchRates.h"
+
+#include "engine/NoiseGenerator.h"
+#include "engine/PdOscillator.h"
+#include "engine/PdWave.h"
+#include "engine/SubOscillator.h"
+
+#include <benchmark/benchmark.h>
+
+// Each iteration renders one host block's worth of samples at the rate the voice
+// runs the block at, so "items per second" reads as samples per second and the time
+// per iteration as the cost of one 256-sample block at 48 kHz.
+using namespace brennix::bench;
+
+namespace
+{
+// The voice's oscillator pair as one of its two sides: osc 2 hard-synced to osc 1,
+// both with a running DCW envelope, the frequency set every host sample as the
+// engine does.
+void oscillatorPair (benchmark::State& state)
+{
+    const int wave = (int) state.range (0);
+    PdOscillator osc1;
+    PdOscillator osc2 (&osc1);
+    for (auto* osc : { &osc1, &osc2 })
+    {
+        osc->prepare (voiceRate);
+        osc->setWave (wave);
+        osc->setDcwDepth (0.8f);
+        osc->getDcwEnvelope().setParameters ({ 0.2f, 0.5f, 0.6f, 0.3f });
+        osc->getDcwEnvelope().noteOn();
+    }
+    osc2.setSyncEnabled (true);
+
+    float hz = 110.0f;
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < hostBlock; ++i)
+        {
+            hz = hz < 880.0f ? hz * 1.0001f : 110.0f;
+            osc1.setFrequency (hz);
+            osc2.setFrequency (hz * 1.498f);
+            for (int k = 0; k < 2; ++k)
+                sum += osc1.nextSample() + osc2.nextSample();
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * voiceBlock);
+}
+
+void subOscillator (benchmark::State& state)
+{
+    SubOscillator sub;
+    sub.prepare (voiceRate);
+    sub.setMode ((int) state.range (0));
+    sub.setWave (2);
+    sub.setDcw (0.5f);
+    sub.setFrequency (55.0f);
+
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < voiceBlock; ++i)
+            sum += sub.nextSample();
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * voiceBlock);
+}
+
+void noise (benchmark::State& state)
+{
+    NoiseGenerator generator;
+    generator.prepare (hostRate, 0x12345678u);
+    generator.setColour ((int) state.range (0));
+
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < voiceBlock; ++i)
+            sum += generator.nextSample();
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * voiceBlock);
+}
+
+void waveFunction (benchmark::State& state)
+{
+    const int wave = (int) state.range (0);
+    getWaveGainTable();
+    float phase = 0.0f;
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < voiceBlock; ++i)
+        {
+            phase += 0.00437f;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+            sum += pdWaveSample (wave, phase, 0.7f, 16.0f);
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * voiceBlock);
+}
+} // namespace
+
+// Waves 0 saw, 5 the first resonant wave, 8 pulse width modulation.
+BENCHMARK (oscillatorPair)->Name ("PdOscillator/pairWithSync")->ArgName ("wave")->Arg (0)->Arg (5)->Arg (8);
+BENCHMARK (subOscillator)->Name ("SubOscillator")->ArgName ("mode")->Arg (0)->Arg (1);
+BENCHMARK (noise)->Name ("NoiseGenerator")->ArgName ("colour")->Arg (0)->Arg (1)->Arg (2);
+BENCHMARK (waveFunction)->Name ("pdWaveSample")->ArgName ("wave")->DenseRange (0, pdWaveCount - 1);
