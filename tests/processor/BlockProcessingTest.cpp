@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/PreparedProcessor.h"
 #include "support/Analysis.h"
 #include "support/EngineRecorder.h"
 #include "support/Render.h"
@@ -12,46 +13,8 @@ using brennix::test::EngineRecorder;
 
 namespace
 {
-struct Prepared
-{
-    BrennixAudioProcessor processor;
-    juce::AudioBuffer<float> buffer;
-    juce::MidiBuffer midi;
+using Prepared = brennix::test::PreparedProcessor;
 
-    explicit Prepared (int blockSize = 256, double rate = 48000.0) : buffer (2, blockSize)
-    {
-        processor.setRateAndBufferSizeDetails (rate, blockSize);
-        processor.prepareToPlay (rate, blockSize);
-    }
-
-    void block()
-    {
-        processor.processBlock (buffer, midi);
-        midi.clear();
-    }
-
-    void bypassedBlock()
-    {
-        processor.processBlockBypassed (buffer, midi);
-        midi.clear();
-    }
-
-    void add (const juce::MidiMessage& m, int at) { midi.addEvent (m, at); }
-};
-
-class FixedPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<double> bpm;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        return info;
-    }
-};
 } // namespace
 
 TEST (BlockProcessing, NoteOnSplitsTheRenderAtItsSample)
@@ -158,7 +121,7 @@ TEST (BlockProcessing, MalformedAndForeignMessagesAreIgnored)
 TEST (BlockProcessing, HostTempoOverridesTheParameter)
 {
     Prepared p;
-    FixedPlayHead head;
+    brennix::test::FixedTempoPlayHead head;
     p.processor.setPlayHead (&head);
     brennix::test::setParameter (p.processor, "lfoSyncBpm", 90.0f);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/PreparedProcessor.h"
 #include "support/EngineRecorder.h"
 
 #include <cmath>
@@ -10,24 +11,8 @@ using brennix::test::EngineRecorder;
 
 namespace
 {
-struct Prepared
-{
-    BrennixAudioProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, 256 };
-    juce::MidiBuffer midi;
+using Prepared = brennix::test::PreparedProcessor;
 
-    Prepared()
-    {
-        processor.setRateAndBufferSizeDetails (48000.0, 256);
-        processor.prepareToPlay (48000.0, 256);
-    }
-
-    void block()
-    {
-        processor.processBlock (buffer, midi);
-        midi.clear();
-    }
-};
 } // namespace
 
 TEST (EditorEventQueue, ThreeHundredPushesApplyTheFirst255InOrder)

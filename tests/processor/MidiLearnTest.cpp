@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/PreparedProcessor.h"
 #include "support/EngineRecorder.h"
 #include "support/Render.h"
 
@@ -9,29 +10,8 @@ using brennix::test::EngineRecorder;
 
 namespace
 {
-struct Prepared
+struct Prepared : brennix::test::PreparedProcessor
 {
-    BrennixAudioProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, 256 };
-    juce::MidiBuffer midi;
-
-    Prepared()
-    {
-        processor.setRateAndBufferSizeDetails (48000.0, 256);
-        processor.prepareToPlay (48000.0, 256);
-    }
-
-    void controller (int number, int value, int channel = 1, int at = 0)
-    {
-        midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, value), at);
-    }
-
-    void block()
-    {
-        processor.processBlock (buffer, midi);
-        midi.clear();
-    }
-
     float raw (const char* id) { return processor.getParameterTree().getRawParameterValue (id)->load(); }
     juce::RangedAudioParameter& param (const char* id) { return *processor.getParameterTree().getParameter (id); }
     float plainFromController (const char* id, int value) { return param (id).convertFrom0to1 ((float) value / 127.0f); }

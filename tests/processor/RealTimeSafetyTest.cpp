@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/PreparedProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/Analysis.h"
 #include "support/Render.h"
@@ -16,20 +17,6 @@ namespace
 void* volatile sink = nullptr;
 void* (*volatile mallocFunction) (std::size_t) = std::malloc;
 
-class TempoPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<double> bpm;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        if (bpm)
-            info.setBpm (*bpm);
-        info.setIsPlaying (true);
-        return info;
-    }
-};
 } // namespace
 
 TEST (AllocationCounter, CountsOnlyOnTheArmedThreadWhileArmed)
@@ -79,7 +66,7 @@ TEST (AllocationCounter, CountsOnlyOnTheArmedThreadWhileArmed)
 TEST (RealTimeSafety, BlockProcessingAllocatesNothing)
 {
     auto processor = brennix::test::makeProcessor();
-    TempoPlayHead head;
+    brennix::test::FixedTempoPlayHead head;
     processor->setPlayHead (&head);
 
     brennix::test::RenderSpec spec;
