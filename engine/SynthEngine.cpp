@@ -75,6 +75,7 @@ void SynthEngine::bindParameters()
     {
         lfoRateRange = rate->getNormalisableRange();
         hasLfoRateRange = true;
+        lfoRateNormalised.forget();
     }
 }
 
@@ -355,7 +356,8 @@ void SynthEngine::updateLfoRate (float rate, float knobRate, float phaseDegrees)
     float normalised = 0.0f;
 
     if (hasLfoRateRange)
-        normalised = lfoRateRange.convertTo0to1 (juce::jlimit (lfoRateRange.start, lfoRateRange.end, knobRate));
+        normalised = lfoRateNormalised.get (knobRate, [this] (float r)
+                                            { return lfoRateRange.convertTo0to1 (juce::jlimit (lfoRateRange.start, lfoRateRange.end, r)); });
 
     const auto& row = lfoSyncDivisions[(size_t) lfoSyncDivisionIndex (normalised)];
     lfo.setSyncBeats (juce::jlimit (0.03125, 16.0, row.beats));
@@ -695,7 +697,7 @@ void SynthEngine::controlStep (int i) noexcept
     sources[sourceAmpEnv] = ampEnv;
     sources[sourceNoteRandom] = noteRandom;
     sources[sourceSmoothRandom] = smoothRandom.value;
-    sources[sourceBeatPhase] = std::sin (juce::MathConstants<float>::twoPi * beatPhase);
+    sources[sourceBeatPhase] = beatSineCache.get (beatPhase, [] (float b) { return std::sin (juce::MathConstants<float>::twoPi * b); });
     matrix.process (sources);
     const auto& m = matrix;
     osc2PhaseOffsetMod = m.offset (destOsc2Phase);
@@ -703,8 +705,8 @@ void SynthEngine::controlStep (int i) noexcept
     // 5. Pitch
     const float bend = next (s_pitchBend);
     const float p = m.offset (destPitch) + bend;
-    const float factor = p == 0.0f ? 1.0f : std::pow (2.0f, p / 12.0f);
-    const float base = 440.0f * std::pow (2.0f, (glideNote - 69.0f) / 12.0f) * factor;
+    const float factor = p == 0.0f ? 1.0f : bendFactorCache.get (p, [] (float x) { return std::pow (2.0f, x / 12.0f); });
+    const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return std::pow (2.0f, (n - 69.0f) / 12.0f); }) * factor;
 
     // 6. Spread and beat
     const float width = next (s_stereoWidth);
@@ -732,7 +734,7 @@ void SynthEngine::controlStep (int i) noexcept
     pitch.semitones1 = next (s_osc1Semitones);
     pitch.semitones2 = next (s_osc2Semitones);
 
-    const auto f = computeOscFrequencies (pitch);
+    const auto f = computeOscFrequencies (pitch, oscRatioCache);
 
     if (sampleRate > 0.0)
     {
@@ -794,7 +796,7 @@ void SynthEngine::controlStep (int i) noexcept
     step.wetGain = next (s_driveGain) * makeup;
     step.driveMix = clamp01 (next (s_driveMix));
     step.filterAmount = clamp01 (next (s_filterEnabled));
-    const float shaperGain = std::pow (10.0f, juce::jlimit (0.0f, 24.0f, driveAmount) / 20.0f);
+    const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); });
 
     for (auto& chain : chains)
         for (auto& shaper : chain.shapers)
@@ -804,7 +806,8 @@ void SynthEngine::controlStep (int i) noexcept
     const float cutoffBase = next (f_filterCutoff);
     const float envAmount = next (s_filterEnvAmount);
     const float cutoffExponent = m.offset (destCutoff) + filterEnv * (envAmount * filterEnvVelocityScale + m.offset (destFilterEnv));
-    const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * std::pow (2.0f, cutoffExponent / 12.0f));
+    const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, [] (float e) { return std::pow (2.0f, e / 12.0f); });
+    const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
     const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
     const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
     const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
@@ -833,9 +836,9 @@ void SynthEngine::controlStep (int i) noexcept
     const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
     const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
     const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
-    const float lowGain = bandGain (next (s_mbdLowAmount) + m.offset (destMbdLow));
-    const float midGain = bandGain (next (s_mbdMidAmount) + m.offset (destMbdMid));
-    const float highGain = bandGain (next (s_mbdHighAmount) + m.offset (destMbdHigh));
+    const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
+    const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
+    const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);
     const int lowMode = bandShaperMode (toIndex (raw (p_mbdLowMode, 0.0f)), mainDriveMode);
     const int midMode = bandShaperMode (toIndex (raw (p_mbdMidMode, 0.0f)), mainDriveMode);
     const int highMode = bandShaperMode (toIndex (raw (p_mbdHighMode, 0.0f)), mainDriveMode);
@@ -874,7 +877,7 @@ void SynthEngine::controlStep (int i) noexcept
     float notchHz = next (f_postEqNotchHz);
 
     if (notchOffset != 0.0f)
-        notchHz *= std::pow (2.0f, notchOffset / 12.0f);
+        notchHz *= notchRatioCache.get (notchOffset, [] (float o) { return std::pow (2.0f, o / 12.0f); });
 
     notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
     const float notchDepth = clamp01 (next (s_postEqNotchDepth));
