@@ -749,7 +749,8 @@ void SynthEngine::controlStep (int i) noexcept
     oscillators[2].setFrequency (f.osc2Left);
     oscillators[3].setFrequency (f.osc2Right);
 
-    const float subHz = SubOscillator::pitchRatio (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f)) * base;
+    const float subExponent = SubOscillator::pitchExponent (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f));
+    const float subHz = subExponentCache.get (subExponent, [] (float e) { return std::exp2 (e); }) * base;
 
     // 8. DCW, morph, sub DCW and pulse widths
     const bool locked = raw (p_reeseLock, 0.0f) > 0.5f;
@@ -792,7 +793,13 @@ void SynthEngine::controlStep (int i) noexcept
     const bool blending = drivePosition.countdown > 0;
     const int mainDriveMode = main.shapers[0].mode;
     const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
-    const float makeup = autoMakeup ? driveMakeupGain (mainDriveMode, driveAmount) : 1.0f;
+    if (mainDriveMode != makeupCacheMode)
+    {
+        makeupCacheMode = mainDriveMode;
+        makeupCache.forget();
+    }
+
+    const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
     step.wetGain = next (s_driveGain) * makeup;
     step.driveMix = clamp01 (next (s_driveMix));
     step.filterAmount = clamp01 (next (s_filterEnabled));

@@ -275,6 +275,8 @@ private:
     std::array<LastValueCache, 3> bandGainCache;
     LastValueCache notchRatioCache, beatSineCache;
     PdOscRatioCache oscRatioCache;
+    LastValueCache subExponentCache, makeupCache;
+    int makeupCacheMode = -1;
 
     juce::AudioBuffer<float> workBuffer;
     std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
