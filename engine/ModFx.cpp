@@ -21,6 +21,7 @@ void ModFx::prepare (double newSampleRate)
 
     for (auto& s : stages)
         s = PhaserStage { sampleRate, 0.0f, 0.0f, 0.0f };
+    coefficientsHz = std::numeric_limits<float>::quiet_NaN();
 
     chorusCoefficient = (float) (1.0 - std::exp (-25132.742 / sampleRate)); // 4 kHz one-pole
     lfoPhase = 0.0f;
@@ -91,12 +92,21 @@ float ModFx::processPhaser (float x, float lfo) noexcept
     const float f = std::exp (6.765f + 1.245f * depth * lfo); // about 867 Hz at the centre
     float v = x + feedback * phaserLastOutput;
 
-    for (size_t i = 0; i < stages.size(); ++i)
+    if (! (f == coefficientsHz))
     {
-        auto& s = stages[i];
-        const double fi = std::clamp ((double) (f * stageRatios[i]), 20.0, 0.45 * s.sampleRate);
-        const auto t = (float) std::tan (3.141592653589793 * fi / s.sampleRate);
-        s.coefficient = (1.0f - t) / (1.0f + t);
+        coefficientsHz = f;
+
+        for (size_t i = 0; i < stages.size(); ++i)
+        {
+            auto& s = stages[i];
+            const double fi = std::clamp ((double) (f * stageRatios[i]), 20.0, 0.45 * s.sampleRate);
+            const auto t = (float) std::tan (3.141592653589793 * fi / s.sampleRate);
+            s.coefficient = (1.0f - t) / (1.0f + t);
+        }
+    }
+
+    for (auto& s : stages)
+    {
         const float y = s.previousInput - s.coefficient * v + s.coefficient * s.previousOutput;
         s.previousInput = v;
         s.previousOutput = flushTiny (y);

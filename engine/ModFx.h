@@ -3,6 +3,7 @@
 #include "engine/DelayLine.h"
 
 #include <array>
+#include <limits>
 
 // A mono chorus, flanger or phaser with its own sine LFO. Units come in left/right
 // pairs that differ only in the LFO's phase offset (pi/2 on the right). The settings are
@@ -46,6 +47,9 @@ private:
     float phaserLastOutput = 0.0f;
     float chorusState = 0.0f;
     float chorusCoefficient = 1.0f;
+    // The sweep frequency the stage coefficients were computed for: with the depth at 0
+    // (or the sweep at a standstill) the four double tan calls are skipped.
+    float coefficientsHz = std::numeric_limits<float>::quiet_NaN();
     DelayLine delayLine;
     std::array<PhaserStage, 4> stages;
 };

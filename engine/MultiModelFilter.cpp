@@ -1,5 +1,7 @@
 #include "engine/MultiModelFilter.h"
 
+#include "engine/FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -137,14 +139,14 @@ float MultiModelFilter::runLadder (float x)
 {
     auto& m = lowpass[ladder];
     const float S = (stageGain3 * m.s[0] + stageGain2 * m.s[1] + stageGain * m.s[2] + m.s[3]) * feedbackNorm;
-    return runStages (m, (0.5f * m.k + 1.0f) * x - m.k * std::tanh (S));
+    return runStages (m, (0.5f * m.k + 1.0f) * x - m.k * fastTanh (S));
 }
 
 float MultiModelFilter::runDiode (float x)
 {
     auto& m = lowpass[diode];
     const float S = (stageGain3 * m.s[0] + stageGain2 * m.s[1] + stageGain * m.s[2] + m.s[3]) * feedbackNorm;
-    const float fb = S >= 0.0f ? m.k * std::tanh (S) : m.k * 0.85f * std::tanh (S / 0.85f);
+    const float fb = S >= 0.0f ? m.k * fastTanh (S) : m.k * 0.85f * fastTanh (S / 0.85f);
     const float y4 = runStages (m, x - fb);
     diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
     return (y4 - 0.6f * diodeLowpassState) * 0.95f;
@@ -153,7 +155,7 @@ float MultiModelFilter::runDiode (float x)
 float MultiModelFilter::runState (float x)
 {
     auto& m = lowpass[state];
-    const float fb = m.k * std::tanh (m.s[3]);
+    const float fb = m.k * fastTanh (m.s[3]);
     return 0.85f * runStages (m, x - fb);
 }
 

@@ -70,6 +70,7 @@ float LinkwitzRileyCrossover::allpass (float x)
 void MultibandDrive::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    requestedLowHz = requestedHighHz = std::numeric_limits<float>::quiet_NaN();
     lowCrossover.prepare (sampleRate);
     highCrossover.prepare (sampleRate);
     for (auto& s : shapers)
@@ -87,6 +88,10 @@ void MultibandDrive::reset()
 
 void MultibandDrive::setCrossovers (float lowHz, float highHz)
 {
+    if (lowHz == requestedLowHz && highHz == requestedHighHz)
+        return;
+    requestedLowHz = lowHz;
+    requestedHighHz = highHz;
     lowCrossover.setCutoff (lowHz);
     highCrossover.setCutoff (highHz);
 }

@@ -2,6 +2,8 @@
 
 #include "engine/DriveShaper.h"
 
+#include <limits>
+
 // A fourth-order Linkwitz-Riley band split: two identical second-order Butterworth
 // sections in series for each side, so that low + high is an allpass.
 class LinkwitzRileyCrossover
@@ -76,6 +78,10 @@ public:
     float mix = 1.0f;
     LinkwitzRileyCrossover lowCrossover, highCrossover;
     DriveShaper shapers[3]; // low, mid, high
+    // The last crossover request: the owner sets the crossovers every host sample, and
+    // repeating a request leaves the crossovers as they are.
+    float requestedLowHz = std::numeric_limits<float>::quiet_NaN();
+    float requestedHighHz = std::numeric_limits<float>::quiet_NaN();
 };
 
 // The shaper mode of a band from its choice ("follow", "soft", "diode", "fold") and the

@@ -46,6 +46,7 @@ void PdOscillator::prepare (double rate)
     oldDcw = 0.0f;
     heldOutput = 0.0f;
     resetLength = std::max ((int) std::lround (0.005 * rate), 1);
+    dcwLimit.forget();
     if (rate > 0.0)
         dcwEnvelope.setSampleRate (rate);
 
@@ -147,9 +148,12 @@ float PdOscillator::nextSample()
     const float e = dcwEnvelope.getNextSample() * dcwDepth;
     // Worked out in double so that exactly rate / 60 gives exactly 0: the square's
     // fourth root turns a rounding residue of 1e-7 into an audible bend.
-    const float limit = sampleRate > 0.0
-                            ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) frequency) / sampleRate)
-                            : 1.0f;
+    const float limit = dcwLimit.get (frequency, [this] (float hz)
+                                      {
+                                          return sampleRate > 0.0
+                                                     ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) hz) / sampleRate)
+                                                     : 1.0f;
+                                      });
     effectiveDcw = std::min (limit, clampf (e, 0.0f, 1.0f));
 
     float v = valueAt (phase, effectiveDcw, increment, true);
@@ -206,6 +210,12 @@ float PdOscillator::nextSample()
 
 PdOscFrequencies computeOscFrequencies (const PdOscPitch& p)
 {
+    PdOscRatioCache fresh;
+    return computeOscFrequencies (p, fresh);
+}
+
+PdOscFrequencies computeOscFrequencies (const PdOscPitch& p, PdOscRatioCache& cache)
+{
     float left = 0.0f;
     float right = 0.0f;
     const float side = 1.0f - 2.0f * p.spread;
@@ -217,13 +227,14 @@ PdOscFrequencies computeOscFrequencies (const PdOscPitch& p)
     }
     else
     {
-        left = std::exp2 (p.detuneCents / 1200.0f) * p.baseHz + p.beatHz;
-        right = std::exp2 (p.detuneCents * side / 1200.0f) * p.baseHz + p.beatHz * side;
+        const auto cents = [] (float c) { return std::exp2 (c / 1200.0f); };
+        left = cache.detuneLeft.get (p.detuneCents, cents) * p.baseHz + p.beatHz;
+        right = cache.detuneRight.get (p.detuneCents * side, cents) * p.baseHz + p.beatHz * side;
     }
 
     const float drift = p.driftFactor > 0.0f ? p.driftFactor : 1.0f;
-    const float r1 = semitoneRatio (p.semitones1);
-    const float r2 = semitoneRatio (p.semitones2);
+    const float r1 = cache.semitones1.get (p.semitones1, semitoneRatio);
+    const float r2 = cache.semitones2.get (p.semitones2, semitoneRatio);
 
     PdOscFrequencies f;
     f.osc1 = r1 * p.baseHz / drift;

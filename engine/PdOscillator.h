@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/LastValueCache.h"
+
 // Polynomial band-limited step residual of a rising step of 2 at phase 0 (the
 // pulse's -1 to +1 edge): t is the phase 0 .. 1, dt the phase increment per
 // sample. 0 when dt is not above 0.
@@ -72,6 +74,8 @@ private:
     float oldDcw = 0.0f;
     float effectiveDcw = 0.0f;
     float heldOutput = 0.0f;
+    // The DCW limit depends on the frequency only, which moves only with the pitch.
+    LastValueCache dcwLimit;
 };
 
 // The oscillators' frequencies at one host step. Osc 1 is the same on both sides.
@@ -99,6 +103,15 @@ struct PdOscPitch
 };
 
 PdOscFrequencies computeOscFrequencies (const PdOscPitch& pitch);
+
+// The ratios behind computeOscFrequencies, kept from one host step to the next so
+// that held detune and transposition cost no exp2 per step. Same results.
+struct PdOscRatioCache
+{
+    LastValueCache detuneLeft, detuneRight, semitones1, semitones2;
+};
+
+PdOscFrequencies computeOscFrequencies (const PdOscPitch& pitch, PdOscRatioCache& cache);
 
 // 1 for exactly 0, else 2^(s/12).
 float semitoneRatio (float semitones);

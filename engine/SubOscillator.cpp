@@ -62,7 +62,12 @@ void SubOscillator::resetPhase()
 
 float SubOscillator::pitchRatio (int octaveIndex, float semitones, float cents)
 {
-    return std::exp2 ((float) (octaveIndex - 2) + semitones / 12.0f + cents / 1200.0f);
+    return std::exp2 (pitchExponent (octaveIndex, semitones, cents));
+}
+
+float SubOscillator::pitchExponent (int octaveIndex, float semitones, float cents)
+{
+    return (float) (octaveIndex - 2) + semitones / 12.0f + cents / 1200.0f;
 }
 
 float SubOscillator::shapeAt (float p) const

@@ -26,6 +26,8 @@ public:
     // Transposition from the raw "subOctave" index (0 .. 4 for -2 .. +2 octaves),
     // "subSemitone" and "subFine" (cents).
     static float pitchRatio (int octaveIndex, float semitones, float cents);
+    // pitchRatio is 2 to this power.
+    static float pitchExponent (int octaveIndex, float semitones, float cents);
 
 private:
     float shapeAt (float p) const;

@@ -75,6 +75,7 @@ void SynthEngine::bindParameters()
     {
         lfoRateRange = rate->getNormalisableRange();
         hasLfoRateRange = true;
+        lfoRateNormalised.forget();
     }
 }
 
@@ -355,7 +356,8 @@ void SynthEngine::updateLfoRate (float rate, float knobRate, float phaseDegrees)
     float normalised = 0.0f;
 
     if (hasLfoRateRange)
-        normalised = lfoRateRange.convertTo0to1 (juce::jlimit (lfoRateRange.start, lfoRateRange.end, knobRate));
+        normalised = lfoRateNormalised.get (knobRate, [this] (float r)
+                                            { return lfoRateRange.convertTo0to1 (juce::jlimit (lfoRateRange.start, lfoRateRange.end, r)); });
 
     const auto& row = lfoSyncDivisions[(size_t) lfoSyncDivisionIndex (normalised)];
     lfo.setSyncBeats (juce::jlimit (0.03125, 16.0, row.beats));
@@ -695,7 +697,7 @@ void SynthEngine::controlStep (int i) noexcept
     sources[sourceAmpEnv] = ampEnv;
     sources[sourceNoteRandom] = noteRandom;
     sources[sourceSmoothRandom] = smoothRandom.value;
-    sources[sourceBeatPhase] = std::sin (juce::MathConstants<float>::twoPi * beatPhase);
+    sources[sourceBeatPhase] = beatSineCache.get (beatPhase, [] (float b) { return std::sin (juce::MathConstants<float>::twoPi * b); });
     matrix.process (sources);
     const auto& m = matrix;
     osc2PhaseOffsetMod = m.offset (destOsc2Phase);
@@ -703,8 +705,8 @@ void SynthEngine::controlStep (int i) noexcept
     // 5. Pitch
     const float bend = next (s_pitchBend);
     const float p = m.offset (destPitch) + bend;
-    const float factor = p == 0.0f ? 1.0f : std::pow (2.0f, p / 12.0f);
-    const float base = 440.0f * std::pow (2.0f, (glideNote - 69.0f) / 12.0f) * factor;
+    const float factor = p == 0.0f ? 1.0f : bendFactorCache.get (p, [] (float x) { return std::pow (2.0f, x / 12.0f); });
+    const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return std::pow (2.0f, (n - 69.0f) / 12.0f); }) * factor;
 
     // 6. Spread and beat
     const float width = next (s_stereoWidth);
@@ -732,7 +734,7 @@ void SynthEngine::controlStep (int i) noexcept
     pitch.semitones1 = next (s_osc1Semitones);
     pitch.semitones2 = next (s_osc2Semitones);
 
-    const auto f = computeOscFrequencies (pitch);
+    const auto f = computeOscFrequencies (pitch, oscRatioCache);
 
     if (sampleRate > 0.0)
     {
@@ -747,7 +749,8 @@ void SynthEngine::controlStep (int i) noexcept
     oscillators[2].setFrequency (f.osc2Left);
     oscillators[3].setFrequency (f.osc2Right);
 
-    const float subHz = SubOscillator::pitchRatio (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f)) * base;
+    const float subExponent = SubOscillator::pitchExponent (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f));
+    const float subHz = subExponentCache.get (subExponent, [] (float e) { return std::exp2 (e); }) * base;
 
     // 8. DCW, morph, sub DCW and pulse widths
     const bool locked = raw (p_reeseLock, 0.0f) > 0.5f;
@@ -790,11 +793,17 @@ void SynthEngine::controlStep (int i) noexcept
     const bool blending = drivePosition.countdown > 0;
     const int mainDriveMode = main.shapers[0].mode;
     const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
-    const float makeup = autoMakeup ? driveMakeupGain (mainDriveMode, driveAmount) : 1.0f;
+    if (mainDriveMode != makeupCacheMode)
+    {
+        makeupCacheMode = mainDriveMode;
+        makeupCache.forget();
+    }
+
+    const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
     step.wetGain = next (s_driveGain) * makeup;
     step.driveMix = clamp01 (next (s_driveMix));
     step.filterAmount = clamp01 (next (s_filterEnabled));
-    const float shaperGain = std::pow (10.0f, juce::jlimit (0.0f, 24.0f, driveAmount) / 20.0f);
+    const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); });
 
     for (auto& chain : chains)
         for (auto& shaper : chain.shapers)
@@ -804,7 +813,8 @@ void SynthEngine::controlStep (int i) noexcept
     const float cutoffBase = next (f_filterCutoff);
     const float envAmount = next (s_filterEnvAmount);
     const float cutoffExponent = m.offset (destCutoff) + filterEnv * (envAmount * filterEnvVelocityScale + m.offset (destFilterEnv));
-    const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * std::pow (2.0f, cutoffExponent / 12.0f));
+    const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, [] (float e) { return std::pow (2.0f, e / 12.0f); });
+    const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
     const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
     const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
     const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
@@ -833,9 +843,9 @@ void SynthEngine::controlStep (int i) noexcept
     const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
     const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
     const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
-    const float lowGain = bandGain (next (s_mbdLowAmount) + m.offset (destMbdLow));
-    const float midGain = bandGain (next (s_mbdMidAmount) + m.offset (destMbdMid));
-    const float highGain = bandGain (next (s_mbdHighAmount) + m.offset (destMbdHigh));
+    const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
+    const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
+    const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);
     const int lowMode = bandShaperMode (toIndex (raw (p_mbdLowMode, 0.0f)), mainDriveMode);
     const int midMode = bandShaperMode (toIndex (raw (p_mbdMidMode, 0.0f)), mainDriveMode);
     const int highMode = bandShaperMode (toIndex (raw (p_mbdHighMode, 0.0f)), mainDriveMode);
@@ -874,7 +884,7 @@ void SynthEngine::controlStep (int i) noexcept
     float notchHz = next (f_postEqNotchHz);
 
     if (notchOffset != 0.0f)
-        notchHz *= std::pow (2.0f, notchOffset / 12.0f);
+        notchHz *= notchRatioCache.get (notchOffset, [] (float o) { return std::pow (2.0f, o / 12.0f); });
 
     notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
     const float notchDepth = clamp01 (next (s_postEqNotchDepth));

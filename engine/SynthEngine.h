@@ -5,6 +5,7 @@
 
 #include "engine/DriveShaper.h"
 #include "engine/FeedbackLoop.h"
+#include "engine/LastValueCache.h"
 #include "engine/Lfo.h"
 #include "engine/ModFx.h"
 #include "engine/ModulationMatrix.h"
@@ -236,6 +237,7 @@ private:
     Lfo lfo;
     juce::NormalisableRange<float> lfoRateRange;
     bool hasLfoRateRange = false;
+    LastValueCache lfoRateNormalised;
 
     ModulationMatrix matrix;
     ModulationMatrix::Sources sources {};
@@ -267,6 +269,14 @@ private:
     bool autoMakeup = false;
 
     StepValues step;
+
+    // Per-sample transcendental results, recomputed only when their input moves.
+    LastValueCache bendFactorCache, glidePitchCache, shaperGainCache, cutoffRatioCache;
+    std::array<LastValueCache, 3> bandGainCache;
+    LastValueCache notchRatioCache, beatSineCache;
+    PdOscRatioCache oscRatioCache;
+    LastValueCache subExponentCache, makeupCache;
+    int makeupCacheMode = -1;
 
     juce::AudioBuffer<float> workBuffer;
     std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
