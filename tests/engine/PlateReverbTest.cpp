@@ -2,6 +2,7 @@
 
 #include "engine/PlateReverb.h"
 #include "support/Analysis.h"
+#include "support/StereoSignal.h"
 
 #include <cmath>
 #include <vector>
@@ -10,14 +11,6 @@ using namespace brennix::test;
 
 namespace
 {
-struct Stereo
-{
-    std::vector<float> left, right;
-    explicit Stereo (size_t n) : left (n, 0.0f), right (n, 0.0f) {}
-    Span l (int start = 0, int count = -1) const { return { left.data() + start, count < 0 ? (int) left.size() - start : count }; }
-    Span r (int start = 0, int count = -1) const { return { right.data() + start, count < 0 ? (int) right.size() - start : count }; }
-};
-
 void run (PlateReverb& reverb, Stereo& s)
 {
     for (size_t i = 0; i < s.left.size(); ++i)

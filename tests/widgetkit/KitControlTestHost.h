@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BareProcessor.h"
+
 #include <ostream>
 
 // Readable rectangles in test failure messages.
@@ -17,7 +19,7 @@ inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
 // parameter tree of its own, so the kit is tested without the synthesizer.
 namespace kittest
 {
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public BareProcessor
 {
 public:
     ParameterHost()
@@ -43,21 +45,6 @@ public:
     }
 
     const juce::String getName() const override { return "KitTestHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState state;
 };

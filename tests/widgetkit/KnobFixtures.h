@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "BareProcessor.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
@@ -11,7 +13,7 @@
 // synthesised mouse events.
 namespace kittest
 {
-class TinyProcessor : public juce::AudioProcessor
+class TinyProcessor : public BareProcessor
 {
 public:
     TinyProcessor()
@@ -35,21 +37,6 @@ public:
     }
 
     const juce::String getName() const override { return "Tiny"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree;
 };
