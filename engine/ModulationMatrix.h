@@ -97,9 +97,16 @@ public:
 
     void bind (juce::AudioProcessorValueTreeState& parameters);
     void readSlots() noexcept;
-    void process (const Sources& sources) noexcept;
+    // Returns whether any offset or the amplitude multiplier may differ from the last
+    // call's (a slot's source moved, or the slots changed since).
+    bool process (const Sources& sources) noexcept;
 
     float offset (modulation::Destination d) const noexcept { return offsets[(size_t) d]; }
+
+    // Whether any slot reads the source (as of the last readSlots), so that a source
+    // nothing reads need not be computed.
+    bool readsSource (modulation::Source s) const noexcept { return (sourcesRead & (1u << (unsigned) s)) != 0; }
+    bool hasActiveSlots() const noexcept { return numActive > 0; }
     float amplitudeMultiplier() const noexcept { return ampMultiplier; }
 
     // What slot (0 .. 7) contributed at the last host step, amount times curved source;
@@ -129,6 +136,14 @@ private:
     std::array<Slot, modulation::numSlots> slots {};
     std::array<SlotParameters, modulation::numSlots> slotParameters {};
     std::array<float, modulation::numDestinations> offsets {};
+
+    // The slots with a source, a destination and an amount, in slot order; only they
+    // cost anything per host sample.
+    std::array<int, modulation::numSlots> active {};
+    int numActive = 0;
+    std::array<float, modulation::numSlots> lastValue {};
+    bool slotsChanged = true;
+    unsigned sourcesRead = 0;
     float ampMultiplier = 1.0f;
     std::array<std::atomic<float>, modulation::numSlots> live;
 };

@@ -174,6 +174,15 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     workBuffer.clear();
 
+    {
+        juce::dsp::AudioBlock<float> silence (workBuffer);
+        upBlock = oversampler.processSamplesUp (silence);
+        oversampler.reset();
+    }
+
+    sidesShared = true;
+    sidesDifferedLastStep = false;
+
     bindParameters();
 
     const int steps = std::max ((int) std::floor (0.005 * r), 0);
@@ -190,6 +199,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     snapSmoothers (true);
 
     updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
+    lfoRateCurrent = false;
 }
 
 //==============================================================================
@@ -505,6 +515,12 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
             lfo.retrigger();
     }
 
+    // A note from silence lets a voice whose sides were parted run them as one again,
+    // unless they were still being fed differently: the right side's held state is
+    // dropped for the left's, under the output fade-in.
+    if (! wasActive && ! sidesDifferedLastStep)
+        sidesShared = true;
+
     if (! wasActive)
     {
         setSmootherTargets();
@@ -572,28 +588,35 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
 
     lfo.setTempo (tempoBpm > 0.0 ? tempoBpm : 120.0);
     updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
+    lfoRateCurrent = false;
+
+    // Block-rate values may have changed: the chunk's first step is a full one.
+    repeat.possible = false;
 
     mixMode = toIndex (raw (p_mode, 0.0f));
     detuneModeIndex = toIndex (raw (p_detuneMode, 0.0f));
     autoMakeup = raw (p_driveAutoMakeup, 0.0f) > 0.5f;
 
-    // The oversampler's up-sampling filters run over silence so that its internal block
-    // is ours to write the voice into.
     juce::dsp::AudioBlock<float> hostBlock (workBuffer);
     auto block = hostBlock.getSubBlock (0, (size_t) numSamples);
-    block.clear();
-    auto up = oversampler.processSamplesUp (block);
-    up.clear();
 
-    auto* upLeft = up.getChannelPointer (0);
-    auto* upRight = up.getChannelPointer (1);
+    auto* upLeft = upBlock.getChannelPointer (0);
+    auto* upRight = upBlock.getChannelPointer (1);
 
     for (int i = 0; i < numSamples; ++i)
     {
         controlStep (i);
 
-        for (int k = 0; k < 2; ++k)
-            voiceSample (upLeft[2 * i + k], upRight[2 * i + k]);
+        if (sidesShared)
+        {
+            voiceSample<true> (upLeft[2 * i], upRight[2 * i]);
+            voiceSample<true> (upLeft[2 * i + 1], upRight[2 * i + 1]);
+        }
+        else
+        {
+            voiceSample<false> (upLeft[2 * i], upRight[2 * i]);
+            voiceSample<false> (upLeft[2 * i + 1], upRight[2 * i + 1]);
+        }
     }
 
     oversampler.processSamplesDown (block);
@@ -665,6 +688,9 @@ void SynthEngine::controlStep (int i) noexcept
 {
     using namespace modulation;
 
+    // While the sides are alike only the left side's objects are set and run.
+    const size_t sides = sidesShared ? 1 : 2;
+
     // 1. Glide
     glideNote += (targetNote - glideNote) * glideCoefficient;
 
@@ -679,26 +705,56 @@ void SynthEngine::controlStep (int i) noexcept
     // 3. LFO
     const float lfoRate = next (s_lfo1Rate);
     const float lfoPhase = next (s_lfo1Phase);
-    updateLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset), lfoRate, lfoPhase);
+    const float lfoRateInput = juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset);
+
+    if (! (lfoRateCurrent && lfoRateInput == lastLfoRate && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase))
+    {
+        updateLfoRate (lfoRateInput, lfoRate, lfoPhase);
+        lastLfoRate = lfoRateInput;
+        lastLfoKnobRate = lfoRate;
+        lastLfoPhase = lfoPhase;
+        lfoRateCurrent = true;
+    }
+
     const float lfoDepth = next (s_lfo1Depth);
-    const float lfoValue = lfo.next() * clamp01 (lfoDepth + lfoDepthOffset);
+
+    // An LFO that no slot reads still moves on (its phase and held value carry over).
+    const float lfoValue = matrix.readsSource (sourceLfo1) ? lfo.next() * clamp01 (lfoDepth + lfoDepthOffset) : (lfo.advance(), 0.0f);
 
     // 4. Matrix
     smoothRandom.step();
-    sources[sourceOff] = 0.0f;
-    sources[sourceVelocity] = velocity;
-    sources[sourceKey] = key;
-    sources[sourceModWheel] = wheel;
-    sources[sourceAftertouch] = aftertouch;
-    sources[sourceLfo1] = lfoValue;
-    sources[sourceDcwEnv1] = dcw1;
-    sources[sourceDcwEnv2] = dcw2;
-    sources[sourceFilterEnv] = filterEnv;
-    sources[sourceAmpEnv] = ampEnv;
-    sources[sourceNoteRandom] = noteRandom;
-    sources[sourceSmoothRandom] = smoothRandom.value;
-    sources[sourceBeatPhase] = beatSineCache.get (beatPhase, [] (float b) { return std::sin (juce::MathConstants<float>::twoPi * b); });
-    matrix.process (sources);
+
+    if (matrix.hasActiveSlots())
+    {
+        sources[sourceOff] = 0.0f;
+        sources[sourceVelocity] = velocity;
+        sources[sourceKey] = key;
+        sources[sourceModWheel] = wheel;
+        sources[sourceAftertouch] = aftertouch;
+        sources[sourceLfo1] = lfoValue;
+        sources[sourceDcwEnv1] = dcw1;
+        sources[sourceDcwEnv2] = dcw2;
+        sources[sourceFilterEnv] = filterEnv;
+        sources[sourceAmpEnv] = ampEnv;
+        sources[sourceNoteRandom] = noteRandom;
+        sources[sourceSmoothRandom] = smoothRandom.value;
+        sources[sourceBeatPhase] = matrix.readsSource (sourceBeatPhase)
+                                       ? beatSineCache.get (beatPhase, [] (float b) { return std::sin (juce::MathConstants<float>::twoPi * b); })
+                                       : 0.0f;
+    }
+
+    const bool matrixMoved = matrix.process (sources);
+
+    // A step whose inputs all equal the last full step's would set every stage to the
+    // values it already holds: only the amplitude, the post-routed noise and the beat
+    // phase move on.
+    if (repeat.possible && ! matrixMoved && glideNote == repeat.glideNote
+        && (filterEnv == repeat.filterEnv || repeat.filterEnvWeight == 0.0f))
+    {
+        repeatStep (i, ampEnv);
+        return;
+    }
+
     const auto& m = matrix;
     osc2PhaseOffsetMod = m.offset (destOsc2Phase);
 
@@ -736,18 +792,7 @@ void SynthEngine::controlStep (int i) noexcept
 
     const auto f = computeOscFrequencies (pitch, oscRatioCache);
 
-    if (sampleRate > 0.0)
-    {
-        beatPhase += (float) (f.beatSpan / sampleRate);
-
-        if (beatPhase >= 1.0f)
-            beatPhase -= std::floor (beatPhase);
-    }
-
-    oscillators[0].setFrequency (f.osc1);
-    oscillators[1].setFrequency (f.osc1);
-    oscillators[2].setFrequency (f.osc2Left);
-    oscillators[3].setFrequency (f.osc2Right);
+    advanceBeatPhase (f.beatSpan);
 
     const float subExponent = SubOscillator::pitchExponent (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f));
     const float subHz = subExponentCache.get (subExponent, [] (float e) { return std::exp2 (e); }) * base;
@@ -757,30 +802,28 @@ void SynthEngine::controlStep (int i) noexcept
     const float dcw1Depth = next (s_osc1DcwDepth);
     // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
     const float dcw2Depth = locked ? dcw1Depth : next (s_osc2DcwDepth);
-    oscillators[0].setDcwDepth (clamp01 (dcw1Depth + m.offset (destOsc1Dcw)));
-    oscillators[1].setDcwDepth (clamp01 (dcw1Depth + m.offset (destOsc1Dcw)));
-    oscillators[2].setDcwDepth (clamp01 (dcw2Depth + m.offset (destOsc2Dcw)));
-    oscillators[3].setDcwDepth (clamp01 (dcw2Depth + m.offset (destOsc2Dcw)));
-
+    const float dcw1Total = clamp01 (dcw1Depth + m.offset (destOsc1Dcw));
+    const float dcw2Total = clamp01 (dcw2Depth + m.offset (destOsc2Dcw));
     const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
-
-    for (auto& o : oscillators)
-        o.setMorph (morph);
-
     const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
-
-    for (auto& sub : subs)
-    {
-        sub.setFrequency (subHz);
-        sub.setDcw (subDcw);
-    }
-
     const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
     const float pw2 = juce::jlimit (0.05f, 0.95f, (locked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
-    oscillators[0].setPulseWidth (pw1);
-    oscillators[1].setPulseWidth (pw1);
-    oscillators[2].setPulseWidth (pw2);
-    oscillators[3].setPulseWidth (pw2);
+
+    for (size_t side = 0; side < sides; ++side)
+    {
+        auto& osc1 = oscillators[side];
+        auto& osc2 = oscillators[2 + side];
+        osc1.setFrequency (f.osc1);
+        osc2.setFrequency (side == 0 ? f.osc2Left : f.osc2Right);
+        osc1.setDcwDepth (dcw1Total);
+        osc2.setDcwDepth (dcw2Total);
+        osc1.setMorph (morph);
+        osc2.setMorph (morph);
+        osc1.setPulseWidth (pw1);
+        osc2.setPulseWidth (pw2);
+        subs[side].setFrequency (subHz);
+        subs[side].setDcw (subDcw);
+    }
 
     // 9. Levels
     step.osc1Gain = modulatedLevel (next (s_osc1Level), m.offset (destOsc1Level), 6.0f);
@@ -805,14 +848,11 @@ void SynthEngine::controlStep (int i) noexcept
     step.filterAmount = clamp01 (next (s_filterEnabled));
     const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); });
 
-    for (auto& chain : chains)
-        for (auto& shaper : chain.shapers)
-            shaper.setGain (shaperGain);
-
     // 11. Filter
     const float cutoffBase = next (f_filterCutoff);
     const float envAmount = next (s_filterEnvAmount);
-    const float cutoffExponent = m.offset (destCutoff) + filterEnv * (envAmount * filterEnvVelocityScale + m.offset (destFilterEnv));
+    const float filterEnvWeight = envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
+    const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
     const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, [] (float e) { return std::pow (2.0f, e / 12.0f); });
     const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
     const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
@@ -820,13 +860,17 @@ void SynthEngine::controlStep (int i) noexcept
     const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
     const float phaseStereo = clamp01 (next (s_phaseStereo));
 
-    // The spare chain costs nothing unless a drive-position blend is running.
+    // The spare chain costs nothing unless a drive-position blend is running (its
+    // shapers' gain is set all the same, as a blend starts between two steps).
     for (auto* chain : { &main, &spare })
     {
+        for (size_t side = 0; side < sides; ++side)
+            chain->shapers[side].setGain (shaperGain);
+
         if (chain == &spare && ! blending)
             continue;
 
-        for (size_t side = 0; side < 2; ++side)
+        for (size_t side = 0; side < sides; ++side)
         {
             auto& filter = chain->filters[side];
             filter.setCutoff (cutoff);
@@ -837,26 +881,41 @@ void SynthEngine::controlStep (int i) noexcept
         }
     }
 
-    // 12. Three-band drive
+    // 12. Three-band drive; while it is off its settings wait for it to come on.
     const bool bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
-    const float bandMix = clamp01 (next (s_mbdMix));
-    const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
-    const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
-    const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
-    const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
-    const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
-    const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);
-    const int lowMode = bandShaperMode (toIndex (raw (p_mbdLowMode, 0.0f)), mainDriveMode);
-    const int midMode = bandShaperMode (toIndex (raw (p_mbdMidMode, 0.0f)), mainDriveMode);
-    const int highMode = bandShaperMode (toIndex (raw (p_mbdHighMode, 0.0f)), mainDriveMode);
 
     for (auto& band : multiband)
-    {
         band.enabled = bandsOn;
-        band.mix = bandMix;
-        band.setCrossovers (lowCross, highCross);
-        band.setBandGains (lowGain, midGain, highGain);
-        band.setBandModes (lowMode, midMode, highMode);
+
+    if (bandsOn)
+    {
+        const float bandMix = clamp01 (next (s_mbdMix));
+        const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
+        const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
+        const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
+        const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
+        const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
+        const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);
+        const int lowMode = bandShaperMode (toIndex (raw (p_mbdLowMode, 0.0f)), mainDriveMode);
+        const int midMode = bandShaperMode (toIndex (raw (p_mbdMidMode, 0.0f)), mainDriveMode);
+        const int highMode = bandShaperMode (toIndex (raw (p_mbdHighMode, 0.0f)), mainDriveMode);
+
+        for (size_t side = 0; side < sides; ++side)
+        {
+            auto& band = multiband[side];
+            band.mix = bandMix;
+            band.setCrossovers (lowCross, highCross);
+            band.setBandGains (lowGain, midGain, highGain);
+            band.setBandModes (lowMode, midMode, highMode);
+        }
+    }
+    else
+    {
+        for (auto s : { s_mbdMix, s_mbdLowAmount, s_mbdMidAmount, s_mbdHighAmount })
+            next (s);
+
+        next (f_mbdLowCross);
+        next (f_mbdHighCross);
     }
 
     // 13. Engine modulation effects
@@ -877,24 +936,30 @@ void SynthEngine::controlStep (int i) noexcept
         fx.mix = fxMix;
     }
 
-    // 14. Post equaliser
+    // 14. Post equaliser; while it is off its settings wait for it to come on.
     const bool eqOn = raw (p_postEqEnable, 0.0f) > 0.5f;
     const float tilt = juce::jlimit (-12.0f, 12.0f, next (s_postEqTilt));
-    const float notchOffset = m.offset (destEqNotchHz);
     float notchHz = next (f_postEqNotchHz);
-
-    if (notchOffset != 0.0f)
-        notchHz *= notchRatioCache.get (notchOffset, [] (float o) { return std::pow (2.0f, o / 12.0f); });
-
-    notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
     const float notchDepth = clamp01 (next (s_postEqNotchDepth));
 
     for (auto& eq : postEq)
-    {
         eq.enabled = eqOn;
-        eq.setTilt (tilt);
-        eq.setNotchFrequency (notchHz);
-        eq.setNotchDepth (notchDepth);
+
+    if (eqOn)
+    {
+        const float notchOffset = m.offset (destEqNotchHz);
+
+        if (notchOffset != 0.0f)
+            notchHz *= notchRatioCache.get (notchOffset, [] (float o) { return std::pow (2.0f, o / 12.0f); });
+
+        notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
+
+        for (auto& eq : postEq)
+        {
+            eq.setTilt (tilt);
+            eq.setNotchFrequency (notchHz);
+            eq.setNotchDepth (notchDepth);
+        }
     }
 
     // 15. Amplitude
@@ -905,12 +970,21 @@ void SynthEngine::controlStep (int i) noexcept
     lfoRateOffset = m.offset (destLfo1Rate);
     lfoDepthOffset = m.offset (destLfo1Depth);
 
-    // 17. Noise
+    // 17. Noise; silent noise skips its generators.
     const float routing = clamp01 (next (s_noiseRouting));
     const float noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
+    step.noiseRunning = noiseGain != 0.0f;
     step.preNoiseGain = (1.0f - routing) * noiseGain;
-    postNoiseLeft[(size_t) i] = noise[0].nextSample() * routing * noiseGain;
-    postNoiseRight[(size_t) i] = noise[1].nextSample() * routing * noiseGain;
+
+    if (step.noiseRunning)
+    {
+        postNoiseLeft[(size_t) i] = noise[0].nextSample() * routing * noiseGain;
+        postNoiseRight[(size_t) i] = noise[1].nextSample() * routing * noiseGain;
+    }
+    else
+    {
+        postNoiseLeft[(size_t) i] = postNoiseRight[(size_t) i] = 0.0f;
+    }
 
     // 18. Sub send
     const float send = clamp01 (next (s_subDriveSend));
@@ -920,48 +994,118 @@ void SynthEngine::controlStep (int i) noexcept
     const float feedbackAmount = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback));
     const float tone = next (s_feedbackTone);
 
-    for (auto& loop : feedback)
+    for (size_t side = 0; side < sides; ++side)
     {
-        loop.setAmount (feedbackAmount);
-        loop.setTone (tone);
+        feedback[side].setAmount (feedbackAmount);
+        feedback[side].setTone (tone);
     }
 
     step.feedbackPostFilter = raw (p_feedbackPosition, 0.0f) > 0.5f;
+
+    repeat.possible = driftAmount == 0.0f && ! anySmootherMoving();
+    repeat.glideNote = glideNote;
+    repeat.filterEnv = filterEnv;
+    repeat.filterEnvWeight = filterEnvWeight;
+    repeat.beatSpan = f.beatSpan;
+    repeat.outputGain = outputGain;
+    repeat.routing = routing;
+    repeat.noiseGain = noiseGain;
+
+    // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
+    // model's stereo shift and pre-routed noise differ between them.
+    const bool sidesDiffer = f.osc2Left != f.osc2Right || phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
+    sidesDifferedLastStep = sidesDiffer;
+
+    if (sidesShared && sidesDiffer)
+    {
+        partSides();
+        oscillators[3].setFrequency (f.osc2Right);
+
+        main.filters[1].setOctaveShift (phaseStereo);
+
+        if (blending)
+            spare.filters[1].setOctaveShift (phaseStereo);
+    }
 }
 
-void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
+void SynthEngine::advanceBeatPhase (float beatSpan) noexcept
 {
-    // 1. Oscillators
-    const float o1L = oscillators[0].nextSample();
-    const float o1R = oscillators[1].nextSample();
-    const float o2L = oscillators[2].nextSample();
-    const float o2R = oscillators[3].nextSample();
-
-    // 2. Subs
-    const float subL = subs[0].nextSample() * step.subGain;
-    const float subR = subs[1].nextSample() * step.subGain;
-
-    // 3. Mix
-    float mix[2];
-
-    if (mixMode == 1)
+    if (sampleRate > 0.0 && beatSpan != 0.0f)
     {
-        mix[0] = (step.osc1Gain * o1L) * (step.osc2Gain * o2L);
-        mix[1] = (step.osc1Gain * o1R) * (step.osc2Gain * o2R);
+        beatPhase += (float) (beatSpan / sampleRate);
+
+        if (beatPhase >= 1.0f)
+            beatPhase -= std::floor (beatPhase);
+    }
+}
+
+void SynthEngine::repeatStep (int i, float ampEnv) noexcept
+{
+    advanceBeatPhase (repeat.beatSpan);
+    amplitude[(size_t) i] = repeat.outputGain * ampEnv * matrix.amplitudeMultiplier();
+
+    if (step.noiseRunning)
+    {
+        postNoiseLeft[(size_t) i] = noise[0].nextSample() * repeat.routing * repeat.noiseGain;
+        postNoiseRight[(size_t) i] = noise[1].nextSample() * repeat.routing * repeat.noiseGain;
     }
     else
     {
-        mix[0] = step.osc1Gain * o1L + step.osc2Gain * o2L;
-        mix[1] = step.osc1Gain * o1R + step.osc2Gain * o2R;
+        postNoiseLeft[(size_t) i] = postNoiseRight[(size_t) i] = 0.0f;
+    }
+}
+
+bool SynthEngine::anySmootherMoving() const noexcept
+{
+    for (const auto& s : linear)
+        if (s.isSmoothing())
+            return true;
+
+    for (const auto& s : frequency)
+        if (s.isSmoothing())
+            return true;
+
+    return false;
+}
+
+template <bool sidesAlike>
+void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
+{
+    constexpr int sides = sidesAlike ? 1 : 2;
+
+    // 1. Oscillators, 2. subs, 3. mix
+    float mix[2], sub[2];
+
+    for (int ch = 0; ch < sides; ++ch)
+    {
+        const float o1 = oscillators[(size_t) ch].nextSample();
+        const float o2 = oscillators[(size_t) (2 + ch)].nextSample();
+        sub[ch] = subs[(size_t) ch].nextSample() * step.subGain;
+
+        if (mixMode == 1)
+            mix[ch] = (step.osc1Gain * o1) * (step.osc2Gain * o2);
+        else
+            mix[ch] = step.osc1Gain * o1 + step.osc2Gain * o2;
     }
 
-    // 4. Pre-routed noise
-    mix[0] += noise[0].nextSample() * step.preNoiseGain;
-    mix[1] += noise[1].nextSample() * step.preNoiseGain;
+    // 4. Pre-routed noise. The generators advance whenever the noise is audible at
+    // all, so the post-routed part draws the same values whatever the routing; the
+    // sides are never alike while a pre-routed part sounds.
+    if (step.noiseRunning)
+    {
+        const float n0 = noise[0].nextSample();
+        const float n1 = noise[1].nextSample();
+
+        if (! sidesAlike)
+        {
+            mix[0] += n0 * step.preNoiseGain;
+            mix[1] += n1 * step.preNoiseGain;
+        }
+    }
 
     // 5. DC blocking
-    mix[0] = oscDcBlockers[0].process (mix[0]);
-    mix[1] = oscDcBlockers[1].process (mix[1]);
+    for (int ch = 0; ch < sides; ++ch)
+        mix[ch] = oscDcBlockers[(size_t) ch].process (mix[ch]);
 
     // 6. Sub shares
     float preShare = step.subSend;
@@ -977,17 +1121,20 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
         --subRouting.countdown;
     }
 
-    const float sub[2] = { subL, subR };
     float y[2];
     auto& main = chains[(size_t) mainChain];
     auto& spare = chains[(size_t) (1 - mainChain)];
     const bool blending = drivePosition.countdown > 0;
-    float theta = 0.0f;
+    float oldWeight = 1.0f, newWeight = 0.0f;
 
     if (blending)
-        theta = (1.0f - (float) drivePosition.countdown / (float) drivePosition.length) * halfPi;
+    {
+        const float theta = (1.0f - (float) drivePosition.countdown / (float) drivePosition.length) * halfPi;
+        oldWeight = std::cos (theta);
+        newWeight = std::sin (theta);
+    }
 
-    for (int ch = 0; ch < 2; ++ch)
+    for (int ch = 0; ch < sides; ++ch)
     {
         // 7. Chain input
         float x = preShare * sub[ch] + mix[ch];
@@ -1001,7 +1148,7 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
         {
             const float yOld = runChain (main, ch, drivePosition.previous, x);
             const float yNew = runChain (spare, ch, drivePosition.current, x);
-            y[ch] = std::cos (theta) * yOld + std::sin (theta) * yNew;
+            y[ch] = oldWeight * yOld + newWeight * yNew;
         }
         else
         {
@@ -1017,7 +1164,7 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
         drivePosition.previous = drivePosition.current;
     }
 
-    for (int ch = 0; ch < 2; ++ch)
+    for (int ch = 0; ch < sides; ++ch)
     {
         // 9. Post-filter feedback and the tone low-pass
         auto& loop = feedback[(size_t) ch];
@@ -1033,7 +1180,29 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
 
     // 11. Voice output
     outLeft = postShare * sub[0] + y[0];
-    outRight = postShare * sub[1] + y[1];
+    outRight = sidesAlike ? outLeft : postShare * sub[1] + y[1];
+}
+
+void SynthEngine::partSides() noexcept
+{
+    // The right side has not run while the sides were alike; it carries on from the
+    // left side's state, which is the state it would have reached itself.
+    oscillators[1] = oscillators[0];
+    oscillators[3] = oscillators[2];
+    oscillators[1].setSyncPartner (&oscillators[3]);
+    oscillators[3].setSyncPartner (&oscillators[1]);
+    subs[1] = subs[0];
+    oscDcBlockers[1] = oscDcBlockers[0];
+
+    for (auto& chain : chains)
+    {
+        chain.shapers[1] = chain.shapers[0];
+        chain.filters[1] = chain.filters[0];
+    }
+
+    feedback[1] = feedback[0];
+    multiband[1] = multiband[0];
+    sidesShared = false;
 }
 
 float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, float x) noexcept
@@ -1114,4 +1283,7 @@ void SynthEngine::clearVoiceState() noexcept
         glideNote = targetNote;
 
     lfoRateOffset = lfoDepthOffset = osc2PhaseOffsetMod = 0.0f;
+    sidesShared = true;
+    sidesDifferedLastStep = false;
+    repeat.possible = false;
 }

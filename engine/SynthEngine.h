@@ -182,6 +182,7 @@ private:
     {
         float osc1Gain = 0.0f, osc2Gain = 0.0f, subGain = 0.0f;
         float preNoiseGain = 0.0f;
+        bool noiseRunning = false;
         float subSend = 0.0f;
         float driveMix = 1.0f, wetGain = 1.0f, filterAmount = 0.0f;
         bool feedbackPostFilter = false;
@@ -208,7 +209,12 @@ private:
 
     void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void controlStep (int i) noexcept;
+    template <bool sidesAlike>
     void voiceSample (float& outLeft, float& outRight) noexcept;
+    void partSides() noexcept;
+    void advanceBeatPhase (float beatSpan) noexcept;
+    void repeatStep (int i, float ampEnv) noexcept;
+    bool anySmootherMoving() const noexcept;
     float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
     void clearSpareChain() noexcept;
     void clearVoiceState() noexcept;
@@ -243,6 +249,10 @@ private:
     ModulationMatrix::Sources sources {};
 
     juce::dsp::Oversampling<float> oversampler;
+
+    // The oversampler's own 2x buffer, which the voice writes into directly. Its
+    // up-sampling filters would only ever filter silence, so they run once, in prepare.
+    juce::dsp::AudioBlock<float> upBlock;
 
     std::array<LinearSmoother, numLinear> linear;
     std::array<FrequencySmoother, numFrequency> frequency;
@@ -282,6 +292,30 @@ private:
     std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
 
     bool nonFiniteReset = false;
+
+    // While every per-side input of the voice is the same on both sides and both sides
+    // start from the same state, the right side's samples equal the left's bit for bit:
+    // the voice then runs the left side only and copies it. The sides part (the left
+    // side's state copied onto the right) at the first host step whose inputs differ.
+    bool sidesShared = true;
+    bool sidesDifferedLastStep = false;
+
+    // The inputs of the last per-sample LFO rate update; unchanged inputs give the
+    // same settings, so the update is skipped.
+    float lastLfoRate = 0.0f, lastLfoKnobRate = 0.0f, lastLfoPhase = 0.0f;
+    bool lfoRateCurrent = false;
+
+    // What a host step may repeat from the last full one: possible only while no
+    // smoother moves and the drift is off, and only within one chunk (block-rate
+    // values may change between chunks).
+    struct RepeatableStep
+    {
+        bool possible = false;
+        float glideNote = 0.0f, filterEnv = 0.0f, filterEnvWeight = 0.0f, beatSpan = 0.0f;
+        float outputGain = 0.0f, routing = 0.0f, noiseGain = 0.0f;
+    };
+
+    RepeatableStep repeat;
 
     JUCE_DECLARE_NON_COPYABLE (SynthEngine)
 };
