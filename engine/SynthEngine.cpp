@@ -181,7 +181,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     }
 
     sidesShared = true;
-    sidesDifferedLastStep = false;
+    sidesMayRejoin = false;
 
     bindParameters();
 
@@ -515,11 +515,10 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
             lfo.retrigger();
     }
 
-    // A note from silence lets a voice whose sides were parted run them as one again,
-    // unless they were still being fed differently: the right side's held state is
-    // dropped for the left's, under the output fade-in.
-    if (! wasActive && ! sidesDifferedLastStep)
-        sidesShared = true;
+    // A note from silence lets a voice whose sides were parted run them as one again
+    // if its first step feeds them alike (see controlStep).
+    if (! wasActive)
+        sidesMayRejoin = true;
 
     if (! wasActive)
     {
@@ -1014,7 +1013,16 @@ void SynthEngine::controlStep (int i) noexcept
     // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
     // model's stereo shift and pre-routed noise differ between them.
     const bool sidesDiffer = f.osc2Left != f.osc2Right || phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
-    sidesDifferedLastStep = sidesDiffer;
+
+    // The right side's state held from an earlier stereo note is dropped for the
+    // left's; the note's output fade-in covers the change.
+    if (sidesMayRejoin)
+    {
+        sidesMayRejoin = false;
+
+        if (! sidesDiffer)
+            sidesShared = true;
+    }
 
     if (sidesShared && sidesDiffer)
     {
@@ -1284,6 +1292,6 @@ void SynthEngine::clearVoiceState() noexcept
 
     lfoRateOffset = lfoDepthOffset = osc2PhaseOffsetMod = 0.0f;
     sidesShared = true;
-    sidesDifferedLastStep = false;
+    sidesMayRejoin = false;
     repeat.possible = false;
 }

@@ -298,7 +298,7 @@ private:
     // the voice then runs the left side only and copies it. The sides part (the left
     // side's state copied onto the right) at the first host step whose inputs differ.
     bool sidesShared = true;
-    bool sidesDifferedLastStep = false;
+    bool sidesMayRejoin = false;
 
     // The inputs of the last per-sample LFO rate update; unchanged inputs give the
     // same settings, so the update is skipped.
