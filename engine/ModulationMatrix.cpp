@@ -141,22 +141,25 @@ void ModulationMatrix::readSlots() noexcept
     sourcesRead = readMask;
 }
 
-bool ModulationMatrix::process (const Sources& sources) noexcept
+std::uint64_t ModulationMatrix::process (const Sources& sources) noexcept
 {
-    bool moved = slotsChanged;
+    static_assert (modulation::numDestinations <= 64, "one bit per destination");
+
+    std::uint64_t moved = slotsChanged ? ~(std::uint64_t) 0 : 0;
     slotsChanged = false;
 
-    for (int k = 0; k < numActive && ! moved; ++k)
+    for (int k = 0; k < numActive; ++k)
     {
         const auto& s = slots[(size_t) active[(size_t) k]];
         const float v = juce::isPositiveAndBelow (s.source, modulation::numSources) ? sources[(size_t) s.source] : 0.0f;
 
         // NaN never equals itself, so a NaN source always counts as moved.
-        moved = ! (v == lastValue[(size_t) k]);
+        if (! (v == lastValue[(size_t) k]) && juce::isPositiveAndBelow (s.destination, modulation::numDestinations))
+            moved |= (std::uint64_t) 1 << (unsigned) s.destination;
     }
 
-    if (! moved)
-        return false;
+    if (moved == 0)
+        return 0;
 
     ampMultiplier = 1.0f;
 
@@ -191,5 +194,5 @@ bool ModulationMatrix::process (const Sources& sources) noexcept
         }
     }
 
-    return true;
+    return moved;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 // The numbering of the modulation sources and destinations: the indexes of the
 // matrix's choice parameters, shared by the engine, the presets and the editor.
@@ -97,9 +98,10 @@ public:
 
     void bind (juce::AudioProcessorValueTreeState& parameters);
     void readSlots() noexcept;
-    // Returns whether any offset or the amplitude multiplier may differ from the last
-    // call's (a slot's source moved, or the slots changed since).
-    bool process (const Sources& sources) noexcept;
+    // Returns the destinations (bit d for destination d; destAmp for the amplitude
+    // multiplier) whose offsets may differ from the last call's: those of slots whose
+    // source moved, or all of them once the slots changed.
+    std::uint64_t process (const Sources& sources) noexcept;
 
     float offset (modulation::Destination d) const noexcept { return offsets[(size_t) d]; }
 

@@ -186,6 +186,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     bindParameters();
 
     const int steps = std::max ((int) std::floor (0.005 * r), 0);
+    rampSteps = steps;
 
     for (auto& s : linear)
         s.reset (steps);
@@ -589,8 +590,19 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
     lfoRateCurrent = false;
 
-    // Block-rate values may have changed: the chunk's first step is a full one.
-    repeat.possible = false;
+    // Block-rate values may have changed: the chunk's first step is a full one. A ramp
+    // started now ends within one ramp length of steps.
+    fullSteps = true;
+    smoothingStepsLeft = anySmootherMoving() ? rampSteps : 0;
+
+    subExponent = SubOscillator::pitchExponent (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f));
+    reeseLocked = raw (p_reeseLock, 0.0f) > 0.5f;
+    bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
+    bandModes = { toIndex (raw (p_mbdLowMode, 0.0f)), toIndex (raw (p_mbdMidMode, 0.0f)), toIndex (raw (p_mbdHighMode, 0.0f)) };
+    modFxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
+    modFxModeIndex = toIndex (raw (p_modFxMode, 0.0f));
+    eqOn = raw (p_postEqEnable, 0.0f) > 0.5f;
+    step.feedbackPostFilter = raw (p_feedbackPosition, 0.0f) > 0.5f;
 
     mixMode = toIndex (raw (p_mode, 0.0f));
     detuneModeIndex = toIndex (raw (p_detuneMode, 0.0f));
@@ -690,6 +702,11 @@ void SynthEngine::controlStep (int i) noexcept
     // While the sides are alike only the left side's objects are set and run.
     const size_t sides = sidesShared ? 1 : 2;
 
+    // A step is full while a smoother ramps (and at a chunk's first step, when
+    // block-rate values may have changed). Otherwise each stage's settings are made
+    // again only when one of their inputs moved: set again, they would be the same.
+    const bool full = fullSteps;
+
     // 1. Glide
     glideNote += (targetNote - glideNote) * glideCoefficient;
 
@@ -742,243 +759,284 @@ void SynthEngine::controlStep (int i) noexcept
                                        : 0.0f;
     }
 
-    const bool matrixMoved = matrix.process (sources);
+    const auto matrixMoved = matrix.process (sources);
+    const auto movedBits = full ? ~(std::uint64_t) 0 : matrixMoved;
 
-    // A step whose inputs all equal the last full step's would set every stage to the
-    // values it already holds: only the amplitude, the post-routed noise and the beat
-    // phase move on.
-    if (repeat.possible && ! matrixMoved && glideNote == repeat.glideNote
-        && (filterEnv == repeat.filterEnv || repeat.filterEnvWeight == 0.0f))
+    const auto moved = [movedBits] (std::initializer_list<Destination> ds)
     {
-        repeatStep (i, ampEnv);
-        return;
-    }
+        for (auto d : ds)
+            if ((movedBits >> (unsigned) d) & 1u)
+                return true;
+
+        return false;
+    };
 
     const auto& m = matrix;
     osc2PhaseOffsetMod = m.offset (destOsc2Phase);
 
-    // 5. Pitch
-    const float bend = next (s_pitchBend);
-    const float p = m.offset (destPitch) + bend;
-    const float factor = p == 0.0f ? 1.0f : bendFactorCache.get (p, [] (float x) { return std::pow (2.0f, x / 12.0f); });
-    const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return std::pow (2.0f, (n - 69.0f) / 12.0f); }) * factor;
+    // 5 to 7. Pitch, spread, beat and the oscillator frequencies
+    const bool pitchMoves = full || glideNote != held.glideNote || held.driftAmount > 0.0f
+                            || moved ({ destPitch, destReeseSpread, destReeseBeat, destOsc2Detune, destOsc2DetuneHz, destDrift });
 
-    // 6. Spread and beat
-    const float width = next (s_stereoWidth);
-    const float reeseSpread = next (s_reeseSpread);
-    const float spread = clamp01 (reeseSpread + width + m.offset (destReeseSpread));
-    const float beat = juce::jlimit (0.0f, 40.0f, next (s_reeseBeat) + m.offset (destReeseBeat));
-
-    // 7. Oscillator frequencies
-    PdOscPitch pitch;
-    pitch.baseHz = base;
-    pitch.detuneMode = detuneModeIndex;
-    pitch.detuneCents = next (s_osc2Detune) + m.offset (destOsc2Detune);
-    pitch.detuneHz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz);
-    pitch.spread = spread;
-    pitch.beatHz = beat;
-
-    const float driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
-
-    if (driftAmount > 0.0f)
+    if (pitchMoves)
     {
-        drift.step();
-        pitch.driftFactor = driftFactor (driftAmount, drift.value);
+        const float bend = next (s_pitchBend);
+        const float p = m.offset (destPitch) + bend;
+        const float factor = p == 0.0f ? 1.0f : bendFactorCache.get (p, [] (float x) { return std::pow (2.0f, x / 12.0f); });
+        const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return std::pow (2.0f, (n - 69.0f) / 12.0f); }) * factor;
+
+        const float width = next (s_stereoWidth);
+        const float reeseSpread = next (s_reeseSpread);
+        const float spread = clamp01 (reeseSpread + width + m.offset (destReeseSpread));
+        const float beat = juce::jlimit (0.0f, 40.0f, next (s_reeseBeat) + m.offset (destReeseBeat));
+
+        PdOscPitch pitch;
+        pitch.baseHz = base;
+        pitch.detuneMode = detuneModeIndex;
+        pitch.detuneCents = next (s_osc2Detune) + m.offset (destOsc2Detune);
+        pitch.detuneHz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz);
+        pitch.spread = spread;
+        pitch.beatHz = beat;
+
+        const float driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
+
+        if (driftAmount > 0.0f)
+        {
+            drift.step();
+            pitch.driftFactor = driftFactor (driftAmount, drift.value);
+        }
+
+        pitch.semitones1 = next (s_osc1Semitones);
+        pitch.semitones2 = next (s_osc2Semitones);
+
+        const auto f = computeOscFrequencies (pitch, oscRatioCache);
+        const float subHz = subExponentCache.get (subExponent, [] (float e) { return std::exp2 (e); }) * base;
+
+        for (size_t side = 0; side < sides; ++side)
+        {
+            oscillators[side].setFrequency (f.osc1);
+            oscillators[2 + side].setFrequency (side == 0 ? f.osc2Left : f.osc2Right);
+            subs[side].setFrequency (subHz);
+        }
+
+        held.glideNote = glideNote;
+        held.driftAmount = driftAmount;
+        held.beatSpan = f.beatSpan;
+        held.osc2Right = f.osc2Right;
+        held.pitchSidesDiffer = f.osc2Left != f.osc2Right;
     }
 
-    pitch.semitones1 = next (s_osc1Semitones);
-    pitch.semitones2 = next (s_osc2Semitones);
-
-    const auto f = computeOscFrequencies (pitch, oscRatioCache);
-
-    advanceBeatPhase (f.beatSpan);
-
-    const float subExponent = SubOscillator::pitchExponent (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f));
-    const float subHz = subExponentCache.get (subExponent, [] (float e) { return std::exp2 (e); }) * base;
+    advanceBeatPhase (held.beatSpan);
 
     // 8. DCW, morph, sub DCW and pulse widths
-    const bool locked = raw (p_reeseLock, 0.0f) > 0.5f;
-    const float dcw1Depth = next (s_osc1DcwDepth);
-    // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
-    const float dcw2Depth = locked ? dcw1Depth : next (s_osc2DcwDepth);
-    const float dcw1Total = clamp01 (dcw1Depth + m.offset (destOsc1Dcw));
-    const float dcw2Total = clamp01 (dcw2Depth + m.offset (destOsc2Dcw));
-    const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
-    const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
-    const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
-    const float pw2 = juce::jlimit (0.05f, 0.95f, (locked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
-
-    for (size_t side = 0; side < sides; ++side)
+    if (full || moved ({ destOsc1Dcw, destOsc2Dcw, destPdMorph, destSubDcw, destOsc1Pw, destOsc2Pw }))
     {
-        auto& osc1 = oscillators[side];
-        auto& osc2 = oscillators[2 + side];
-        osc1.setFrequency (f.osc1);
-        osc2.setFrequency (side == 0 ? f.osc2Left : f.osc2Right);
-        osc1.setDcwDepth (dcw1Total);
-        osc2.setDcwDepth (dcw2Total);
-        osc1.setMorph (morph);
-        osc2.setMorph (morph);
-        osc1.setPulseWidth (pw1);
-        osc2.setPulseWidth (pw2);
-        subs[side].setFrequency (subHz);
-        subs[side].setDcw (subDcw);
+        const float dcw1Depth = next (s_osc1DcwDepth);
+        // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
+        const float dcw2Depth = reeseLocked ? dcw1Depth : next (s_osc2DcwDepth);
+        const float dcw1Total = clamp01 (dcw1Depth + m.offset (destOsc1Dcw));
+        const float dcw2Total = clamp01 (dcw2Depth + m.offset (destOsc2Dcw));
+        const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
+        const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
+        const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
+        const float pw2 = juce::jlimit (0.05f, 0.95f, (reeseLocked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
+
+        for (size_t side = 0; side < sides; ++side)
+        {
+            auto& osc1 = oscillators[side];
+            auto& osc2 = oscillators[2 + side];
+            osc1.setDcwDepth (dcw1Total);
+            osc2.setDcwDepth (dcw2Total);
+            osc1.setMorph (morph);
+            osc2.setMorph (morph);
+            osc1.setPulseWidth (pw1);
+            osc2.setPulseWidth (pw2);
+            subs[side].setDcw (subDcw);
+        }
     }
 
     // 9. Levels
-    step.osc1Gain = modulatedLevel (next (s_osc1Level), m.offset (destOsc1Level), 6.0f);
-    step.osc2Gain = modulatedLevel (next (s_osc2Level), m.offset (destOsc2Level), 6.0f);
-    step.subGain = modulatedLevel (next (s_subLevel), m.offset (destSubLevel), 0.0f);
+    if (full || moved ({ destOsc1Level, destOsc2Level, destSubLevel }))
+    {
+        step.osc1Gain = modulatedLevel (next (s_osc1Level), m.offset (destOsc1Level), 6.0f);
+        step.osc2Gain = modulatedLevel (next (s_osc2Level), m.offset (destOsc2Level), 6.0f);
+        step.subGain = modulatedLevel (next (s_subLevel), m.offset (destSubLevel), 0.0f);
+    }
 
     // 10. Drive
     auto& main = chains[(size_t) mainChain];
     auto& spare = chains[(size_t) (1 - mainChain)];
     const bool blending = drivePosition.countdown > 0;
     const int mainDriveMode = main.shapers[0].mode;
-    const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
-    if (mainDriveMode != makeupCacheMode)
+
+    if (full || moved ({ destDrive }))
     {
-        makeupCacheMode = mainDriveMode;
-        makeupCache.forget();
+        const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
+
+        if (mainDriveMode != makeupCacheMode)
+        {
+            makeupCacheMode = mainDriveMode;
+            makeupCache.forget();
+        }
+
+        const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
+        step.wetGain = next (s_driveGain) * makeup;
+        step.driveMix = clamp01 (next (s_driveMix));
+        step.filterAmount = clamp01 (next (s_filterEnabled));
+        const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); });
+
+        // The spare chain's shapers too, as a blend may start between two steps.
+        for (auto* chain : { &main, &spare })
+            for (size_t side = 0; side < sides; ++side)
+                chain->shapers[side].setGain (shaperGain);
     }
 
-    const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
-    step.wetGain = next (s_driveGain) * makeup;
-    step.driveMix = clamp01 (next (s_driveMix));
-    step.filterAmount = clamp01 (next (s_filterEnabled));
-    const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); });
-
     // 11. Filter
-    const float cutoffBase = next (f_filterCutoff);
-    const float envAmount = next (s_filterEnvAmount);
-    const float filterEnvWeight = envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
-    const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
-    const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, [] (float e) { return std::pow (2.0f, e / 12.0f); });
-    const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
-    const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
-    const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
-    const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
-    const float phaseStereo = clamp01 (next (s_phaseStereo));
-
-    // The spare chain costs nothing unless a drive-position blend is running (its
-    // shapers' gain is set all the same, as a blend starts between two steps).
-    for (auto* chain : { &main, &spare })
+    if (full || moved ({ destCutoff, destFilterEnv, destResonance, destPhaseMix, destPhaseNotch })
+        || (filterEnv != held.filterEnv && held.filterEnvWeight != 0.0f) || blending != filtersBlending)
     {
-        for (size_t side = 0; side < sides; ++side)
-            chain->shapers[side].setGain (shaperGain);
+        const float cutoffBase = next (f_filterCutoff);
+        const float envAmount = next (s_filterEnvAmount);
+        const float filterEnvWeight = envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
+        const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
+        const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, [] (float e) { return std::pow (2.0f, e / 12.0f); });
+        const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
+        const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
+        const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
+        const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
+        const float phaseStereo = clamp01 (next (s_phaseStereo));
 
-        if (chain == &spare && ! blending)
-            continue;
-
-        for (size_t side = 0; side < sides; ++side)
+        // The spare chain costs nothing unless a drive-position blend is running.
+        for (auto* chain : { &main, &spare })
         {
-            auto& filter = chain->filters[side];
-            filter.setCutoff (cutoff);
-            filter.setResonance (resonance);
-            filter.setPhaseMix (phaseMix);
-            filter.setPhaseNotch (phaseNotch);
-            filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
+            if (chain == &spare && ! blending)
+                continue;
+
+            for (size_t side = 0; side < sides; ++side)
+            {
+                auto& filter = chain->filters[side];
+                filter.setCutoff (cutoff);
+                filter.setResonance (resonance);
+                filter.setPhaseMix (phaseMix);
+                filter.setPhaseNotch (phaseNotch);
+                filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
+            }
         }
+
+        held.filterEnv = filterEnv;
+        held.filterEnvWeight = filterEnvWeight;
+        held.phaseStereo = phaseStereo;
+        filtersBlending = blending;
     }
 
     // 12. Three-band drive; while it is off its settings wait for it to come on.
-    const bool bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
-
     for (auto& band : multiband)
         band.enabled = bandsOn;
 
-    if (bandsOn)
+    if (full || moved ({ destMbdLow, destMbdMid, destMbdHigh }))
     {
-        const float bandMix = clamp01 (next (s_mbdMix));
-        const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
-        const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
-        const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
-        const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
-        const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
-        const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);
-        const int lowMode = bandShaperMode (toIndex (raw (p_mbdLowMode, 0.0f)), mainDriveMode);
-        const int midMode = bandShaperMode (toIndex (raw (p_mbdMidMode, 0.0f)), mainDriveMode);
-        const int highMode = bandShaperMode (toIndex (raw (p_mbdHighMode, 0.0f)), mainDriveMode);
-
-        for (size_t side = 0; side < sides; ++side)
+        if (bandsOn)
         {
-            auto& band = multiband[side];
-            band.mix = bandMix;
-            band.setCrossovers (lowCross, highCross);
-            band.setBandGains (lowGain, midGain, highGain);
-            band.setBandModes (lowMode, midMode, highMode);
-        }
-    }
-    else
-    {
-        for (auto s : { s_mbdMix, s_mbdLowAmount, s_mbdMidAmount, s_mbdHighAmount })
-            next (s);
+            const float bandMix = clamp01 (next (s_mbdMix));
+            const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
+            const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
+            const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
+            const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
+            const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
+            const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);
+            const int lowMode = bandShaperMode (bandModes[0], mainDriveMode);
+            const int midMode = bandShaperMode (bandModes[1], mainDriveMode);
+            const int highMode = bandShaperMode (bandModes[2], mainDriveMode);
 
-        next (f_mbdLowCross);
-        next (f_mbdHighCross);
+            for (size_t side = 0; side < sides; ++side)
+            {
+                auto& band = multiband[side];
+                band.mix = bandMix;
+                band.setCrossovers (lowCross, highCross);
+                band.setBandGains (lowGain, midGain, highGain);
+                band.setBandModes (lowMode, midMode, highMode);
+            }
+        }
+        else
+        {
+            for (auto s : { s_mbdMix, s_mbdLowAmount, s_mbdMidAmount, s_mbdHighAmount })
+                next (s);
+
+            next (f_mbdLowCross);
+            next (f_mbdHighCross);
+        }
     }
 
     // 13. Engine modulation effects
-    const bool fxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
-    const int fxMode = toIndex (raw (p_modFxMode, 0.0f));
-    const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
-    const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
-    const float fxFeedback = juce::jlimit (0.0f, 0.95f, next (s_modFxFeedback));
-    const float fxMix = clamp01 (next (s_modFxMix));
-
-    for (auto& fx : modFx)
+    if (full || moved ({ destModFxRate, destModFxDepth }))
     {
-        fx.enabled = fxOn;
-        fx.mode = fxMode;
-        fx.rate = fxRate;
-        fx.depth = fxDepth;
-        fx.feedback = fxFeedback;
-        fx.mix = fxMix;
+        const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
+        const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
+        const float fxFeedback = juce::jlimit (0.0f, 0.95f, next (s_modFxFeedback));
+        const float fxMix = clamp01 (next (s_modFxMix));
+
+        for (auto& fx : modFx)
+        {
+            fx.enabled = modFxOn;
+            fx.mode = modFxModeIndex;
+            fx.rate = fxRate;
+            fx.depth = fxDepth;
+            fx.feedback = fxFeedback;
+            fx.mix = fxMix;
+        }
     }
 
     // 14. Post equaliser; while it is off its settings wait for it to come on.
-    const bool eqOn = raw (p_postEqEnable, 0.0f) > 0.5f;
-    const float tilt = juce::jlimit (-12.0f, 12.0f, next (s_postEqTilt));
-    float notchHz = next (f_postEqNotchHz);
-    const float notchDepth = clamp01 (next (s_postEqNotchDepth));
-
-    for (auto& eq : postEq)
-        eq.enabled = eqOn;
-
-    if (eqOn)
+    if (full || moved ({ destEqNotchHz }))
     {
-        const float notchOffset = m.offset (destEqNotchHz);
-
-        if (notchOffset != 0.0f)
-            notchHz *= notchRatioCache.get (notchOffset, [] (float o) { return std::pow (2.0f, o / 12.0f); });
-
-        notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
+        const float tilt = juce::jlimit (-12.0f, 12.0f, next (s_postEqTilt));
+        float notchHz = next (f_postEqNotchHz);
+        const float notchDepth = clamp01 (next (s_postEqNotchDepth));
 
         for (auto& eq : postEq)
+            eq.enabled = eqOn;
+
+        if (eqOn)
         {
-            eq.setTilt (tilt);
-            eq.setNotchFrequency (notchHz);
-            eq.setNotchDepth (notchDepth);
+            const float notchOffset = m.offset (destEqNotchHz);
+
+            if (notchOffset != 0.0f)
+                notchHz *= notchRatioCache.get (notchOffset, [] (float o) { return std::pow (2.0f, o / 12.0f); });
+
+            notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
+
+            for (auto& eq : postEq)
+            {
+                eq.setTilt (tilt);
+                eq.setNotchFrequency (notchHz);
+                eq.setNotchDepth (notchDepth);
+            }
         }
     }
 
     // 15. Amplitude
-    const float outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
-    amplitude[(size_t) i] = outputGain * ampEnv * m.amplitudeMultiplier();
+    if (full || moved ({ destOutput }))
+        held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
+
+    amplitude[(size_t) i] = held.outputGain * ampEnv * m.amplitudeMultiplier();
 
     // 16. Carried to the next step
     lfoRateOffset = m.offset (destLfo1Rate);
     lfoDepthOffset = m.offset (destLfo1Depth);
 
     // 17. Noise; silent noise skips its generators.
-    const float routing = clamp01 (next (s_noiseRouting));
-    const float noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
-    step.noiseRunning = noiseGain != 0.0f;
-    step.preNoiseGain = (1.0f - routing) * noiseGain;
+    if (full || moved ({ destNoiseLevel }))
+    {
+        held.routing = clamp01 (next (s_noiseRouting));
+        held.noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
+        step.noiseRunning = held.noiseGain != 0.0f;
+        step.preNoiseGain = (1.0f - held.routing) * held.noiseGain;
+    }
 
     if (step.noiseRunning)
     {
-        postNoiseLeft[(size_t) i] = noise[0].nextSample() * routing * noiseGain;
-        postNoiseRight[(size_t) i] = noise[1].nextSample() * routing * noiseGain;
+        postNoiseLeft[(size_t) i] = noise[0].nextSample() * held.routing * held.noiseGain;
+        postNoiseRight[(size_t) i] = noise[1].nextSample() * held.routing * held.noiseGain;
     }
     else
     {
@@ -986,33 +1044,33 @@ void SynthEngine::controlStep (int i) noexcept
     }
 
     // 18. Sub send
-    const float send = clamp01 (next (s_subDriveSend));
-    step.subSend = subRouting.current == 1 ? 0.0f : send;
-
-    // 19. Feedback
-    const float feedbackAmount = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback));
-    const float tone = next (s_feedbackTone);
-
-    for (size_t side = 0; side < sides; ++side)
+    if (full)
     {
-        feedback[side].setAmount (feedbackAmount);
-        feedback[side].setTone (tone);
+        const float send = clamp01 (next (s_subDriveSend));
+        step.subSend = subRouting.current == 1 ? 0.0f : send;
     }
 
-    step.feedbackPostFilter = raw (p_feedbackPosition, 0.0f) > 0.5f;
+    // 19. Feedback
+    if (full || moved ({ destFeedback }))
+    {
+        const float feedbackAmount = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback));
+        const float tone = next (s_feedbackTone);
 
-    repeat.possible = driftAmount == 0.0f && ! anySmootherMoving();
-    repeat.glideNote = glideNote;
-    repeat.filterEnv = filterEnv;
-    repeat.filterEnvWeight = filterEnvWeight;
-    repeat.beatSpan = f.beatSpan;
-    repeat.outputGain = outputGain;
-    repeat.routing = routing;
-    repeat.noiseGain = noiseGain;
+        for (size_t side = 0; side < sides; ++side)
+        {
+            feedback[side].setAmount (feedbackAmount);
+            feedback[side].setTone (tone);
+        }
+    }
+
+    if (smoothingStepsLeft > 0)
+        --smoothingStepsLeft;
+
+    fullSteps = smoothingStepsLeft > 0;
 
     // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
     // model's stereo shift and pre-routed noise differ between them.
-    const bool sidesDiffer = f.osc2Left != f.osc2Right || phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
+    const bool sidesDiffer = held.pitchSidesDiffer || held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
 
     // The right side's state held from an earlier stereo note is dropped for the
     // left's; the note's output fade-in covers the change.
@@ -1027,12 +1085,11 @@ void SynthEngine::controlStep (int i) noexcept
     if (sidesShared && sidesDiffer)
     {
         partSides();
-        oscillators[3].setFrequency (f.osc2Right);
-
-        main.filters[1].setOctaveShift (phaseStereo);
+        oscillators[3].setFrequency (held.osc2Right);
+        main.filters[1].setOctaveShift (held.phaseStereo);
 
         if (blending)
-            spare.filters[1].setOctaveShift (phaseStereo);
+            spare.filters[1].setOctaveShift (held.phaseStereo);
     }
 }
 
@@ -1044,22 +1101,6 @@ void SynthEngine::advanceBeatPhase (float beatSpan) noexcept
 
         if (beatPhase >= 1.0f)
             beatPhase -= std::floor (beatPhase);
-    }
-}
-
-void SynthEngine::repeatStep (int i, float ampEnv) noexcept
-{
-    advanceBeatPhase (repeat.beatSpan);
-    amplitude[(size_t) i] = repeat.outputGain * ampEnv * matrix.amplitudeMultiplier();
-
-    if (step.noiseRunning)
-    {
-        postNoiseLeft[(size_t) i] = noise[0].nextSample() * repeat.routing * repeat.noiseGain;
-        postNoiseRight[(size_t) i] = noise[1].nextSample() * repeat.routing * repeat.noiseGain;
-    }
-    else
-    {
-        postNoiseLeft[(size_t) i] = postNoiseRight[(size_t) i] = 0.0f;
     }
 }
 
@@ -1293,5 +1334,5 @@ void SynthEngine::clearVoiceState() noexcept
     lfoRateOffset = lfoDepthOffset = osc2PhaseOffsetMod = 0.0f;
     sidesShared = true;
     sidesMayRejoin = false;
-    repeat.possible = false;
+    fullSteps = true;
 }

@@ -213,7 +213,6 @@ private:
     void voiceSample (float& outLeft, float& outRight) noexcept;
     void partSides() noexcept;
     void advanceBeatPhase (float beatSpan) noexcept;
-    void repeatStep (int i, float ampEnv) noexcept;
     bool anySmootherMoving() const noexcept;
     float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
     void clearSpareChain() noexcept;
@@ -274,9 +273,13 @@ private:
     // Modulation carried to the next host step (or the next note-on).
     float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, osc2PhaseOffsetMod = 0.0f;
 
-    // Per-chunk modes
+    // Per-chunk modes and values
     int mixMode = 0, detuneModeIndex = 0;
     bool autoMakeup = false;
+    float subExponent = 0.0f;
+    bool reeseLocked = false, bandsOn = false, modFxOn = false, eqOn = false;
+    std::array<int, 3> bandModes {};
+    int modFxModeIndex = 0;
 
     StepValues step;
 
@@ -305,17 +308,18 @@ private:
     float lastLfoRate = 0.0f, lastLfoKnobRate = 0.0f, lastLfoPhase = 0.0f;
     bool lfoRateCurrent = false;
 
-    // What a host step may repeat from the last full one: possible only while no
-    // smoother moves and the drift is off, and only within one chunk (block-rate
-    // values may change between chunks).
-    struct RepeatableStep
+    // What the last host step computed, for the steps that do not compute it again.
+    struct HeldStep
     {
-        bool possible = false;
-        float glideNote = 0.0f, filterEnv = 0.0f, filterEnvWeight = 0.0f, beatSpan = 0.0f;
+        float glideNote = 0.0f, driftAmount = 0.0f, beatSpan = 0.0f, osc2Right = 0.0f;
+        float filterEnv = 0.0f, filterEnvWeight = 0.0f, phaseStereo = 0.0f;
         float outputGain = 0.0f, routing = 0.0f, noiseGain = 0.0f;
+        bool pitchSidesDiffer = false;
     };
 
-    RepeatableStep repeat;
+    HeldStep held;
+    bool fullSteps = true, filtersBlending = false;
+    int rampSteps = 0, smoothingStepsLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SynthEngine)
 };
