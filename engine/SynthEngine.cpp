@@ -23,6 +23,8 @@ int crossfadeLength (double rate, double seconds) noexcept
 int toIndex (float v) noexcept { return (int) juce::jlimit (-1000.0f, 1000.0f, v); }
 
 int maxChunk (int maximumBlockSize) noexcept { return std::max (64, maximumBlockSize); }
+
+constexpr std::uint64_t bit (modulation::Destination d) noexcept { return (std::uint64_t) 1 << (unsigned) d; }
 } // namespace
 
 //==============================================================================
@@ -762,21 +764,14 @@ void SynthEngine::controlStep (int i) noexcept
     const auto matrixMoved = matrix.process (sources);
     const auto movedBits = full ? ~(std::uint64_t) 0 : matrixMoved;
 
-    const auto moved = [movedBits] (std::initializer_list<Destination> ds)
-    {
-        for (auto d : ds)
-            if ((movedBits >> (unsigned) d) & 1u)
-                return true;
-
-        return false;
-    };
+    const auto moved = [movedBits] (std::uint64_t destinations) { return (movedBits & destinations) != 0; };
 
     const auto& m = matrix;
     osc2PhaseOffsetMod = m.offset (destOsc2Phase);
 
     // 5 to 7. Pitch, spread, beat and the oscillator frequencies
     const bool pitchMoves = full || glideNote != held.glideNote || held.driftAmount > 0.0f
-                            || moved ({ destPitch, destReeseSpread, destReeseBeat, destOsc2Detune, destOsc2DetuneHz, destDrift });
+                            || moved (bit (destPitch) | bit (destReeseSpread) | bit (destReeseBeat) | bit (destOsc2Detune) | bit (destOsc2DetuneHz) | bit (destDrift));
 
     if (pitchMoves)
     {
@@ -829,7 +824,7 @@ void SynthEngine::controlStep (int i) noexcept
     advanceBeatPhase (held.beatSpan);
 
     // 8. DCW, morph, sub DCW and pulse widths
-    if (full || moved ({ destOsc1Dcw, destOsc2Dcw, destPdMorph, destSubDcw, destOsc1Pw, destOsc2Pw }))
+    if (full || moved (bit (destOsc1Dcw) | bit (destOsc2Dcw) | bit (destPdMorph) | bit (destSubDcw) | bit (destOsc1Pw) | bit (destOsc2Pw)))
     {
         const float dcw1Depth = next (s_osc1DcwDepth);
         // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
@@ -856,7 +851,7 @@ void SynthEngine::controlStep (int i) noexcept
     }
 
     // 9. Levels
-    if (full || moved ({ destOsc1Level, destOsc2Level, destSubLevel }))
+    if (full || moved (bit (destOsc1Level) | bit (destOsc2Level) | bit (destSubLevel)))
     {
         step.osc1Gain = modulatedLevel (next (s_osc1Level), m.offset (destOsc1Level), 6.0f);
         step.osc2Gain = modulatedLevel (next (s_osc2Level), m.offset (destOsc2Level), 6.0f);
@@ -869,7 +864,7 @@ void SynthEngine::controlStep (int i) noexcept
     const bool blending = drivePosition.countdown > 0;
     const int mainDriveMode = main.shapers[0].mode;
 
-    if (full || moved ({ destDrive }))
+    if (full || moved (bit (destDrive)))
     {
         const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
 
@@ -892,7 +887,7 @@ void SynthEngine::controlStep (int i) noexcept
     }
 
     // 11. Filter
-    if (full || moved ({ destCutoff, destFilterEnv, destResonance, destPhaseMix, destPhaseNotch })
+    if (full || moved (bit (destCutoff) | bit (destFilterEnv) | bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch))
         || (filterEnv != held.filterEnv && held.filterEnvWeight != 0.0f) || blending != filtersBlending)
     {
         const float cutoffBase = next (f_filterCutoff);
@@ -933,7 +928,7 @@ void SynthEngine::controlStep (int i) noexcept
     for (auto& band : multiband)
         band.enabled = bandsOn;
 
-    if (full || moved ({ destMbdLow, destMbdMid, destMbdHigh }))
+    if (full || moved (bit (destMbdLow) | bit (destMbdMid) | bit (destMbdHigh)))
     {
         if (bandsOn)
         {
@@ -968,7 +963,7 @@ void SynthEngine::controlStep (int i) noexcept
     }
 
     // 13. Engine modulation effects
-    if (full || moved ({ destModFxRate, destModFxDepth }))
+    if (full || moved (bit (destModFxRate) | bit (destModFxDepth)))
     {
         const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
         const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
@@ -987,7 +982,7 @@ void SynthEngine::controlStep (int i) noexcept
     }
 
     // 14. Post equaliser; while it is off its settings wait for it to come on.
-    if (full || moved ({ destEqNotchHz }))
+    if (full || moved (bit (destEqNotchHz)))
     {
         const float tilt = juce::jlimit (-12.0f, 12.0f, next (s_postEqTilt));
         float notchHz = next (f_postEqNotchHz);
@@ -1015,7 +1010,7 @@ void SynthEngine::controlStep (int i) noexcept
     }
 
     // 15. Amplitude
-    if (full || moved ({ destOutput }))
+    if (full || moved (bit (destOutput)))
         held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
 
     amplitude[(size_t) i] = held.outputGain * ampEnv * m.amplitudeMultiplier();
@@ -1025,7 +1020,7 @@ void SynthEngine::controlStep (int i) noexcept
     lfoDepthOffset = m.offset (destLfo1Depth);
 
     // 17. Noise; silent noise skips its generators.
-    if (full || moved ({ destNoiseLevel }))
+    if (full || moved (bit (destNoiseLevel)))
     {
         held.routing = clamp01 (next (s_noiseRouting));
         held.noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
@@ -1051,7 +1046,7 @@ void SynthEngine::controlStep (int i) noexcept
     }
 
     // 19. Feedback
-    if (full || moved ({ destFeedback }))
+    if (full || moved (bit (destFeedback)))
     {
         const float feedbackAmount = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback));
         const float tone = next (s_feedbackTone);
