@@ -161,6 +161,8 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     lfo.prepare (r);
 
+    // The framework's oversampler only reports the latency; the voice is brought down
+    // by the downsampler below.
     oversampler.initProcessing ((size_t) chunk);
     oversampler.reset();
 
@@ -176,11 +178,12 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     workBuffer.clear();
 
-    {
-        juce::dsp::AudioBlock<float> silence (workBuffer);
-        upBlock = oversampler.processSamplesUp (silence);
-        oversampler.reset();
-    }
+    if (upBuffer.getNumChannels() != 2 || upBuffer.getNumSamples() != 2 * chunk)
+        upBuffer.setSize (2, 2 * chunk);
+
+    upBuffer.clear();
+    downsampler.reset();
+    downsamplerSidesAlike = true;
 
     sidesShared = true;
     sidesMayRejoin = false;
@@ -610,11 +613,10 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     detuneModeIndex = toIndex (raw (p_detuneMode, 0.0f));
     autoMakeup = raw (p_driveAutoMakeup, 0.0f) > 0.5f;
 
-    juce::dsp::AudioBlock<float> hostBlock (workBuffer);
-    auto block = hostBlock.getSubBlock (0, (size_t) numSamples);
 
-    auto* upLeft = upBlock.getChannelPointer (0);
-    auto* upRight = upBlock.getChannelPointer (1);
+    auto* upLeft = upBuffer.getWritePointer (0);
+    auto* upRight = upBuffer.getWritePointer (1);
+    partedInChunk = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -632,10 +634,30 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         }
     }
 
-    oversampler.processSamplesDown (block);
-
     auto* left = workBuffer.getWritePointer (0);
     auto* right = workBuffer.getWritePointer (1);
+
+    // A chunk the sides ran alike throughout is brought down once. The only way into
+    // running alike is a note from silence, at a chunk's first step; the right side's
+    // down-sampling state follows the left's from then on, as the voice's does.
+    if (sidesShared && ! partedInChunk)
+    {
+        if (! downsamplerSidesAlike)
+        {
+            downsampler.copyState (0, 1);
+            downsamplerSidesAlike = true;
+        }
+
+        downsampler.process (0, upLeft, left, numSamples);
+        downsampler.copyState (0, 1);
+        std::copy (left, left + numSamples, right);
+    }
+    else
+    {
+        downsampler.process (0, upLeft, left, numSamples);
+        downsampler.process (1, upRight, right, numSamples);
+        downsamplerSidesAlike = false;
+    }
     bool finite = true;
 
     for (int i = 0; i < numSamples; ++i)
@@ -1247,6 +1269,7 @@ void SynthEngine::partSides() noexcept
     feedback[1] = feedback[0];
     multiband[1] = multiband[0];
     sidesShared = false;
+    partedInChunk = true;
 }
 
 float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, float x) noexcept
@@ -1274,7 +1297,8 @@ void SynthEngine::clearSpareChain() noexcept
 
 void SynthEngine::clearVoiceState() noexcept
 {
-    oversampler.reset();
+    downsampler.reset();
+    downsamplerSidesAlike = true;
 
     for (auto& chain : chains)
     {

@@ -5,6 +5,7 @@
 
 #include "engine/DriveShaper.h"
 #include "engine/FeedbackLoop.h"
+#include "engine/HalfBandDownsampler.h"
 #include "engine/LastValueCache.h"
 #include "engine/Lfo.h"
 #include "engine/ModFx.h"
@@ -249,9 +250,11 @@ private:
 
     juce::dsp::Oversampling<float> oversampler;
 
-    // The oversampler's own 2x buffer, which the voice writes into directly. Its
-    // up-sampling filters would only ever filter silence, so they run once, in prepare.
-    juce::dsp::AudioBlock<float> upBlock;
+    // The voice at twice the host rate, and the way back down. Nothing is up-sampled:
+    // the voice makes its samples at the doubled rate.
+    juce::AudioBuffer<float> upBuffer;
+    HalfBandDownsampler downsampler;
+    bool downsamplerSidesAlike = true, partedInChunk = false;
 
     std::array<LinearSmoother, numLinear> linear;
     std::array<FrequencySmoother, numFrequency> frequency;
