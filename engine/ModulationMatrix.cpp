@@ -105,7 +105,7 @@ void ModulationMatrix::readSlots() noexcept
         s.curve = (int) read (p.curve);
     }
 
-    std::array<int, modulation::numSlots> nowActive {};
+    std::array<ActiveSlot, modulation::numSlots> nowActive {};
     int count = 0;
     unsigned readMask = 0;
 
@@ -119,15 +119,28 @@ void ModulationMatrix::readSlots() noexcept
             continue;
         }
 
-        nowActive[(size_t) count++] = (int) i;
+        auto& a = nowActive[(size_t) count++];
+        a.slot = (int) i;
+        a.source = juce::isPositiveAndBelow (s.source, modulation::numSources) ? s.source : -1;
+        a.destination = juce::isPositiveAndBelow (s.destination, modulation::numDestinations) ? s.destination : -1;
+        // A destination out of range moves nothing but the slot's live value.
+        a.bit = a.destination >= 0 ? (std::uint64_t) 1 << (unsigned) a.destination : 1u;
+        a.amount = s.amount;
+        a.scale = modulation::destinationScale (s.destination);
+        a.curve = s.curve;
 
-        if (juce::isPositiveAndBelow (s.source, modulation::numSources))
-            readMask |= 1u << (unsigned) s.source;
+        if (a.source >= 0)
+            readMask |= 1u << (unsigned) a.source;
     }
 
     // The offsets the old set wrote must not outlive it; per sample only the active
     // slots' destinations are cleared.
-    if (count != numActive || nowActive != active)
+    bool sameSet = count == numActive;
+
+    for (int k = 0; k < count && sameSet; ++k)
+        sameSet = nowActive[(size_t) k].slot == active[(size_t) k].slot && nowActive[(size_t) k].destination == active[(size_t) k].destination;
+
+    if (! sameSet)
     {
         std::fill (offsets.begin(), offsets.end(), 0.0f);
         ampMultiplier = 1.0f;
@@ -150,12 +163,12 @@ std::uint64_t ModulationMatrix::process (const Sources& sources) noexcept
 
     for (int k = 0; k < numActive; ++k)
     {
-        const auto& s = slots[(size_t) active[(size_t) k]];
-        const float v = juce::isPositiveAndBelow (s.source, modulation::numSources) ? sources[(size_t) s.source] : 0.0f;
+        const auto& a = active[(size_t) k];
+        const float v = a.source >= 0 ? sources[(size_t) a.source] : 0.0f;
 
         // NaN never equals itself, so a NaN source always counts as moved.
-        if (! (v == lastValue[(size_t) k]) && juce::isPositiveAndBelow (s.destination, modulation::numDestinations))
-            moved |= (std::uint64_t) 1 << (unsigned) s.destination;
+        if (! (v == lastValue[(size_t) k]))
+            moved |= a.bit;
     }
 
     if (moved == 0)
@@ -164,33 +177,27 @@ std::uint64_t ModulationMatrix::process (const Sources& sources) noexcept
     ampMultiplier = 1.0f;
 
     for (int k = 0; k < numActive; ++k)
-    {
-        const int d = slots[(size_t) active[(size_t) k]].destination;
-
-        if (juce::isPositiveAndBelow (d, modulation::numDestinations))
-            offsets[(size_t) d] = 0.0f;
-    }
+        if (active[(size_t) k].destination >= 0)
+            offsets[(size_t) active[(size_t) k].destination] = 0.0f;
 
     for (int k = 0; k < numActive; ++k)
     {
-        const size_t i = (size_t) active[(size_t) k];
-        const auto& s = slots[i];
-
-        float v = juce::isPositiveAndBelow (s.source, modulation::numSources) ? sources[(size_t) s.source] : 0.0f;
+        const auto& a = active[(size_t) k];
+        float v = a.source >= 0 ? sources[(size_t) a.source] : 0.0f;
         lastValue[(size_t) k] = v;
-        v = modulation::applyCurve (v, s.curve);
-        const float a = s.amount;
-        live[i].store (a * v, std::memory_order_relaxed);
 
-        if (s.destination == modulation::destAmp)
+        v = modulation::applyCurve (v, a.curve);
+        live[(size_t) a.slot].store (a.amount * v, std::memory_order_relaxed);
+
+        if (a.destination == modulation::destAmp)
         {
-            const float w = a >= 0.0f ? v : 1.0f - v;
-            const float depth = std::abs (a);
+            const float w = a.amount >= 0.0f ? v : 1.0f - v;
+            const float depth = std::abs (a.amount);
             ampMultiplier *= w * depth + 1.0f - depth;
         }
-        else if (juce::isPositiveAndBelow (s.destination, modulation::numDestinations))
+        else if (a.destination >= 0)
         {
-            offsets[(size_t) s.destination] += a * v * modulation::destinationScale (s.destination);
+            offsets[(size_t) a.destination] += a.amount * v * a.scale;
         }
     }
 

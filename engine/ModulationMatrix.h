@@ -139,9 +139,18 @@ private:
     std::array<SlotParameters, modulation::numSlots> slotParameters {};
     std::array<float, modulation::numDestinations> offsets {};
 
-    // The slots with a source, a destination and an amount, in slot order; only they
-    // cost anything per host sample.
-    std::array<int, modulation::numSlots> active {};
+    // The slots with a source, a destination and an amount, in slot order, with their
+    // indexes checked and their scale looked up; only they cost anything per host
+    // sample. Source and destination are -1 when out of range.
+    struct ActiveSlot
+    {
+        int slot = 0, source = -1, destination = -1;
+        std::uint64_t bit = 0;
+        float amount = 0.0f, scale = 0.0f;
+        int curve = 0;
+    };
+
+    std::array<ActiveSlot, modulation::numSlots> active {};
     int numActive = 0;
     std::array<float, modulation::numSlots> lastValue {};
     bool slotsChanged = true;
