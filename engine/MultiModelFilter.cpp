@@ -13,9 +13,18 @@ constexpr double pi = 3.14159265358979323846;
 
 void AllpassCascade::updateCoefficients()
 {
-    const double m = std::pow (2.0, (double) octaveShift);
+    // 2^shift changes only with the stereo control, not with every cutoff.
+    if (! (octaveShift == factorShift))
+    {
+        factorShift = octaveShift;
+        shiftFactor = std::pow (2.0, (double) octaveShift);
+    }
+    const double m = shiftFactor;
     const double low = 0.5 * cutoff * m;
-    const double ratio = std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
+    // The top stage sits two octaves above the lowest: (2 fc m / low) is exactly 4
+    // (scaling by powers of two is exact) whenever low is at least 1 Hz.
+    static const double twoOctaveRatio = std::pow (4.0, 1.0 / 5.0);
+    const double ratio = low >= 1.0 ? twoOctaveRatio : std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
     const double top = 0.45 * sampleRate;
 
     double f = low;
