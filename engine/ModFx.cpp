@@ -1,5 +1,7 @@
 #include "engine/ModFx.h"
 
+#include "engine/FastTan.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -100,8 +102,7 @@ float ModFx::processPhaser (float x, float lfo) noexcept
         {
             auto& s = stages[i];
             const double fi = std::clamp ((double) (f * stageRatios[i]), 20.0, 0.45 * s.sampleRate);
-            const auto t = (float) std::tan (3.141592653589793 * fi / s.sampleRate);
-            s.coefficient = (1.0f - t) / (1.0f + t);
+            s.coefficient = (float) allpassCoefficientAt (3.141592653589793 * fi / s.sampleRate);
         }
     }
 

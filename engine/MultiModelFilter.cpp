@@ -1,5 +1,6 @@
 #include "engine/MultiModelFilter.h"
 
+#include "engine/FastTan.h"
 #include "engine/FastTanh.h"
 
 #include <algorithm>
@@ -31,8 +32,7 @@ void AllpassCascade::updateCoefficients()
     for (int i = 0; i < numStages; ++i)
     {
         const double fc = std::clamp (f, 20.0, top);
-        const double t = std::tan (pi * fc / sampleRate);
-        coefficients[i] = (float) ((1.0 - t) / (1.0 + t));
+        coefficients[i] = (float) allpassCoefficientAt (pi * fc / sampleRate);
         f *= ratio;
     }
 }
@@ -90,7 +90,7 @@ void MultiModelFilter::setCutoff (float hz)
         return;
 
     cutoffHz = c;
-    g = (float) std::tan (pi * c / sampleRate);
+    g = (float) fastTan (pi * c / sampleRate);
     stageGain = g / (1.0f + g);
     stageGain2 = stageGain * stageGain;
     stageGain3 = stageGain2 * stageGain;
