@@ -1,6 +1,8 @@
 #include "engine/ModFx.h"
 
+#include "engine/FastSin.h"
 #include "engine/FastTan.h"
+#include "engine/FastTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +48,7 @@ float ModFx::processSample (float x) noexcept
     if (! enabled || ! (mix > 0.0f))
         return x;
 
-    const float lfo = std::sin (lfoPhase + phaseOffset);
+    const float lfo = fastSin (lfoPhase + phaseOffset);
     lfoPhase += twoPi * rate / (float) sampleRate;
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
@@ -67,13 +69,13 @@ float ModFx::processSample (float x) noexcept
             const float d = delayLine.readFractional ((18.0f + 8.0f * depth * lfo) * msToSamples);
             delayLine.push (x);
             chorusState = flushTiny (chorusState + (d - chorusState) * chorusCoefficient);
-            wet = std::tanh (1.2f * chorusState) * 0.85f;
+            wet = fastTanh (1.2f * chorusState) * 0.85f;
             break;
         }
         case flanger:
         {
             const float d = delayLine.readFractional ((4.0f + 3.5f * depth * lfo) * msToSamples);
-            delayLine.push (flushTiny (std::tanh (d * feedback) + x));
+            delayLine.push (flushTiny (fastTanh (d * feedback) + x));
             wet = d;
             break;
         }

@@ -1,5 +1,7 @@
 #include "engine/PlateReverb.h"
 
+#include "engine/FastSin.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -184,8 +186,8 @@ void PlateReverb::process (float& left, float& right) noexcept
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
     const auto excursion = (float) (8.0 * scale);
-    const float m1 = std::sin (lfoPhase) * excursion;
-    const float m2 = std::sin (lfoPhase + 2.094f) * excursion;
+    const float m1 = fastSin (lfoPhase) * excursion;
+    const float m2 = fastSin (lfoPhase + 2.094f) * excursion;
 
     auto runHalf = [this] (TankHalf& half, float input, float modulation)
     {
