@@ -1,5 +1,7 @@
 #include "engine/DriveShaper.h"
 
+#include "engine/FastLogCosh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,8 +12,7 @@ constexpr double halfPi = 1.57079632679489661923;
 // ln cosh v, written so that it cannot overflow for large |v|.
 double logCosh (double v)
 {
-    const double a = std::abs (v);
-    return std::log ((std::exp (-2.0 * a) + 1.0) * 0.5) + a;
+    return fastLogCosh (v);
 }
 } // namespace
 
