@@ -54,8 +54,12 @@ float PlateReverb::ModulatedAllpass::process (float x, float modulation) noexcep
         return x;
 
     const float position = (float) index - ((float) length + modulation);
-    const float whole = std::floor (position);
-    const int i = (int) whole;
+    // The position lies within one ring of the write index, so truncation corrected by
+    // one step is floor, without the library call.
+    int i = (int) position;
+    if ((float) i > position)
+        --i;
+    const auto whole = (float) i;
     const float a = ring[(size_t) (i & mask)];
     const float t = a + (ring[(size_t) ((i + 1) & mask)] - a) * (position - whole);
     const float v = flushTiny (x - coefficient * t);
