@@ -1,6 +1,7 @@
 #include "engine/DriveShaper.h"
 
 #include "engine/FastLogCosh.h"
+#include "engine/FastSin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,11 +75,11 @@ float DriveShaper::shapeFold (float x)
     if (std::abs (u - w) < 0.0001)
     {
         foldCacheValid = false;
-        return (float) (0.7 * std::sin (u));
+        return (float) (0.7 * fastSinDouble (u));
     }
 
-    const double cw = (foldCacheValid && foldCachedArg == w) ? foldCachedValue : std::cos (w);
-    const double cu = std::cos (u);
+    const double cw = (foldCacheValid && foldCachedArg == w) ? foldCachedValue : fastCosDouble (w);
+    const double cu = fastCosDouble (u);
     foldCachedArg = u;
     foldCachedValue = cu;
     foldCacheValid = true;
