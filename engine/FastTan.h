@@ -11,6 +11,16 @@
 // 5e-13), which covers every cutoff up to 0.45 of the rate (x = 1.414). Closer to the
 // pole the rounding of pi/2 - x itself grows the error (6e-13 at x = 1.5707). The results are rounded to float coefficients, whose own step is 6e-8, so the
 // filters' frequencies are unchanged to within a float step. NaN stays NaN.
+inline double tanWithinQuarterTurn (double r) noexcept
+{
+    // The [7/6] Pade approximant itself: |r| <= pi/4, no branch, so loops over it
+    // vectorise.
+    const double z = r * r;
+    const double n = r * (135135.0 + z * (-17325.0 + z * (378.0 - z)));
+    const double d = 135135.0 + z * (-62370.0 + z * (3150.0 - 28.0 * z));
+    return n / d;
+}
+
 inline double fastTan (double x) noexcept
 {
     constexpr double quarterPi = 0.78539816339744830962;
@@ -31,5 +41,5 @@ inline double fastTan (double x) noexcept
 // Maximum absolute error: 2e-13 (FastTanTest).
 inline double allpassCoefficientAt (double w) noexcept
 {
-    return fastTan (0.78539816339744830962 - w);
+    return tanWithinQuarterTurn (0.78539816339744830962 - w);
 }

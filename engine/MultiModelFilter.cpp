@@ -27,12 +27,30 @@ void AllpassCascade::updateCoefficients()
     static const double twoOctaveRatio = std::pow (4.0, 1.0 / 5.0);
     const double ratio = low >= 1.0 ? twoOctaveRatio : std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
     const double top = 0.45 * sampleRate;
+    const double radiansPerHz = pi / sampleRate;
+
+    // Powers of the ratio instead of a running product: the six stages are then
+    // independent and the compiler evaluates them two at a time.
+    static const double twoOctavePowers[numStages] = { 1.0,
+                                                       twoOctaveRatio,
+                                                       twoOctaveRatio * twoOctaveRatio,
+                                                       twoOctaveRatio * twoOctaveRatio * twoOctaveRatio,
+                                                       twoOctaveRatio * twoOctaveRatio * twoOctaveRatio * twoOctaveRatio,
+                                                       4.0 };
+    if (ratio == twoOctaveRatio)
+    {
+        double w[numStages];
+        for (int i = 0; i < numStages; ++i)
+            w[i] = std::clamp (low * twoOctavePowers[i], 20.0, top) * radiansPerHz;
+        for (int i = 0; i < numStages; ++i)
+            coefficients[i] = (float) allpassCoefficientAt (w[i]);
+        return;
+    }
 
     double f = low;
     for (int i = 0; i < numStages; ++i)
     {
-        const double fc = std::clamp (f, 20.0, top);
-        coefficients[i] = (float) allpassCoefficientAt (pi * fc / sampleRate);
+        coefficients[i] = (float) allpassCoefficientAt (std::clamp (f, 20.0, top) * radiansPerHz);
         f *= ratio;
     }
 }
