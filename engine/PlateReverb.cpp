@@ -28,9 +28,6 @@ void sizeRing (std::vector<float>& ring, int& mask, int minimumLength)
 
 float PlateReverb::Allpass::process (float x) noexcept
 {
-    if (ring.empty())
-        return x;
-
     const float t = ring[(size_t) ((index - length) & mask)];
     const float v = flushTiny (x - coefficient * t);
     ring[(size_t) index] = v;
@@ -40,9 +37,6 @@ float PlateReverb::Allpass::process (float x) noexcept
 
 float PlateReverb::Delay::process (float x) noexcept
 {
-    if (ring.empty())
-        return x;
-
     ring[(size_t) index] = flushTiny (x);
     index = (index + 1) & mask;
     return ring[(size_t) ((index - length) & mask)];
@@ -50,9 +44,6 @@ float PlateReverb::Delay::process (float x) noexcept
 
 float PlateReverb::ModulatedAllpass::process (float x, float modulation) noexcept
 {
-    if (ring.empty())
-        return x;
-
     const float position = (float) index - ((float) length + modulation);
     // The position lies within one ring of the write index, so truncation corrected by
     // one step is floor, without the library call.
