@@ -31,15 +31,6 @@ void DriveShaper::reset()
     softCacheValid = foldCacheValid = false;
 }
 
-void DriveShaper::setMode (int newMode)
-{
-    if (newMode == mode)
-        return;
-    previousMode = mode;
-    mode = newMode;
-    crossfadeCountdown = crossfadeLength;
-}
-
 void DriveShaper::snapMode (int newMode)
 {
     mode = previousMode = newMode;
