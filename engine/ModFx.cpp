@@ -26,6 +26,8 @@ void ModFx::prepare (double newSampleRate)
     for (auto& s : stages)
         s = PhaserStage { sampleRate, 0.0f, 0.0f, 0.0f };
     coefficientsHz = std::numeric_limits<float>::quiet_NaN();
+    incrementRate = std::numeric_limits<float>::quiet_NaN();
+    msToSamples = (float) sampleRate / 1000.0f;
 
     chorusCoefficient = (float) (1.0 - std::exp (-25132.742 / sampleRate)); // 4 kHz one-pole
     lfoPhase = 0.0f;
@@ -49,7 +51,13 @@ float ModFx::processSample (float x) noexcept
         return x;
 
     const float lfo = fastSin (lfoPhase + phaseOffset);
-    lfoPhase += twoPi * rate / (float) sampleRate;
+    // Rate is written by the owner once per block or chunk; the division is kept with it.
+    if (! (rate == incrementRate))
+    {
+        incrementRate = rate;
+        lfoIncrement = twoPi * rate / (float) sampleRate;
+    }
+    lfoPhase += lfoIncrement;
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
     if (! (lfoPhase >= 0.0f && lfoPhase < twoPi)) // a negative or absurd rate from modulation
@@ -59,7 +67,6 @@ float ModFx::processSample (float x) noexcept
             lfoPhase += twoPi;
     }
 
-    const float msToSamples = (float) sampleRate / 1000.0f;
     float wet = 0.0f;
 
     switch (mode)

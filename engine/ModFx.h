@@ -50,6 +50,10 @@ private:
     // The sweep frequency the stage coefficients were computed for: with the depth at 0
     // (or the sweep at a standstill) the four coefficient tangents are skipped.
     float coefficientsHz = std::numeric_limits<float>::quiet_NaN();
+    // The LFO's phase step for the rate it was computed from (NaN: not yet).
+    float incrementRate = std::numeric_limits<float>::quiet_NaN();
+    float lfoIncrement = 0.0f;
+    float msToSamples = 44.1f;
     DelayLine delayLine;
     std::array<PhaserStage, 4> stages;
 };
