@@ -1,6 +1,5 @@
 #include "engine/DriveShaper.h"
 
-#include "engine/FastLogCosh.h"
 #include "engine/FastSin.h"
 
 #include <algorithm>
@@ -13,7 +12,8 @@ constexpr double halfPi = 1.57079632679489661923;
 // ln cosh v, written so that it cannot overflow for large |v|.
 double logCosh (double v)
 {
-    return fastLogCosh (v);
+    const double a = std::abs (v);
+    return std::log ((std::exp (-2.0 * a) + 1.0) * 0.5) + a;
 }
 } // namespace
 
