@@ -77,6 +77,12 @@ float Lfo::next() noexcept
         default:            break;
     }
 
+    advance();
+    return value;
+}
+
+void Lfo::advance() noexcept
+{
     phase += increment;
 
     if (phase >= 1.0)
@@ -86,6 +92,4 @@ float Lfo::next() noexcept
         if (shape == sampleAndHold)
             held = drawHeld();
     }
-
-    return value;
 }

@@ -47,6 +47,10 @@ public:
     // The shape's value at the current phase (-1 .. 1), then one step forward.
     float next() noexcept;
 
+    // One step forward without the shape's value, for an LFO nothing listens to; the
+    // phase and the held value move exactly as next() moves them.
+    void advance() noexcept;
+
     double getIncrement() const noexcept { return increment; }
     int getShape() const noexcept { return shape; }
 

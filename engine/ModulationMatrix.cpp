@@ -104,12 +104,10 @@ void ModulationMatrix::readSlots() noexcept
         s.amount = juce::jlimit (-1.0f, 1.0f, read (p.amount));
         s.curve = (int) read (p.curve);
     }
-}
 
-void ModulationMatrix::process (const Sources& sources) noexcept
-{
-    std::fill (offsets.begin(), offsets.end(), 0.0f);
-    ampMultiplier = 1.0f;
+    std::array<int, modulation::numSlots> nowActive {};
+    int count = 0;
+    unsigned readMask = 0;
 
     for (size_t i = 0; i < slots.size(); ++i)
     {
@@ -121,7 +119,65 @@ void ModulationMatrix::process (const Sources& sources) noexcept
             continue;
         }
 
+        nowActive[(size_t) count++] = (int) i;
+
+        if (juce::isPositiveAndBelow (s.source, modulation::numSources))
+            readMask |= 1u << (unsigned) s.source;
+    }
+
+    // The offsets the old set wrote must not outlive it; per sample only the active
+    // slots' destinations are cleared.
+    if (count != numActive || nowActive != active)
+    {
+        std::fill (offsets.begin(), offsets.end(), 0.0f);
+        ampMultiplier = 1.0f;
+    }
+
+    // Amounts and curves may have changed too.
+    slotsChanged = true;
+
+    active = nowActive;
+    numActive = count;
+    sourcesRead = readMask;
+}
+
+std::uint64_t ModulationMatrix::process (const Sources& sources) noexcept
+{
+    static_assert (modulation::numDestinations <= 64, "one bit per destination");
+
+    std::uint64_t moved = slotsChanged ? ~(std::uint64_t) 0 : 0;
+    slotsChanged = false;
+
+    for (int k = 0; k < numActive; ++k)
+    {
+        const auto& s = slots[(size_t) active[(size_t) k]];
+        const float v = juce::isPositiveAndBelow (s.source, modulation::numSources) ? sources[(size_t) s.source] : 0.0f;
+
+        // NaN never equals itself, so a NaN source always counts as moved.
+        if (! (v == lastValue[(size_t) k]) && juce::isPositiveAndBelow (s.destination, modulation::numDestinations))
+            moved |= (std::uint64_t) 1 << (unsigned) s.destination;
+    }
+
+    if (moved == 0)
+        return 0;
+
+    ampMultiplier = 1.0f;
+
+    for (int k = 0; k < numActive; ++k)
+    {
+        const int d = slots[(size_t) active[(size_t) k]].destination;
+
+        if (juce::isPositiveAndBelow (d, modulation::numDestinations))
+            offsets[(size_t) d] = 0.0f;
+    }
+
+    for (int k = 0; k < numActive; ++k)
+    {
+        const size_t i = (size_t) active[(size_t) k];
+        const auto& s = slots[i];
+
         float v = juce::isPositiveAndBelow (s.source, modulation::numSources) ? sources[(size_t) s.source] : 0.0f;
+        lastValue[(size_t) k] = v;
         v = modulation::applyCurve (v, s.curve);
         const float a = s.amount;
         live[i].store (a * v, std::memory_order_relaxed);
@@ -137,4 +193,6 @@ void ModulationMatrix::process (const Sources& sources) noexcept
             offsets[(size_t) s.destination] += a * v * modulation::destinationScale (s.destination);
         }
     }
+
+    return moved;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 // The numbering of the modulation sources and destinations: the indexes of the
 // matrix's choice parameters, shared by the engine, the presets and the editor.
@@ -97,9 +98,17 @@ public:
 
     void bind (juce::AudioProcessorValueTreeState& parameters);
     void readSlots() noexcept;
-    void process (const Sources& sources) noexcept;
+    // Returns the destinations (bit d for destination d; destAmp for the amplitude
+    // multiplier) whose offsets may differ from the last call's: those of slots whose
+    // source moved, or all of them once the slots changed.
+    std::uint64_t process (const Sources& sources) noexcept;
 
     float offset (modulation::Destination d) const noexcept { return offsets[(size_t) d]; }
+
+    // Whether any slot reads the source (as of the last readSlots), so that a source
+    // nothing reads need not be computed.
+    bool readsSource (modulation::Source s) const noexcept { return (sourcesRead & (1u << (unsigned) s)) != 0; }
+    bool hasActiveSlots() const noexcept { return numActive > 0; }
     float amplitudeMultiplier() const noexcept { return ampMultiplier; }
 
     // What slot (0 .. 7) contributed at the last host step, amount times curved source;
@@ -129,6 +138,14 @@ private:
     std::array<Slot, modulation::numSlots> slots {};
     std::array<SlotParameters, modulation::numSlots> slotParameters {};
     std::array<float, modulation::numDestinations> offsets {};
+
+    // The slots with a source, a destination and an amount, in slot order; only they
+    // cost anything per host sample.
+    std::array<int, modulation::numSlots> active {};
+    int numActive = 0;
+    std::array<float, modulation::numSlots> lastValue {};
+    bool slotsChanged = true;
+    unsigned sourcesRead = 0;
     float ampMultiplier = 1.0f;
     std::array<std::atomic<float>, modulation::numSlots> live;
 };

@@ -23,6 +23,8 @@ int crossfadeLength (double rate, double seconds) noexcept
 int toIndex (float v) noexcept { return (int) juce::jlimit (-1000.0f, 1000.0f, v); }
 
 int maxChunk (int maximumBlockSize) noexcept { return std::max (64, maximumBlockSize); }
+
+constexpr std::uint64_t bit (modulation::Destination d) noexcept { return (std::uint64_t) 1 << (unsigned) d; }
 } // namespace
 
 //==============================================================================
@@ -159,6 +161,8 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     lfo.prepare (r);
 
+    // The framework's oversampler only reports the latency; the voice is brought down
+    // by the downsampler below.
     oversampler.initProcessing ((size_t) chunk);
     oversampler.reset();
 
@@ -174,9 +178,20 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     workBuffer.clear();
 
+    if (upBuffer.getNumChannels() != 2 || upBuffer.getNumSamples() != 2 * chunk)
+        upBuffer.setSize (2, 2 * chunk);
+
+    upBuffer.clear();
+    downsampler.reset();
+    downsamplerSidesAlike = true;
+
+    sidesShared = true;
+    sidesMayRejoin = false;
+
     bindParameters();
 
     const int steps = std::max ((int) std::floor (0.005 * r), 0);
+    rampSteps = steps;
 
     for (auto& s : linear)
         s.reset (steps);
@@ -190,6 +205,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     snapSmoothers (true);
 
     updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
+    lfoRateCurrent = false;
 }
 
 //==============================================================================
@@ -505,6 +521,11 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
             lfo.retrigger();
     }
 
+    // A note from silence lets a voice whose sides were parted run them as one again
+    // if its first step feeds them alike (see controlStep).
+    if (! wasActive)
+        sidesMayRejoin = true;
+
     if (! wasActive)
     {
         setSmootherTargets();
@@ -572,34 +593,71 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
 
     lfo.setTempo (tempoBpm > 0.0 ? tempoBpm : 120.0);
     updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
+    lfoRateCurrent = false;
+
+    // Block-rate values may have changed: the chunk's first step is a full one. A ramp
+    // started now ends within one ramp length of steps.
+    fullSteps = true;
+    smoothingStepsLeft = anySmootherMoving() ? rampSteps : 0;
+
+    subExponent = SubOscillator::pitchExponent (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f));
+    reeseLocked = raw (p_reeseLock, 0.0f) > 0.5f;
+    bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
+    bandModes = { toIndex (raw (p_mbdLowMode, 0.0f)), toIndex (raw (p_mbdMidMode, 0.0f)), toIndex (raw (p_mbdHighMode, 0.0f)) };
+    modFxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
+    modFxModeIndex = toIndex (raw (p_modFxMode, 0.0f));
+    eqOn = raw (p_postEqEnable, 0.0f) > 0.5f;
+    step.feedbackPostFilter = raw (p_feedbackPosition, 0.0f) > 0.5f;
 
     mixMode = toIndex (raw (p_mode, 0.0f));
     detuneModeIndex = toIndex (raw (p_detuneMode, 0.0f));
     autoMakeup = raw (p_driveAutoMakeup, 0.0f) > 0.5f;
 
-    // The oversampler's up-sampling filters run over silence so that its internal block
-    // is ours to write the voice into.
-    juce::dsp::AudioBlock<float> hostBlock (workBuffer);
-    auto block = hostBlock.getSubBlock (0, (size_t) numSamples);
-    block.clear();
-    auto up = oversampler.processSamplesUp (block);
-    up.clear();
 
-    auto* upLeft = up.getChannelPointer (0);
-    auto* upRight = up.getChannelPointer (1);
+    auto* upLeft = upBuffer.getWritePointer (0);
+    auto* upRight = upBuffer.getWritePointer (1);
+    partedInChunk = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
         controlStep (i);
 
-        for (int k = 0; k < 2; ++k)
-            voiceSample (upLeft[2 * i + k], upRight[2 * i + k]);
+        if (sidesShared)
+        {
+            voiceSample<true> (upLeft[2 * i], upRight[2 * i]);
+            voiceSample<true> (upLeft[2 * i + 1], upRight[2 * i + 1]);
+        }
+        else
+        {
+            voiceSample<false> (upLeft[2 * i], upRight[2 * i]);
+            voiceSample<false> (upLeft[2 * i + 1], upRight[2 * i + 1]);
+        }
     }
-
-    oversampler.processSamplesDown (block);
 
     auto* left = workBuffer.getWritePointer (0);
     auto* right = workBuffer.getWritePointer (1);
+
+    // A chunk the sides ran alike throughout is brought down once. The only way into
+    // running alike is a note from silence, at a chunk's first step; the right side's
+    // down-sampling state follows the left's from then on, as the voice's does.
+    if (sidesShared && ! partedInChunk)
+    {
+        if (! downsamplerSidesAlike)
+        {
+            downsampler.copyState (0, 1);
+            downsamplerSidesAlike = true;
+        }
+
+        downsampler.process (0, upLeft, left, numSamples);
+        downsampler.copyState (0, 1);
+        std::copy (left, left + numSamples, right);
+    }
+    else
+    {
+        downsampler.process (0, upLeft, left, numSamples);
+        downsampler.process (1, upRight, right, numSamples);
+        downsamplerSidesAlike = false;
+    }
     bool finite = true;
 
     for (int i = 0; i < numSamples; ++i)
@@ -665,6 +723,14 @@ void SynthEngine::controlStep (int i) noexcept
 {
     using namespace modulation;
 
+    // While the sides are alike only the left side's objects are set and run.
+    const size_t sides = sidesShared ? 1 : 2;
+
+    // A step is full while a smoother ramps (and at a chunk's first step, when
+    // block-rate values may have changed). Otherwise each stage's settings are made
+    // again only when one of their inputs moved: set again, they would be the same.
+    const bool full = fullSteps;
+
     // 1. Glide
     glideNote += (targetNote - glideNote) * glideCoefficient;
 
@@ -679,289 +745,433 @@ void SynthEngine::controlStep (int i) noexcept
     // 3. LFO
     const float lfoRate = next (s_lfo1Rate);
     const float lfoPhase = next (s_lfo1Phase);
-    updateLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset), lfoRate, lfoPhase);
+    const float lfoRateInput = juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset);
+
+    if (! (lfoRateCurrent && lfoRateInput == lastLfoRate && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase))
+    {
+        updateLfoRate (lfoRateInput, lfoRate, lfoPhase);
+        lastLfoRate = lfoRateInput;
+        lastLfoKnobRate = lfoRate;
+        lastLfoPhase = lfoPhase;
+        lfoRateCurrent = true;
+    }
+
     const float lfoDepth = next (s_lfo1Depth);
-    const float lfoValue = lfo.next() * clamp01 (lfoDepth + lfoDepthOffset);
+
+    // An LFO that no slot reads still moves on (its phase and held value carry over).
+    const float lfoValue = matrix.readsSource (sourceLfo1) ? lfo.next() * clamp01 (lfoDepth + lfoDepthOffset) : (lfo.advance(), 0.0f);
 
     // 4. Matrix
     smoothRandom.step();
-    sources[sourceOff] = 0.0f;
-    sources[sourceVelocity] = velocity;
-    sources[sourceKey] = key;
-    sources[sourceModWheel] = wheel;
-    sources[sourceAftertouch] = aftertouch;
-    sources[sourceLfo1] = lfoValue;
-    sources[sourceDcwEnv1] = dcw1;
-    sources[sourceDcwEnv2] = dcw2;
-    sources[sourceFilterEnv] = filterEnv;
-    sources[sourceAmpEnv] = ampEnv;
-    sources[sourceNoteRandom] = noteRandom;
-    sources[sourceSmoothRandom] = smoothRandom.value;
-    sources[sourceBeatPhase] = beatSineCache.get (beatPhase, [] (float b) { return std::sin (juce::MathConstants<float>::twoPi * b); });
-    matrix.process (sources);
+
+    if (matrix.hasActiveSlots())
+    {
+        sources[sourceOff] = 0.0f;
+        sources[sourceVelocity] = velocity;
+        sources[sourceKey] = key;
+        sources[sourceModWheel] = wheel;
+        sources[sourceAftertouch] = aftertouch;
+        sources[sourceLfo1] = lfoValue;
+        sources[sourceDcwEnv1] = dcw1;
+        sources[sourceDcwEnv2] = dcw2;
+        sources[sourceFilterEnv] = filterEnv;
+        sources[sourceAmpEnv] = ampEnv;
+        sources[sourceNoteRandom] = noteRandom;
+        sources[sourceSmoothRandom] = smoothRandom.value;
+        sources[sourceBeatPhase] = matrix.readsSource (sourceBeatPhase)
+                                       ? beatSineCache.get (beatPhase, [] (float b) { return std::sin (juce::MathConstants<float>::twoPi * b); })
+                                       : 0.0f;
+    }
+
+    const auto matrixMoved = matrix.process (sources);
+    const auto movedBits = full ? ~(std::uint64_t) 0 : matrixMoved;
+
+    const auto moved = [movedBits] (std::uint64_t destinations) { return (movedBits & destinations) != 0; };
+
     const auto& m = matrix;
     osc2PhaseOffsetMod = m.offset (destOsc2Phase);
 
-    // 5. Pitch
-    const float bend = next (s_pitchBend);
-    const float p = m.offset (destPitch) + bend;
-    const float factor = p == 0.0f ? 1.0f : bendFactorCache.get (p, [] (float x) { return std::pow (2.0f, x / 12.0f); });
-    const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return std::pow (2.0f, (n - 69.0f) / 12.0f); }) * factor;
+    // 5 to 7. Pitch, spread, beat and the oscillator frequencies
+    const bool pitchMoves = full || glideNote != held.glideNote || held.driftAmount > 0.0f
+                            || moved (bit (destPitch) | bit (destReeseSpread) | bit (destReeseBeat) | bit (destOsc2Detune) | bit (destOsc2DetuneHz) | bit (destDrift));
 
-    // 6. Spread and beat
-    const float width = next (s_stereoWidth);
-    const float reeseSpread = next (s_reeseSpread);
-    const float spread = clamp01 (reeseSpread + width + m.offset (destReeseSpread));
-    const float beat = juce::jlimit (0.0f, 40.0f, next (s_reeseBeat) + m.offset (destReeseBeat));
-
-    // 7. Oscillator frequencies
-    PdOscPitch pitch;
-    pitch.baseHz = base;
-    pitch.detuneMode = detuneModeIndex;
-    pitch.detuneCents = next (s_osc2Detune) + m.offset (destOsc2Detune);
-    pitch.detuneHz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz);
-    pitch.spread = spread;
-    pitch.beatHz = beat;
-
-    const float driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
-
-    if (driftAmount > 0.0f)
+    if (pitchMoves)
     {
-        drift.step();
-        pitch.driftFactor = driftFactor (driftAmount, drift.value);
+        const float bend = next (s_pitchBend);
+        const float p = m.offset (destPitch) + bend;
+        const float factor = p == 0.0f ? 1.0f : bendFactorCache.get (p, [] (float x) { return std::pow (2.0f, x / 12.0f); });
+        const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return std::pow (2.0f, (n - 69.0f) / 12.0f); }) * factor;
+
+        const float width = next (s_stereoWidth);
+        const float reeseSpread = next (s_reeseSpread);
+        const float spread = clamp01 (reeseSpread + width + m.offset (destReeseSpread));
+        const float beat = juce::jlimit (0.0f, 40.0f, next (s_reeseBeat) + m.offset (destReeseBeat));
+
+        PdOscPitch pitch;
+        pitch.baseHz = base;
+        pitch.detuneMode = detuneModeIndex;
+        pitch.detuneCents = next (s_osc2Detune) + m.offset (destOsc2Detune);
+        pitch.detuneHz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz);
+        pitch.spread = spread;
+        pitch.beatHz = beat;
+
+        const float driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
+
+        if (driftAmount > 0.0f)
+        {
+            drift.step();
+            pitch.driftFactor = driftFactor (driftAmount, drift.value);
+        }
+
+        pitch.semitones1 = next (s_osc1Semitones);
+        pitch.semitones2 = next (s_osc2Semitones);
+
+        const auto f = computeOscFrequencies (pitch, oscRatioCache);
+        const float subHz = subExponentCache.get (subExponent, [] (float e) { return std::exp2 (e); }) * base;
+
+        for (size_t side = 0; side < sides; ++side)
+        {
+            oscillators[side].setFrequency (f.osc1);
+            oscillators[2 + side].setFrequency (side == 0 ? f.osc2Left : f.osc2Right);
+            subs[side].setFrequency (subHz);
+        }
+
+        held.glideNote = glideNote;
+        held.driftAmount = driftAmount;
+        held.beatSpan = f.beatSpan;
+        held.osc2Right = f.osc2Right;
+        held.pitchSidesDiffer = f.osc2Left != f.osc2Right;
     }
 
-    pitch.semitones1 = next (s_osc1Semitones);
-    pitch.semitones2 = next (s_osc2Semitones);
-
-    const auto f = computeOscFrequencies (pitch, oscRatioCache);
-
-    if (sampleRate > 0.0)
-    {
-        beatPhase += (float) (f.beatSpan / sampleRate);
-
-        if (beatPhase >= 1.0f)
-            beatPhase -= std::floor (beatPhase);
-    }
-
-    oscillators[0].setFrequency (f.osc1);
-    oscillators[1].setFrequency (f.osc1);
-    oscillators[2].setFrequency (f.osc2Left);
-    oscillators[3].setFrequency (f.osc2Right);
-
-    const float subExponent = SubOscillator::pitchExponent (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f));
-    const float subHz = subExponentCache.get (subExponent, [] (float e) { return std::exp2 (e); }) * base;
+    advanceBeatPhase (held.beatSpan);
 
     // 8. DCW, morph, sub DCW and pulse widths
-    const bool locked = raw (p_reeseLock, 0.0f) > 0.5f;
-    const float dcw1Depth = next (s_osc1DcwDepth);
-    // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
-    const float dcw2Depth = locked ? dcw1Depth : next (s_osc2DcwDepth);
-    oscillators[0].setDcwDepth (clamp01 (dcw1Depth + m.offset (destOsc1Dcw)));
-    oscillators[1].setDcwDepth (clamp01 (dcw1Depth + m.offset (destOsc1Dcw)));
-    oscillators[2].setDcwDepth (clamp01 (dcw2Depth + m.offset (destOsc2Dcw)));
-    oscillators[3].setDcwDepth (clamp01 (dcw2Depth + m.offset (destOsc2Dcw)));
-
-    const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
-
-    for (auto& o : oscillators)
-        o.setMorph (morph);
-
-    const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
-
-    for (auto& sub : subs)
+    if (full || moved (bit (destOsc1Dcw) | bit (destOsc2Dcw) | bit (destPdMorph) | bit (destSubDcw) | bit (destOsc1Pw) | bit (destOsc2Pw)))
     {
-        sub.setFrequency (subHz);
-        sub.setDcw (subDcw);
+        const float dcw1Depth = next (s_osc1DcwDepth);
+        // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
+        const float dcw2Depth = reeseLocked ? dcw1Depth : next (s_osc2DcwDepth);
+        const float dcw1Total = clamp01 (dcw1Depth + m.offset (destOsc1Dcw));
+        const float dcw2Total = clamp01 (dcw2Depth + m.offset (destOsc2Dcw));
+        const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
+        const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
+        const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
+        const float pw2 = juce::jlimit (0.05f, 0.95f, (reeseLocked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
+
+        for (size_t side = 0; side < sides; ++side)
+        {
+            auto& osc1 = oscillators[side];
+            auto& osc2 = oscillators[2 + side];
+            osc1.setDcwDepth (dcw1Total);
+            osc2.setDcwDepth (dcw2Total);
+            osc1.setMorph (morph);
+            osc2.setMorph (morph);
+            osc1.setPulseWidth (pw1);
+            osc2.setPulseWidth (pw2);
+            subs[side].setDcw (subDcw);
+        }
     }
 
-    const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
-    const float pw2 = juce::jlimit (0.05f, 0.95f, (locked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
-    oscillators[0].setPulseWidth (pw1);
-    oscillators[1].setPulseWidth (pw1);
-    oscillators[2].setPulseWidth (pw2);
-    oscillators[3].setPulseWidth (pw2);
-
     // 9. Levels
-    step.osc1Gain = modulatedLevel (next (s_osc1Level), m.offset (destOsc1Level), 6.0f);
-    step.osc2Gain = modulatedLevel (next (s_osc2Level), m.offset (destOsc2Level), 6.0f);
-    step.subGain = modulatedLevel (next (s_subLevel), m.offset (destSubLevel), 0.0f);
+    if (full || moved (bit (destOsc1Level) | bit (destOsc2Level) | bit (destSubLevel)))
+    {
+        step.osc1Gain = modulatedLevel (next (s_osc1Level), m.offset (destOsc1Level), 6.0f);
+        step.osc2Gain = modulatedLevel (next (s_osc2Level), m.offset (destOsc2Level), 6.0f);
+        step.subGain = modulatedLevel (next (s_subLevel), m.offset (destSubLevel), 0.0f);
+    }
 
     // 10. Drive
     auto& main = chains[(size_t) mainChain];
     auto& spare = chains[(size_t) (1 - mainChain)];
     const bool blending = drivePosition.countdown > 0;
     const int mainDriveMode = main.shapers[0].mode;
-    const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
-    if (mainDriveMode != makeupCacheMode)
+
+    if (full || moved (bit (destDrive)))
     {
-        makeupCacheMode = mainDriveMode;
-        makeupCache.forget();
+        const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
+
+        if (mainDriveMode != makeupCacheMode)
+        {
+            makeupCacheMode = mainDriveMode;
+            makeupCache.forget();
+        }
+
+        const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
+        step.wetGain = next (s_driveGain) * makeup;
+        step.driveMix = clamp01 (next (s_driveMix));
+        step.filterAmount = clamp01 (next (s_filterEnabled));
+        const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); });
+
+        // The spare chain's shapers too, as a blend may start between two steps.
+        for (auto* chain : { &main, &spare })
+            for (size_t side = 0; side < sides; ++side)
+                chain->shapers[side].setGain (shaperGain);
     }
 
-    const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
-    step.wetGain = next (s_driveGain) * makeup;
-    step.driveMix = clamp01 (next (s_driveMix));
-    step.filterAmount = clamp01 (next (s_filterEnabled));
-    const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); });
-
-    for (auto& chain : chains)
-        for (auto& shaper : chain.shapers)
-            shaper.setGain (shaperGain);
-
     // 11. Filter
-    const float cutoffBase = next (f_filterCutoff);
-    const float envAmount = next (s_filterEnvAmount);
-    const float cutoffExponent = m.offset (destCutoff) + filterEnv * (envAmount * filterEnvVelocityScale + m.offset (destFilterEnv));
-    const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, [] (float e) { return std::pow (2.0f, e / 12.0f); });
-    const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
-    const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
-    const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
-    const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
-    const float phaseStereo = clamp01 (next (s_phaseStereo));
-
-    // The spare chain costs nothing unless a drive-position blend is running.
-    for (auto* chain : { &main, &spare })
+    if (full || moved (bit (destCutoff) | bit (destFilterEnv) | bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch))
+        || (filterEnv != held.filterEnv && held.filterEnvWeight != 0.0f) || blending != filtersBlending)
     {
-        if (chain == &spare && ! blending)
-            continue;
+        const float cutoffBase = next (f_filterCutoff);
+        const float envAmount = next (s_filterEnvAmount);
+        const float filterEnvWeight = envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
+        const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
+        const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, [] (float e) { return std::pow (2.0f, e / 12.0f); });
+        const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
+        const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
+        const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
+        const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
+        const float phaseStereo = clamp01 (next (s_phaseStereo));
 
-        for (size_t side = 0; side < 2; ++side)
+        // The spare chain costs nothing unless a drive-position blend is running.
+        for (auto* chain : { &main, &spare })
         {
-            auto& filter = chain->filters[side];
-            filter.setCutoff (cutoff);
-            filter.setResonance (resonance);
-            filter.setPhaseMix (phaseMix);
-            filter.setPhaseNotch (phaseNotch);
-            filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
+            if (chain == &spare && ! blending)
+                continue;
+
+            for (size_t side = 0; side < sides; ++side)
+            {
+                auto& filter = chain->filters[side];
+                filter.setCutoff (cutoff);
+                filter.setResonance (resonance);
+                filter.setPhaseMix (phaseMix);
+                filter.setPhaseNotch (phaseNotch);
+                filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
+            }
+        }
+
+        held.filterEnv = filterEnv;
+        held.filterEnvWeight = filterEnvWeight;
+        held.phaseStereo = phaseStereo;
+        filtersBlending = blending;
+    }
+
+    // 12. Three-band drive; while it is off its settings wait for it to come on.
+    for (auto& band : multiband)
+        band.enabled = bandsOn;
+
+    if (full || moved (bit (destMbdLow) | bit (destMbdMid) | bit (destMbdHigh)))
+    {
+        if (bandsOn)
+        {
+            const float bandMix = clamp01 (next (s_mbdMix));
+            const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
+            const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
+            const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
+            const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
+            const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
+            const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);
+            const int lowMode = bandShaperMode (bandModes[0], mainDriveMode);
+            const int midMode = bandShaperMode (bandModes[1], mainDriveMode);
+            const int highMode = bandShaperMode (bandModes[2], mainDriveMode);
+
+            for (size_t side = 0; side < sides; ++side)
+            {
+                auto& band = multiband[side];
+                band.mix = bandMix;
+                band.setCrossovers (lowCross, highCross);
+                band.setBandGains (lowGain, midGain, highGain);
+                band.setBandModes (lowMode, midMode, highMode);
+            }
+        }
+        else
+        {
+            for (auto s : { s_mbdMix, s_mbdLowAmount, s_mbdMidAmount, s_mbdHighAmount })
+                next (s);
+
+            next (f_mbdLowCross);
+            next (f_mbdHighCross);
         }
     }
 
-    // 12. Three-band drive
-    const bool bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
-    const float bandMix = clamp01 (next (s_mbdMix));
-    const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
-    const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
-    const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
-    const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
-    const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
-    const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);
-    const int lowMode = bandShaperMode (toIndex (raw (p_mbdLowMode, 0.0f)), mainDriveMode);
-    const int midMode = bandShaperMode (toIndex (raw (p_mbdMidMode, 0.0f)), mainDriveMode);
-    const int highMode = bandShaperMode (toIndex (raw (p_mbdHighMode, 0.0f)), mainDriveMode);
-
-    for (auto& band : multiband)
-    {
-        band.enabled = bandsOn;
-        band.mix = bandMix;
-        band.setCrossovers (lowCross, highCross);
-        band.setBandGains (lowGain, midGain, highGain);
-        band.setBandModes (lowMode, midMode, highMode);
-    }
-
     // 13. Engine modulation effects
-    const bool fxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
-    const int fxMode = toIndex (raw (p_modFxMode, 0.0f));
-    const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
-    const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
-    const float fxFeedback = juce::jlimit (0.0f, 0.95f, next (s_modFxFeedback));
-    const float fxMix = clamp01 (next (s_modFxMix));
-
-    for (auto& fx : modFx)
+    if (full || moved (bit (destModFxRate) | bit (destModFxDepth)))
     {
-        fx.enabled = fxOn;
-        fx.mode = fxMode;
-        fx.rate = fxRate;
-        fx.depth = fxDepth;
-        fx.feedback = fxFeedback;
-        fx.mix = fxMix;
+        const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
+        const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
+        const float fxFeedback = juce::jlimit (0.0f, 0.95f, next (s_modFxFeedback));
+        const float fxMix = clamp01 (next (s_modFxMix));
+
+        for (auto& fx : modFx)
+        {
+            fx.enabled = modFxOn;
+            fx.mode = modFxModeIndex;
+            fx.rate = fxRate;
+            fx.depth = fxDepth;
+            fx.feedback = fxFeedback;
+            fx.mix = fxMix;
+        }
     }
 
-    // 14. Post equaliser
-    const bool eqOn = raw (p_postEqEnable, 0.0f) > 0.5f;
-    const float tilt = juce::jlimit (-12.0f, 12.0f, next (s_postEqTilt));
-    const float notchOffset = m.offset (destEqNotchHz);
-    float notchHz = next (f_postEqNotchHz);
-
-    if (notchOffset != 0.0f)
-        notchHz *= notchRatioCache.get (notchOffset, [] (float o) { return std::pow (2.0f, o / 12.0f); });
-
-    notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
-    const float notchDepth = clamp01 (next (s_postEqNotchDepth));
-
-    for (auto& eq : postEq)
+    // 14. Post equaliser; while it is off its settings wait for it to come on.
+    if (full || moved (bit (destEqNotchHz)))
     {
-        eq.enabled = eqOn;
-        eq.setTilt (tilt);
-        eq.setNotchFrequency (notchHz);
-        eq.setNotchDepth (notchDepth);
+        const float tilt = juce::jlimit (-12.0f, 12.0f, next (s_postEqTilt));
+        float notchHz = next (f_postEqNotchHz);
+        const float notchDepth = clamp01 (next (s_postEqNotchDepth));
+
+        for (auto& eq : postEq)
+            eq.enabled = eqOn;
+
+        if (eqOn)
+        {
+            const float notchOffset = m.offset (destEqNotchHz);
+
+            if (notchOffset != 0.0f)
+                notchHz *= notchRatioCache.get (notchOffset, [] (float o) { return std::pow (2.0f, o / 12.0f); });
+
+            notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
+
+            for (auto& eq : postEq)
+            {
+                eq.setTilt (tilt);
+                eq.setNotchFrequency (notchHz);
+                eq.setNotchDepth (notchDepth);
+            }
+        }
     }
 
     // 15. Amplitude
-    const float outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
-    amplitude[(size_t) i] = outputGain * ampEnv * m.amplitudeMultiplier();
+    if (full || moved (bit (destOutput)))
+        held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
+
+    amplitude[(size_t) i] = held.outputGain * ampEnv * m.amplitudeMultiplier();
 
     // 16. Carried to the next step
     lfoRateOffset = m.offset (destLfo1Rate);
     lfoDepthOffset = m.offset (destLfo1Depth);
 
-    // 17. Noise
-    const float routing = clamp01 (next (s_noiseRouting));
-    const float noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
-    step.preNoiseGain = (1.0f - routing) * noiseGain;
-    postNoiseLeft[(size_t) i] = noise[0].nextSample() * routing * noiseGain;
-    postNoiseRight[(size_t) i] = noise[1].nextSample() * routing * noiseGain;
-
-    // 18. Sub send
-    const float send = clamp01 (next (s_subDriveSend));
-    step.subSend = subRouting.current == 1 ? 0.0f : send;
-
-    // 19. Feedback
-    const float feedbackAmount = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback));
-    const float tone = next (s_feedbackTone);
-
-    for (auto& loop : feedback)
+    // 17. Noise; silent noise skips its generators.
+    if (full || moved (bit (destNoiseLevel)))
     {
-        loop.setAmount (feedbackAmount);
-        loop.setTone (tone);
+        held.routing = clamp01 (next (s_noiseRouting));
+        held.noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
+        step.noiseRunning = held.noiseGain != 0.0f;
+        step.preNoiseGain = (1.0f - held.routing) * held.noiseGain;
     }
 
-    step.feedbackPostFilter = raw (p_feedbackPosition, 0.0f) > 0.5f;
-}
-
-void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
-{
-    // 1. Oscillators
-    const float o1L = oscillators[0].nextSample();
-    const float o1R = oscillators[1].nextSample();
-    const float o2L = oscillators[2].nextSample();
-    const float o2R = oscillators[3].nextSample();
-
-    // 2. Subs
-    const float subL = subs[0].nextSample() * step.subGain;
-    const float subR = subs[1].nextSample() * step.subGain;
-
-    // 3. Mix
-    float mix[2];
-
-    if (mixMode == 1)
+    if (step.noiseRunning)
     {
-        mix[0] = (step.osc1Gain * o1L) * (step.osc2Gain * o2L);
-        mix[1] = (step.osc1Gain * o1R) * (step.osc2Gain * o2R);
+        postNoiseLeft[(size_t) i] = noise[0].nextSample() * held.routing * held.noiseGain;
+        postNoiseRight[(size_t) i] = noise[1].nextSample() * held.routing * held.noiseGain;
     }
     else
     {
-        mix[0] = step.osc1Gain * o1L + step.osc2Gain * o2L;
-        mix[1] = step.osc1Gain * o1R + step.osc2Gain * o2R;
+        postNoiseLeft[(size_t) i] = postNoiseRight[(size_t) i] = 0.0f;
     }
 
-    // 4. Pre-routed noise
-    mix[0] += noise[0].nextSample() * step.preNoiseGain;
-    mix[1] += noise[1].nextSample() * step.preNoiseGain;
+    // 18. Sub send
+    if (full)
+    {
+        const float send = clamp01 (next (s_subDriveSend));
+        step.subSend = subRouting.current == 1 ? 0.0f : send;
+    }
+
+    // 19. Feedback
+    if (full || moved (bit (destFeedback)))
+    {
+        const float feedbackAmount = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback));
+        const float tone = next (s_feedbackTone);
+
+        for (size_t side = 0; side < sides; ++side)
+        {
+            feedback[side].setAmount (feedbackAmount);
+            feedback[side].setTone (tone);
+        }
+    }
+
+    if (smoothingStepsLeft > 0)
+        --smoothingStepsLeft;
+
+    fullSteps = smoothingStepsLeft > 0;
+
+    // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
+    // model's stereo shift and pre-routed noise differ between them.
+    const bool sidesDiffer = held.pitchSidesDiffer || held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
+
+    // The right side's state held from an earlier stereo note is dropped for the
+    // left's; the note's output fade-in covers the change.
+    if (sidesMayRejoin)
+    {
+        sidesMayRejoin = false;
+
+        if (! sidesDiffer)
+            sidesShared = true;
+    }
+
+    if (sidesShared && sidesDiffer)
+    {
+        partSides();
+        oscillators[3].setFrequency (held.osc2Right);
+        main.filters[1].setOctaveShift (held.phaseStereo);
+
+        if (blending)
+            spare.filters[1].setOctaveShift (held.phaseStereo);
+    }
+}
+
+void SynthEngine::advanceBeatPhase (float beatSpan) noexcept
+{
+    if (sampleRate > 0.0 && beatSpan != 0.0f)
+    {
+        beatPhase += (float) (beatSpan / sampleRate);
+
+        if (beatPhase >= 1.0f)
+            beatPhase -= std::floor (beatPhase);
+    }
+}
+
+bool SynthEngine::anySmootherMoving() const noexcept
+{
+    for (const auto& s : linear)
+        if (s.isSmoothing())
+            return true;
+
+    for (const auto& s : frequency)
+        if (s.isSmoothing())
+            return true;
+
+    return false;
+}
+
+template <bool sidesAlike>
+void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
+{
+    constexpr int sides = sidesAlike ? 1 : 2;
+
+    // 1. Oscillators, 2. subs, 3. mix
+    float mix[2], sub[2];
+
+    for (int ch = 0; ch < sides; ++ch)
+    {
+        const float o1 = oscillators[(size_t) ch].nextSample();
+        const float o2 = oscillators[(size_t) (2 + ch)].nextSample();
+        sub[ch] = subs[(size_t) ch].nextSample() * step.subGain;
+
+        if (mixMode == 1)
+            mix[ch] = (step.osc1Gain * o1) * (step.osc2Gain * o2);
+        else
+            mix[ch] = step.osc1Gain * o1 + step.osc2Gain * o2;
+    }
+
+    // 4. Pre-routed noise. The generators advance whenever the noise is audible at
+    // all, so the post-routed part draws the same values whatever the routing; the
+    // sides are never alike while a pre-routed part sounds.
+    if (step.noiseRunning)
+    {
+        const float n0 = noise[0].nextSample();
+        const float n1 = noise[1].nextSample();
+
+        if (! sidesAlike)
+        {
+            mix[0] += n0 * step.preNoiseGain;
+            mix[1] += n1 * step.preNoiseGain;
+        }
+    }
 
     // 5. DC blocking
-    mix[0] = oscDcBlockers[0].process (mix[0]);
-    mix[1] = oscDcBlockers[1].process (mix[1]);
+    for (int ch = 0; ch < sides; ++ch)
+        mix[ch] = oscDcBlockers[(size_t) ch].process (mix[ch]);
 
     // 6. Sub shares
     float preShare = step.subSend;
@@ -977,17 +1187,20 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
         --subRouting.countdown;
     }
 
-    const float sub[2] = { subL, subR };
     float y[2];
     auto& main = chains[(size_t) mainChain];
     auto& spare = chains[(size_t) (1 - mainChain)];
     const bool blending = drivePosition.countdown > 0;
-    float theta = 0.0f;
+    float oldWeight = 1.0f, newWeight = 0.0f;
 
     if (blending)
-        theta = (1.0f - (float) drivePosition.countdown / (float) drivePosition.length) * halfPi;
+    {
+        const float theta = (1.0f - (float) drivePosition.countdown / (float) drivePosition.length) * halfPi;
+        oldWeight = std::cos (theta);
+        newWeight = std::sin (theta);
+    }
 
-    for (int ch = 0; ch < 2; ++ch)
+    for (int ch = 0; ch < sides; ++ch)
     {
         // 7. Chain input
         float x = preShare * sub[ch] + mix[ch];
@@ -1001,7 +1214,7 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
         {
             const float yOld = runChain (main, ch, drivePosition.previous, x);
             const float yNew = runChain (spare, ch, drivePosition.current, x);
-            y[ch] = std::cos (theta) * yOld + std::sin (theta) * yNew;
+            y[ch] = oldWeight * yOld + newWeight * yNew;
         }
         else
         {
@@ -1017,7 +1230,7 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
         drivePosition.previous = drivePosition.current;
     }
 
-    for (int ch = 0; ch < 2; ++ch)
+    for (int ch = 0; ch < sides; ++ch)
     {
         // 9. Post-filter feedback and the tone low-pass
         auto& loop = feedback[(size_t) ch];
@@ -1033,7 +1246,30 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
 
     // 11. Voice output
     outLeft = postShare * sub[0] + y[0];
-    outRight = postShare * sub[1] + y[1];
+    outRight = sidesAlike ? outLeft : postShare * sub[1] + y[1];
+}
+
+void SynthEngine::partSides() noexcept
+{
+    // The right side has not run while the sides were alike; it carries on from the
+    // left side's state, which is the state it would have reached itself.
+    oscillators[1] = oscillators[0];
+    oscillators[3] = oscillators[2];
+    oscillators[1].setSyncPartner (&oscillators[3]);
+    oscillators[3].setSyncPartner (&oscillators[1]);
+    subs[1] = subs[0];
+    oscDcBlockers[1] = oscDcBlockers[0];
+
+    for (auto& chain : chains)
+    {
+        chain.shapers[1] = chain.shapers[0];
+        chain.filters[1] = chain.filters[0];
+    }
+
+    feedback[1] = feedback[0];
+    multiband[1] = multiband[0];
+    sidesShared = false;
+    partedInChunk = true;
 }
 
 float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, float x) noexcept
@@ -1061,7 +1297,8 @@ void SynthEngine::clearSpareChain() noexcept
 
 void SynthEngine::clearVoiceState() noexcept
 {
-    oversampler.reset();
+    downsampler.reset();
+    downsamplerSidesAlike = true;
 
     for (auto& chain : chains)
     {
@@ -1114,4 +1351,7 @@ void SynthEngine::clearVoiceState() noexcept
         glideNote = targetNote;
 
     lfoRateOffset = lfoDepthOffset = osc2PhaseOffsetMod = 0.0f;
+    sidesShared = true;
+    sidesMayRejoin = false;
+    fullSteps = true;
 }

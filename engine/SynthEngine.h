@@ -5,6 +5,7 @@
 
 #include "engine/DriveShaper.h"
 #include "engine/FeedbackLoop.h"
+#include "engine/HalfBandDownsampler.h"
 #include "engine/LastValueCache.h"
 #include "engine/Lfo.h"
 #include "engine/ModFx.h"
@@ -182,6 +183,7 @@ private:
     {
         float osc1Gain = 0.0f, osc2Gain = 0.0f, subGain = 0.0f;
         float preNoiseGain = 0.0f;
+        bool noiseRunning = false;
         float subSend = 0.0f;
         float driveMix = 1.0f, wetGain = 1.0f, filterAmount = 0.0f;
         bool feedbackPostFilter = false;
@@ -208,7 +210,11 @@ private:
 
     void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void controlStep (int i) noexcept;
+    template <bool sidesAlike>
     void voiceSample (float& outLeft, float& outRight) noexcept;
+    void partSides() noexcept;
+    void advanceBeatPhase (float beatSpan) noexcept;
+    bool anySmootherMoving() const noexcept;
     float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
     void clearSpareChain() noexcept;
     void clearVoiceState() noexcept;
@@ -244,6 +250,12 @@ private:
 
     juce::dsp::Oversampling<float> oversampler;
 
+    // The voice at twice the host rate, and the way back down. Nothing is up-sampled:
+    // the voice makes its samples at the doubled rate.
+    juce::AudioBuffer<float> upBuffer;
+    HalfBandDownsampler downsampler;
+    bool downsamplerSidesAlike = true, partedInChunk = false;
+
     std::array<LinearSmoother, numLinear> linear;
     std::array<FrequencySmoother, numFrequency> frequency;
 
@@ -264,9 +276,13 @@ private:
     // Modulation carried to the next host step (or the next note-on).
     float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, osc2PhaseOffsetMod = 0.0f;
 
-    // Per-chunk modes
+    // Per-chunk modes and values
     int mixMode = 0, detuneModeIndex = 0;
     bool autoMakeup = false;
+    float subExponent = 0.0f;
+    bool reeseLocked = false, bandsOn = false, modFxOn = false, eqOn = false;
+    std::array<int, 3> bandModes {};
+    int modFxModeIndex = 0;
 
     StepValues step;
 
@@ -282,6 +298,31 @@ private:
     std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
 
     bool nonFiniteReset = false;
+
+    // While every per-side input of the voice is the same on both sides and both sides
+    // start from the same state, the right side's samples equal the left's bit for bit:
+    // the voice then runs the left side only and copies it. The sides part (the left
+    // side's state copied onto the right) at the first host step whose inputs differ.
+    bool sidesShared = true;
+    bool sidesMayRejoin = false;
+
+    // The inputs of the last per-sample LFO rate update; unchanged inputs give the
+    // same settings, so the update is skipped.
+    float lastLfoRate = 0.0f, lastLfoKnobRate = 0.0f, lastLfoPhase = 0.0f;
+    bool lfoRateCurrent = false;
+
+    // What the last host step computed, for the steps that do not compute it again.
+    struct HeldStep
+    {
+        float glideNote = 0.0f, driftAmount = 0.0f, beatSpan = 0.0f, osc2Right = 0.0f;
+        float filterEnv = 0.0f, filterEnvWeight = 0.0f, phaseStereo = 0.0f;
+        float outputGain = 0.0f, routing = 0.0f, noiseGain = 0.0f;
+        bool pitchSidesDiffer = false;
+    };
+
+    HeldStep held;
+    bool fullSteps = true, filtersBlending = false;
+    int rampSteps = 0, smoothingStepsLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SynthEngine)
 };

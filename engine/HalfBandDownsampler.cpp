@@ -1,0 +1,80 @@
+#include "engine/HalfBandDownsampler.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+HalfBandDownsampler::HalfBandDownsampler()
+{
+    // The down-sampling stage of the framework's maximum-quality 2x polyphase IIR
+    // oversampler: transition width 0.12 x 0.5, stop band -75 dB.
+    auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (0.06f, -75.0f);
+
+    for (int i = 0; i < structure.directPath.size(); ++i)
+        coefficients.push_back (structure.directPath.getObjectPointer (i)->coefficients[0]);
+
+    directStages = (int) coefficients.size();
+
+    for (int i = 1; i < structure.delayedPath.size(); ++i)
+        coefficients.push_back (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
+
+    jassert ((int) coefficients.size() <= maxStages);
+    coefficients.resize ((size_t) std::min ((int) coefficients.size(), maxStages));
+    directStages = std::min (directStages, (int) coefficients.size());
+}
+
+void HalfBandDownsampler::reset() noexcept
+{
+    for (auto& s : state)
+        s.fill (0.0f);
+
+    delayed.fill (0.0f);
+}
+
+void HalfBandDownsampler::process (int side, const float* input, float* output, int n) noexcept
+{
+    const float* coeffs = coefficients.data();
+    const int numStages = (int) coefficients.size();
+    float* v = state[(size_t) side].data();
+    float delay = delayed[(size_t) side];
+
+    for (int i = 0; i < n; ++i)
+    {
+        // Direct path
+        float x = input[2 * i];
+
+        for (int k = 0; k < directStages; ++k)
+        {
+            const float alpha = coeffs[k];
+            const float y = alpha * x + v[k];
+            v[k] = x - alpha * y;
+            x = y;
+        }
+
+        const float directOut = x;
+
+        // Delayed path
+        x = input[2 * i + 1];
+
+        for (int k = directStages; k < numStages; ++k)
+        {
+            const float alpha = coeffs[k];
+            const float y = alpha * x + v[k];
+            v[k] = x - alpha * y;
+            x = y;
+        }
+
+        output[i] = (delay + directOut) * 0.5f;
+        delay = x;
+    }
+
+    delayed[(size_t) side] = delay;
+
+    // As the framework does after each block, so that decaying states end in zeros.
+    for (int k = 0; k < numStages; ++k)
+        juce::dsp::util::snapToZero (v[k]);
+}
+
+void HalfBandDownsampler::copyState (int from, int to) noexcept
+{
+    state[(size_t) to] = state[(size_t) from];
+    delayed[(size_t) to] = delayed[(size_t) from];
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+// The voice's way back from twice the host rate: the framework's polyphase half-band
+// IIR decimator (the same allpass design, arithmetic and order as its 2x oversampler,
+// so the output is the same bit for bit), with each side's filter state in plain
+// arrays. A side whose input equals the other's can then be filtered once and its
+// state copied, which the framework's own object cannot do.
+class HalfBandDownsampler
+{
+public:
+    HalfBandDownsampler();
+
+    void reset() noexcept;
+
+    // Turns 2 n samples at the doubled rate into n samples of the given side.
+    void process (int side, const float* input, float* output, int n) noexcept;
+
+    // Makes side `to` continue from side `from`'s state.
+    void copyState (int from, int to) noexcept;
+
+    static constexpr int maxStages = 16;
+
+private:
+    std::vector<float> coefficients;
+    int directStages = 0;
+    std::array<std::array<float, maxStages>, 2> state {};
+    std::array<float, 2> delayed {};
+};
