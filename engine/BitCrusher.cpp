@@ -24,7 +24,12 @@ float BitCrusher::nextNoise() noexcept
 
 float BitCrusher::quantise (float x, float& ditherState) noexcept
 {
-    const float levels = std::exp2 (bits - 1.0f);
+    // The word length changes at most once a block; hold moments come up to every sample.
+    if (! (bits == levelsBits))
+    {
+        levelsBits = bits;
+        levels = std::exp2 (bits - 1.0f);
+    }
     if (! (levels >= 1.0f))
         return 0.0f;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 // Sample-rate reduction with optional timing jitter, then quantisation to 4 .. 16 bits
 // with optional high-passed triangular dither, mixed with the dry signal.
@@ -36,4 +37,7 @@ private:
     float phase = 0.0f;
     float ditherLeft = 0.0f, ditherRight = 0.0f;
     std::uint32_t noiseState = 0xc0ffee;
+    // 2^(bits - 1) for the word length it was computed from (NaN: not yet).
+    float levelsBits = std::numeric_limits<float>::quiet_NaN();
+    float levels = 0.0f;
 };

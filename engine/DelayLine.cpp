@@ -31,11 +31,15 @@ float DelayLine::readFractional (float delay) const noexcept
     // A NaN delay would survive the clamp and index nowhere.
     const double d = std::isfinite (delay) ? std::clamp ((double) delay, 0.0, (double) (n - 1)) : 0.0;
 
-    // In double: a float position loses the fraction once the index grows large.
+    // In double: a float position loses the fraction once the index grows large. The
+    // position is above -n, so truncation corrects to floor with one step, and the
+    // power-of-two mask wraps a negative index as the modulo would.
     const double position = (double) writeIndex - d;
-    const double whole = std::floor (position);
-    const auto frac = (float) (position - whole);
-    const int k = (((int) whole % n) + n) & mask;
+    int whole = (int) position;
+    if ((double) whole > position)
+        --whole;
+    const auto frac = (float) (position - (double) whole);
+    const int k = whole & mask;
     const float a = ring[(size_t) k];
     const float b = ring[(size_t) ((k + 1) & mask)];
     const float y = a + (b - a) * frac;

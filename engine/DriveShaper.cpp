@@ -1,5 +1,7 @@
 #include "engine/DriveShaper.h"
 
+#include "engine/FastSin.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,15 +29,6 @@ void DriveShaper::reset()
     previousMode = mode;
     crossfadeCountdown = 0;
     softCacheValid = foldCacheValid = false;
-}
-
-void DriveShaper::setMode (int newMode)
-{
-    if (newMode == mode)
-        return;
-    previousMode = mode;
-    mode = newMode;
-    crossfadeCountdown = crossfadeLength;
 }
 
 void DriveShaper::snapMode (int newMode)
@@ -73,11 +66,11 @@ float DriveShaper::shapeFold (float x)
     if (std::abs (u - w) < 0.0001)
     {
         foldCacheValid = false;
-        return (float) (0.7 * std::sin (u));
+        return (float) (0.7 * fastSinDouble (u));
     }
 
-    const double cw = (foldCacheValid && foldCachedArg == w) ? foldCachedValue : std::cos (w);
-    const double cu = std::cos (u);
+    const double cw = (foldCacheValid && foldCachedArg == w) ? foldCachedValue : fastCosDouble (w);
+    const double cu = fastCosDouble (u);
     foldCachedArg = u;
     foldCachedValue = cu;
     foldCacheValid = true;

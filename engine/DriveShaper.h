@@ -27,7 +27,15 @@ public:
     void reset();
 
     // Starts the 5 ms blend from the current mode when the mode differs.
-    void setMode (int newMode);
+    // Inline: the engine asks every band shaper for its mode at every host step.
+    void setMode (int newMode)
+    {
+        if (newMode == mode)
+            return;
+        previousMode = mode;
+        mode = newMode;
+        crossfadeCountdown = crossfadeLength;
+    }
 
     // Takes a mode at once, without a blend (used at a note-on).
     void snapMode (int newMode);

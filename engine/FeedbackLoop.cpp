@@ -37,15 +37,6 @@ void FeedbackLoop::setTone (float hz)
     }
 }
 
-void FeedbackLoop::capture (float chainOutput)
-{
-    toneState += (chainOutput - toneState) * toneCoefficient;
-    // A non-finite chain output would otherwise stay in the loop for good.
-    if (! std::isfinite (toneState))
-        toneState = 0.0f;
-    value = limitFedBack (toneState);
-}
-
 float limitFedBack (float x)
 {
     constexpr float knee = 0.5f * FeedbackLoop::fedBackLimit;

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <cmath>
+
+// The bound on the fed-back signal: the identity up to twice full scale, then a smooth
+// knee that never exceeds FeedbackLoop::fedBackLimit in magnitude. NaN stays NaN.
+float limitFedBack (float x);
+
 // One side's feedback path around the drive/filter chain: the chain output, low-passed
 // by the tone filter, comes back scaled by the feedback amount, either into the chain
 // input ("pre drive") or onto the chain output ("post filter").
@@ -31,8 +37,16 @@ public:
     float fedBack() const { return amount * value; }
 
     // Takes the chain output of this 2x sample (after the post-filter feedback, when
-    // that is the position) and prepares the value fed back at the next one.
-    void capture (float chainOutput);
+    // that is the position) and prepares the value fed back at the next one. Inline:
+    // it runs per side at every 2x sample.
+    void capture (float chainOutput)
+    {
+        toneState += (chainOutput - toneState) * toneCoefficient;
+        // A non-finite chain output would otherwise stay in the loop for good.
+        if (! std::isfinite (toneState))
+            toneState = 0.0f;
+        value = std::abs (toneState) > 0.5f * fedBackLimit ? limitFedBack (toneState) : toneState;
+    }
 
     double hostRate = 44100.0;
     float amount = 0.0f;
@@ -42,6 +56,3 @@ public:
     float value = 0.0f;
 };
 
-// The bound on the fed-back signal: the identity up to twice full scale, then a smooth
-// knee that never exceeds FeedbackLoop::fedBackLimit in magnitude. NaN stays NaN.
-float limitFedBack (float x);

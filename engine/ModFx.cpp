@@ -1,5 +1,9 @@
 #include "engine/ModFx.h"
 
+#include "engine/FastSin.h"
+#include "engine/FastTan.h"
+#include "engine/FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +26,8 @@ void ModFx::prepare (double newSampleRate)
     for (auto& s : stages)
         s = PhaserStage { sampleRate, 0.0f, 0.0f, 0.0f };
     coefficientsHz = std::numeric_limits<float>::quiet_NaN();
+    incrementRate = std::numeric_limits<float>::quiet_NaN();
+    msToSamples = (float) sampleRate / 1000.0f;
 
     chorusCoefficient = (float) (1.0 - std::exp (-25132.742 / sampleRate)); // 4 kHz one-pole
     lfoPhase = 0.0f;
@@ -44,8 +50,14 @@ float ModFx::processSample (float x) noexcept
     if (! enabled || ! (mix > 0.0f))
         return x;
 
-    const float lfo = std::sin (lfoPhase + phaseOffset);
-    lfoPhase += twoPi * rate / (float) sampleRate;
+    const float lfo = fastSin (lfoPhase + phaseOffset);
+    // Rate is written by the owner once per block or chunk; the division is kept with it.
+    if (! (rate == incrementRate))
+    {
+        incrementRate = rate;
+        lfoIncrement = twoPi * rate / (float) sampleRate;
+    }
+    lfoPhase += lfoIncrement;
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
     if (! (lfoPhase >= 0.0f && lfoPhase < twoPi)) // a negative or absurd rate from modulation
@@ -55,7 +67,6 @@ float ModFx::processSample (float x) noexcept
             lfoPhase += twoPi;
     }
 
-    const float msToSamples = (float) sampleRate / 1000.0f;
     float wet = 0.0f;
 
     switch (mode)
@@ -65,13 +76,13 @@ float ModFx::processSample (float x) noexcept
             const float d = delayLine.readFractional ((18.0f + 8.0f * depth * lfo) * msToSamples);
             delayLine.push (x);
             chorusState = flushTiny (chorusState + (d - chorusState) * chorusCoefficient);
-            wet = std::tanh (1.2f * chorusState) * 0.85f;
+            wet = fastTanh (1.2f * chorusState) * 0.85f;
             break;
         }
         case flanger:
         {
             const float d = delayLine.readFractional ((4.0f + 3.5f * depth * lfo) * msToSamples);
-            delayLine.push (flushTiny (std::tanh (d * feedback) + x));
+            delayLine.push (flushTiny (fastTanh (d * feedback) + x));
             wet = d;
             break;
         }
@@ -100,8 +111,7 @@ float ModFx::processPhaser (float x, float lfo) noexcept
         {
             auto& s = stages[i];
             const double fi = std::clamp ((double) (f * stageRatios[i]), 20.0, 0.45 * s.sampleRate);
-            const auto t = (float) std::tan (3.141592653589793 * fi / s.sampleRate);
-            s.coefficient = (1.0f - t) / (1.0f + t);
+            s.coefficient = (float) allpassCoefficientAt (3.141592653589793 * fi / s.sampleRate);
         }
     }
 

@@ -48,8 +48,12 @@ private:
     float chorusState = 0.0f;
     float chorusCoefficient = 1.0f;
     // The sweep frequency the stage coefficients were computed for: with the depth at 0
-    // (or the sweep at a standstill) the four double tan calls are skipped.
+    // (or the sweep at a standstill) the four coefficient tangents are skipped.
     float coefficientsHz = std::numeric_limits<float>::quiet_NaN();
+    // The LFO's phase step for the rate it was computed from (NaN: not yet).
+    float incrementRate = std::numeric_limits<float>::quiet_NaN();
+    float lfoIncrement = 0.0f;
+    float msToSamples = 44.1f;
     DelayLine delayLine;
     std::array<PhaserStage, 4> stages;
 };

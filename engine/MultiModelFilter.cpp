@@ -1,5 +1,6 @@
 #include "engine/MultiModelFilter.h"
 
+#include "engine/FastTan.h"
 #include "engine/FastTanh.h"
 
 #include <algorithm>
@@ -13,17 +14,43 @@ constexpr double pi = 3.14159265358979323846;
 
 void AllpassCascade::updateCoefficients()
 {
-    const double m = std::pow (2.0, (double) octaveShift);
+    // 2^shift changes only with the stereo control, not with every cutoff.
+    if (! (octaveShift == factorShift))
+    {
+        factorShift = octaveShift;
+        shiftFactor = std::pow (2.0, (double) octaveShift);
+    }
+    const double m = shiftFactor;
     const double low = 0.5 * cutoff * m;
-    const double ratio = std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
+    // The top stage sits two octaves above the lowest: (2 fc m / low) is exactly 4
+    // (scaling by powers of two is exact) whenever low is at least 1 Hz.
+    static const double twoOctaveRatio = std::pow (4.0, 1.0 / 5.0);
+    const double ratio = low >= 1.0 ? twoOctaveRatio : std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
     const double top = 0.45 * sampleRate;
+    const double radiansPerHz = pi / sampleRate;
+
+    // Powers of the ratio instead of a running product: the six stages are then
+    // independent and the compiler evaluates them two at a time.
+    static const double twoOctavePowers[numStages] = { 1.0,
+                                                       twoOctaveRatio,
+                                                       twoOctaveRatio * twoOctaveRatio,
+                                                       twoOctaveRatio * twoOctaveRatio * twoOctaveRatio,
+                                                       twoOctaveRatio * twoOctaveRatio * twoOctaveRatio * twoOctaveRatio,
+                                                       4.0 };
+    if (ratio == twoOctaveRatio)
+    {
+        double w[numStages];
+        for (int i = 0; i < numStages; ++i)
+            w[i] = std::clamp (low * twoOctavePowers[i], 20.0, top) * radiansPerHz;
+        for (int i = 0; i < numStages; ++i)
+            coefficients[i] = (float) allpassCoefficientAt (w[i]);
+        return;
+    }
 
     double f = low;
     for (int i = 0; i < numStages; ++i)
     {
-        const double fc = std::clamp (f, 20.0, top);
-        const double t = std::tan (pi * fc / sampleRate);
-        coefficients[i] = (float) ((1.0 - t) / (1.0 + t));
+        coefficients[i] = (float) allpassCoefficientAt (std::clamp (f, 20.0, top) * radiansPerHz);
         f *= ratio;
     }
 }
@@ -81,7 +108,7 @@ void MultiModelFilter::setCutoff (float hz)
         return;
 
     cutoffHz = c;
-    g = (float) std::tan (pi * c / sampleRate);
+    g = (float) fastTan (pi * c / sampleRate);
     stageGain = g / (1.0f + g);
     stageGain2 = stageGain * stageGain;
     stageGain3 = stageGain2 * stageGain;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 // The "phase" filter model: six first-order allpass sections spread geometrically from
 // half to twice the (octave-shifted) cutoff, with feedback around the cascade and a dry
 // mix that turns the phase shift into notches.
@@ -23,6 +25,11 @@ public:
     float coefficients[numStages] = {};
     float states[numStages] = {};
     float lastOutput = 0.0f;
+
+private:
+    // 2^octaveShift, kept for the shift it was computed from (NaN: not yet computed).
+    float factorShift = std::numeric_limits<float>::quiet_NaN();
+    double shiftFactor = 1.0;
 };
 
 // The voice filter: four models with independent states ("ladder", "diode", "state"

@@ -1,5 +1,7 @@
 #include "engine/PlateReverb.h"
 
+#include "engine/FastSin.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,9 +28,6 @@ void sizeRing (std::vector<float>& ring, int& mask, int minimumLength)
 
 float PlateReverb::Allpass::process (float x) noexcept
 {
-    if (ring.empty())
-        return x;
-
     const float t = ring[(size_t) ((index - length) & mask)];
     const float v = flushTiny (x - coefficient * t);
     ring[(size_t) index] = v;
@@ -38,9 +37,6 @@ float PlateReverb::Allpass::process (float x) noexcept
 
 float PlateReverb::Delay::process (float x) noexcept
 {
-    if (ring.empty())
-        return x;
-
     ring[(size_t) index] = flushTiny (x);
     index = (index + 1) & mask;
     return ring[(size_t) ((index - length) & mask)];
@@ -48,12 +44,13 @@ float PlateReverb::Delay::process (float x) noexcept
 
 float PlateReverb::ModulatedAllpass::process (float x, float modulation) noexcept
 {
-    if (ring.empty())
-        return x;
-
     const float position = (float) index - ((float) length + modulation);
-    const float whole = std::floor (position);
-    const int i = (int) whole;
+    // The position lies within one ring of the write index, so truncation corrected by
+    // one step is floor, without the library call.
+    int i = (int) position;
+    if ((float) i > position)
+        --i;
+    const auto whole = (float) i;
     const float a = ring[(size_t) (i & mask)];
     const float t = a + (ring[(size_t) ((i + 1) & mask)] - a) * (position - whole);
     const float v = flushTiny (x - coefficient * t);
@@ -184,8 +181,8 @@ void PlateReverb::process (float& left, float& right) noexcept
     if (lfoPhase >= twoPi)
         lfoPhase -= twoPi;
     const auto excursion = (float) (8.0 * scale);
-    const float m1 = std::sin (lfoPhase) * excursion;
-    const float m2 = std::sin (lfoPhase + 2.094f) * excursion;
+    const float m1 = fastSin (lfoPhase) * excursion;
+    const float m2 = fastSin (lfoPhase + 2.094f) * excursion;
 
     auto runHalf = [this] (TankHalf& half, float input, float modulation)
     {

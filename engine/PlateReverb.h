@@ -12,6 +12,9 @@ public:
     static constexpr double referenceRate = 29761.0;
     static constexpr double maximumPreDelaySeconds = 0.2;
 
+    // The lines below do not check for an empty ring: prepare sizes every ring at once,
+    // and process returns early while the reverb is unprepared.
+
     struct Allpass
     {
         std::vector<float> ring;
@@ -27,7 +30,7 @@ public:
         int mask = 0, length = 1, index = 0;
 
         float process (float x) noexcept;
-        float tap (int offset) const noexcept { return ring.empty() ? 0.0f : ring[(std::size_t) ((index - offset) & mask)]; }
+        float tap (int offset) const noexcept { return ring[(std::size_t) ((index - offset) & mask)]; }
     };
 
     struct ModulatedAllpass
@@ -38,7 +41,7 @@ public:
 
         // modulation in samples, added to the base length
         float process (float x, float modulation) noexcept;
-        float tap (int offset) const noexcept { return ring.empty() ? 0.0f : ring[(std::size_t) ((index - offset) & mask)]; }
+        float tap (int offset) const noexcept { return ring[(std::size_t) ((index - offset) & mask)]; }
     };
 
     struct TankHalf

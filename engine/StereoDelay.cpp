@@ -1,5 +1,7 @@
 #include "engine/StereoDelay.h"
 
+#include "engine/FastTanh.h"
+
 #include <cmath>
 
 namespace
@@ -70,9 +72,24 @@ float StereoDelay::readDelayed (const std::vector<float>& ring, double delay) co
     // In double: with up to half a million samples a float position keeps too few
     // fraction bits for a clean interpolation.
     const double position = (double) writeIndex - delay;
-    const double whole = std::floor (position);
-    const auto frac = (float) (position - whole);
-    const int k = (((int) std::fmod (whole, (double) n)) + n) & mask;
+    int k;
+    float frac;
+    if (position > -1.0e9 && position < 1.0e9)
+    {
+        // Truncation corrected by one step is floor here, and the power-of-two mask wraps
+        // a negative index as the modulo would.
+        int whole = (int) position;
+        if ((double) whole > position)
+            --whole;
+        frac = (float) (position - (double) whole);
+        k = whole & mask;
+    }
+    else
+    {
+        const double whole = std::floor (position);
+        frac = (float) (position - whole);
+        k = (((int) std::fmod (whole, (double) n)) + n) & mask;
+    }
     const float a = ring[(size_t) k];
     const float b = ring[(size_t) ((k + 1) & mask)];
     return a + (b - a) * frac;
@@ -100,8 +117,8 @@ void StereoDelay::process (float& left, float& right) noexcept
     highPassInRight = toneRight;
     highPassOutRight = hR;
 
-    const float fL = std::tanh (hL);
-    const float fR = std::tanh (hR);
+    const float fL = fastTanh (hL);
+    const float fR = fastTanh (hR);
 
     if (pingPong)
     {
