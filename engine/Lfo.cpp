@@ -1,5 +1,7 @@
 #include "engine/Lfo.h"
 
+#include "engine/FastSin.h"
+
 #include <cmath>
 
 const std::array<LfoSyncDivision, 10> lfoSyncDivisions { {
@@ -70,7 +72,9 @@ float Lfo::next() noexcept
 
     switch (shape)
     {
-        case sine:          value = (float) std::sin (juce::MathConstants<double>::twoPi * p); break;
+        // Within 6e-7 of the exact sine (the float rounding of the angle, then the
+        // polynomial's 1e-7): a cutoff swept by 48 semitones moves by 3e-5 of one.
+        case sine:          value = fastSin ((float) (juce::MathConstants<double>::twoPi * p)); break;
         case triangle:      value = p < 0.5 ? (float) (4.0 * p - 1.0) : (float) (3.0 - 4.0 * p); break;
         case square:        value = p < 0.5 ? 1.0f : -1.0f; break;
         case sampleAndHold: value = held; break;

@@ -32,6 +32,27 @@ TEST (Lfo, ShapesOverOneCycle)
     }
 }
 
+TEST (Lfo, SineStaysWithinItsBoundOverManyCycles)
+{
+    Lfo lfo;
+    lfo.prepare (48000.0);
+    lfo.setFreeRate (3.7f);
+    lfo.setShape (Lfo::sine);
+    lfo.updateIncrement();
+
+    double phase = 0.0, worst = 0.0;
+
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double exact = std::sin (juce::MathConstants<double>::twoPi * phase);
+        worst = std::max (worst, std::abs ((double) lfo.next() - exact));
+        phase += lfo.getIncrement();
+        phase -= std::floor (phase);
+    }
+
+    EXPECT_LT (worst, 6.0e-7);
+}
+
 TEST (Lfo, PhaseOffsetShiftsTheCycle)
 {
     auto lfo = makeLfo (Lfo::square);
