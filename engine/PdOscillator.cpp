@@ -39,6 +39,7 @@ void PdOscillator::prepare (double rate)
 {
     sampleRate = rate;
     inverseRate = rate > 0.0 ? (float) (1.0 / rate) : 0.0f;
+    increment = frequency * inverseRate;
     phase = 0.0f;
     wrapped = false;
     wrapFraction = 0.0f;
@@ -54,31 +55,13 @@ void PdOscillator::prepare (double rate)
     setWave (wave);
 }
 
-void PdOscillator::setFrequency (float hz)
-{
-    frequency = std::isfinite (hz) ? hz : 0.0f;
-}
-
-void PdOscillator::setDcwDepth (float depth)
-{
-    dcwDepth = clampf (depth, 0.0f, 1.0f);
-}
-
 void PdOscillator::setWave (int newWave)
 {
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
-}
-
-void PdOscillator::setPulseWidth (float width)
-{
-    pulseWidth = clampf (width, 0.05f, 0.95f);
-}
-
-void PdOscillator::setMorph (float amount)
-{
-    morph = clampf (amount, 0.0f, 1.0f);
+    shapeDcw = std::numeric_limits<float>::quiet_NaN();
+    morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
 }
 
 void PdOscillator::resetPhase (float newPhase)
@@ -91,11 +74,8 @@ void PdOscillator::resetPhase (float newPhase)
         phase = 0.0f;
 }
 
-float PdOscillator::shapeAt (int w, float p, float dcw, float dt, bool bandLimited) const
+float PdOscillator::pulseAt (float p, float dt, bool bandLimited) const
 {
-    if (w != pdWavePwm)
-        return pdWaveSample (w, p, dcw, engineRatio);
-
     // The offset is the pulse's own level shift (pulse width 0.25 sits 0.5 lower);
     // a sync jump is a difference, so it cancels there.
     float v = (pulseWidth > p ? 1.0f : -1.0f) - (1.0f - 2.0f * pulseWidth);
@@ -110,24 +90,46 @@ float PdOscillator::shapeAt (int w, float p, float dcw, float dt, bool bandLimit
     return v;
 }
 
-float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited) const
+float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const
 {
-    float v = shapeAt (wave, p, dcw, dt, bandLimited) * waveGain;
-    if (morph > 0.0f && wave != pdWavePwm)
+    if (wave == pdWavePwm)
+        return pulseAt (p, dt, bandLimited) * waveGain;
+
+    float v = pdWaveValue (main, p) * waveGain;
+    if (morph > 0.0f)
     {
-        const int next = (wave + 1) % pdWaveCount;
-        float t = shapeAt (next, p, dcw, dt, bandLimited);
-        if (next == pdWavePwm)
-            t += 1.0f - 2.0f * pulseWidth; // the morph target is the plain +-1 pulse
+        // The morph target is the plain +-1 pulse, hence the offset put back.
+        const float t = next.wave == pdWavePwm ? pulseAt (p, dt, bandLimited) + (1.0f - 2.0f * pulseWidth)
+                                               : pdWaveValue (next, p);
         v += (t * morphTargetGain - v) * morph;
     }
     return v;
 }
 
+void PdOscillator::updateShapes (float dcw)
+{
+    // NaN never compares equal, so a NaN key always rebuilds.
+    if (! (dcw == shapeDcw))
+    {
+        shapeDcw = dcw;
+        shape = makePdWaveShape (wave, dcw, engineRatio);
+    }
+    if (morph > 0.0f && ! (dcw == morphShapeDcw))
+    {
+        morphShapeDcw = dcw;
+        morphShape = makePdWaveShape ((wave + 1) % pdWaveCount, dcw, engineRatio);
+    }
+}
+
+float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited)
+{
+    if (wave != pdWavePwm)
+        updateShapes (dcw);
+    return valueWith (shape, morphShape, p, dt, bandLimited);
+}
+
 float PdOscillator::nextSample()
 {
-    increment = frequency * inverseRate;
-
     bool synced = false;
     float jump = 0.0f;
     float syncFraction = 0.0f;
@@ -161,7 +163,11 @@ float PdOscillator::nextSample()
     float fade = 1.0f;
     if (resetCountdown > 0)
     {
-        const float o = valueAt (oldPhase, oldDcw, increment, true);
+        // Rare and short, so the old DCW's shapes are built per sample rather than
+        // evicting the running ones.
+        const auto oldShape = makePdWaveShape (wave, oldDcw, engineRatio);
+        const auto oldMorphShape = morph > 0.0f ? makePdWaveShape ((wave + 1) % pdWaveCount, oldDcw, engineRatio) : PdWaveShape {};
+        const float o = valueWith (oldShape, oldMorphShape, oldPhase, increment, true);
         const float u = 1.0f - (float) resetCountdown / (float) resetLength;
         fade = (3.0f - 2.0f * u) * u * u;
         v = (1.0f - fade) * o + fade * v;

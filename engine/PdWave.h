@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 // The ten waveform items, in the order of the waveform choice list.
 constexpr int pdWaveCount = 10;
@@ -11,6 +13,83 @@ constexpr int pdWavePwm = 8;
 // resonance ratio of the resonant waves (5, 6, 7, 9). Waves outside 0 .. 9 are 0.
 // Pure: safe on any thread.
 float pdWaveSample (int wave, float phase, float dcw, float ratio);
+
+// The part of pdWaveSample that depends on the wave, DCW and ratio only. The
+// oscillators run one shape for thousands of samples (the DCW envelope holds its
+// sustain), so they keep it and pay only for the phase-dependent part per sample.
+// pdWaveValue (makePdWaveShape (w, d, r), p) is pdWaveSample (w, p, d, r) bit for bit.
+struct PdWaveShape
+{
+    int wave = 0;
+    // Saw and sinepulse: the bend's two slopes. Square and pulse: c / (1 - c) in
+    // slope. Halfsine: the knee in knee. Resonant waves: the ratio in windows.
+    float slope = 0.0f;
+    float slope2 = 0.0f;
+    float knee = 0.5f;
+    float windows = 1.0f;
+};
+
+PdWaveShape makePdWaveShape (int wave, float dcw, float ratio);
+
+namespace pdwave_detail
+{
+constexpr float twoPi = 6.283185307179586f;
+constexpr float pi = 3.141592653589793f;
+inline float frac (float x) { return x - std::floor (x); }
+} // namespace pdwave_detail
+
+inline float pdWaveValue (const PdWaveShape& s, float p)
+{
+    using namespace pdwave_detail;
+    switch (s.wave)
+    {
+        case 0: // saw
+            return std::cos (twoPi * (p + std::min (s.slope * (1.0f - p), s.slope2 * p)));
+
+        case 1: // square
+        {
+            const float x = frac (2.0f * p + 1.0f);
+            const float h = p >= 0.5f ? 1.0f : 0.0f;
+            return std::cos (pi * (x - std::min (s.slope * (1.0f - x), x) + h));
+        }
+
+        case 2: // pulse
+            return std::cos (twoPi * (p - std::min (s.slope * (1.0f - p), p)));
+
+        case 3: // sinepulse
+            return std::cos (2.0f * twoPi * (p + std::min (s.slope * (1.0f - p), s.slope2 * p)));
+
+        case 4: // halfsine
+        {
+            const float q = p < 0.5f ? p : std::min ((p - 0.5f) * 0.5f / s.knee + 0.5f, 1.0f);
+            return std::cos (twoPi * q);
+        }
+
+        case 5: // ressaw
+            return 1.0f - (1.0f - std::cos (twoPi * frac (s.windows * p))) * (1.0f - p);
+
+        case 6: // restriangle
+        {
+            const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+            return 2.0f * w * (0.5f * std::cos (twoPi * frac (s.windows * p)) + 0.5f) - 1.0f;
+        }
+
+        case 7: // restrapezoid
+            return std::sin (twoPi * frac (s.windows * p)) * std::min (2.0f * (1.0f - p), 1.0f);
+
+        case 8: // pwm; the oscillator draws its own band-limited pulse
+            return p < 0.5f ? 1.0f : -1.0f;
+
+        case 9: // respulse
+        {
+            const float w = p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f;
+            return std::cos (twoPi * frac (s.windows * p)) * w;
+        }
+
+        default:
+            return 0.0f;
+    }
+}
 
 // Loudness compensation per wave: the full-DCW saw's RMS over each wave's RMS at
 // full DCW. Built on the first call, by whichever thread comes first; the voice

@@ -35,22 +35,14 @@ void SubOscillator::prepare (double rate)
 void SubOscillator::setMode (int newMode)
 {
     mode = newMode == 1 ? 1 : 0;
+    shape = makePdWaveShape (wave, dcw, 16.0f);
 }
 
 void SubOscillator::setWave (int newWave)
 {
     wave = std::min (std::max (newWave, 0), pdWaveCount - 1);
     waveGain = getWaveGain (wave);
-}
-
-void SubOscillator::setDcw (float newDcw)
-{
-    dcw = std::min (std::max (newDcw, 0.0f), 1.0f);
-}
-
-void SubOscillator::setFrequency (float hz)
-{
-    increment = std::isfinite (hz) ? hz * inverseRate : 0.0f;
+    shape = makePdWaveShape (wave, dcw, 16.0f);
 }
 
 void SubOscillator::resetPhase()
@@ -74,7 +66,7 @@ float SubOscillator::shapeAt (float p) const
 {
     if (mode == 0)
         return std::sin (twoPi * p);
-    return pdWaveSample (wave, p, dcw, 16.0f) * waveGain;
+    return pdWaveValue (shape, p) * waveGain;
 }
 
 float SubOscillator::nextSample()
