@@ -47,7 +47,7 @@ void PdOscillator::prepare (double rate)
     oldDcw = 0.0f;
     heldOutput = 0.0f;
     resetLength = std::max ((int) std::lround (0.005 * rate), 1);
-    dcwLimit.forget();
+    dcwLimit = limitFor (frequency);
     if (rate > 0.0)
         dcwEnvelope.setSampleRate (rate);
 
@@ -60,6 +60,7 @@ void PdOscillator::setWave (int newWave)
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
+    plainWave = wave != pdWavePwm && ! (morph > 0.0f);
     shapeDcw = std::numeric_limits<float>::quiet_NaN();
     morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
 }
@@ -128,7 +129,70 @@ float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited)
     return valueWith (shape, morphShape, p, dt, bandLimited);
 }
 
+float PdOscillator::limitFor (float hz) const
+{
+    // The limit fades the phase distortion out as the pitch rises: it is gone at
+    // 1/60 of the oscillator's rate, above which its harmonics would fold. Worked
+    // out in double so that exactly rate / 60 gives exactly 0: the square's fourth
+    // root turns a rounding residue of 1e-7 into an audible bend.
+    return sampleRate > 0.0 ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) hz) / sampleRate)
+                            : 1.0f;
+}
+
+inline float PdOscillator::nextEffectiveDcw()
+{
+    const float e = dcwEnvelope.getNextSample() * dcwDepth;
+    return std::min (dcwLimit, clampf (e, 0.0f, 1.0f));
+}
+
+inline float PdOscillator::advancePhase (float out)
+{
+    phase += increment;
+    if (phase >= 0.0f && phase < 1.0f)
+    {
+        wrapped = false;
+        wrapFraction = 0.0f;
+        return out;
+    }
+
+    if (phase >= 1.0f)
+    {
+        wrapped = true;
+        wrapFraction = increment > 0.0f ? clampf (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+    }
+    else
+    {
+        wrapped = false;
+        wrapFraction = 0.0f;
+    }
+    // A negative frequency (a large negative hz detune on a low note) runs the wave
+    // backwards; left unwrapped the resonant waves' windows would grow without
+    // bound. A tiny negative phase wraps to exactly 1, and NaN fails both tests.
+    phase -= std::floor (phase);
+    if (! (phase >= 0.0f && phase < 1.0f))
+        phase = 0.0f;
+
+    return out;
+}
+
 float PdOscillator::nextSample()
+{
+    if (! plainWave || resetCountdown > 0 || (syncOn && syncPartner != nullptr && syncPartner->wrapped))
+        return nextSampleWithExtras();
+
+    effectiveDcw = nextEffectiveDcw();
+    if (! (effectiveDcw == shapeDcw))
+    {
+        shapeDcw = effectiveDcw;
+        shape = makePdWaveShape (wave, effectiveDcw, engineRatio);
+    }
+
+    const float out = heldOutput;
+    heldOutput = pdWaveValue (shape, phase) * waveGain;
+    return advancePhase (out);
+}
+
+float PdOscillator::nextSampleWithExtras()
 {
     bool synced = false;
     float jump = 0.0f;
@@ -145,18 +209,7 @@ float PdOscillator::nextSample()
         synced = true;
     }
 
-    // The limit fades the phase distortion out as the pitch rises: it is gone at
-    // 1/60 of the oscillator's rate, above which its harmonics would fold.
-    const float e = dcwEnvelope.getNextSample() * dcwDepth;
-    // Worked out in double so that exactly rate / 60 gives exactly 0: the square's
-    // fourth root turns a rounding residue of 1e-7 into an audible bend.
-    const float limit = dcwLimit.get (frequency, [this] (float hz)
-                                      {
-                                          return sampleRate > 0.0
-                                                     ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) hz) / sampleRate)
-                                                     : 1.0f;
-                                      });
-    effectiveDcw = std::min (limit, clampf (e, 0.0f, 1.0f));
+    effectiveDcw = nextEffectiveDcw();
 
     float v = valueAt (phase, effectiveDcw, increment, true);
 
@@ -190,28 +243,7 @@ float PdOscillator::nextSample()
 
     const float out = heldOutput;
     heldOutput = v;
-
-    phase += increment;
-    if (phase >= 1.0f)
-    {
-        wrapped = true;
-        wrapFraction = increment > 0.0f ? clampf (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-        phase -= std::floor (phase);
-    }
-    else
-    {
-        wrapped = false;
-        wrapFraction = 0.0f;
-        // A negative frequency (a large negative hz detune on a low note) runs the
-        // wave backwards; left unwrapped the resonant waves' windows would grow
-        // without bound.
-        if (phase < 0.0f)
-            phase -= std::floor (phase);
-    }
-    if (! (phase >= 0.0f && phase < 1.0f))
-        phase = 0.0f;
-
-    return out;
+    return advancePhase (out);
 }
 
 PdOscFrequencies computeOscFrequencies (const PdOscPitch& p)

@@ -40,12 +40,17 @@ public:
             return;
         frequency = std::isfinite (hz) ? hz : 0.0f;
         increment = frequency * inverseRate;
+        dcwLimit = limitFor (frequency);
     }
     void setDcwDepth (float depth) { dcwDepth = std::min (std::max (depth, 0.0f), 1.0f); }
     // Also takes the wave's loudness gain from the gain table.
     void setWave (int wave);
     void setPulseWidth (float width) { pulseWidth = std::min (std::max (width, 0.05f), 0.95f); }
-    void setMorph (float amount) { morph = std::min (std::max (amount, 0.0f), 1.0f); }
+    void setMorph (float amount)
+    {
+        morph = std::min (std::max (amount, 0.0f), 1.0f);
+        plainWave = wave != pdWavePwm && ! (morph > 0.0f);
+    }
     void setSyncPartner (const PdOscillator* partner) { syncPartner = partner; }
     void setSyncEnabled (bool on) { syncOn = on; }
 
@@ -61,6 +66,12 @@ public:
     float getEffectiveDcw() const { return effectiveDcw; }
 
 private:
+    // Sync steps, reset crossfades, the pulse wave and morph; nextSample's own
+    // body is the plain wave that almost every sample is.
+    float nextSampleWithExtras();
+    float nextEffectiveDcw();
+    float limitFor (float hz) const;
+    float advancePhase (float out);
     float pulseAt (float p, float dt, bool bandLimited) const;
     float valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const;
     // The wave at the oscillator's own shapes, brought to the given DCW first.
@@ -89,8 +100,10 @@ private:
     float oldDcw = 0.0f;
     float effectiveDcw = 0.0f;
     float heldOutput = 0.0f;
-    // The DCW limit depends on the frequency only, which moves only with the pitch.
-    LastValueCache dcwLimit;
+    // The DCW limit depends on the frequency only, so it follows setFrequency.
+    float dcwLimit = 1.0f;
+    // Neither the pulse wave nor morph: nextSample's short path.
+    bool plainWave = true;
     // The wave's and the morph target's shapes and the DCW each was built for
     // (NaN: not built yet). The morph target is only built while morph is on.
     PdWaveShape shape;

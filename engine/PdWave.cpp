@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr float twoPi = 6.283185307179586f;
-
 float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
 
 constexpr int gainTablePoints = 4096;
@@ -19,7 +17,7 @@ std::array<float, pdWaveCount> buildGainTable()
     for (int n = 0; n < gainTablePoints; ++n)
     {
         const float x = (float) n / (float) gainTablePoints;
-        const float v = std::cos (twoPi * (x + std::min ((1.0f - x) * 0.4949495f, 49.000004f * x)));
+        const float v = fastCos2Pi (x + std::min ((1.0f - x) * 0.4949495f, 49.000004f * x));
         refSum += (double) v * v;
     }
     const double reference = std::sqrt (refSum / gainTablePoints);

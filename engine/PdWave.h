@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastSine.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -31,63 +33,75 @@ struct PdWaveShape
 
 PdWaveShape makePdWaveShape (int wave, float dcw, float ratio);
 
-namespace pdwave_detail
-{
-constexpr float twoPi = 6.283185307179586f;
-constexpr float pi = 3.141592653589793f;
-inline float frac (float x) { return x - std::floor (x); }
-} // namespace pdwave_detail
-
+// The cosines take their phase in turns (FastSine.h: within 3e-7 of cos and sin);
+// the resonant waves' frac (m p) is part of the sine's own exact phase reduction.
 inline float pdWaveValue (const PdWaveShape& s, float p)
 {
-    using namespace pdwave_detail;
+    // One cosine call site for all the cosine waves keeps this small enough for
+    // the oscillators to inline.
+    float x = 0.0f; // the cosine's phase in turns
     switch (s.wave)
     {
         case 0: // saw
-            return std::cos (twoPi * (p + std::min (s.slope * (1.0f - p), s.slope2 * p)));
+            x = p + std::min (s.slope * (1.0f - p), s.slope2 * p);
+            break;
 
         case 1: // square
         {
-            const float x = frac (2.0f * p + 1.0f);
+            const float u = 2.0f * p + 1.0f - std::floor (2.0f * p + 1.0f);
             const float h = p >= 0.5f ? 1.0f : 0.0f;
-            return std::cos (pi * (x - std::min (s.slope * (1.0f - x), x) + h));
+            x = 0.5f * (u - std::min (s.slope * (1.0f - u), u) + h);
+            break;
         }
 
         case 2: // pulse
-            return std::cos (twoPi * (p - std::min (s.slope * (1.0f - p), p)));
+            x = p - std::min (s.slope * (1.0f - p), p);
+            break;
 
         case 3: // sinepulse
-            return std::cos (2.0f * twoPi * (p + std::min (s.slope * (1.0f - p), s.slope2 * p)));
+            x = 2.0f * (p + std::min (s.slope * (1.0f - p), s.slope2 * p));
+            break;
 
         case 4: // halfsine
-        {
-            const float q = p < 0.5f ? p : std::min ((p - 0.5f) * 0.5f / s.knee + 0.5f, 1.0f);
-            return std::cos (twoPi * q);
-        }
+            x = p < 0.5f ? p : std::min ((p - 0.5f) * 0.5f / s.knee + 0.5f, 1.0f);
+            break;
 
         case 5: // ressaw
-            return 1.0f - (1.0f - std::cos (twoPi * frac (s.windows * p))) * (1.0f - p);
-
         case 6: // restriangle
-        {
-            const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-            return 2.0f * w * (0.5f * std::cos (twoPi * frac (s.windows * p)) + 0.5f) - 1.0f;
-        }
+        case 9: // respulse
+            x = s.windows * p;
+            break;
 
         case 7: // restrapezoid
-            return std::sin (twoPi * frac (s.windows * p)) * std::min (2.0f * (1.0f - p), 1.0f);
+            return fastSin2Pi (s.windows * p) * std::min (2.0f * (1.0f - p), 1.0f);
 
         case 8: // pwm; the oscillator draws its own band-limited pulse
             return p < 0.5f ? 1.0f : -1.0f;
 
-        case 9: // respulse
+        default:
+            return 0.0f;
+    }
+
+    const float c = fastCos2Pi (x);
+    switch (s.wave)
+    {
+        case 5:
+            return 1.0f - (1.0f - c) * (1.0f - p);
+
+        case 6:
+        {
+            const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+            return 2.0f * w * (0.5f * c + 0.5f) - 1.0f;
+        }
+
+        case 9:
         {
             const float w = p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f;
-            return std::cos (twoPi * frac (s.windows * p)) * w;
+            return c * w;
         }
 
         default:
-            return 0.0f;
+            return c;
     }
 }
 

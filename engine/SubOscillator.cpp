@@ -1,5 +1,6 @@
 #include "engine/SubOscillator.h"
 
+#include "engine/FastSine.h"
 #include "engine/PdWave.h"
 
 #include <algorithm>
@@ -7,11 +8,11 @@
 
 namespace
 {
-constexpr float twoPi = 6.283185307179586f;
-
 float advance (float p, float increment)
 {
     p += increment;
+    if (p >= 0.0f && p < 1.0f)
+        return p;
     p -= std::floor (p);
     return p >= 0.0f && p < 1.0f ? p : 0.0f;
 }
@@ -65,7 +66,7 @@ float SubOscillator::pitchExponent (int octaveIndex, float semitones, float cent
 float SubOscillator::shapeAt (float p) const
 {
     if (mode == 0)
-        return std::sin (twoPi * p);
+        return fastSin2Pi (p);
     return pdWaveValue (shape, p) * waveGain;
 }
 
