@@ -59,7 +59,9 @@ PdWaveShape makePdWaveShape (int wave, float dcw, float ratio)
             break;
         case 1:
         {
-            const float c = clampf (std::pow (d, 0.25f), 0.0f, 0.999f);
+            // The fourth root, correctly rounded: in double two square roots cost a
+            // fraction of powf, which an envelope moving the DCW pays every sample.
+            const float c = clampf ((float) std::sqrt (std::sqrt ((double) d)), 0.0f, 0.999f);
             s.slope = c / (1.0f - c);
             break;
         }
