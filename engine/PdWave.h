@@ -31,7 +31,56 @@ struct PdWaveShape
     float windows = 1.0f;
 };
 
-PdWaveShape makePdWaveShape (int wave, float dcw, float ratio);
+namespace pdwave_detail
+{
+inline float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
+} // namespace pdwave_detail
+
+// Inline: an envelope moving the DCW rebuilds the shape every sample.
+inline PdWaveShape makePdWaveShape (int wave, float dcw, float ratio)
+{
+    const float d = pdwave_detail::clampf (dcw, 0.0f, 1.0f);
+    PdWaveShape s;
+    s.wave = wave >= 0 && wave < pdWaveCount ? wave : -1;
+    s.windows = std::max ((ratio - 1.0f) * d + 1.0f, 1.0f);
+
+    // The saw and sinepulse share a two-segment phase bend whose knee sits at k.
+    const auto bend = [&s] (float k)
+    {
+        s.slope = (0.5f - k) / (1.0f - k);
+        s.slope2 = (0.5f - k) / k;
+    };
+
+    switch (s.wave)
+    {
+        case 0:
+            bend (pdwave_detail::clampf (0.5f - 0.5f * d, 0.01f, 0.5f));
+            break;
+        case 1:
+        {
+            // The fourth root, correctly rounded: in double two square roots cost a
+            // fraction of powf, which an envelope moving the DCW pays every sample.
+            const float c = pdwave_detail::clampf ((float) std::sqrt (std::sqrt ((double) d)), 0.0f, 0.999f);
+            s.slope = c / (1.0f - c);
+            break;
+        }
+        case 2:
+        {
+            const float c = pdwave_detail::clampf (d, 0.0f, 0.99f);
+            s.slope = c / (1.0f - c);
+            break;
+        }
+        case 3:
+            bend (pdwave_detail::clampf (0.5f - 0.49f * d, 0.01f, 0.5f));
+            break;
+        case 4:
+            s.knee = pdwave_detail::clampf (0.5f - 0.5f * d, 0.01f, 0.5f);
+            break;
+        default:
+            break;
+    }
+    return s;
+}
 
 // The cosines take their phase in turns (FastSine.h: within 3e-7 of cos and sin);
 // the resonant waves' frac (m p) is part of the sine's own exact phase reduction.
