@@ -60,7 +60,7 @@ void PdOscillator::setWave (int newWave)
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
-    plainWave = wave != pdWavePwm && ! (morph > 0.0f);
+    morphing = wave != pdWavePwm && morph > 0.0f;
     shapeDcw = std::numeric_limits<float>::quiet_NaN();
     morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
 }
@@ -177,18 +177,27 @@ inline float PdOscillator::advancePhase (float out)
 
 float PdOscillator::nextSample()
 {
-    if (! plainWave || resetCountdown > 0 || (syncOn && syncPartner != nullptr && syncPartner->wrapped))
+    if (morphing || resetCountdown > 0 || (syncSource != nullptr && syncSource->wrapped))
         return nextSampleWithExtras();
 
     effectiveDcw = nextEffectiveDcw();
-    if (! (effectiveDcw == shapeDcw))
+    float v = 0.0f;
+    if (wave == pdWavePwm)
     {
-        shapeDcw = effectiveDcw;
-        shape = makePdWaveShape (wave, effectiveDcw, engineRatio);
+        v = pulseAt (phase, increment, true);
+    }
+    else
+    {
+        if (! (effectiveDcw == shapeDcw))
+        {
+            shapeDcw = effectiveDcw;
+            shape = makePdWaveShape (wave, effectiveDcw, engineRatio);
+        }
+        v = pdWaveValue (shape, phase);
     }
 
     const float out = heldOutput;
-    heldOutput = pdWaveValue (shape, phase) * waveGain;
+    heldOutput = v * waveGain;
     return advancePhase (out);
 }
 

@@ -49,10 +49,20 @@ public:
     void setMorph (float amount)
     {
         morph = std::min (std::max (amount, 0.0f), 1.0f);
-        plainWave = wave != pdWavePwm && ! (morph > 0.0f);
+        morphing = wave != pdWavePwm && morph > 0.0f;
     }
-    void setSyncPartner (const PdOscillator* partner) { syncPartner = partner; }
-    void setSyncEnabled (bool on) { syncOn = on; }
+    // A copy of another side's oscillator keeps that side's partner until this is
+    // called again; it re-points the sync source as well.
+    void setSyncPartner (const PdOscillator* partner)
+    {
+        syncPartner = partner;
+        syncSource = syncOn ? partner : nullptr;
+    }
+    void setSyncEnabled (bool on)
+    {
+        syncOn = on;
+        syncSource = on ? syncPartner : nullptr;
+    }
 
     // Note-on phase reset: restarts at newPhase (wrapped into 0 .. 1) and fades
     // from the old phase over 5 ms.
@@ -66,8 +76,8 @@ public:
     float getEffectiveDcw() const { return effectiveDcw; }
 
 private:
-    // Sync steps, reset crossfades, the pulse wave and morph; nextSample's own
-    // body is the plain wave that almost every sample is.
+    // Sync steps, reset crossfades and morph; nextSample's own body is the plain
+    // wave or pulse that almost every sample is.
     float nextSampleWithExtras();
     float nextEffectiveDcw();
     float limitFor (float hz) const;
@@ -102,8 +112,10 @@ private:
     float heldOutput = 0.0f;
     // The DCW limit depends on the frequency only, so it follows setFrequency.
     float dcwLimit = 1.0f;
-    // Neither the pulse wave nor morph: nextSample's short path.
-    bool plainWave = true;
+    // Morph is on and the wave is not the pulse (which ignores morph).
+    bool morphing = false;
+    // The partner while sync is on, else null: one test per sample.
+    const PdOscillator* syncSource = nullptr;
     // The wave's and the morph target's shapes and the DCW each was built for
     // (NaN: not built yet). The morph target is only built while morph is on.
     PdWaveShape shape;
