@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 // White, pink or brown noise from a 32-bit xorshift. The voice runs one per side
 // with different seeds and samples it at both the host rate and twice it; the
@@ -15,6 +17,7 @@ public:
     // 0 "white", 1 "pink", 2 "brown"; any other colour is silent.
     void setColour (int newColour) { colour = newColour; }
 
+    // Inline: the voice takes three samples per host sample from each side's generator.
     float nextSample();
 
 private:
@@ -25,3 +28,41 @@ private:
     float brown = 0.0f;
     float brownCoefficient = 0.0f;
 };
+
+inline float NoiseGenerator::nextSample()
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    std::int32_t signedState;
+    std::memcpy (&signedState, &state, sizeof (signedState));
+    const float w = (float) signedState * 4.656613e-10f;
+
+    switch (colour)
+    {
+        case 0:
+            return w;
+
+        case 1:
+        {
+            // The widely published seven-term refined pink filter.
+            b0 = 0.99886f * b0 + 0.0555179f * w;
+            b1 = 0.99332f * b1 + 0.0750759f * w;
+            b2 = 0.969f * b2 + 0.153852f * w;
+            b3 = 0.8665f * b3 + 0.3104856f * w;
+            b4 = 0.55f * b4 + 0.5329522f * w;
+            b5 = -0.7616f * b5 - 0.016898f * w;
+            const float pink = (b0 + b1 + b2 + b3 + b4 + b5 + b6 + 0.5362f * w) * 0.11f;
+            b6 = 0.115926f * w;
+            return pink;
+        }
+
+        case 2:
+            brown += (w - brown) * brownCoefficient + 0.02f * w;
+            brown = std::min (std::max (brown, -1.0f), 1.0f);
+            return brown;
+
+        default:
+            return 0.0f;
+    }
+}

@@ -39,6 +39,7 @@ void PdOscillator::prepare (double rate)
 {
     sampleRate = rate;
     inverseRate = rate > 0.0 ? (float) (1.0 / rate) : 0.0f;
+    increment = frequency * inverseRate;
     phase = 0.0f;
     wrapped = false;
     wrapFraction = 0.0f;
@@ -46,7 +47,7 @@ void PdOscillator::prepare (double rate)
     oldDcw = 0.0f;
     heldOutput = 0.0f;
     resetLength = std::max ((int) std::lround (0.005 * rate), 1);
-    dcwLimit.forget();
+    dcwLimit = limitFor (frequency);
     if (rate > 0.0)
         dcwEnvelope.setSampleRate (rate);
 
@@ -54,31 +55,14 @@ void PdOscillator::prepare (double rate)
     setWave (wave);
 }
 
-void PdOscillator::setFrequency (float hz)
-{
-    frequency = std::isfinite (hz) ? hz : 0.0f;
-}
-
-void PdOscillator::setDcwDepth (float depth)
-{
-    dcwDepth = clampf (depth, 0.0f, 1.0f);
-}
-
 void PdOscillator::setWave (int newWave)
 {
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
-}
-
-void PdOscillator::setPulseWidth (float width)
-{
-    pulseWidth = clampf (width, 0.05f, 0.95f);
-}
-
-void PdOscillator::setMorph (float amount)
-{
-    morph = clampf (amount, 0.0f, 1.0f);
+    morphing = wave != pdWavePwm && morph > 0.0f;
+    shapeDcw = std::numeric_limits<float>::quiet_NaN();
+    morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
 }
 
 void PdOscillator::resetPhase (float newPhase)
@@ -91,11 +75,8 @@ void PdOscillator::resetPhase (float newPhase)
         phase = 0.0f;
 }
 
-float PdOscillator::shapeAt (int w, float p, float dcw, float dt, bool bandLimited) const
+float PdOscillator::pulseAt (float p, float dt, bool bandLimited) const
 {
-    if (w != pdWavePwm)
-        return pdWaveSample (w, p, dcw, engineRatio);
-
     // The offset is the pulse's own level shift (pulse width 0.25 sits 0.5 lower);
     // a sync jump is a difference, so it cancels there.
     float v = (pulseWidth > p ? 1.0f : -1.0f) - (1.0f - 2.0f * pulseWidth);
@@ -110,24 +91,118 @@ float PdOscillator::shapeAt (int w, float p, float dcw, float dt, bool bandLimit
     return v;
 }
 
-float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited) const
+float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const
 {
-    float v = shapeAt (wave, p, dcw, dt, bandLimited) * waveGain;
-    if (morph > 0.0f && wave != pdWavePwm)
+    if (wave == pdWavePwm)
+        return pulseAt (p, dt, bandLimited) * waveGain;
+
+    float v = pdWaveValue (main, p) * waveGain;
+    if (morph > 0.0f)
     {
-        const int next = (wave + 1) % pdWaveCount;
-        float t = shapeAt (next, p, dcw, dt, bandLimited);
-        if (next == pdWavePwm)
-            t += 1.0f - 2.0f * pulseWidth; // the morph target is the plain +-1 pulse
+        // The morph target is the plain +-1 pulse, hence the offset put back.
+        const float t = next.wave == pdWavePwm ? pulseAt (p, dt, bandLimited) + (1.0f - 2.0f * pulseWidth)
+                                               : pdWaveValue (next, p);
         v += (t * morphTargetGain - v) * morph;
     }
     return v;
 }
 
+void PdOscillator::updateShapes (float dcw)
+{
+    // NaN never compares equal, so a NaN key always rebuilds.
+    if (! (dcw == shapeDcw))
+    {
+        shapeDcw = dcw;
+        shape = makePdWaveShape (wave, dcw, engineRatio);
+    }
+    if (morph > 0.0f && ! (dcw == morphShapeDcw))
+    {
+        morphShapeDcw = dcw;
+        morphShape = makePdWaveShape ((wave + 1) % pdWaveCount, dcw, engineRatio);
+    }
+}
+
+float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited)
+{
+    if (wave != pdWavePwm)
+        updateShapes (dcw);
+    return valueWith (shape, morphShape, p, dt, bandLimited);
+}
+
+float PdOscillator::limitFor (float hz) const
+{
+    // The limit fades the phase distortion out as the pitch rises: it is gone at
+    // 1/60 of the oscillator's rate, above which its harmonics would fold. Worked
+    // out in double so that exactly rate / 60 gives exactly 0: the square's fourth
+    // root turns a rounding residue of 1e-7 into an audible bend.
+    return sampleRate > 0.0 ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) hz) / sampleRate)
+                            : 1.0f;
+}
+
+inline float PdOscillator::nextEffectiveDcw()
+{
+    const float e = dcwEnvelope.getNextSample() * dcwDepth;
+    return std::min (dcwLimit, clampf (e, 0.0f, 1.0f));
+}
+
+inline float PdOscillator::advancePhase (float out)
+{
+    phase += increment;
+    if (phase >= 0.0f && phase < 1.0f)
+    {
+        wrapped = false;
+        wrapFraction = 0.0f;
+        return out;
+    }
+
+    if (phase >= 1.0f)
+    {
+        wrapped = true;
+        wrapFraction = increment > 0.0f ? clampf (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+    }
+    else
+    {
+        wrapped = false;
+        wrapFraction = 0.0f;
+    }
+    // A negative frequency (a large negative hz detune on a low note) runs the wave
+    // backwards; left unwrapped the resonant waves' windows would grow without
+    // bound. A tiny negative phase wraps to exactly 1, and NaN fails both tests.
+    phase -= std::floor (phase);
+    if (! (phase >= 0.0f && phase < 1.0f))
+        phase = 0.0f;
+
+    return out;
+}
+
 float PdOscillator::nextSample()
 {
-    increment = frequency * inverseRate;
+    if (morphing || resetCountdown > 0 || (syncSource != nullptr && syncSource->wrapped))
+        return nextSampleWithExtras();
 
+    effectiveDcw = nextEffectiveDcw();
+    float v = 0.0f;
+    if (wave == pdWavePwm)
+    {
+        v = pulseAt (phase, increment, true);
+    }
+    else
+    {
+        if (! (effectiveDcw == shapeDcw))
+        {
+            shapeDcw = effectiveDcw;
+            shape = makePdWaveShape (wave, effectiveDcw, engineRatio);
+        }
+        v = pdWaveValue (shape, phase);
+    }
+
+    const float out = heldOutput;
+    heldOutput = v * waveGain;
+    return advancePhase (out);
+}
+
+float PdOscillator::nextSampleWithExtras()
+{
     bool synced = false;
     float jump = 0.0f;
     float syncFraction = 0.0f;
@@ -143,25 +218,18 @@ float PdOscillator::nextSample()
         synced = true;
     }
 
-    // The limit fades the phase distortion out as the pitch rises: it is gone at
-    // 1/60 of the oscillator's rate, above which its harmonics would fold.
-    const float e = dcwEnvelope.getNextSample() * dcwDepth;
-    // Worked out in double so that exactly rate / 60 gives exactly 0: the square's
-    // fourth root turns a rounding residue of 1e-7 into an audible bend.
-    const float limit = dcwLimit.get (frequency, [this] (float hz)
-                                      {
-                                          return sampleRate > 0.0
-                                                     ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) hz) / sampleRate)
-                                                     : 1.0f;
-                                      });
-    effectiveDcw = std::min (limit, clampf (e, 0.0f, 1.0f));
+    effectiveDcw = nextEffectiveDcw();
 
     float v = valueAt (phase, effectiveDcw, increment, true);
 
     float fade = 1.0f;
     if (resetCountdown > 0)
     {
-        const float o = valueAt (oldPhase, oldDcw, increment, true);
+        // Rare and short, so the old DCW's shapes are built per sample rather than
+        // evicting the running ones.
+        const auto oldShape = makePdWaveShape (wave, oldDcw, engineRatio);
+        const auto oldMorphShape = morph > 0.0f ? makePdWaveShape ((wave + 1) % pdWaveCount, oldDcw, engineRatio) : PdWaveShape {};
+        const float o = valueWith (oldShape, oldMorphShape, oldPhase, increment, true);
         const float u = 1.0f - (float) resetCountdown / (float) resetLength;
         fade = (3.0f - 2.0f * u) * u * u;
         v = (1.0f - fade) * o + fade * v;
@@ -184,28 +252,7 @@ float PdOscillator::nextSample()
 
     const float out = heldOutput;
     heldOutput = v;
-
-    phase += increment;
-    if (phase >= 1.0f)
-    {
-        wrapped = true;
-        wrapFraction = increment > 0.0f ? clampf (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-        phase -= std::floor (phase);
-    }
-    else
-    {
-        wrapped = false;
-        wrapFraction = 0.0f;
-        // A negative frequency (a large negative hz detune on a low note) runs the
-        // wave backwards; left unwrapped the resonant waves' windows would grow
-        // without bound.
-        if (phase < 0.0f)
-            phase -= std::floor (phase);
-    }
-    if (! (phase >= 0.0f && phase < 1.0f))
-        phase = 0.0f;
-
-    return out;
+    return advancePhase (out);
 }
 
 PdOscFrequencies computeOscFrequencies (const PdOscPitch& p)

@@ -3,6 +3,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/LastValueCache.h"
+#include "engine/PdWave.h"
+
+#include <cmath>
+#include <limits>
 
 // Polynomial band-limited step residual of a rising step of 2 at phase 0 (the
 // pulse's -1 to +1 edge): t is the phase 0 .. 1, dt the phase increment per
@@ -28,14 +32,37 @@ public:
     void prepare (double sampleRate);
     float nextSample();
 
-    void setFrequency (float hz);
-    void setDcwDepth (float depth);
+    // The engine calls these every host sample, mostly with the value they already
+    // hold, so they are inline and an unchanged value costs a compare.
+    void setFrequency (float hz)
+    {
+        if (hz == frequency)
+            return;
+        frequency = std::isfinite (hz) ? hz : 0.0f;
+        increment = frequency * inverseRate;
+        dcwLimit = limitFor (frequency);
+    }
+    void setDcwDepth (float depth) { dcwDepth = std::min (std::max (depth, 0.0f), 1.0f); }
     // Also takes the wave's loudness gain from the gain table.
     void setWave (int wave);
-    void setPulseWidth (float width);
-    void setMorph (float amount);
-    void setSyncPartner (const PdOscillator* partner) { syncPartner = partner; }
-    void setSyncEnabled (bool on) { syncOn = on; }
+    void setPulseWidth (float width) { pulseWidth = std::min (std::max (width, 0.05f), 0.95f); }
+    void setMorph (float amount)
+    {
+        morph = std::min (std::max (amount, 0.0f), 1.0f);
+        morphing = wave != pdWavePwm && morph > 0.0f;
+    }
+    // A copy of another side's oscillator keeps that side's partner until this is
+    // called again; it re-points the sync source as well.
+    void setSyncPartner (const PdOscillator* partner)
+    {
+        syncPartner = partner;
+        syncSource = syncOn ? partner : nullptr;
+    }
+    void setSyncEnabled (bool on)
+    {
+        syncOn = on;
+        syncSource = on ? syncPartner : nullptr;
+    }
 
     // Note-on phase reset: restarts at newPhase (wrapped into 0 .. 1) and fades
     // from the old phase over 5 ms.
@@ -49,8 +76,17 @@ public:
     float getEffectiveDcw() const { return effectiveDcw; }
 
 private:
-    float shapeAt (int w, float p, float dcw, float dt, bool bandLimited) const;
-    float valueAt (float p, float dcw, float dt, bool bandLimited) const;
+    // Sync steps, reset crossfades and morph; nextSample's own body is the plain
+    // wave or pulse that almost every sample is.
+    float nextSampleWithExtras();
+    float nextEffectiveDcw();
+    float limitFor (float hz) const;
+    float advancePhase (float out);
+    float pulseAt (float p, float dt, bool bandLimited) const;
+    float valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const;
+    // The wave at the oscillator's own shapes, brought to the given DCW first.
+    float valueAt (float p, float dcw, float dt, bool bandLimited);
+    void updateShapes (float dcw);
 
     double sampleRate = 88200.0;
     float inverseRate = 1.0f / 88200.0f;
@@ -74,8 +110,18 @@ private:
     float oldDcw = 0.0f;
     float effectiveDcw = 0.0f;
     float heldOutput = 0.0f;
-    // The DCW limit depends on the frequency only, which moves only with the pitch.
-    LastValueCache dcwLimit;
+    // The DCW limit depends on the frequency only, so it follows setFrequency.
+    float dcwLimit = 1.0f;
+    // Morph is on and the wave is not the pulse (which ignores morph).
+    bool morphing = false;
+    // The partner while sync is on, else null: one test per sample.
+    const PdOscillator* syncSource = nullptr;
+    // The wave's and the morph target's shapes and the DCW each was built for
+    // (NaN: not built yet). The morph target is only built while morph is on.
+    PdWaveShape shape;
+    PdWaveShape morphShape;
+    float shapeDcw = std::numeric_limits<float>::quiet_NaN();
+    float morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
 };
 
 // The oscillators' frequencies at one host step. Osc 1 is the same on both sides.

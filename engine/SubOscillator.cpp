@@ -1,5 +1,6 @@
 #include "engine/SubOscillator.h"
 
+#include "engine/FastSine.h"
 #include "engine/PdWave.h"
 
 #include <algorithm>
@@ -7,11 +8,11 @@
 
 namespace
 {
-constexpr float twoPi = 6.283185307179586f;
-
 float advance (float p, float increment)
 {
     p += increment;
+    if (p >= 0.0f && p < 1.0f)
+        return p;
     p -= std::floor (p);
     return p >= 0.0f && p < 1.0f ? p : 0.0f;
 }
@@ -35,22 +36,14 @@ void SubOscillator::prepare (double rate)
 void SubOscillator::setMode (int newMode)
 {
     mode = newMode == 1 ? 1 : 0;
+    shape = makePdWaveShape (wave, dcw, 16.0f);
 }
 
 void SubOscillator::setWave (int newWave)
 {
     wave = std::min (std::max (newWave, 0), pdWaveCount - 1);
     waveGain = getWaveGain (wave);
-}
-
-void SubOscillator::setDcw (float newDcw)
-{
-    dcw = std::min (std::max (newDcw, 0.0f), 1.0f);
-}
-
-void SubOscillator::setFrequency (float hz)
-{
-    increment = std::isfinite (hz) ? hz * inverseRate : 0.0f;
+    shape = makePdWaveShape (wave, dcw, 16.0f);
 }
 
 void SubOscillator::resetPhase()
@@ -73,8 +66,8 @@ float SubOscillator::pitchExponent (int octaveIndex, float semitones, float cent
 float SubOscillator::shapeAt (float p) const
 {
     if (mode == 0)
-        return std::sin (twoPi * p);
-    return pdWaveSample (wave, p, dcw, 16.0f) * waveGain;
+        return fastSin2Pi (p);
+    return pdWaveValue (shape, p) * waveGain;
 }
 
 float SubOscillator::nextSample()

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "engine/PdWave.h"
+
+#include <algorithm>
+#include <cmath>
+
 // The voice's sub oscillator, run at twice the host rate: a sine, or one of the
 // phase-distortion waves, a few octaves, semitones and cents from the played note.
 // Returns the sub before the sub level; the render chain applies gain and routing.
@@ -15,8 +20,18 @@ public:
     void setMode (int mode);
     // Also takes the wave's loudness gain from the gain table.
     void setWave (int wave);
-    void setDcw (float dcw);
-    void setFrequency (float hz);
+
+    // The engine calls these two every host sample, mostly with unchanged values.
+    void setDcw (float newDcw)
+    {
+        const float d = std::min (std::max (newDcw, 0.0f), 1.0f);
+        if (d == dcw)
+            return;
+        dcw = d;
+        if (mode == 1)
+            shape = makePdWaveShape (wave, dcw, 16.0f);
+    }
+    void setFrequency (float hz) { increment = std::isfinite (hz) ? hz * inverseRate : 0.0f; }
 
     // Note-on phase reset: restarts at phase 0 and fades from the old phase over 5 ms.
     void resetPhase();
@@ -40,6 +55,8 @@ private:
     int wave = 0;
     float dcw = 0.0f;
     float waveGain = 1.0f;
+    // The pd wave at the current wave and DCW, kept current while the mode is "pd".
+    PdWaveShape shape;
     int resetLength = 1;
     int resetCountdown = 0;
     float oldPhase = 0.0f;

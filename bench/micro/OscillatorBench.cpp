@@ -49,6 +49,44 @@ void oscillatorPair (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * voiceBlock);
 }
 
+// One oscillator as the engine drives it: every setter called each host sample with
+// the value it already holds, no sync, no morph. The DCW either holds its sustain
+// (argument 0) or moves every sample through a 4 s attack, restarted every 0.5 s of
+// audio (argument 1).
+void oscillatorAsDriven (benchmark::State& state)
+{
+    const int wave = (int) state.range (0);
+    const bool movingDcw = state.range (1) != 0;
+    PdOscillator osc;
+    osc.prepare (voiceRate);
+    osc.setWave (wave);
+    osc.getDcwEnvelope().setParameters (movingDcw ? juce::ADSR::Parameters { 4.0f, 0.5f, 0.6f, 0.3f }
+                                                  : juce::ADSR::Parameters { 0.0f, 0.0f, 0.6f, 0.3f });
+    osc.getDcwEnvelope().noteOn();
+
+    int blocks = 0;
+    for (auto _ : state)
+    {
+        if (movingDcw && ++blocks % 96 == 0)
+        {
+            osc.getDcwEnvelope().reset();
+            osc.getDcwEnvelope().noteOn();
+        }
+        float sum = 0.0f;
+        for (int i = 0; i < hostBlock; ++i)
+        {
+            osc.setFrequency (220.0f);
+            osc.setDcwDepth (0.8f);
+            osc.setMorph (0.0f);
+            osc.setPulseWidth (0.5f);
+            for (int k = 0; k < 2; ++k)
+                sum += osc.nextSample();
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * voiceBlock);
+}
+
 void subOscillator (benchmark::State& state)
 {
     SubOscillator sub;
@@ -107,6 +145,7 @@ void waveFunction (benchmark::State& state)
 
 // Waves 0 saw, 5 the first resonant wave, 8 pulse width modulation.
 BENCHMARK (oscillatorPair)->Name ("PdOscillator/pairWithSync")->ArgName ("wave")->Arg (0)->Arg (5)->Arg (8);
+BENCHMARK (oscillatorAsDriven)->Name ("PdOscillator/asDriven")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 1, 5 }, { 0, 1 } });
 BENCHMARK (subOscillator)->Name ("SubOscillator")->ArgName ("mode")->Arg (0)->Arg (1);
 BENCHMARK (noise)->Name ("NoiseGenerator")->ArgName ("colour")->Arg (0)->Arg (1)->Arg (2);
 BENCHMARK (waveFunction)->Name ("pdWaveSample")->ArgName ("wave")->DenseRange (0, pdWaveCount - 1);

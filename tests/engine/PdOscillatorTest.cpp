@@ -405,3 +405,47 @@ TEST (PdOscillatorFrequencies, DetuneSpreadBeatTranspositionAndDrift)
     EXPECT_EQ (driftFactor (0.0f, 0.7f), 1.0f);
     EXPECT_EQ (semitoneRatio (0.0f), 1.0f);
 }
+
+// The oscillator keeps the wave's DCW-dependent constants between samples; each
+// sample must still be the wave function at that sample's phase and effective DCW,
+// through a moving envelope, a held one, a wave change, morph switched on and off
+// and a pitch jump that the DCW limit cuts to 0.
+TEST (PdOscillator, EverySampleIsTheWaveAtItsOwnPhaseAndDcw)
+{
+    for (int wave : { 0, 1, 2, 3, 4, 5, 6, 9 })
+    {
+        PdOscillator osc;
+        configure (osc, wave, 0.9f, 220.0f);
+        osc.getDcwEnvelope().setParameters ({ 0.004f, 0.008f, 0.4f, 0.1f });
+        osc.getDcwEnvelope().noteOn();
+
+        int current = wave;
+        float morph = 0.0f;
+        float expected = 0.0f;
+        float worst = 0.0f;
+        for (int i = 0; i < 4000; ++i)
+        {
+            if (i == 1500)
+                osc.setWave (current = (wave == 0 ? 3 : 0));
+            if (i == 2000)
+                osc.setMorph (morph = 0.5f);
+            if (i == 2600)
+                osc.setMorph (morph = 0.0f);
+            if (i == 3200)
+                osc.setFrequency (2000.0f);
+
+            const float p = osc.getPhase();
+            const float out = osc.nextSample();
+            if (i > 0)
+                worst = std::max (worst, std::abs (out - expected));
+
+            const float d = osc.getEffectiveDcw();
+            const int next = (current + 1) % pdWaveCount;
+            expected = pdWaveSample (current, p, d, 16.0f) * getWaveGain (current);
+            if (morph > 0.0f)
+                expected += (pdWaveSample (next, p, d, 16.0f) * getWaveGain (next) - expected) * morph;
+        }
+        EXPECT_LT (worst, 1.0e-6f) << "wave " << wave;
+        EXPECT_EQ (osc.getEffectiveDcw(), 0.0f) << "wave " << wave << ": the pitch limit did not apply";
+    }
+}

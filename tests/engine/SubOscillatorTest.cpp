@@ -116,3 +116,40 @@ TEST (SubOscillator, BadInputStaysFinite)
         EXPECT_LE (peak (span (out)), 2.0f) << hz << " Hz";
     }
 }
+
+// The pd mode keeps its wave shape between samples: settings made while the sub is in
+// sine mode, and later DCW and wave changes, must all reach the sound.
+TEST (SubOscillator, PdModeFollowsSettingsMadeInEitherMode)
+{
+    SubOscillator sub;
+    sub.prepare (rate);
+    sub.setMode (0);
+    sub.setFrequency (110.0f);
+    sub.setWave (3);
+    sub.setDcw (0.7f);
+    sub.setMode (1);
+
+    struct Change
+    {
+        int atSample, wave;
+        float dcw;
+    };
+    const Change changes[] = { { 0, 3, 0.7f }, { 700, 3, 0.2f }, { 1400, 1, 0.2f }, { 2100, 5, 0.9f } };
+
+    float worst = 0.0f;
+    int wave = 3;
+    float dcw = 0.7f;
+    for (int i = 0; i < 2800; ++i)
+    {
+        for (const auto& c : changes)
+            if (c.atSample == i && i > 0)
+            {
+                sub.setWave (wave = c.wave);
+                sub.setDcw (dcw = c.dcw);
+            }
+        const float p = sub.getPhase();
+        const float expected = pdWaveSample (wave, p, dcw, 16.0f) * getWaveGain (wave);
+        worst = std::max (worst, std::abs (sub.nextSample() - expected));
+    }
+    EXPECT_LT (worst, 1.0e-6f);
+}
