@@ -1,6 +1,6 @@
 #include "engine/DriveShaper.h"
 
-#include "engine/FastSin.h"
+#include "engine/FastSine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+// Bounded-error sines and cosines for the audio paths, each with its stated maximum
+// error, held by FastSineTest: of a phase in turns (oscillators, LFO), of an angle in
+// radians (effect sweeps) and in double precision (the fold drive).
+
 // Sine and cosine of a phase in cycles (x = 1 is a full turn) as an odd degree-9
 // minimax polynomial on a quarter turn. They replace cosf and sinf in the
 // oscillators' wave function and the sub's sine, one or two calls per oscillator
@@ -58,4 +62,118 @@ inline float fastSin2Pi (float x) noexcept
     // Fold the outer quarters onto the inner one: sin (pi - a) = sin (a). Exact.
     const float y = std::min (t, 0.5f - t);
     return quarterSine (std::max (y, -0.5f - y));
+}
+
+// sin for the effects' LFOs (the modulation effects' sweep, the plate reverb's tank
+// modulation), whose phases lie within 0 .. 3 pi: reduction to -pi .. pi in double, a
+// reflection to -pi/2 .. pi/2 and an odd degree-11 polynomial (least-squares Chebyshev
+// fit, error 3e-11). The library sinf took about 45 instructions a call, two to four
+// calls per host sample.
+// Maximum error against double-precision sin of the same float argument: 1e-7 absolute
+// for |x| <= 1000 (the float rounding of the result dominates; FastSineTest holds it).
+// A sweep value off by 1e-7 moves a modulated delay by under 1e-5 samples. NaN stays
+// NaN.
+inline float fastSin (float x) noexcept
+{
+    constexpr double twoPi = 6.28318530717958647693;
+    constexpr double inverseTwoPi = 0.15915494309189533577;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double halfPi = 1.57079632679489661923;
+    // Adding and removing 1.5 x 2^52 rounds to the nearest whole turn without a call
+    // and without an integer conversion (which a NaN would make undefined).
+    constexpr double roundingShift = 6755399441055744.0;
+
+    const double turns = ((double) x * inverseTwoPi + roundingShift) - roundingShift;
+    double r = (double) x - turns * twoPi;
+    if (r > halfPi)
+        r = pi - r;
+    else if (r < -halfPi)
+        r = -pi - r;
+
+    const double z = r * r;
+    double p = -2.3889217773452805805e-8;
+    p = p * z + 2.7525269812298849002e-6;
+    p = p * z + -0.000198408611793195517;
+    p = p * z + 0.0083333309742075828373;
+    p = p * z + -0.16666666616815566616;
+    p = p * z + 0.99999999998291910728;
+    return (float) (p * r);
+}
+
+// sin and cos in double for the fold drive's anti-aliasing, which divides differences of
+// cos by input steps down to 0.0001 and so needs double precision, not float. Reduction
+// by pi/2 in three parts (exact products for |x| below 2^19), then least-squares
+// Chebyshev polynomials on -pi/4 .. pi/4 (errors 3e-18 and 5e-17). The library's double
+// cos took about 95 instructions a call.
+// Maximum absolute error against std::sin / std::cos: 4e-16 for |x| <= 1e5
+// (FastSineTest); beyond that, and for NaN and infinities, the library is used.
+namespace fastsin_detail
+{
+inline double sinKernel (double r, double z) noexcept
+{
+    double p = 1.589473665184909525931e-10;
+    p = p * z + -2.505071697410274502784e-8;
+    p = p * z + 0.000002755731337640012912821;
+    p = p * z + -0.0001984126982865030001306;
+    p = p * z + 0.008333333333320362456719;
+    p = p * z + -0.166666666666666166658;
+    return r + r * z * p;
+}
+
+inline double cosKernel (double z) noexcept
+{
+    double p = 2.063045437966229287955e-9;
+    p = p * z + -2.755523388484741860106e-7;
+    p = p * z + 0.0000248015785385629863358;
+    p = p * z + -0.001388888886997865882374;
+    p = p * z + 0.04166666666647230579527;
+    p = p * z + -0.4999999999999925077867;
+    return 1.0 + z * p;
+}
+
+// x = q pi/2 + r, |r| <= pi/4; returns the quadrant q mod 4.
+inline int reduceQuarterTurns (double x, double& r) noexcept
+{
+    constexpr double twoOverPi = 0.63661977236758134308;
+    constexpr double roundingShift = 6755399441055744.0; // 1.5 x 2^52
+    // pi/2 as a 33-bit head, a 33-bit middle and a tail.
+    constexpr double pio2Head = 1.57079632673412561417e+00;
+    constexpr double pio2Middle = 6.07710050630396597660e-11;
+    constexpr double pio2Tail = 2.02226624879595063154e-21;
+    const double q = (x * twoOverPi + roundingShift) - roundingShift;
+    r = ((x - q * pio2Head) - q * pio2Middle) - q * pio2Tail;
+    return (int) ((long long) q & 3);
+}
+} // namespace fastsin_detail
+
+inline double fastCosDouble (double x) noexcept
+{
+    if (! (std::abs (x) <= 1.0e5))
+        return std::cos (x);
+    double r;
+    const int quadrant = fastsin_detail::reduceQuarterTurns (x, r);
+    const double z = r * r;
+    switch (quadrant)
+    {
+        case 0:  return fastsin_detail::cosKernel (z);
+        case 1:  return -fastsin_detail::sinKernel (r, z);
+        case 2:  return -fastsin_detail::cosKernel (z);
+        default: return fastsin_detail::sinKernel (r, z);
+    }
+}
+
+inline double fastSinDouble (double x) noexcept
+{
+    if (! (std::abs (x) <= 1.0e5))
+        return std::sin (x);
+    double r;
+    const int quadrant = fastsin_detail::reduceQuarterTurns (x, r);
+    const double z = r * r;
+    switch (quadrant)
+    {
+        case 0:  return fastsin_detail::sinKernel (r, z);
+        case 1:  return fastsin_detail::cosKernel (z);
+        case 2:  return -fastsin_detail::sinKernel (r, z);
+        default: return -fastsin_detail::cosKernel (z);
+    }
 }

@@ -1,6 +1,6 @@
 #include "engine/Lfo.h"
 
-#include "engine/FastSin.h"
+#include "engine/FastSine.h"
 
 #include <cmath>
 
@@ -72,9 +72,9 @@ float Lfo::next() noexcept
 
     switch (shape)
     {
-        // Within 6e-7 of the exact sine (the float rounding of the angle, then the
-        // polynomial's 1e-7): a cutoff swept by 48 semitones moves by 3e-5 of one.
-        case sine:          value = fastSin ((float) (juce::MathConstants<double>::twoPi * p)); break;
+        // Within 4e-7 of the exact sine (the float rounding of the phase, then the
+        // polynomial's 3e-7): a cutoff swept by 48 semitones moves by 2e-5 of one.
+        case sine:          value = fastSin2Pi ((float) p); break;
         case triangle:      value = p < 0.5 ? (float) (4.0 * p - 1.0) : (float) (3.0 - 4.0 * p); break;
         case square:        value = p < 0.5 ? 1.0f : -1.0f; break;
         case sampleAndHold: value = held; break;

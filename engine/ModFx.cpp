@@ -1,6 +1,6 @@
 #include "engine/ModFx.h"
 
-#include "engine/FastSin.h"
+#include "engine/FastSine.h"
 #include "engine/FastTan.h"
 #include "engine/FastTanh.h"
 
