@@ -53,7 +53,7 @@ float BitCrusher::quantise (float x, float& ditherState) noexcept
 
 void BitCrusher::process (float& left, float& right) noexcept
 {
-    if (! enabled || ! (mix > 0.0f))
+    if (passesThrough())
         return;
 
     const auto increment = (float) (rate / sampleRate);

@@ -19,6 +19,9 @@ public:
     // held values stay.
     void process (float& left, float& right) noexcept;
 
+    // Off, fully dry or not prepared: process leaves the signal and its state as they are.
+    bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f); }
+
     double getSampleRate() const noexcept { return sampleRate; }
 
     bool enabled = false;

@@ -102,6 +102,11 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer) noexcept
     // A mono output runs the right paths on the left signal and discards them.
     float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
+    // With every effect off the chain would copy each sample onto itself.
+    if (modFxLeft.passesThrough() && modFxRight.passesThrough() && delay.passesThrough() && reverb.passesThrough()
+        && crusher.passesThrough())
+        return;
+
     for (int i = 0; i < numSamples; ++i)
     {
         float l = left[i];

@@ -47,7 +47,7 @@ void ModFx::reset() noexcept
 
 float ModFx::processSample (float x) noexcept
 {
-    if (! enabled || ! (mix > 0.0f))
+    if (passesThrough())
         return x;
 
     const float lfo = fastSin (lfoPhase + phaseOffset);

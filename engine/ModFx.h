@@ -22,6 +22,9 @@ public:
 
     float processSample (float x) noexcept;
 
+    // Off, or fully dry: processSample returns its input and moves no state.
+    bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f); }
+
     // x plus the four-stage allpass of x (with feedback); lfo in -1 .. 1.
     float processPhaser (float x, float lfo) noexcept;
 

@@ -163,7 +163,7 @@ void PlateReverb::setPreDelaySamples (int samples) noexcept
 
 void PlateReverb::process (float& left, float& right) noexcept
 {
-    if (! enabled || ! (mix > 0.0f) || preDelayRing.empty())
+    if (passesThrough())
         return;
 
     preDelayRing[(size_t) preDelayIndex] = (left + right) * 0.5f;

@@ -62,6 +62,9 @@ public:
     // keeps its content).
     void process (float& left, float& right) noexcept;
 
+    // Off, fully dry or not prepared: process leaves the signal and its state as they are.
+    bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f) || preDelayRing.empty(); }
+
     void setBandwidth (float b) noexcept;
     void setDamping (float p) noexcept;
     // Also sets the tank's allpass coefficients, which follow the decay.

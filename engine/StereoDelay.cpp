@@ -97,7 +97,7 @@ float StereoDelay::readDelayed (const std::vector<float>& ring, double delay) co
 
 void StereoDelay::process (float& left, float& right) noexcept
 {
-    if (! enabled || ! (mix > 0.0f) || leftRing.empty())
+    if (passesThrough())
         return;
 
     timeLeft += ((double) targetLeft - timeLeft) * timeCoefficient;

@@ -22,6 +22,9 @@ public:
     // advance) while off or at mix 0, so the old echoes wait in the rings.
     void process (float& left, float& right) noexcept;
 
+    // Off, fully dry or not prepared: process leaves the signal and its state as they are.
+    bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f) || leftRing.empty(); }
+
     // Makes the current times jump to the targets (no glide).
     void snapTimesToTargets() noexcept;
 

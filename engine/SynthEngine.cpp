@@ -660,6 +660,11 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     }
     bool finite = true;
 
+    // Stages that are off pass their input through untouched; their settings are
+    // those of the chunk's last host step.
+    const bool voiceFxOn = ! modFx[0].passesThrough() || ! modFx[1].passesThrough();
+    const bool eqRuns = postEq[0].enabled || postEq[1].enabled;
+
     for (int i = 0; i < numSamples; ++i)
     {
         float g = amplitude[(size_t) i];
@@ -674,11 +679,20 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         float l = left[i] + postNoiseLeft[(size_t) i];
         float r = right[i] + postNoiseRight[(size_t) i];
 
-        l = modFx[0].processSample (l);
-        r = modFx[1].processSample (r);
+        if (voiceFxOn)
+        {
+            l = modFx[0].processSample (l);
+            r = modFx[1].processSample (r);
+        }
 
-        l = postEq[0].processSample (l) * g;
-        r = postEq[1].processSample (r) * g;
+        if (eqRuns)
+        {
+            l = postEq[0].processSample (l);
+            r = postEq[1].processSample (r);
+        }
+
+        l *= g;
+        r *= g;
 
         l = outputDcBlockers[0].process (l);
         r = outputDcBlockers[1].process (r);
