@@ -144,36 +144,29 @@ inline int reduceQuarterTurns (double x, double& r) noexcept
     r = ((x - q * pio2Head) - q * pio2Middle) - q * pio2Tail;
     return (int) ((long long) q & 3);
 }
+
+// sin (x + shift quarter turns) from the reduction and the two kernels.
+inline double shiftedSine (double x, int shift) noexcept
+{
+    double r;
+    const int quadrant = (reduceQuarterTurns (x, r) + shift) & 3;
+    const double z = r * r;
+    switch (quadrant)
+    {
+        case 0:  return sinKernel (r, z);
+        case 1:  return cosKernel (z);
+        case 2:  return -sinKernel (r, z);
+        default: return -cosKernel (z);
+    }
+}
 } // namespace fastsin_detail
 
 inline double fastCosDouble (double x) noexcept
 {
-    if (! (std::abs (x) <= 1.0e5))
-        return std::cos (x);
-    double r;
-    const int quadrant = fastsin_detail::reduceQuarterTurns (x, r);
-    const double z = r * r;
-    switch (quadrant)
-    {
-        case 0:  return fastsin_detail::cosKernel (z);
-        case 1:  return -fastsin_detail::sinKernel (r, z);
-        case 2:  return -fastsin_detail::cosKernel (z);
-        default: return fastsin_detail::sinKernel (r, z);
-    }
+    return std::abs (x) <= 1.0e5 ? fastsin_detail::shiftedSine (x, 1) : std::cos (x);
 }
 
 inline double fastSinDouble (double x) noexcept
 {
-    if (! (std::abs (x) <= 1.0e5))
-        return std::sin (x);
-    double r;
-    const int quadrant = fastsin_detail::reduceQuarterTurns (x, r);
-    const double z = r * r;
-    switch (quadrant)
-    {
-        case 0:  return fastsin_detail::sinKernel (r, z);
-        case 1:  return fastsin_detail::cosKernel (z);
-        case 2:  return -fastsin_detail::sinKernel (r, z);
-        default: return -fastsin_detail::cosKernel (z);
-    }
+    return std::abs (x) <= 1.0e5 ? fastsin_detail::shiftedSine (x, 0) : std::sin (x);
 }
