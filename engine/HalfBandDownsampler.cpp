@@ -78,3 +78,60 @@ void HalfBandDownsampler::copyState (int from, int to) noexcept
     state[(size_t) to] = state[(size_t) from];
     delayed[(size_t) to] = delayed[(size_t) from];
 }
+
+void HalfBandDownsampler::processPair (const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int n) noexcept
+{
+    const float* coeffs = coefficients.data();
+    const int numStages = (int) coefficients.size();
+    float* vl = state[0].data();
+    float* vr = state[1].data();
+    float delayLeft = delayed[0], delayRight = delayed[1];
+
+    // The same arithmetic as process() for each side; the four allpass chains are
+    // independent, so running them side by side keeps the pipeline full.
+    for (int i = 0; i < n; ++i)
+    {
+        float xl = inputLeft[2 * i], xr = inputRight[2 * i];
+
+        for (int k = 0; k < directStages; ++k)
+        {
+            const float alpha = coeffs[k];
+            const float yl = alpha * xl + vl[k];
+            const float yr = alpha * xr + vr[k];
+            vl[k] = xl - alpha * yl;
+            vr[k] = xr - alpha * yr;
+            xl = yl;
+            xr = yr;
+        }
+
+        const float directLeft = xl, directRight = xr;
+        xl = inputLeft[2 * i + 1];
+        xr = inputRight[2 * i + 1];
+
+        for (int k = directStages; k < numStages; ++k)
+        {
+            const float alpha = coeffs[k];
+            const float yl = alpha * xl + vl[k];
+            const float yr = alpha * xr + vr[k];
+            vl[k] = xl - alpha * yl;
+            vr[k] = xr - alpha * yr;
+            xl = yl;
+            xr = yr;
+        }
+
+        outputLeft[i] = (delayLeft + directLeft) * 0.5f;
+        outputRight[i] = (delayRight + directRight) * 0.5f;
+        delayLeft = xl;
+        delayRight = xr;
+    }
+
+    delayed[0] = delayLeft;
+    delayed[1] = delayRight;
+
+    for (int k = 0; k < numStages; ++k)
+    {
+        juce::dsp::util::snapToZero (vl[k]);
+        juce::dsp::util::snapToZero (vr[k]);
+    }
+}
+

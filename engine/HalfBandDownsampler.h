@@ -18,6 +18,9 @@ public:
     // Turns 2 n samples at the doubled rate into n samples of the given side.
     void process (int side, const float* input, float* output, int n) noexcept;
 
+    // Both sides at once: the same as process (0, ...) and process (1, ...).
+    void processPair (const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int n) noexcept;
+
     // Makes side `to` continue from side `from`'s state.
     void copyState (int from, int to) noexcept;
 

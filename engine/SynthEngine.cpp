@@ -654,8 +654,7 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     }
     else
     {
-        downsampler.process (0, upLeft, left, numSamples);
-        downsampler.process (1, upRight, right, numSamples);
+        downsampler.processPair (upLeft, upRight, left, right, numSamples);
         downsamplerSidesAlike = false;
     }
     bool finite = true;

@@ -45,8 +45,16 @@ TEST (HalfBandDownsampler, MatchesTheFrameworksOversamplerBitForBit)
         std::copy (right.begin(), right.end(), up.getChannelPointer (1));
         reference.processSamplesDown (hostBlock);
 
-        ours.process (0, left.data(), mine.getWritePointer (0), block);
-        ours.process (1, right.data(), mine.getWritePointer (1), block);
+        // Even blocks side by side, odd ones a side at a time: both ways are the same.
+        if (b % 2 == 0)
+        {
+            ours.processPair (left.data(), right.data(), mine.getWritePointer (0), mine.getWritePointer (1), block);
+        }
+        else
+        {
+            ours.process (0, left.data(), mine.getWritePointer (0), block);
+            ours.process (1, right.data(), mine.getWritePointer (1), block);
+        }
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block; ++i)
