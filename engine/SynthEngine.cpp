@@ -1,6 +1,7 @@
 #include "engine/SynthEngine.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -152,6 +153,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
         hp.prepare (r, 10.0f);
 
     monoLow.prepare (r);
+    lastMonoLowFreq = std::numeric_limits<float>::quiet_NaN();
 
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->setSampleRate (r > 0.0 ? r : 44100.0);
@@ -613,7 +615,6 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     detuneModeIndex = toIndex (raw (p_detuneMode, 0.0f));
     autoMakeup = raw (p_driveAutoMakeup, 0.0f) > 0.5f;
 
-
     auto* upLeft = upBuffer.getWritePointer (0);
     auto* upRight = upBuffer.getWritePointer (1);
     partedInChunk = false;
@@ -657,6 +658,7 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         downsampler.processPair (upLeft, upRight, left, right, numSamples);
         downsamplerSidesAlike = false;
     }
+
     bool finite = true;
 
     // Stages that are off pass their input through untouched; their settings are
@@ -697,7 +699,14 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         r = outputDcBlockers[1].process (r);
 
         const float monoLowOn = next (s_monoLowEnabled);
-        monoLow.setCutoff (next (s_monoLowFreq));
+        const float monoLowFreq = next (s_monoLowFreq);
+
+        if (! (monoLowFreq == lastMonoLowFreq))
+        {
+            monoLow.setCutoff (monoLowFreq);
+            lastMonoLowFreq = monoLowFreq;
+        }
+
         monoLow.process (l, r, monoLowOn);
 
         left[i] = l;

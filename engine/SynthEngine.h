@@ -236,6 +236,7 @@ private:
     std::array<PostEq, 2> postEq;
     std::array<OnePoleHighpass, 2> oscDcBlockers, outputDcBlockers;
     MonoLowSplit monoLow;
+    float lastMonoLowFreq = 0.0f; // the side filter's cutoff is set only when it moves
 
     juce::ADSR ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
     EnvelopeQuad ampCache, filterCache, dcw1Cache, dcw2Cache;
