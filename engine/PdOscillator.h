@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/AdsrEnvelope.h"
 #include "engine/LastValueCache.h"
 #include "engine/PdWave.h"
 
@@ -68,7 +69,7 @@ public:
     // from the old phase over 5 ms.
     void resetPhase (float newPhase);
 
-    juce::ADSR& getDcwEnvelope() { return dcwEnvelope; }
+    AdsrEnvelope& getDcwEnvelope() { return dcwEnvelope; }
 
     float getPhase() const { return phase; }
     bool hasWrapped() const { return wrapped; }
@@ -97,7 +98,7 @@ private:
     float waveGain = 1.0f;
     float morphTargetGain = 1.0f;
     int wave = 0;
-    juce::ADSR dcwEnvelope;
+    AdsrEnvelope dcwEnvelope;
     float pulseWidth = 0.5f;
     float morph = 0.0f;
     const PdOscillator* syncPartner = nullptr;

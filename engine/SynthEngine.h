@@ -237,7 +237,7 @@ private:
     std::array<OnePoleHighpass, 2> oscDcBlockers, outputDcBlockers;
     MonoLowSplit monoLow;
 
-    juce::ADSR ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
+    AdsrEnvelope ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
     EnvelopeQuad ampCache, filterCache, dcw1Cache, dcw2Cache;
 
     Lfo lfo;
