@@ -181,20 +181,23 @@ float PdOscillator::nextSample()
         return nextSampleWithExtras();
 
     effectiveDcw = nextEffectiveDcw();
-    float v = 0.0f;
-    if (wave == pdWavePwm)
+    // One switch on the wave; the shape and the value are built for it inline.
+    const float v = withPdWave (wave, 0.0f, [this] (auto w)
     {
-        v = pulseAt (phase, increment, true);
-    }
-    else
-    {
-        if (! (effectiveDcw == shapeDcw))
+        if constexpr (w() == pdWavePwm)
         {
-            shapeDcw = effectiveDcw;
-            shape = makePdWaveShape (wave, effectiveDcw, engineRatio);
+            return pulseAt (phase, increment, true);
         }
-        v = pdWaveValue (shape, phase);
-    }
+        else
+        {
+            if (! (effectiveDcw == shapeDcw))
+            {
+                shapeDcw = effectiveDcw;
+                shape = makePdWaveShapeFor<w()> (effectiveDcw, engineRatio);
+            }
+            return pdWaveValueFor<w()> (shape, phase);
+        }
+    });
 
     const float out = heldOutput;
     heldOutput = v * waveGain;
