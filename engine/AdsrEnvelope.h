@@ -7,7 +7,9 @@
 // rate change moving a stage on at once and a parameter change during the release
 // taking the sustain-based release rate), at a lower cost per sample: the voice
 // asks eight of them for a value every sample, and nearly all of those samples are
-// sustain or idle, which here are two tests instead of a jump through a switch.
+// sustain or idle, which here cost one test instead of a jump through a switch,
+// and a moving stage one add, one multiply and one compare. (Only a NaN rate,
+// which finite times and levels never give, could come out with the other sign.)
 //
 // Same calls and meaning as juce::ADSR for what the voice uses; a plain value type,
 // so a voice side can be copied onto the other.
@@ -39,6 +41,7 @@ public:
     {
         envelopeVal = 0.0f;
         state = State::idle;
+        updateStage();
     }
 
     // The attack starts from the current value, so a retrigger does not click.
@@ -58,6 +61,7 @@ public:
             envelopeVal = parameters.sustain;
             state = State::sustain;
         }
+        updateStage();
     }
 
     // The release runs from the current value to 0 in the release time.
@@ -70,6 +74,7 @@ public:
         {
             releaseRate = (float) (envelopeVal / (parameters.release * sampleRate));
             state = State::release;
+            updateStage();
         }
         else
         {
@@ -79,45 +84,58 @@ public:
 
     float getNextSample() noexcept
     {
-        // The sustain level is read every sample: a parameter change reaches a
-        // held note at once.
-        if (state == State::sustain)
-            return envelopeVal = parameters.sustain;
-        if (state == State::idle)
-            return 0.0f;
-        return nextMovingSample();
+        // Sustain and idle hold restLevel (the sustain level, or 0 as the idle
+        // value always is), so a held note costs one test.
+        if (! moving)
+            return envelopeVal = restLevel;
+
+        // One add and one compare for every moving stage: the falling stages add
+        // the negated rate (exact), and the attack's "reached 1" test is the exact
+        // negation -value <= -1.
+        envelopeVal += step;
+        if (direction * envelopeVal <= signedLimit)
+            endStage();
+        return envelopeVal;
     }
 
 private:
     enum class State { idle, attack, decay, sustain, release };
 
-    float nextMovingSample() noexcept
+    void endStage() noexcept
     {
         if (state == State::attack)
-        {
-            envelopeVal += attackRate;
-            if (envelopeVal >= 1.0f)
-            {
-                envelopeVal = 1.0f;
-                goToNextState();
-            }
-        }
+            envelopeVal = 1.0f;
         else if (state == State::decay)
+            envelopeVal = parameters.sustain;
+        goToNextState();
+    }
+
+    // Brings the per-sample form up to date with the state and the rates.
+    void updateStage() noexcept
+    {
+        moving = state == State::attack || state == State::decay || state == State::release;
+        restLevel = state == State::sustain ? parameters.sustain : 0.0f;
+        direction = 1.0f;
+        switch (state)
         {
-            envelopeVal -= decayRate;
-            if (envelopeVal <= parameters.sustain)
-            {
-                envelopeVal = parameters.sustain;
-                goToNextState();
-            }
+            case State::attack:
+                step = attackRate;
+                direction = -1.0f;
+                signedLimit = -1.0f;
+                break;
+            case State::decay:
+                step = -decayRate;
+                signedLimit = parameters.sustain;
+                break;
+            case State::release:
+                step = -releaseRate;
+                signedLimit = 0.0f;
+                break;
+            default:
+                step = 0.0f;
+                signedLimit = 0.0f;
+                break;
         }
-        else
-        {
-            envelopeVal -= releaseRate;
-            if (envelopeVal <= 0.0f)
-                goToNextState();
-        }
-        return envelopeVal;
     }
 
     // The division in double, rounded once to float: juce::ADSR's precision.
@@ -140,6 +158,7 @@ private:
         {
             goToNextState();
         }
+        updateStage();
     }
 
     void goToNextState() noexcept
@@ -150,6 +169,7 @@ private:
             state = State::sustain;
         else if (state == State::release)
             reset();
+        updateStage();
     }
 
     State state = State::idle;
@@ -159,4 +179,10 @@ private:
     float attackRate = 0.0f;
     float decayRate = 0.0f;
     float releaseRate = 0.0f;
+    // The per-sample form of the current stage (updateStage).
+    bool moving = false;
+    float restLevel = 0.0f;
+    float step = 0.0f;
+    float direction = 1.0f;
+    float signedLimit = 0.0f;
 };
