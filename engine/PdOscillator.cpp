@@ -44,6 +44,7 @@ void PdOscillator::prepare (double rate)
     wrapped = false;
     wrapFraction = 0.0f;
     resetCountdown = 0;
+    updateLongPath();
     oldDcw = 0.0f;
     heldOutput = 0.0f;
     resetLength = std::max ((int) std::lround (0.005 * rate), 1);
@@ -60,7 +61,7 @@ void PdOscillator::setWave (int newWave)
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
-    morphing = wave != pdWavePwm && morph > 0.0f;
+    updateLongPath();
     shapeDcw = std::numeric_limits<float>::quiet_NaN();
     morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
 }
@@ -70,6 +71,7 @@ void PdOscillator::resetPhase (float newPhase)
     oldPhase = phase;
     oldDcw = effectiveDcw;
     resetCountdown = resetLength;
+    updateLongPath();
     phase = std::isfinite (newPhase) ? wrap01 (newPhase) : 0.0f;
     if (phase >= 1.0f)
         phase = 0.0f;
@@ -177,7 +179,7 @@ inline float PdOscillator::advancePhase (float out)
 
 float PdOscillator::nextSample()
 {
-    if (morphing || resetCountdown > 0 || (syncSource != nullptr && syncSource->wrapped))
+    if (longPath || (syncSource != nullptr && syncSource->wrapped))
         return nextSampleWithExtras();
 
     effectiveDcw = nextEffectiveDcw();
@@ -240,6 +242,7 @@ float PdOscillator::nextSampleWithExtras()
         if (! (oldPhase >= 0.0f && oldPhase < 1.0f))
             oldPhase = 0.0f;
         --resetCountdown;
+        updateLongPath();
     }
 
     // Two-sample band-limited step: the reset happened (1 - f) samples before this

@@ -50,7 +50,7 @@ public:
     void setMorph (float amount)
     {
         morph = std::min (std::max (amount, 0.0f), 1.0f);
-        morphing = wave != pdWavePwm && morph > 0.0f;
+        updateLongPath();
     }
     // A copy of another side's oscillator keeps that side's partner until this is
     // called again; it re-points the sync source as well.
@@ -80,6 +80,7 @@ private:
     // Sync steps, reset crossfades and morph; nextSample's own body is the plain
     // wave or pulse that almost every sample is.
     float nextSampleWithExtras();
+    void updateLongPath() { longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0; }
     float nextEffectiveDcw();
     float limitFor (float hz) const;
     float advancePhase (float out);
@@ -113,8 +114,9 @@ private:
     float heldOutput = 0.0f;
     // The DCW limit depends on the frequency only, so it follows setFrequency.
     float dcwLimit = 1.0f;
-    // Morph is on and the wave is not the pulse (which ignores morph).
-    bool morphing = false;
+    // Morph is on (and the wave is not the pulse, which ignores morph) or a reset
+    // crossfade runs: the samples that take nextSampleWithExtras whatever sync does.
+    bool longPath = false;
     // The partner while sync is on, else null: one test per sample.
     const PdOscillator* syncSource = nullptr;
     // The wave's and the morph target's shapes and the DCW each was built for
