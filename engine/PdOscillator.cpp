@@ -62,6 +62,8 @@ void PdOscillator::setWave (int newWave)
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
     updateLongPath();
+    shape = PdWaveShape {};
+    shape.wave = wave;
     shapeDcw = std::numeric_limits<float>::quiet_NaN();
     morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
 }
@@ -195,7 +197,8 @@ float PdOscillator::nextSample()
             if (! (effectiveDcw == shapeDcw))
             {
                 shapeDcw = effectiveDcw;
-                shape = makePdWaveShapeFor<w()> (effectiveDcw, engineRatio);
+                // setWave and the long path leave shape built for this wave.
+                setPdWaveShapeDcw<w()> (shape, effectiveDcw, engineRatio);
             }
             return pdWaveValueFor<w()> (shape, phase);
         }

@@ -41,13 +41,15 @@ inline float clampf (float x, float lo, float hi) { return std::min (std::max (x
 // whose DCW envelope moves rebuilds its shape every sample, and with the wave fixed
 // the three switches on it (shape, phase, value) fold into the one that picks the
 // wave. The run-time versions below call these, so both give the same bits.
+//
+// setPdWaveShapeDcw writes only the fields its wave uses, so a shape already built
+// for that wave (by makePdWaveShapeFor or makePdWaveShape) follows a new DCW with
+// one or two stores.
 template <int wave>
-inline PdWaveShape makePdWaveShapeFor (float dcw, float ratio)
+inline void setPdWaveShapeDcw (PdWaveShape& s, float dcw, float ratio)
 {
     using pdwave_detail::clampf;
     const float d = clampf (dcw, 0.0f, 1.0f);
-    PdWaveShape s;
-    s.wave = wave;
 
     // The saw and sinepulse share a two-segment phase bend whose knee sits at k.
     const auto bend = [&s] (float k)
@@ -84,6 +86,14 @@ inline PdWaveShape makePdWaveShapeFor (float dcw, float ratio)
     {
         s.windows = std::max ((ratio - 1.0f) * d + 1.0f, 1.0f);
     }
+}
+
+template <int wave>
+inline PdWaveShape makePdWaveShapeFor (float dcw, float ratio)
+{
+    PdWaveShape s;
+    s.wave = wave;
+    setPdWaveShapeDcw<wave> (s, dcw, ratio);
     return s;
 }
 
