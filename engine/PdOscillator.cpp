@@ -44,6 +44,7 @@ void PdOscillator::prepare (double rate)
     wrapped = false;
     wrapFraction = 0.0f;
     resetCountdown = 0;
+    updateLongPath();
     oldDcw = 0.0f;
     heldOutput = 0.0f;
     resetLength = std::max ((int) std::lround (0.005 * rate), 1);
@@ -60,7 +61,9 @@ void PdOscillator::setWave (int newWave)
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
-    morphing = wave != pdWavePwm && morph > 0.0f;
+    updateLongPath();
+    shape = PdWaveShape {};
+    shape.wave = wave;
     shapeDcw = std::numeric_limits<float>::quiet_NaN();
     morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
 }
@@ -70,6 +73,7 @@ void PdOscillator::resetPhase (float newPhase)
     oldPhase = phase;
     oldDcw = effectiveDcw;
     resetCountdown = resetLength;
+    updateLongPath();
     phase = std::isfinite (newPhase) ? wrap01 (newPhase) : 0.0f;
     if (phase >= 1.0f)
         phase = 0.0f;
@@ -177,24 +181,28 @@ inline float PdOscillator::advancePhase (float out)
 
 float PdOscillator::nextSample()
 {
-    if (morphing || resetCountdown > 0 || (syncSource != nullptr && syncSource->wrapped))
+    if (longPath || (syncSource != nullptr && syncSource->wrapped))
         return nextSampleWithExtras();
 
     effectiveDcw = nextEffectiveDcw();
-    float v = 0.0f;
-    if (wave == pdWavePwm)
+    // One switch on the wave; the shape and the value are built for it inline.
+    const float v = withPdWave (wave, 0.0f, [this] (auto w)
     {
-        v = pulseAt (phase, increment, true);
-    }
-    else
-    {
-        if (! (effectiveDcw == shapeDcw))
+        if constexpr (w() == pdWavePwm)
         {
-            shapeDcw = effectiveDcw;
-            shape = makePdWaveShape (wave, effectiveDcw, engineRatio);
+            return pulseAt (phase, increment, true);
         }
-        v = pdWaveValue (shape, phase);
-    }
+        else
+        {
+            if (! (effectiveDcw == shapeDcw))
+            {
+                shapeDcw = effectiveDcw;
+                // setWave and the long path leave shape built for this wave.
+                setPdWaveShapeDcw<w()> (shape, effectiveDcw, engineRatio);
+            }
+            return pdWaveValueFor<w()> (shape, phase);
+        }
+    });
 
     const float out = heldOutput;
     heldOutput = v * waveGain;
@@ -237,6 +245,7 @@ float PdOscillator::nextSampleWithExtras()
         if (! (oldPhase >= 0.0f && oldPhase < 1.0f))
             oldPhase = 0.0f;
         --resetCountdown;
+        updateLongPath();
     }
 
     // Two-sample band-limited step: the reset happened (1 - f) samples before this

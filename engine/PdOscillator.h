@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/AdsrEnvelope.h"
 #include "engine/LastValueCache.h"
 #include "engine/PdWave.h"
 
@@ -49,7 +50,7 @@ public:
     void setMorph (float amount)
     {
         morph = std::min (std::max (amount, 0.0f), 1.0f);
-        morphing = wave != pdWavePwm && morph > 0.0f;
+        updateLongPath();
     }
     // A copy of another side's oscillator keeps that side's partner until this is
     // called again; it re-points the sync source as well.
@@ -68,7 +69,7 @@ public:
     // from the old phase over 5 ms.
     void resetPhase (float newPhase);
 
-    juce::ADSR& getDcwEnvelope() { return dcwEnvelope; }
+    AdsrEnvelope& getDcwEnvelope() { return dcwEnvelope; }
 
     float getPhase() const { return phase; }
     bool hasWrapped() const { return wrapped; }
@@ -79,6 +80,7 @@ private:
     // Sync steps, reset crossfades and morph; nextSample's own body is the plain
     // wave or pulse that almost every sample is.
     float nextSampleWithExtras();
+    void updateLongPath() { longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0; }
     float nextEffectiveDcw();
     float limitFor (float hz) const;
     float advancePhase (float out);
@@ -97,7 +99,7 @@ private:
     float waveGain = 1.0f;
     float morphTargetGain = 1.0f;
     int wave = 0;
-    juce::ADSR dcwEnvelope;
+    AdsrEnvelope dcwEnvelope;
     float pulseWidth = 0.5f;
     float morph = 0.0f;
     const PdOscillator* syncPartner = nullptr;
@@ -112,8 +114,9 @@ private:
     float heldOutput = 0.0f;
     // The DCW limit depends on the frequency only, so it follows setFrequency.
     float dcwLimit = 1.0f;
-    // Morph is on and the wave is not the pulse (which ignores morph).
-    bool morphing = false;
+    // Morph is on (and the wave is not the pulse, which ignores morph) or a reset
+    // crossfade runs: the samples that take nextSampleWithExtras whatever sync does.
+    bool longPath = false;
     // The partner while sync is on, else null: one test per sample.
     const PdOscillator* syncSource = nullptr;
     // The wave's and the morph target's shapes and the DCW each was built for

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 // The ten waveform items, in the order of the waveform choice list.
 constexpr int pdWaveCount = 10;
@@ -36,13 +37,19 @@ namespace pdwave_detail
 inline float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
 } // namespace pdwave_detail
 
-// Inline: an envelope moving the DCW rebuilds the shape every sample.
-inline PdWaveShape makePdWaveShape (int wave, float dcw, float ratio)
+// One wave's shape and value with the wave known at compile time: an oscillator
+// whose DCW envelope moves rebuilds its shape every sample, and with the wave fixed
+// the three switches on it (shape, phase, value) fold into the one that picks the
+// wave. The run-time versions below call these, so both give the same bits.
+//
+// setPdWaveShapeDcw writes only the fields its wave uses, so a shape already built
+// for that wave (by makePdWaveShapeFor or makePdWaveShape) follows a new DCW with
+// one or two stores.
+template <int wave>
+inline void setPdWaveShapeDcw (PdWaveShape& s, float dcw, float ratio)
 {
-    const float d = pdwave_detail::clampf (dcw, 0.0f, 1.0f);
-    PdWaveShape s;
-    s.wave = wave >= 0 && wave < pdWaveCount ? wave : -1;
-    s.windows = std::max ((ratio - 1.0f) * d + 1.0f, 1.0f);
+    using pdwave_detail::clampf;
+    const float d = clampf (dcw, 0.0f, 1.0f);
 
     // The saw and sinepulse share a two-segment phase bend whose knee sits at k.
     const auto bend = [&s] (float k)
@@ -51,107 +58,134 @@ inline PdWaveShape makePdWaveShape (int wave, float dcw, float ratio)
         s.slope2 = (0.5f - k) / k;
     };
 
-    switch (s.wave)
+    if constexpr (wave == 0)
     {
-        case 0:
-            bend (pdwave_detail::clampf (0.5f - 0.5f * d, 0.01f, 0.5f));
-            break;
-        case 1:
-        {
-            // The fourth root, correctly rounded: in double two square roots cost a
-            // fraction of powf, which an envelope moving the DCW pays every sample.
-            const float c = pdwave_detail::clampf ((float) std::sqrt (std::sqrt ((double) d)), 0.0f, 0.999f);
-            s.slope = c / (1.0f - c);
-            break;
-        }
-        case 2:
-        {
-            const float c = pdwave_detail::clampf (d, 0.0f, 0.99f);
-            s.slope = c / (1.0f - c);
-            break;
-        }
-        case 3:
-            bend (pdwave_detail::clampf (0.5f - 0.49f * d, 0.01f, 0.5f));
-            break;
-        case 4:
-            s.knee = pdwave_detail::clampf (0.5f - 0.5f * d, 0.01f, 0.5f);
-            break;
-        default:
-            break;
+        bend (clampf (0.5f - 0.5f * d, 0.01f, 0.5f));
     }
+    else if constexpr (wave == 1)
+    {
+        // The fourth root, correctly rounded: in double two square roots cost a
+        // fraction of powf, which an envelope moving the DCW pays every sample.
+        const float c = clampf ((float) std::sqrt (std::sqrt ((double) d)), 0.0f, 0.999f);
+        s.slope = c / (1.0f - c);
+    }
+    else if constexpr (wave == 2)
+    {
+        const float c = clampf (d, 0.0f, 0.99f);
+        s.slope = c / (1.0f - c);
+    }
+    else if constexpr (wave == 3)
+    {
+        bend (clampf (0.5f - 0.49f * d, 0.01f, 0.5f));
+    }
+    else if constexpr (wave == 4)
+    {
+        s.knee = clampf (0.5f - 0.5f * d, 0.01f, 0.5f);
+    }
+    else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
+    {
+        s.windows = std::max ((ratio - 1.0f) * d + 1.0f, 1.0f);
+    }
+}
+
+template <int wave>
+inline PdWaveShape makePdWaveShapeFor (float dcw, float ratio)
+{
+    PdWaveShape s;
+    s.wave = wave;
+    setPdWaveShapeDcw<wave> (s, dcw, ratio);
     return s;
 }
 
 // The cosines take their phase in turns (FastSine.h: within 3e-7 of cos and sin);
 // the resonant waves' frac (m p) is part of the sine's own exact phase reduction.
+template <int wave>
+inline float pdWaveValueFor (const PdWaveShape& s, float p)
+{
+    if constexpr (wave == 0) // saw
+    {
+        return fastCos2Pi (p + std::min (s.slope * (1.0f - p), s.slope2 * p));
+    }
+    else if constexpr (wave == 1) // square
+    {
+        const float u = 2.0f * p + 1.0f - std::floor (2.0f * p + 1.0f);
+        const float h = p >= 0.5f ? 1.0f : 0.0f;
+        return fastCos2Pi (0.5f * (u - std::min (s.slope * (1.0f - u), u) + h));
+    }
+    else if constexpr (wave == 2) // pulse
+    {
+        return fastCos2Pi (p - std::min (s.slope * (1.0f - p), p));
+    }
+    else if constexpr (wave == 3) // sinepulse
+    {
+        return fastCos2Pi (2.0f * (p + std::min (s.slope * (1.0f - p), s.slope2 * p)));
+    }
+    else if constexpr (wave == 4) // halfsine
+    {
+        return fastCos2Pi (p < 0.5f ? p : std::min ((p - 0.5f) * 0.5f / s.knee + 0.5f, 1.0f));
+    }
+    else if constexpr (wave == 5) // ressaw
+    {
+        const float c = fastCos2Pi (s.windows * p);
+        return 1.0f - (1.0f - c) * (1.0f - p);
+    }
+    else if constexpr (wave == 6) // restriangle
+    {
+        const float c = fastCos2Pi (s.windows * p);
+        const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+        return 2.0f * w * (0.5f * c + 0.5f) - 1.0f;
+    }
+    else if constexpr (wave == 7) // restrapezoid
+    {
+        return fastSin2Pi (s.windows * p) * std::min (2.0f * (1.0f - p), 1.0f);
+    }
+    else if constexpr (wave == 8) // pwm; the oscillator draws its own band-limited pulse
+    {
+        return p < 0.5f ? 1.0f : -1.0f;
+    }
+    else if constexpr (wave == 9) // respulse
+    {
+        const float c = fastCos2Pi (s.windows * p);
+        const float w = p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f;
+        return c * w;
+    }
+    else
+    {
+        return 0.0f;
+    }
+}
+
+// Calls f with the wave as a compile-time constant (std::integral_constant), or
+// returns fallback for a wave outside 0 .. 9.
+template <typename Result, typename Function>
+inline Result withPdWave (int wave, Result fallback, Function&& f)
+{
+    switch (wave)
+    {
+        case 0: return f (std::integral_constant<int, 0> {});
+        case 1: return f (std::integral_constant<int, 1> {});
+        case 2: return f (std::integral_constant<int, 2> {});
+        case 3: return f (std::integral_constant<int, 3> {});
+        case 4: return f (std::integral_constant<int, 4> {});
+        case 5: return f (std::integral_constant<int, 5> {});
+        case 6: return f (std::integral_constant<int, 6> {});
+        case 7: return f (std::integral_constant<int, 7> {});
+        case 8: return f (std::integral_constant<int, 8> {});
+        case 9: return f (std::integral_constant<int, 9> {});
+        default: return fallback;
+    }
+}
+
+inline PdWaveShape makePdWaveShape (int wave, float dcw, float ratio)
+{
+    PdWaveShape outside;
+    outside.wave = -1;
+    return withPdWave (wave, outside, [&] (auto w) { return makePdWaveShapeFor<w()> (dcw, ratio); });
+}
+
 inline float pdWaveValue (const PdWaveShape& s, float p)
 {
-    // One cosine call site for all the cosine waves keeps this small enough for
-    // the oscillators to inline.
-    float x = 0.0f; // the cosine's phase in turns
-    switch (s.wave)
-    {
-        case 0: // saw
-            x = p + std::min (s.slope * (1.0f - p), s.slope2 * p);
-            break;
-
-        case 1: // square
-        {
-            const float u = 2.0f * p + 1.0f - std::floor (2.0f * p + 1.0f);
-            const float h = p >= 0.5f ? 1.0f : 0.0f;
-            x = 0.5f * (u - std::min (s.slope * (1.0f - u), u) + h);
-            break;
-        }
-
-        case 2: // pulse
-            x = p - std::min (s.slope * (1.0f - p), p);
-            break;
-
-        case 3: // sinepulse
-            x = 2.0f * (p + std::min (s.slope * (1.0f - p), s.slope2 * p));
-            break;
-
-        case 4: // halfsine
-            x = p < 0.5f ? p : std::min ((p - 0.5f) * 0.5f / s.knee + 0.5f, 1.0f);
-            break;
-
-        case 5: // ressaw
-        case 6: // restriangle
-        case 9: // respulse
-            x = s.windows * p;
-            break;
-
-        case 7: // restrapezoid
-            return fastSin2Pi (s.windows * p) * std::min (2.0f * (1.0f - p), 1.0f);
-
-        case 8: // pwm; the oscillator draws its own band-limited pulse
-            return p < 0.5f ? 1.0f : -1.0f;
-
-        default:
-            return 0.0f;
-    }
-
-    const float c = fastCos2Pi (x);
-    switch (s.wave)
-    {
-        case 5:
-            return 1.0f - (1.0f - c) * (1.0f - p);
-
-        case 6:
-        {
-            const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-            return 2.0f * w * (0.5f * c + 0.5f) - 1.0f;
-        }
-
-        case 9:
-        {
-            const float w = p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f;
-            return c * w;
-        }
-
-        default:
-            return c;
-    }
+    return withPdWave (s.wave, 0.0f, [&] (auto w) { return pdWaveValueFor<w()> (s, p); });
 }
 
 // Loudness compensation per wave: the full-DCW saw's RMS over each wave's RMS at

@@ -324,7 +324,7 @@ SynthEngine::EnvelopeQuad SynthEngine::filterQuad() const noexcept
 
 void SynthEngine::updateEnvelopeParameters() noexcept
 {
-    const auto apply = [] (EnvelopeQuad q, EnvelopeQuad& cache, std::initializer_list<juce::ADSR*> envelopes)
+    const auto apply = [] (EnvelopeQuad q, EnvelopeQuad& cache, std::initializer_list<AdsrEnvelope*> envelopes)
     {
         if (! cache.differs (q))
             return;

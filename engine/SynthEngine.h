@@ -238,7 +238,7 @@ private:
     MonoLowSplit monoLow;
     float lastMonoLowFreq = 0.0f; // the side filter's cutoff is set only when it moves
 
-    juce::ADSR ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
+    AdsrEnvelope ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
     EnvelopeQuad ampCache, filterCache, dcw1Cache, dcw2Cache;
 
     Lfo lfo;

@@ -1,5 +1,6 @@
 #include "BenchRates.h"
 
+#include "engine/AdsrEnvelope.h"
 #include "engine/NoiseGenerator.h"
 #include "engine/PdOscillator.h"
 #include "engine/PdWave.h"
@@ -87,6 +88,36 @@ void oscillatorAsDriven (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * voiceBlock);
 }
 
+// One envelope through a note of 0.2 s: 10 ms attack, 50 ms decay, sustain, 50 ms
+// release, idle; the framework's envelope (argument 0) against AdsrEnvelope (1).
+template <typename Envelope>
+float envelopeNote (Envelope& env, int length)
+{
+    float sum = 0.0f;
+    env.noteOn();
+    for (int i = 0; i < length; ++i)
+    {
+        if (i == length / 2)
+            env.noteOff();
+        sum += env.getNextSample();
+    }
+    return sum;
+}
+
+void envelope (benchmark::State& state)
+{
+    juce::ADSR framework;
+    AdsrEnvelope own;
+    framework.setSampleRate (voiceRate);
+    own.setSampleRate (voiceRate);
+    framework.setParameters ({ 0.01f, 0.05f, 0.5f, 0.05f });
+    own.setParameters ({ 0.01f, 0.05f, 0.5f, 0.05f });
+    const int length = (int) (0.2 * voiceRate);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (state.range (0) == 0 ? envelopeNote (framework, length) : envelopeNote (own, length));
+    state.SetItemsProcessed (state.iterations() * length);
+}
+
 void subOscillator (benchmark::State& state)
 {
     SubOscillator sub;
@@ -146,6 +177,7 @@ void waveFunction (benchmark::State& state)
 // Waves 0 saw, 5 the first resonant wave, 8 pulse width modulation.
 BENCHMARK (oscillatorPair)->Name ("PdOscillator/pairWithSync")->ArgName ("wave")->Arg (0)->Arg (5)->Arg (8);
 BENCHMARK (oscillatorAsDriven)->Name ("PdOscillator/asDriven")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 1, 5 }, { 0, 1 } });
+BENCHMARK (envelope)->Name ("Envelope")->ArgName ("own")->Arg (0)->Arg (1);
 BENCHMARK (subOscillator)->Name ("SubOscillator")->ArgName ("mode")->Arg (0)->Arg (1);
 BENCHMARK (noise)->Name ("NoiseGenerator")->ArgName ("colour")->Arg (0)->Arg (1)->Arg (2);
 BENCHMARK (waveFunction)->Name ("pdWaveSample")->ArgName ("wave")->DenseRange (0, pdWaveCount - 1);

@@ -1,0 +1,188 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// A linear ADSR envelope that gives juce::ADSR's values bit for bit (the same
+// rates, worked out in the same precision, the same state changes, including a
+// rate change moving a stage on at once and a parameter change during the release
+// taking the sustain-based release rate), at a lower cost per sample: the voice
+// asks eight of them for a value every sample, and nearly all of those samples are
+// sustain or idle, which here cost one test instead of a jump through a switch,
+// and a moving stage one add, one multiply and one compare. (Only a NaN rate,
+// which finite times and levels never give, could come out with the other sign.)
+//
+// Same calls and meaning as juce::ADSR for what the voice uses; a plain value type,
+// so a voice side can be copied onto the other.
+class AdsrEnvelope
+{
+public:
+    using Parameters = juce::ADSR::Parameters;
+
+    AdsrEnvelope() noexcept { recalculateRates(); }
+
+    void setSampleRate (double newSampleRate) noexcept
+    {
+        jassert (newSampleRate > 0.0);
+        sampleRate = newSampleRate;
+    }
+
+    // The rates follow from the sample rate given before this call.
+    void setParameters (const Parameters& newParameters) noexcept
+    {
+        parameters = newParameters;
+        recalculateRates();
+    }
+
+    const Parameters& getParameters() const noexcept { return parameters; }
+
+    bool isActive() const noexcept { return state != State::idle; }
+
+    void reset() noexcept
+    {
+        envelopeVal = 0.0f;
+        state = State::idle;
+        updateStage();
+    }
+
+    // The attack starts from the current value, so a retrigger does not click.
+    void noteOn() noexcept
+    {
+        if (attackRate > 0.0f)
+        {
+            state = State::attack;
+        }
+        else if (decayRate > 0.0f)
+        {
+            envelopeVal = 1.0f;
+            state = State::decay;
+        }
+        else
+        {
+            envelopeVal = parameters.sustain;
+            state = State::sustain;
+        }
+        updateStage();
+    }
+
+    // The release runs from the current value to 0 in the release time.
+    void noteOff() noexcept
+    {
+        if (state == State::idle)
+            return;
+
+        if (parameters.release > 0.0f)
+        {
+            releaseRate = (float) (envelopeVal / (parameters.release * sampleRate));
+            state = State::release;
+            updateStage();
+        }
+        else
+        {
+            reset();
+        }
+    }
+
+    float getNextSample() noexcept
+    {
+        // Sustain and idle hold restLevel (the sustain level, or 0 as the idle
+        // value always is), so a held note costs one test.
+        if (! moving)
+            return envelopeVal = restLevel;
+
+        // One add and one compare for every moving stage: the falling stages add
+        // the negated rate (exact), and the attack's "reached 1" test is the exact
+        // negation -value <= -1.
+        envelopeVal += step;
+        if (direction * envelopeVal <= signedLimit)
+            endStage();
+        return envelopeVal;
+    }
+
+private:
+    enum class State { idle, attack, decay, sustain, release };
+
+    void endStage() noexcept
+    {
+        if (state == State::attack)
+            envelopeVal = 1.0f;
+        else if (state == State::decay)
+            envelopeVal = parameters.sustain;
+        goToNextState();
+    }
+
+    // Brings the per-sample form up to date with the state and the rates.
+    void updateStage() noexcept
+    {
+        moving = state == State::attack || state == State::decay || state == State::release;
+        restLevel = state == State::sustain ? parameters.sustain : 0.0f;
+        direction = 1.0f;
+        switch (state)
+        {
+            case State::attack:
+                step = attackRate;
+                direction = -1.0f;
+                signedLimit = -1.0f;
+                break;
+            case State::decay:
+                step = -decayRate;
+                signedLimit = parameters.sustain;
+                break;
+            case State::release:
+                step = -releaseRate;
+                signedLimit = 0.0f;
+                break;
+            default:
+                step = 0.0f;
+                signedLimit = 0.0f;
+                break;
+        }
+    }
+
+    // The division in double, rounded once to float: juce::ADSR's precision.
+    static float rateFor (float distance, float timeInSeconds, double sr) noexcept
+    {
+        return timeInSeconds > 0.0f ? (float) (distance / (timeInSeconds * sr)) : -1.0f;
+    }
+
+    void recalculateRates() noexcept
+    {
+        attackRate = rateFor (1.0f, parameters.attack, sampleRate);
+        decayRate = rateFor (1.0f - parameters.sustain, parameters.decay, sampleRate);
+        releaseRate = rateFor (parameters.sustain, parameters.release, sampleRate);
+
+        // A stage whose time became 0 ends now; a decay already below the new
+        // sustain level ends too.
+        if ((state == State::attack && attackRate <= 0.0f)
+            || (state == State::decay && (decayRate <= 0.0f || envelopeVal <= parameters.sustain))
+            || (state == State::release && releaseRate <= 0.0f))
+        {
+            goToNextState();
+        }
+        updateStage();
+    }
+
+    void goToNextState() noexcept
+    {
+        if (state == State::attack)
+            state = decayRate > 0.0f ? State::decay : State::sustain;
+        else if (state == State::decay)
+            state = State::sustain;
+        else if (state == State::release)
+            reset();
+        updateStage();
+    }
+
+    State state = State::idle;
+    Parameters parameters;
+    double sampleRate = 44100.0;
+    float envelopeVal = 0.0f;
+    float attackRate = 0.0f;
+    float decayRate = 0.0f;
+    float releaseRate = 0.0f;
+    // The per-sample form of the current stage (updateStage).
+    bool moving = false;
+    float restLevel = 0.0f;
+    float step = 0.0f;
+    float direction = 1.0f;
+    float signedLimit = 0.0f;
+};
