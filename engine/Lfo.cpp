@@ -65,8 +65,12 @@ void Lfo::retrigger() noexcept
 
 float Lfo::next() noexcept
 {
+    // The offset is at most half a cycle either way, so the sum is mostly within one
+    // cycle already (where floor would take away exactly 0).
     double p = phase + (double) phaseOffset;
-    p -= std::floor (p);
+
+    if (! (p >= 0.0 && p < 1.0))
+        p -= std::floor (p);
 
     float value = 0.0f;
 
