@@ -36,31 +36,26 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
     float* v = state[(size_t) side].data();
     float delay = delayed[(size_t) side];
 
+    const auto cascade = [coeffs, v] (float& x, int from, int to)
+    {
+        for (int k = from; k < to; ++k)
+        {
+            const float alpha = coeffs[k];
+            const float y = alpha * x + v[k];
+            v[k] = x - alpha * y;
+            x = y;
+        }
+    };
+
     for (int i = 0; i < n; ++i)
     {
-        // Direct path
+        // Direct path, then the delayed path
         float x = input[2 * i];
-
-        for (int k = 0; k < directStages; ++k)
-        {
-            const float alpha = coeffs[k];
-            const float y = alpha * x + v[k];
-            v[k] = x - alpha * y;
-            x = y;
-        }
-
+        cascade (x, 0, directStages);
         const float directOut = x;
 
-        // Delayed path
         x = input[2 * i + 1];
-
-        for (int k = directStages; k < numStages; ++k)
-        {
-            const float alpha = coeffs[k];
-            const float y = alpha * x + v[k];
-            v[k] = x - alpha * y;
-            x = y;
-        }
+        cascade (x, directStages, numStages);
 
         output[i] = (delay + directOut) * 0.5f;
         delay = x;
@@ -89,11 +84,9 @@ void HalfBandDownsampler::processPair (const float* inputLeft, const float* inpu
 
     // The same arithmetic as process() for each side; the four allpass chains are
     // independent, so running them side by side keeps the pipeline full.
-    for (int i = 0; i < n; ++i)
+    const auto cascade = [coeffs, vl, vr] (float& xl, float& xr, int from, int to)
     {
-        float xl = inputLeft[2 * i], xr = inputRight[2 * i];
-
-        for (int k = 0; k < directStages; ++k)
+        for (int k = from; k < to; ++k)
         {
             const float alpha = coeffs[k];
             const float yl = alpha * xl + vl[k];
@@ -103,21 +96,19 @@ void HalfBandDownsampler::processPair (const float* inputLeft, const float* inpu
             xl = yl;
             xr = yr;
         }
+    };
+
+    for (int i = 0; i < n; ++i)
+    {
+        float xl = inputLeft[2 * i], xr = inputRight[2 * i];
+
+        cascade (xl, xr, 0, directStages);
 
         const float directLeft = xl, directRight = xr;
         xl = inputLeft[2 * i + 1];
         xr = inputRight[2 * i + 1];
 
-        for (int k = directStages; k < numStages; ++k)
-        {
-            const float alpha = coeffs[k];
-            const float yl = alpha * xl + vl[k];
-            const float yr = alpha * xr + vr[k];
-            vl[k] = xl - alpha * yl;
-            vr[k] = xr - alpha * yr;
-            xl = yl;
-            xr = yr;
-        }
+        cascade (xl, xr, directStages, numStages);
 
         outputLeft[i] = (delayLeft + directLeft) * 0.5f;
         outputRight[i] = (delayRight + directRight) * 0.5f;
