@@ -118,7 +118,7 @@ TEST (VoiceSides, MonoPatchAfterAStereoNoteIsMono)
 
     ASSERT_GT (rms (channel (out, 0, secondNote)), 0.01f);
 
-    // The output stages after the voice (DC blockers, down-sampling filters) still ring
-    // with the stereo note's last samples, far below hearing.
+    // The output stage's DC blockers, which the sides never share, still ring with the
+    // stereo note's last samples, far below hearing.
     EXPECT_LT (largestGap (out, 0, out, 1, secondNote, out.getNumSamples()), 1.0e-4f) << "the held state of the stereo note must not leak into the mono one";
 }
