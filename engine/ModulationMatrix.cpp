@@ -95,25 +95,18 @@ void ModulationMatrix::readSlots() noexcept
         return std::isfinite (v) ? juce::jlimit (-1000.0f, 1000.0f, v) : 0.0f;
     };
 
-    for (size_t i = 0; i < slots.size(); ++i)
-    {
-        const auto& p = slotParameters[i];
-        auto& s = slots[i];
-        s.source = (int) read (p.source);
-        s.destination = (int) read (p.destination);
-        s.amount = juce::jlimit (-1.0f, 1.0f, read (p.amount));
-        s.curve = (int) read (p.curve);
-    }
-
     std::array<ActiveSlot, modulation::numSlots> nowActive {};
     int count = 0;
     unsigned readMask = 0;
 
-    for (size_t i = 0; i < slots.size(); ++i)
+    for (size_t i = 0; i < slotParameters.size(); ++i)
     {
-        const auto& s = slots[i];
+        const auto& p = slotParameters[i];
+        const int source = (int) read (p.source);
+        const int destination = (int) read (p.destination);
+        const float amount = juce::jlimit (-1.0f, 1.0f, read (p.amount));
 
-        if (s.source == 0 || s.destination == 0 || s.amount == 0.0f)
+        if (source == 0 || destination == 0 || amount == 0.0f)
         {
             live[i].store (0.0f, std::memory_order_relaxed);
             continue;
@@ -121,13 +114,13 @@ void ModulationMatrix::readSlots() noexcept
 
         auto& a = nowActive[(size_t) count++];
         a.slot = (int) i;
-        a.source = juce::isPositiveAndBelow (s.source, modulation::numSources) ? s.source : -1;
-        a.destination = juce::isPositiveAndBelow (s.destination, modulation::numDestinations) ? s.destination : -1;
+        a.source = juce::isPositiveAndBelow (source, modulation::numSources) ? source : -1;
+        a.destination = juce::isPositiveAndBelow (destination, modulation::numDestinations) ? destination : -1;
         // A destination out of range moves nothing but the slot's live value.
         a.bit = a.destination >= 0 ? (std::uint64_t) 1 << (unsigned) a.destination : 1u;
-        a.amount = s.amount;
-        a.scale = modulation::destinationScale (s.destination);
-        a.curve = s.curve;
+        a.amount = amount;
+        a.scale = modulation::destinationScale (destination);
+        a.curve = (int) read (p.curve);
 
         if (a.source >= 0)
             readMask |= 1u << (unsigned) a.source;

@@ -119,14 +119,6 @@ public:
     }
 
 private:
-    struct Slot
-    {
-        int source = 0;
-        int destination = 0;
-        float amount = 0.0f;
-        int curve = 0;
-    };
-
     struct SlotParameters
     {
         std::atomic<float>* source = nullptr;
@@ -135,7 +127,6 @@ private:
         std::atomic<float>* curve = nullptr;
     };
 
-    std::array<Slot, modulation::numSlots> slots {};
     std::array<SlotParameters, modulation::numSlots> slotParameters {};
     std::array<float, modulation::numDestinations> offsets {};
 
