@@ -131,7 +131,8 @@ private:
                 step = -releaseRate;
                 signedLimit = 0.0f;
                 break;
-            default:
+            case State::idle:
+            case State::sustain:
                 step = 0.0f;
                 signedLimit = 0.0f;
                 break;
