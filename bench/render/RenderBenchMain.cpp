@@ -1,5 +1,6 @@
 #include "BenchCases.h"
 #include "ProcessStats.h"
+#include "ReferenceVoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -201,6 +202,25 @@ void prepare (BrennixAudioProcessor& processor, double rate, int blockSize)
     return result;
 }
 
+// The framework-only voice, timed the same way with the same performance.
+[[gnu::noinline]] double renderReference (double rate, int blockSize, double seconds)
+{
+    const int numBlocks = (int) std::ceil (seconds * rate / blockSize);
+    auto midi = makePerformance (rate, blockSize, numBlocks, seconds);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    ReferenceVoice voice;
+    voice.prepare (rate, blockSize);
+
+    const double cpuStart = threadCpuSeconds();
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        buffer.clear();
+        voice.process (buffer, midi[(size_t) b]);
+    }
+    const double cpu = threadCpuSeconds() - cpuStart;
+    return cpu > 0.0 ? numBlocks * (double) blockSize / rate / cpu : 0.0;
+}
+
 //==============================================================================
 std::vector<BenchCase> selectedCases (const Options& options)
 {
@@ -223,6 +243,9 @@ void runRenderSuite (const Options& options, double rate)
 
     std::printf ("\n%.0f Hz, %d-sample blocks, %.0f s of audio per sound\n", rate, options.blockSize, options.seconds);
     std::printf ("  %-40s %12s %12s\n", "sound", "x realtime", "level dBFS");
+
+    // Measured first and last, so that a machine whose speed drifts shows it.
+    const double referenceBefore = options.rendersOnly ? 0.0 : renderReference (rate, options.blockSize, options.seconds);
 
     std::vector<double> multiples;
     double worst = 1.0e30;
@@ -254,6 +277,16 @@ void runRenderSuite (const Options& options, double rate)
     }
 
     std::printf ("  median %.1fx realtime, worst %.1fx (%s)\n", median (multiples), worst, worstName.toRawUTF8());
+
+    if (! options.rendersOnly)
+    {
+        const double referenceAfter = renderReference (rate, options.blockSize, options.seconds);
+        const double reference = 0.5 * (referenceBefore + referenceAfter);
+        std::printf ("  framework-only reference voice (naive saw, ladder, 2x IIR oversampling, chorus, delay, reverb):\n"
+                     "    %.1fx realtime (%.1f before the sounds, %.1f after); median %.2f times it, worst %.2f times\n",
+                     reference, referenceBefore, referenceAfter,
+                     reference > 0.0 ? median (multiples) / reference : 0.0, reference > 0.0 ? worst / reference : 0.0);
+    }
 }
 
 //==============================================================================
