@@ -36,11 +36,7 @@ SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& p)
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->setSampleRate (sampleRate);
 
-    // Each side's osc 1 and osc 2 sync to each other.
-    oscillators[0].setSyncPartner (&oscillators[2]);
-    oscillators[1].setSyncPartner (&oscillators[3]);
-    oscillators[2].setSyncPartner (&oscillators[0]);
-    oscillators[3].setSyncPartner (&oscillators[1]);
+    linkSyncPartners();
 
     for (auto& o : oscillators)
         o.prepare (2.0 * sampleRate);
@@ -462,6 +458,13 @@ void SynthEngine::snapVoiceSettings() noexcept
     oscillators[1].setSyncEnabled (sync1);
     oscillators[2].setSyncEnabled (sync2);
     oscillators[3].setSyncEnabled (sync2);
+
+    // The right osc 1 has not run while it followed the left one.
+    if (sync1 && ! osc1Synced)
+        oscillators[1] = oscillators[0];
+
+    osc1Synced = sync1;
+    linkSyncPartners();
 
     const int driveMode = toIndex (raw (p_driveMode, 0.0f));
     const int filterModel = toIndex (raw (p_filterModel, 0.0f));
@@ -1164,16 +1167,25 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
     // 1. Oscillators, 2. subs, 3. mix
     float mix[2], sub[2];
 
+    float o1[2], o2[2];
+    o1[0] = oscillators[0].nextSample();
+    o2[0] = oscillators[2].nextSample();
+    sub[0] = subs[0].nextSample() * step.subGain;
+
+    if (! sidesAlike)
+    {
+        // In this order, as the sync reads the partner's latest wrap.
+        o1[1] = osc1Synced ? oscillators[1].nextSample() : o1[0];
+        o2[1] = oscillators[3].nextSample();
+        sub[1] = sub[0];
+    }
+
     for (int ch = 0; ch < sides; ++ch)
     {
-        const float o1 = oscillators[(size_t) ch].nextSample();
-        const float o2 = oscillators[(size_t) (2 + ch)].nextSample();
-        sub[ch] = subs[(size_t) ch].nextSample() * step.subGain;
-
         if (mixMode == 1)
-            mix[ch] = (step.osc1Gain * o1) * (step.osc2Gain * o2);
+            mix[ch] = (step.osc1Gain * o1[ch]) * (step.osc2Gain * o2[ch]);
         else
-            mix[ch] = step.osc1Gain * o1 + step.osc2Gain * o2;
+            mix[ch] = step.osc1Gain * o1[ch] + step.osc2Gain * o2[ch];
     }
 
     // 4. Pre-routed noise. The generators advance whenever the noise is audible at
@@ -1271,14 +1283,23 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
     outRight = sidesAlike ? outLeft : postShare * sub[1] + y[1];
 }
 
+void SynthEngine::linkSyncPartners() noexcept
+{
+    // Each side's osc 1 and osc 2 sync to each other; the right osc 2 reads the left
+    // osc 1 while that one stands in for the right one.
+    oscillators[0].setSyncPartner (&oscillators[2]);
+    oscillators[1].setSyncPartner (&oscillators[3]);
+    oscillators[2].setSyncPartner (&oscillators[0]);
+    oscillators[3].setSyncPartner (osc1Synced ? &oscillators[1] : &oscillators[0]);
+}
+
 void SynthEngine::partSides() noexcept
 {
     // The right side has not run while the sides were alike; it carries on from the
     // left side's state, which is the state it would have reached itself.
     oscillators[1] = oscillators[0];
     oscillators[3] = oscillators[2];
-    oscillators[1].setSyncPartner (&oscillators[3]);
-    oscillators[3].setSyncPartner (&oscillators[1]);
+    linkSyncPartners();
     subs[1] = subs[0];
     oscDcBlockers[1] = oscDcBlockers[0];
 

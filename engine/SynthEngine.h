@@ -213,6 +213,7 @@ private:
     template <bool sidesAlike>
     void voiceSample (float& outLeft, float& outRight) noexcept;
     void partSides() noexcept;
+    void linkSyncPartners() noexcept;
     void advanceBeatPhase (float beatSpan) noexcept;
     bool anySmootherMoving() const noexcept;
     float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
@@ -306,6 +307,12 @@ private:
     // side's state copied onto the right) at the first host step whose inputs differ.
     bool sidesShared = true;
     bool sidesMayRejoin = false;
+
+    // Even while the sides run apart, the subs and (unless it syncs to osc 2) osc 1 get
+    // the same settings on both sides, so the right one would repeat the left one's
+    // samples: only the left one runs, and the right one takes its state over when it
+    // has to run itself again.
+    bool osc1Synced = false;
 
     // The inputs of the last per-sample LFO rate update; unchanged inputs give the
     // same settings, so the update is skipped.

@@ -122,3 +122,48 @@ TEST (VoiceSides, MonoPatchAfterAStereoNoteIsMono)
     // stereo note's last samples, far below hearing.
     EXPECT_LT (largestGap (out, 0, out, 1, secondNote, out.getNumSamples()), 1.0e-4f) << "the held state of the stereo note must not leak into the mono one";
 }
+
+// While the sides run apart the right side's sub and osc 1 are stood in for by the
+// left ones until osc 1 syncs to its own side's osc 2. Here the sides part only in the
+// phase model's stereo shift with the filter out of the path, so every sample must
+// still be the same on both sides: a right osc 1 that took over a stale state, or a
+// right osc 2 that read the wrong osc 1's wraps, would pull them apart.
+TEST (VoiceSides, SidesPartedOnlyInTheFilterStayEqualThroughSyncChanges)
+{
+    struct Case
+    {
+        const char* name;
+        bool sync1AtStart, sync1AtSecondNote, sync2;
+    };
+
+    for (const auto& c : { Case { "no sync", false, false, false }, Case { "osc 2 synced to osc 1", false, false, true },
+                           Case { "osc 1 sync from the start", true, true, false },
+                           Case { "osc 1 sync from a legato note mid-note", false, true, false },
+                           Case { "both syncs, osc 1's from mid-note", false, true, true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = makeProcessor();
+        stateHeavyPatch (*processor);
+
+        for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+                 { "filterEnabled", 0.0f }, { "phaseStereo", 0.5f }, { "legato", 1.0f }, { "osc2Detune", 100.0f },
+                 { "syncOsc1", c.sync1AtStart ? 1.0f : 0.0f }, { "syncOsc2", c.sync2 ? 1.0f : 0.0f } })
+            setParameter (*processor, id, value);
+
+        constexpr int secondNote = 20 * block;
+        RenderSpec spec;
+        spec.sampleRate = rate;
+        spec.blockSize = block;
+        spec.numSamples = 40 * block;
+        spec.midi = { noteOnAt (0, 45), noteOnAt (secondNote, 50), noteOffAt (secondNote + 64, 45) };
+        spec.beforeBlock = [&c] (BrennixAudioProcessor& p, int start)
+        {
+            if (start == secondNote)
+                setParameter (p, "syncOsc1", c.sync1AtSecondNote ? 1.0f : 0.0f);
+        };
+        const auto out = render (*processor, spec);
+
+        ASSERT_GT (rms (channel (out, 0, 0)), 0.01f);
+        EXPECT_EQ (largestGap (out, 0, out, 1, 0, out.getNumSamples()), 0.0f);
+    }
+}
