@@ -183,8 +183,10 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     downsampler.reset();
     downsamplerSidesAlike = true;
 
-    sidesShared = true;
+    sidesShared = sideSharing;
     sidesMayRejoin = false;
+    osc1RightRuns = osc2RightRuns = ! sideSharing;
+    linkSyncPartners();
 
     bindParameters();
 
@@ -459,12 +461,11 @@ void SynthEngine::snapVoiceSettings() noexcept
     oscillators[2].setSyncEnabled (sync2);
     oscillators[3].setSyncEnabled (sync2);
 
-    // The right osc 1 has not run while it followed the left one.
-    if (sync1 && ! osc1Synced)
-        oscillators[1] = oscillators[0];
+    sync1On = sync1;
+    sync2On = sync2;
 
-    osc1Synced = sync1;
-    linkSyncPartners();
+    if (! sidesShared)
+        updateRightOscillators();
 
     const int driveMode = toIndex (raw (p_driveMode, 0.0f));
     const int filterModel = toIndex (raw (p_filterModel, 0.0f));
@@ -866,6 +867,9 @@ void SynthEngine::controlStep (int i) noexcept
         held.beatSpan = f.beatSpan;
         held.osc2Right = f.osc2Right;
         held.pitchSidesDiffer = f.osc2Left != f.osc2Right;
+
+        if (! sidesShared && held.pitchSidesDiffer && ! osc2RightRuns)
+            updateRightOscillators();
     }
 
     advanceBeatPhase (held.beatSpan);
@@ -1120,7 +1124,7 @@ void SynthEngine::controlStep (int i) noexcept
     {
         sidesMayRejoin = false;
 
-        if (! sidesDiffer)
+        if (! sidesDiffer && sideSharing)
             sidesShared = true;
     }
 
@@ -1175,9 +1179,9 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
     if (! sidesAlike)
     {
         // In this order, as the sync reads the partner's latest wrap.
-        o1[1] = osc1Synced ? oscillators[1].nextSample() : o1[0];
-        o2[1] = oscillators[3].nextSample();
-        sub[1] = sub[0];
+        o1[1] = osc1RightRuns ? oscillators[1].nextSample() : o1[0];
+        o2[1] = osc2RightRuns ? oscillators[3].nextSample() : o2[0];
+        sub[1] = sideSharing ? sub[0] : subs[1].nextSample() * step.subGain;
     }
 
     for (int ch = 0; ch < sides; ++ch)
@@ -1283,14 +1287,50 @@ void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
     outRight = sidesAlike ? outLeft : postShare * sub[1] + y[1];
 }
 
+void SynthEngine::setSideSharing (bool on) noexcept
+{
+    sideSharing = on;
+
+    if (! on && sidesShared)
+    {
+        partSides();
+        oscillators[3].setFrequency (held.osc2Right);
+    }
+}
+
 void SynthEngine::linkSyncPartners() noexcept
 {
     // Each side's osc 1 and osc 2 sync to each other; the right osc 2 reads the left
-    // osc 1 while that one stands in for the right one.
+    // osc 1 while that one stands in for the right one. The right osc 1 runs only
+    // while the right osc 2 does.
     oscillators[0].setSyncPartner (&oscillators[2]);
     oscillators[1].setSyncPartner (&oscillators[3]);
     oscillators[2].setSyncPartner (&oscillators[0]);
-    oscillators[3].setSyncPartner (osc1Synced ? &oscillators[1] : &oscillators[0]);
+    oscillators[3].setSyncPartner (osc1RightRuns ? &oscillators[1] : &oscillators[0]);
+}
+
+void SynthEngine::updateRightOscillators() noexcept
+{
+    bool need2 = osc2RightRuns || held.pitchSidesDiffer || ! sideSharing;
+    const bool need1 = osc1RightRuns || (sync1On && need2) || ! sideSharing;
+    need2 = need2 || (sync2On && need1);
+
+    // A right oscillator that starts to run carries on from the left one's state,
+    // which is the state it would have reached itself.
+    if (need2 && ! osc2RightRuns)
+    {
+        oscillators[3] = oscillators[2];
+        oscillators[3].setFrequency (held.osc2Right);
+        osc2RightRuns = true;
+    }
+
+    if (need1 && ! osc1RightRuns)
+    {
+        oscillators[1] = oscillators[0];
+        osc1RightRuns = true;
+    }
+
+    linkSyncPartners();
 }
 
 void SynthEngine::partSides() noexcept
@@ -1299,7 +1339,8 @@ void SynthEngine::partSides() noexcept
     // left side's state, which is the state it would have reached itself.
     oscillators[1] = oscillators[0];
     oscillators[3] = oscillators[2];
-    linkSyncPartners();
+    osc1RightRuns = osc2RightRuns = false;
+    updateRightOscillators();
     subs[1] = subs[0];
     oscDcBlockers[1] = oscDcBlockers[0];
 
@@ -1394,7 +1435,9 @@ void SynthEngine::clearVoiceState() noexcept
         glideNote = targetNote;
 
     lfoRateOffset = lfoDepthOffset = osc2PhaseOffsetMod = 0.0f;
-    sidesShared = true;
+    sidesShared = sideSharing;
+    osc1RightRuns = osc2RightRuns = ! sideSharing;
+    linkSyncPartners();
     sidesMayRejoin = false;
     fullSteps = true;
 }

@@ -47,6 +47,11 @@ public:
     // without a lock.
     float getLiveSlotValue (int slot) const noexcept { return matrix.getLiveValue (slot); }
 
+    // With sharing off, every right-side stage runs itself instead of being stood in
+    // for by the left one while the two would be equal. Slower; for checking that the
+    // sharing leaves the output unchanged. Set before the first note.
+    void setSideSharing (bool on) noexcept;
+
     // True once after a chunk that produced a non-finite sample: the voice's state was
     // cleared and the chunk left silent, so the effects after it should be cleared too.
     bool takeNonFiniteReset() noexcept
@@ -214,6 +219,7 @@ private:
     void voiceSample (float& outLeft, float& outRight) noexcept;
     void partSides() noexcept;
     void linkSyncPartners() noexcept;
+    void updateRightOscillators() noexcept;
     void advanceBeatPhase (float beatSpan) noexcept;
     bool anySmootherMoving() const noexcept;
     float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
@@ -308,11 +314,15 @@ private:
     bool sidesShared = true;
     bool sidesMayRejoin = false;
 
-    // Even while the sides run apart, the subs and (unless it syncs to osc 2) osc 1 get
-    // the same settings on both sides, so the right one would repeat the left one's
-    // samples: only the left one runs, and the right one takes its state over when it
-    // has to run itself again.
-    bool osc1Synced = false;
+    // Even while the sides run apart, the subs always get the same settings on both
+    // sides, and so do the oscillators until osc 2's pitch differs between them (or a
+    // sync ties one to a partner that differs): the right one would repeat the left
+    // one's samples. Until then only the left one runs; the right one takes over its
+    // state at the first step it may differ, and runs on its own until the sides part
+    // afresh.
+    bool sideSharing = true;
+    bool sync1On = false, sync2On = false;
+    bool osc1RightRuns = false, osc2RightRuns = false;
 
     // The inputs of the last per-sample LFO rate update; unchanged inputs give the
     // same settings, so the update is skipped.

@@ -145,6 +145,7 @@ public:
     std::atomic<bool> hostSuppliesTempo { false };
 
     const SynthEngine& getEngine() const noexcept { return engine; }
+    SynthEngine& getEngine() noexcept { return engine; }
 
     // Sees every call the processor makes on the engine, after the engine; a test may
     // write into the stretch just rendered to stand in for a sounding voice. Only tests

@@ -1,10 +1,13 @@
+#include "processor/PresetCatalogue.h"
 #include "support/Analysis.h"
+#include "support/FactoryPresetRender.h"
 #include "support/Render.h"
 #include "VoiceRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace brennix::test;
 
@@ -123,47 +126,108 @@ TEST (VoiceSides, MonoPatchAfterAStereoNoteIsMono)
     EXPECT_LT (largestGap (out, 0, out, 1, secondNote, out.getNumSamples()), 1.0e-4f) << "the held state of the stereo note must not leak into the mono one";
 }
 
-// While the sides run apart the right side's sub and osc 1 are stood in for by the
-// left ones until osc 1 syncs to its own side's osc 2. Here the sides part only in the
-// phase model's stereo shift with the filter out of the path, so every sample must
-// still be the same on both sides: a right osc 1 that took over a stale state, or a
-// right osc 2 that read the wrong osc 1's wraps, would pull them apart.
-TEST (VoiceSides, SidesPartedOnlyInTheFilterStayEqualThroughSyncChanges)
+// The voice stands the left side in for the right one wherever the two would be equal:
+// the whole side while every per-side input agrees, and the sub and the oscillators
+// while the sides part only further down. With that sharing switched off every
+// right-side stage runs itself, as it would without the shortcut; the two must agree
+// bit for bit.
+namespace
+{
+juce::AudioBuffer<float> renderWithSharing (bool sharing, const std::function<void (BrennixAudioProcessor&)>& patch,
+                                            const RenderSpec& spec)
+{
+    auto processor = makeProcessor();
+    patch (*processor);
+    processor->getEngine().setSideSharing (sharing);
+    return render (*processor, spec);
+}
+
+void expectSharingChangesNothing (const std::function<void (BrennixAudioProcessor&)>& patch, const RenderSpec& spec)
+{
+    const auto shared = renderWithSharing (true, patch, spec);
+    const auto apart = renderWithSharing (false, patch, spec);
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (sameSamples (shared, apart, ch, 0, shared.getNumSamples())) << "channel " << ch;
+}
+} // namespace
+
+TEST (VoiceSides, SharingChangesNoFactorySound)
+{
+    // A held note, a release into silence, a note from silence and a legato pair.
+    RenderSpec spec;
+    spec.sampleRate = rate;
+    spec.blockSize = block;
+    spec.numSamples = 120 * block;
+    spec.midi = { noteOnAt (0, 48), noteOffAt (40 * block, 48), noteOnAt (80 * block, 55),
+                  noteOnAt (100 * block, 51), noteOffAt (100 * block + 100, 55), noteOffAt (115 * block, 51) };
+
+    for (const auto& preset : factoryPresets())
+    {
+        SCOPED_TRACE (preset.displayName);
+        expectSharingChangesNothing ([&preset] (BrennixAudioProcessor& p)
+                                     {
+                                         if (auto xml = brennix::presets::loadEmbeddedPresetXml (preset.xml))
+                                             p.applyPresetState (*xml);
+                                     },
+                                     spec);
+    }
+}
+
+// The oscillators part inside a voice already apart: the sides first differ only in the
+// phase model's stereo shift, then a spread moves osc 2's right pitch, with syncs
+// switched at a legato note in between.
+TEST (VoiceSides, SharingChangesNothingThroughSpreadAndSyncChanges)
 {
     struct Case
     {
         const char* name;
         bool sync1AtStart, sync1AtSecondNote, sync2;
+        bool squareLfoOnSpread = false; // the spread jumps rather than ramps
     };
 
     for (const auto& c : { Case { "no sync", false, false, false }, Case { "osc 2 synced to osc 1", false, false, true },
-                           Case { "osc 1 sync from the start", true, true, false },
-                           Case { "osc 1 sync from a legato note mid-note", false, true, false },
-                           Case { "both syncs, osc 1's from mid-note", false, true, true } })
+                           Case { "osc 1 synced to osc 2", true, true, false },
+                           Case { "osc 1 sync from a legato note", false, true, false },
+                           Case { "both syncs, osc 1's from a legato note", false, true, true },
+                           Case { "osc 1 sync off at a legato note", true, false, false },
+                           Case { "spread from a square LFO", false, false, false, true },
+                           Case { "spread from a square LFO, osc 1 synced", true, true, false, true } })
     {
         SCOPED_TRACE (c.name);
-        auto processor = makeProcessor();
-        stateHeavyPatch (*processor);
-
-        for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
-                 { "filterEnabled", 0.0f }, { "phaseStereo", 0.5f }, { "legato", 1.0f }, { "osc2Detune", 100.0f },
-                 { "syncOsc1", c.sync1AtStart ? 1.0f : 0.0f }, { "syncOsc2", c.sync2 ? 1.0f : 0.0f } })
-            setParameter (*processor, id, value);
-
-        constexpr int secondNote = 20 * block;
         RenderSpec spec;
         spec.sampleRate = rate;
         spec.blockSize = block;
-        spec.numSamples = 40 * block;
-        spec.midi = { noteOnAt (0, 45), noteOnAt (secondNote, 50), noteOffAt (secondNote + 64, 45) };
+        spec.numSamples = 50 * block;
+        spec.midi = { noteOnAt (0, 45), noteOnAt (10 * block, 50), noteOffAt (10 * block + 64, 45),
+                      noteOnAt (30 * block, 52), noteOffAt (30 * block + 64, 50) };
         spec.beforeBlock = [&c] (BrennixAudioProcessor& p, int start)
         {
-            if (start == secondNote)
+            if (start == 10 * block)
                 setParameter (p, "syncOsc1", c.sync1AtSecondNote ? 1.0f : 0.0f);
-        };
-        const auto out = render (*processor, spec);
 
-        ASSERT_GT (rms (channel (out, 0, 0)), 0.01f);
-        EXPECT_EQ (largestGap (out, 0, out, 1, 0, out.getNumSamples()), 0.0f);
+            if (start == 20 * block)
+                setParameter (p, "reeseSpread", 0.5f);
+
+            if (start == 30 * block)
+                setParameter (p, "syncOsc1", c.sync1AtStart ? 1.0f : 0.0f);
+        };
+
+        expectSharingChangesNothing ([&c] (BrennixAudioProcessor& p)
+                                     {
+                                         stateHeavyPatch (p);
+
+                                         for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+                                                  { "phaseStereo", 0.3f }, { "legato", 1.0f },
+                                                  { "syncOsc1", c.sync1AtStart ? 1.0f : 0.0f }, { "syncOsc2", c.sync2 ? 1.0f : 0.0f } })
+                                             setParameter (p, id, value);
+
+                                         if (c.squareLfoOnSpread)
+                                             for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+                                                      { "mod1Source", 5.0f }, { "mod1Dest", 25.0f }, { "mod1Amount", 1.0f },
+                                                      { "lfo1Shape", 2.0f }, { "lfo1Rate", 7.0f }, { "lfo1Depth", 1.0f }, { "lfo1Phase", 180.0f } })
+                                                 setParameter (p, id, value);
+                                     },
+                                     spec);
     }
 }
