@@ -855,11 +855,22 @@ void SynthEngine::controlStep (int i) noexcept
         const auto f = computeOscFrequencies (pitch, oscRatioCache);
         const float subHz = subExponentCache.get (subExponent, [] (float e) { return std::exp2 (e); }) * base;
 
-        for (size_t side = 0; side < sides; ++side)
+        // A right oscillator or sub that the left one stands in for takes the left
+        // one's settings over when it starts to run.
+        oscillators[0].setFrequency (f.osc1);
+        oscillators[2].setFrequency (f.osc2Left);
+        subs[0].setFrequency (subHz);
+
+        if (sides == 2)
         {
-            oscillators[side].setFrequency (f.osc1);
-            oscillators[2 + side].setFrequency (side == 0 ? f.osc2Left : f.osc2Right);
-            subs[side].setFrequency (subHz);
+            if (osc1RightRuns)
+                oscillators[1].setFrequency (f.osc1);
+
+            if (osc2RightRuns)
+                oscillators[3].setFrequency (f.osc2Right);
+
+            if (! sideSharing)
+                subs[1].setFrequency (subHz);
         }
 
         held.glideNote = glideNote;
@@ -887,17 +898,27 @@ void SynthEngine::controlStep (int i) noexcept
         const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
         const float pw2 = juce::jlimit (0.05f, 0.95f, (reeseLocked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
 
-        for (size_t side = 0; side < sides; ++side)
+        const auto setOsc = [morph] (PdOscillator& osc, float dcw, float pw)
         {
-            auto& osc1 = oscillators[side];
-            auto& osc2 = oscillators[2 + side];
-            osc1.setDcwDepth (dcw1Total);
-            osc2.setDcwDepth (dcw2Total);
-            osc1.setMorph (morph);
-            osc2.setMorph (morph);
-            osc1.setPulseWidth (pw1);
-            osc2.setPulseWidth (pw2);
-            subs[side].setDcw (subDcw);
+            osc.setDcwDepth (dcw);
+            osc.setMorph (morph);
+            osc.setPulseWidth (pw);
+        };
+
+        setOsc (oscillators[0], dcw1Total, pw1);
+        setOsc (oscillators[2], dcw2Total, pw2);
+        subs[0].setDcw (subDcw);
+
+        if (sides == 2)
+        {
+            if (osc1RightRuns)
+                setOsc (oscillators[1], dcw1Total, pw1);
+
+            if (osc2RightRuns)
+                setOsc (oscillators[3], dcw2Total, pw2);
+
+            if (! sideSharing)
+                subs[1].setDcw (subDcw);
         }
     }
 
