@@ -26,39 +26,6 @@ void sizeRing (std::vector<float>& ring, int& mask, int minimumLength)
 }
 } // namespace
 
-float PlateReverb::Allpass::process (float x) noexcept
-{
-    const float t = ring[(size_t) ((index - length) & mask)];
-    const float v = flushTiny (x - coefficient * t);
-    ring[(size_t) index] = v;
-    index = (index + 1) & mask;
-    return coefficient * v + t;
-}
-
-float PlateReverb::Delay::process (float x) noexcept
-{
-    ring[(size_t) index] = flushTiny (x);
-    index = (index + 1) & mask;
-    return ring[(size_t) ((index - length) & mask)];
-}
-
-float PlateReverb::ModulatedAllpass::process (float x, float modulation) noexcept
-{
-    const float position = (float) index - ((float) length + modulation);
-    // The position lies within one ring of the write index, so truncation corrected by
-    // one step is floor, without the library call.
-    int i = (int) position;
-    if ((float) i > position)
-        --i;
-    const auto whole = (float) i;
-    const float a = ring[(size_t) (i & mask)];
-    const float t = a + (ring[(size_t) ((i + 1) & mask)] - a) * (position - whole);
-    const float v = flushTiny (x - coefficient * t);
-    ring[(size_t) index] = v;
-    index = (index + 1) & mask;
-    return coefficient * v + t;
-}
-
 void PlateReverb::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
@@ -109,25 +76,22 @@ void PlateReverb::prepare (double newSampleRate)
 
 void PlateReverb::clear()
 {
-    auto zero = [] (std::vector<float>& ring, int& index)
-    {
-        std::fill (ring.begin(), ring.end(), 0.0f);
-        index = 0;
-    };
+    auto zero = [] (Line& line) { std::fill (line.ring.begin(), line.ring.end(), 0.0f); };
 
-    zero (preDelayRing, preDelayIndex);
+    std::fill (preDelayRing.begin(), preDelayRing.end(), 0.0f);
     for (auto& d : diffusers)
-        zero (d.ring, d.index);
+        zero (d);
 
     for (auto* half : { &tankLeft, &tankRight })
     {
-        zero (half->firstAllpass.ring, half->firstAllpass.index);
-        zero (half->delay1.ring, half->delay1.index);
-        zero (half->modulatedAllpass.ring, half->modulatedAllpass.index);
-        zero (half->delay2.ring, half->delay2.index);
+        zero (half->firstAllpass);
+        zero (half->delay1);
+        zero (half->modulatedAllpass);
+        zero (half->delay2);
         half->dampingState = 0.0f;
     }
 
+    position = 0;
     bandwidthState = 0.0f;
     lfoPhase = 0.0f;
     carriedLeft = carriedRight = 0.0f;
@@ -161,53 +125,157 @@ void PlateReverb::setPreDelaySamples (int samples) noexcept
     preDelay = std::clamp (samples, 0, std::max ((int) preDelayRing.size() - 2, 0));
 }
 
-void PlateReverb::process (float& left, float& right) noexcept
+namespace
 {
-    if (passesThrough())
+// A line's ring as the block loop sees it: the storage, the mask and the length.
+struct LineView
+{
+    float* ring;
+    unsigned int mask;
+    unsigned int length;
+    float coefficient;
+
+    explicit LineView (PlateReverb::Line& line) noexcept
+        : ring (line.ring.data()), mask ((unsigned int) line.mask), length ((unsigned int) line.length),
+          coefficient (line.coefficient)
+    {
+    }
+
+    // An allpass writing at position n.
+    float allpass (unsigned int n, float x) const noexcept
+    {
+        const float t = ring[(n - length) & mask];
+        const float v = flushTiny (x - coefficient * t);
+        ring[n & mask] = v;
+        return coefficient * v + t;
+    }
+
+    // A delay writing at position n; a length of 1 returns x itself.
+    float delay (unsigned int n, float x) const noexcept
+    {
+        ring[n & mask] = flushTiny (x);
+        return ring[(n + 1 - length) & mask];
+    }
+
+    // An allpass writing at position n whose read point lies modulation samples beyond its
+    // length, linearly interpolated.
+    float modulatedAllpass (unsigned int n, float x, float modulation) const noexcept
+    {
+        const unsigned int index = n & mask;
+        const float readPosition = (float) index - ((float) length + modulation);
+        // The position lies within one ring of the write index, so truncation corrected by
+        // one step is floor, without the library call.
+        int i = (int) readPosition;
+        if ((float) i > readPosition)
+            --i;
+        const auto whole = (float) i;
+        const float a = ring[(unsigned int) i & mask];
+        const float t = a + (ring[(unsigned int) (i + 1) & mask] - a) * (readPosition - whole);
+        const float v = flushTiny (x - coefficient * t);
+        ring[index] = v;
+        return coefficient * v + t;
+    }
+
+    // The sample written offset - 1 positions before position n.
+    float tap (unsigned int n, unsigned int offset) const noexcept { return ring[(n + 1 - offset) & mask]; }
+};
+} // namespace
+
+void PlateReverb::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    if (passesThrough() || numSamples <= 0)
         return;
 
-    preDelayRing[(size_t) preDelayIndex] = (left + right) * 0.5f;
-    const float p = preDelayRing[(size_t) ((preDelayIndex - preDelay) & preDelayMask)];
-    preDelayIndex = (preDelayIndex + 1) & preDelayMask;
-
-    bandwidthState = flushTiny (bandwidthState + (p - bandwidthState) * bandwidthCoefficient);
-
-    float u = bandwidthState;
-    for (auto& d : diffusers)
-        u = d.process (u);
-
     constexpr float twoPi = 6.283185307179586f;
-    lfoPhase += twoPi / (float) sampleRate;
-    if (lfoPhase >= twoPi)
-        lfoPhase -= twoPi;
+    const float phaseStep = twoPi / (float) sampleRate;
     const auto excursion = (float) (8.0 * scale);
-    const float m1 = fastSin (lfoPhase) * excursion;
-    const float m2 = fastSin (lfoPhase + 2.094f) * excursion;
 
-    auto runHalf = [this] (TankHalf& half, float input, float modulation)
+    // Locals throughout: the rings hold floats, so a store into one would otherwise make
+    // the compiler load every float member again.
+    float* const pre = preDelayRing.data();
+    const auto preMask = (unsigned int) preDelayMask;
+    const auto preDelayLength = (unsigned int) preDelay;
+    const float bandwidthC = bandwidthCoefficient, dampingC = dampingCoefficient, g = decay, wet = mix;
+    const LineView d0 (diffusers[0]), d1 (diffusers[1]), d2 (diffusers[2]), d3 (diffusers[3]);
+    const LineView lA (tankLeft.firstAllpass), lD1 (tankLeft.delay1), lM (tankLeft.modulatedAllpass), lD2 (tankLeft.delay2);
+    const LineView rA (tankRight.firstAllpass), rD1 (tankRight.delay1), rM (tankRight.modulatedAllpass), rD2 (tankRight.delay2);
+    unsigned int tl[7], tr[7];
+    for (int k = 0; k < 7; ++k)
     {
-        const float a = half.firstAllpass.process (input);
-        const float d1 = half.delay1.process (a);
-        half.dampingState = flushTiny (half.dampingState + (d1 - half.dampingState) * dampingCoefficient);
-        const float m = half.modulatedAllpass.process (half.dampingState * decay, modulation);
-        return flushTiny (half.delay2.process (m) * decay);
-    };
+        tl[k] = (unsigned int) tapsLeft[k];
+        tr[k] = (unsigned int) tapsRight[k];
+    }
 
-    // Each half hears the other's output of the previous sample.
-    const float previousLeft = carriedLeft;
-    carriedLeft = runHalf (tankLeft, u + decay * carriedRight, m1);
-    carriedRight = runHalf (tankRight, u + decay * previousLeft, m2);
+    unsigned int n = position;
+    float bandwidthS = bandwidthState, dampingL = tankLeft.dampingState, dampingR = tankRight.dampingState;
+    float carriedL = carriedLeft, carriedR = carriedRight;
+    float phase = lfoPhase;
 
-    const auto& L = tankLeft;
-    const auto& R = tankRight;
-    const float yL = 0.6f * (R.delay1.tap (tapsLeft[0]) + R.delay1.tap (tapsLeft[1]) - R.modulatedAllpass.tap (tapsLeft[2])
-                             + R.delay2.tap (tapsLeft[3]) - L.delay1.tap (tapsLeft[4]) - L.modulatedAllpass.tap (tapsLeft[5])
-                             - L.delay2.tap (tapsLeft[6]));
-    const float yR = 0.6f * (L.delay1.tap (tapsRight[0]) + L.delay1.tap (tapsRight[1]) - L.modulatedAllpass.tap (tapsRight[2])
-                             + L.delay2.tap (tapsRight[3]) - R.delay1.tap (tapsRight[4]) - R.modulatedAllpass.tap (tapsRight[5])
-                             - R.delay2.tap (tapsRight[6]));
+    // The tank's sweep depends on nothing but time: a chunk of it is computed ahead in a
+    // loop of its own.
+    constexpr int chunk = 64;
+    float modulationLeft[chunk], modulationRight[chunk];
 
-    // The taps are summed with signs, so a dying tail can cancel to a subnormal.
-    left += (flushTiny (yL) - left) * mix;
-    right += (flushTiny (yR) - right) * mix;
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int count = std::min (chunk, numSamples - start);
+
+        float phases[chunk];
+        for (int i = 0; i < count; ++i)
+        {
+            phase += phaseStep;
+            if (phase >= twoPi)
+                phase -= twoPi;
+            phases[i] = phase;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            modulationLeft[i] = fastSin (phases[i]) * excursion;
+            modulationRight[i] = fastSin (phases[i] + 2.094f) * excursion;
+        }
+
+        float* const l = left + start;
+        float* const r = right + start;
+        for (int i = 0; i < count; ++i, ++n)
+        {
+            pre[n & preMask] = (l[i] + r[i]) * 0.5f;
+            const float p = pre[(n - preDelayLength) & preMask];
+            bandwidthS = flushTiny (bandwidthS + (p - bandwidthS) * bandwidthC);
+
+            const float u = d3.allpass (n, d2.allpass (n, d1.allpass (n, d0.allpass (n, bandwidthS))));
+
+            // Each half hears the other's output of the previous sample.
+            {
+                const float a = lA.allpass (n, u + g * carriedR);
+                const float d = lD1.delay (n, a);
+                dampingL = flushTiny (dampingL + (d - dampingL) * dampingC);
+                const float m = lM.modulatedAllpass (n, dampingL * g, modulationLeft[i]);
+                const float previousLeft = carriedL;
+                carriedL = flushTiny (lD2.delay (n, m) * g);
+
+                const float ar = rA.allpass (n, u + g * previousLeft);
+                const float dr = rD1.delay (n, ar);
+                dampingR = flushTiny (dampingR + (dr - dampingR) * dampingC);
+                const float mr = rM.modulatedAllpass (n, dampingR * g, modulationRight[i]);
+                carriedR = flushTiny (rD2.delay (n, mr) * g);
+            }
+
+            const float yL = 0.6f * (rD1.tap (n, tl[0]) + rD1.tap (n, tl[1]) - rM.tap (n, tl[2]) + rD2.tap (n, tl[3])
+                                     - lD1.tap (n, tl[4]) - lM.tap (n, tl[5]) - lD2.tap (n, tl[6]));
+            const float yR = 0.6f * (lD1.tap (n, tr[0]) + lD1.tap (n, tr[1]) - lM.tap (n, tr[2]) + lD2.tap (n, tr[3])
+                                     - rD1.tap (n, tr[4]) - rM.tap (n, tr[5]) - rD2.tap (n, tr[6]));
+
+            // The taps are summed with signs, so a dying tail can cancel to a subnormal.
+            l[i] += (flushTiny (yL) - l[i]) * wet;
+            r[i] += (flushTiny (yR) - r[i]) * wet;
+        }
+    }
+
+    position = n;
+    bandwidthState = bandwidthS;
+    tankLeft.dampingState = dampingL;
+    tankRight.dampingState = dampingR;
+    carriedLeft = carriedL;
+    carriedRight = carriedR;
+    lfoPhase = phase;
 }
