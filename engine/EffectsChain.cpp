@@ -119,12 +119,8 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer) noexcept
         float* const l = left + start;
         float* const r = right != nullptr ? right + start : std::copy (l, l + count, monoRight) - count;
 
-        if (! modFxLeft.passesThrough())
-            for (int i = 0; i < count; ++i)
-                l[i] = modFxLeft.processSample (l[i]);
-        if (! modFxRight.passesThrough())
-            for (int i = 0; i < count; ++i)
-                r[i] = modFxRight.processSample (r[i]);
+        modFxLeft.processBlock (l, count);
+        modFxRight.processBlock (r, count);
         if (! delay.passesThrough())
             for (int i = 0; i < count; ++i)
                 delay.process (l[i], r[i]);
