@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -68,6 +70,33 @@ void PlateReverb::prepare (double newSampleRate)
         tapsLeft[i] = std::max ((int) std::lround (leftTapPositions[i] * scale), 1);
         tapsRight[i] = std::max ((int) std::lround (rightTapPositions[i] * scale), 1);
     }
+
+    // Stage by stage, the tank's second delays are read for the whole stretch before any
+    // of it is written, so the stretch stays shorter than they are; and the output taps
+    // read after the whole stretch is written, so no later write of the stretch may reach
+    // the slot a tap reads.
+    int stretch = maximumStageStretch;
+    for (auto* half : { &tankLeft, &tankRight })
+        stretch = std::min (stretch, half->delay2.length - 1);
+    auto tapLimit = [&stretch] (const Line& line, int offset)
+    {
+        const int ringLength = line.mask + 1;
+        stretch = std::min (stretch, ringLength - (offset - 1) % ringLength);
+    };
+    for (auto* taps : { tapsLeft, tapsRight })
+    {
+        const bool left = taps == tapsLeft;
+        const TankHalf& other = left ? tankRight : tankLeft;
+        const TankHalf& own = left ? tankLeft : tankRight;
+        tapLimit (other.delay1, taps[0]);
+        tapLimit (other.delay1, taps[1]);
+        tapLimit (other.modulatedAllpass, taps[2]);
+        tapLimit (other.delay2, taps[3]);
+        tapLimit (own.delay1, taps[4]);
+        tapLimit (own.modulatedAllpass, taps[5]);
+        tapLimit (own.delay2, taps[6]);
+    }
+    stageStretch = stretch;
 
     setBandwidth (bandwidth);
     setDamping (damping);
@@ -179,6 +208,95 @@ struct LineView
     // The sample written offset - 1 positions before position n.
     float tap (unsigned int n, unsigned int offset) const noexcept { return ring[(n + 1 - offset) & mask]; }
 };
+
+// Calls body (i, a, b, count) over i = 0 .. total - 1 in pieces within which neither ring
+// index (first + i, second + i, both under the mask) wraps, so that each piece is a plain
+// loop over two runs of memory that the compiler can vectorise. Within a piece, element
+// j of either run is sample i + j, in order, so overlapping runs read what earlier
+// samples wrote just as one sample at a time would.
+template <typename Body>
+inline void inPieces (unsigned int first, unsigned int second, unsigned int mask, int total, Body&& body) noexcept
+{
+    for (int i = 0; i < total;)
+    {
+        const unsigned int a = (first + (unsigned int) i) & mask;
+        const unsigned int b = (second + (unsigned int) i) & mask;
+        const int count = std::min ({ total - i, (int) (mask + 1 - a), (int) (mask + 1 - b) });
+        body (i, a, b, count);
+        i += count;
+    }
+}
+
+// The allpass over a stretch in place, starting at position n.
+void allpassStretch (const LineView& line, unsigned int n, float* x, int count) noexcept
+{
+    const float c = line.coefficient;
+    inPieces (n - line.length, n, line.mask, count, [&] (int i, unsigned int a, unsigned int b, int pieceLength)
+              {
+                  const float* const read = line.ring + a;
+                  float* const write = line.ring + b;
+                  float* const io = x + i;
+                  for (int j = 0; j < pieceLength; ++j)
+                  {
+                      const float t = read[j];
+                      const float v = flushTiny (io[j] - c * t);
+                      write[j] = v;
+                      io[j] = c * v + t;
+                  }
+              });
+}
+
+// The delay over a stretch in place, starting at position n.
+void delayStretch (const LineView& line, unsigned int n, float* x, int count) noexcept
+{
+    inPieces (n, n + 1 - line.length, line.mask, count, [&] (int i, unsigned int a, unsigned int b, int pieceLength)
+              {
+                  float* const write = line.ring + a;
+                  const float* const read = line.ring + b;
+                  float* const io = x + i;
+                  for (int j = 0; j < pieceLength; ++j)
+                  {
+                      write[j] = flushTiny (io[j]);
+                      io[j] = read[j];
+                  }
+              });
+}
+
+// A tank half's output for a stretch from position n: its second delay's reads, scaled by
+// the decay. They were all written before the stretch (see stageStretch).
+void handOverStretch (const LineView& line, unsigned int n, float decay, float* out, int count) noexcept
+{
+    inPieces (n + 1 - line.length, 0, line.mask, count, [&] (int i, unsigned int a, unsigned int, int pieceLength)
+              {
+                  const float* const read = line.ring + a;
+                  float* const o = out + i;
+                  for (int j = 0; j < pieceLength; ++j)
+                      o[j] = flushTiny (read[j] * decay);
+              });
+}
+
+enum class TapSign { first, plus, minus };
+
+// Adds (or subtracts, or starts with) a tap's samples for a stretch from position n.
+template <TapSign sign>
+void tapStretch (const LineView& line, unsigned int offset, unsigned int n, float* sum, int count) noexcept
+{
+    const unsigned int first = n + 1 - offset;
+    inPieces (first, first, line.mask, count, [&] (int i, unsigned int a, unsigned int, int pieceLength)
+              {
+                  const float* const read = line.ring + a;
+                  float* const s = sum + i;
+                  for (int j = 0; j < pieceLength; ++j)
+                  {
+                      if constexpr (sign == TapSign::first)
+                          s[j] = read[j];
+                      else if constexpr (sign == TapSign::plus)
+                          s[j] += read[j];
+                      else
+                          s[j] -= read[j];
+                  }
+              });
+}
 } // namespace
 
 void PlateReverb::processBlock (float* left, float* right, int numSamples) noexcept
@@ -213,7 +331,7 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
 
     // The tank's sweep depends on nothing but time: a chunk of it is computed ahead in a
     // loop of its own.
-    constexpr int chunk = 64;
+    constexpr int chunk = maximumStageStretch;
     float modulationLeft[chunk], modulationRight[chunk];
 
     for (int start = 0; start < numSamples; start += chunk)
@@ -236,6 +354,84 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
 
         float* const l = left + start;
         float* const r = right + start;
+
+        if (count <= stageStretch)
+        {
+            // Stage by stage. Input: pre-delay, bandwidth and the four diffusers.
+            float u[chunk];
+            for (int i = 0; i < count; ++i)
+            {
+                const unsigned int k = n + (unsigned int) i;
+                pre[k & preMask] = (l[i] + r[i]) * 0.5f;
+                const float p = pre[(k - preDelayLength) & preMask];
+                bandwidthS = flushTiny (bandwidthS + (p - bandwidthS) * bandwidthC);
+                u[i] = bandwidthS;
+            }
+            for (const auto* d : { &d0, &d1, &d2, &d3 })
+                allpassStretch (*d, n, u, count);
+
+            // What each half hands the other: its second delay's output, all written before
+            // this stretch. xL[i] and xR[i] are the halves' inputs at sample i, each hearing
+            // the other's output of the sample before.
+            float outL[chunk], outR[chunk], xL[chunk], xR[chunk];
+            handOverStretch (lD2, n, g, outL, count);
+            handOverStretch (rD2, n, g, outR, count);
+            xL[0] = u[0] + g * carriedR;
+            xR[0] = u[0] + g * carriedL;
+            for (int i = 1; i < count; ++i)
+            {
+                xL[i] = u[i] + g * outR[i - 1];
+                xR[i] = u[i] + g * outL[i - 1];
+            }
+            carriedL = outL[count - 1];
+            carriedR = outR[count - 1];
+
+            for (auto [a, d1, m, d2, x, modulation, damping] :
+                 { std::tuple { &lA, &lD1, &lM, &lD2, xL, modulationLeft, &dampingL },
+                   std::tuple { &rA, &rD1, &rM, &rD2, xR, modulationRight, &dampingR } })
+            {
+                allpassStretch (*a, n, x, count);
+                delayStretch (*d1, n, x, count);
+                float damped = *damping;
+                for (int i = 0; i < count; ++i)
+                {
+                    damped = flushTiny (damped + (x[i] - damped) * dampingC);
+                    x[i] = damped * g;
+                }
+                *damping = damped;
+                for (int i = 0; i < count; ++i)
+                {
+                    const unsigned int k = n + (unsigned int) i;
+                    d2->ring[k & d2->mask] = flushTiny (m->modulatedAllpass (k, x[i], modulation[i]));
+                }
+            }
+
+            float yL[chunk], yR[chunk];
+            tapStretch<TapSign::first> (rD1, tl[0], n, yL, count);
+            tapStretch<TapSign::plus> (rD1, tl[1], n, yL, count);
+            tapStretch<TapSign::minus> (rM, tl[2], n, yL, count);
+            tapStretch<TapSign::plus> (rD2, tl[3], n, yL, count);
+            tapStretch<TapSign::minus> (lD1, tl[4], n, yL, count);
+            tapStretch<TapSign::minus> (lM, tl[5], n, yL, count);
+            tapStretch<TapSign::minus> (lD2, tl[6], n, yL, count);
+            tapStretch<TapSign::first> (lD1, tr[0], n, yR, count);
+            tapStretch<TapSign::plus> (lD1, tr[1], n, yR, count);
+            tapStretch<TapSign::minus> (lM, tr[2], n, yR, count);
+            tapStretch<TapSign::plus> (lD2, tr[3], n, yR, count);
+            tapStretch<TapSign::minus> (rD1, tr[4], n, yR, count);
+            tapStretch<TapSign::minus> (rM, tr[5], n, yR, count);
+            tapStretch<TapSign::minus> (rD2, tr[6], n, yR, count);
+
+            // The taps are summed with signs, so a dying tail can cancel to a subnormal.
+            for (int i = 0; i < count; ++i)
+            {
+                l[i] += (flushTiny (0.6f * yL[i]) - l[i]) * wet;
+                r[i] += (flushTiny (0.6f * yR[i]) - r[i]) * wet;
+            }
+            n += (unsigned int) count;
+            continue;
+        }
+
         for (int i = 0; i < count; ++i, ++n)
         {
             pre[n & preMask] = (l[i] + r[i]) * 0.5f;

@@ -79,4 +79,10 @@ private:
 
     // Output tap offsets, scaled once per prepare.
     int tapsLeft[7] {}, tapsRight[7] {};
+
+    // The longest stretch the block path may run stage by stage (each stage over the
+    // stretch before the next) and still read every ring as the sample-by-sample order
+    // would; below a few samples (only at absurdly low rates) it goes sample by sample.
+    static constexpr int maximumStageStretch = 64;
+    int stageStretch = 0;
 };

@@ -212,11 +212,18 @@ TEST (PlateReverb, UnpreparedReverbPassesTheSignal)
 TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
 {
     juce::ScopedNoDenormals noDenormals;
-    for (double sr : { 44100.0, 48000.0, 8000.0 })
+    // At 1 Hz the lines are a sample or two long and the block runs sample by sample.
+    for (double sr : { 44100.0, 48000.0, 8000.0, 100.0, 1.0 })
     {
         auto bySample = makeReverb (sr, 0.8f, 0.9f, 37, 0.2f);
         auto byBlock = makeReverb (sr, 0.8f, 0.9f, 37, 0.2f);
-        auto a = burstThenSilence (sr, 1.0);
+        Stereo a (30000);
+        juce::Random random (11);
+        for (size_t i = 0; i < 6000; ++i)
+        {
+            a.left[i] = random.nextFloat() * 1.6f - 0.8f;
+            a.right[i] = random.nextFloat() * 1.6f - 0.8f;
+        }
         auto b = a;
 
         // Uneven blocks around the reverb's internal stretch, with a setting moving midway.
@@ -242,6 +249,6 @@ TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
             ASSERT_EQ (a.left[i], b.left[i]) << sr << " Hz, sample " << i;
             ASSERT_EQ (a.right[i], b.right[i]) << sr << " Hz, sample " << i;
         }
-        EXPECT_GT (rms (b.l ((int) sr / 2)), 1.0e-3) << "the tail rings in the compared stretch";
+        EXPECT_GT (rms (b.l (6000, 3000)), 1.0e-3) << sr << " Hz: the tail rings in the compared stretch";
     }
 }
