@@ -121,9 +121,7 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer) noexcept
 
         modFxLeft.processBlock (l, count);
         modFxRight.processBlock (r, count);
-        if (! delay.passesThrough())
-            for (int i = 0; i < count; ++i)
-                delay.process (l[i], r[i]);
+        delay.processBlock (l, r, count);
         reverb.processBlock (l, r, count);
         if (! crusher.passesThrough())
             for (int i = 0; i < count; ++i)

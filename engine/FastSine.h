@@ -100,6 +100,35 @@ inline float fastSin (float x) noexcept
     return (float) (p * r);
 }
 
+// fastSin over a run of angles, equal to it bit for bit: the same operations, with the
+// reflection written as a select so that the loop vectorises (two doubles a step with
+// SSE2). For the effects, which compute their sweeps a stretch ahead.
+inline void fastSinRun (const float* x, float* out, int count) noexcept
+{
+    constexpr double twoPi = 6.28318530717958647693;
+    constexpr double inverseTwoPi = 0.15915494309189533577;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double halfPi = 1.57079632679489661923;
+    constexpr double roundingShift = 6755399441055744.0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double turns = ((double) x[i] * inverseTwoPi + roundingShift) - roundingShift;
+        const double r0 = (double) x[i] - turns * twoPi;
+        const double reflected = (r0 > 0.0 ? pi : -pi) - r0;
+        const double r = std::abs (r0) > halfPi ? reflected : r0;
+
+        const double z = r * r;
+        double p = -2.3889217773452805805e-8;
+        p = p * z + 2.7525269812298849002e-6;
+        p = p * z + -0.000198408611793195517;
+        p = p * z + 0.0083333309742075828373;
+        p = p * z + -0.16666666616815566616;
+        p = p * z + 0.99999999998291910728;
+        out[i] = (float) (p * r);
+    }
+}
+
 // sin and cos in double for the fold drive's anti-aliasing, which divides differences of
 // cos by input steps down to 0.0001 and so needs double precision, not float. Reduction
 // by pi/2 in three parts (exact products for |x| below 2^19), then least-squares
