@@ -141,8 +141,7 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
                     phase += twoPi;
             }
         }
-        for (int i = 0; i < count; ++i)
-            sweep[i] = fastSin (sweep[i]);
+        fastSinRun (sweep, sweep, count);
 
         float* const x = samples + start;
         if (mode == chorus)

@@ -338,18 +338,21 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
     {
         const int count = std::min (chunk, numSamples - start);
 
-        float phases[chunk];
+        float phases[chunk], shifted[chunk];
         for (int i = 0; i < count; ++i)
         {
             phase += phaseStep;
             if (phase >= twoPi)
                 phase -= twoPi;
             phases[i] = phase;
+            shifted[i] = phase + 2.094f;
         }
+        fastSinRun (phases, modulationLeft, count);
+        fastSinRun (shifted, modulationRight, count);
         for (int i = 0; i < count; ++i)
         {
-            modulationLeft[i] = fastSin (phases[i]) * excursion;
-            modulationRight[i] = fastSin (phases[i] + 2.094f) * excursion;
+            modulationLeft[i] *= excursion;
+            modulationRight[i] *= excursion;
         }
 
         float* const l = left + start;
