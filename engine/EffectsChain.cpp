@@ -123,9 +123,7 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer) noexcept
         modFxRight.processBlock (r, count);
         delay.processBlock (l, r, count);
         reverb.processBlock (l, r, count);
-        if (! crusher.passesThrough())
-            for (int i = 0; i < count; ++i)
-                crusher.process (l[i], r[i]);
+        crusher.processBlock (l, r, count);
     }
 }
 
