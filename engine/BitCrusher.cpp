@@ -51,24 +51,34 @@ float BitCrusher::quantise (float x, float& ditherState) noexcept
     return std::clamp (std::round (x / step) * step, -1.0f, 1.0f);
 }
 
-void BitCrusher::process (float& left, float& right) noexcept
+void BitCrusher::processBlock (float* left, float* right, int numSamples) noexcept
 {
-    if (passesThrough())
+    if (passesThrough() || numSamples <= 0)
         return;
 
     const auto increment = (float) (rate / sampleRate);
-    const float j = jitter > 0.0f ? (nextNoise() - 0.5f) * 1.5f * jitter + 1.0f : 1.0f;
+    const float spread = jitter, wet = mix, dry = 1.0f - mix;
+    float clock = phase, holdLeft = heldLeft, holdRight = heldRight;
 
-    phase += j * increment;
-    if (phase >= 1.0f)
+    for (int i = 0; i < numSamples; ++i)
     {
-        phase -= std::floor (phase);
-        heldLeft = quantise (left, ditherLeft);
-        heldRight = quantise (right, ditherRight);
+        const float j = spread > 0.0f ? (nextNoise() - 0.5f) * 1.5f * spread + 1.0f : 1.0f;
+
+        clock += j * increment;
+        if (clock >= 1.0f)
+        {
+            clock -= std::floor (clock);
+            holdLeft = quantise (left[i], ditherLeft);
+            holdRight = quantise (right[i], ditherRight);
+        }
+
+        // Weighted this way, mix 1 gives exactly the held value (still a whole number of
+        // steps) rather than one rounded through the difference.
+        left[i] = holdLeft * wet + left[i] * dry;
+        right[i] = holdRight * wet + right[i] * dry;
     }
 
-    // Weighted this way, mix 1 gives exactly the held value (still a whole number of
-    // steps) rather than one rounded through the difference.
-    left = heldLeft * mix + left * (1.0f - mix);
-    right = heldRight * mix + right * (1.0f - mix);
+    phase = clock;
+    heldLeft = holdLeft;
+    heldRight = holdRight;
 }

@@ -17,7 +17,10 @@ public:
 
     // One stereo sample in place; while off or at mix 0 the clock stands still and the
     // held values stay.
-    void process (float& left, float& right) noexcept;
+    void process (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
+
+    // The same over numSamples pairs in place, the clock and held values in locals.
+    void processBlock (float* left, float* right, int numSamples) noexcept;
 
     // Off, fully dry or not prepared: process leaves the signal and its state as they are.
     bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f); }

@@ -107,20 +107,23 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer) noexcept
         && crusher.passesThrough())
         return;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Each effect has its own state and hears only what the one before it gave, so running
+    // them one after the other over a stretch gives the same samples as interleaving them
+    // per sample, and lets each keep its state in registers across the stretch.
+    constexpr int stretch = 256;
+    float monoRight[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        float l = left[i];
-        float r = right != nullptr ? right[i] : left[i];
+        const int count = std::min (stretch, numSamples - start);
+        float* const l = left + start;
+        float* const r = right != nullptr ? right + start : std::copy (l, l + count, monoRight) - count;
 
-        l = modFxLeft.processSample (l);
-        r = modFxRight.processSample (r);
-        delay.process (l, r);
-        reverb.process (l, r);
-        crusher.process (l, r);
-
-        left[i] = l;
-        if (right != nullptr)
-            right[i] = r;
+        modFxLeft.processBlock (l, count);
+        modFxRight.processBlock (r, count);
+        delay.processBlock (l, r, count);
+        reverb.processBlock (l, r, count);
+        crusher.processBlock (l, r, count);
     }
 }
 

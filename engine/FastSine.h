@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 // Bounded-error sines and cosines for the audio paths, each with its stated maximum
 // error, held by FastSineTest: of a phase in turns (oscillators, LFO), of an angle in
 // radians (effect sweeps) and in double precision (the fold drive).
@@ -73,16 +77,23 @@ inline float fastSin2Pi (float x) noexcept
 // for |x| <= 1000 (the float rounding of the result dominates; FastSineTest holds it).
 // A sweep value off by 1e-7 moves a modulated delay by under 1e-5 samples. NaN stays
 // NaN.
+namespace fastsin_sweep_detail
+{
+constexpr double twoPi = 6.28318530717958647693;
+constexpr double inverseTwoPi = 0.15915494309189533577;
+constexpr double pi = 3.14159265358979323846;
+constexpr double halfPi = 1.57079632679489661923;
+// Adding and removing 1.5 x 2^52 rounds to the nearest whole turn without a call
+// and without an integer conversion (which a NaN would make undefined).
+constexpr double roundingShift = 6755399441055744.0;
+// Highest power first.
+constexpr double coefficients[] = { -2.3889217773452805805e-8, 2.7525269812298849002e-6, -0.000198408611793195517,
+                                    0.0083333309742075828373, -0.16666666616815566616, 0.99999999998291910728 };
+} // namespace fastsin_sweep_detail
+
 inline float fastSin (float x) noexcept
 {
-    constexpr double twoPi = 6.28318530717958647693;
-    constexpr double inverseTwoPi = 0.15915494309189533577;
-    constexpr double pi = 3.14159265358979323846;
-    constexpr double halfPi = 1.57079632679489661923;
-    // Adding and removing 1.5 x 2^52 rounds to the nearest whole turn without a call
-    // and without an integer conversion (which a NaN would make undefined).
-    constexpr double roundingShift = 6755399441055744.0;
-
+    using namespace fastsin_sweep_detail;
     const double turns = ((double) x * inverseTwoPi + roundingShift) - roundingShift;
     double r = (double) x - turns * twoPi;
     if (r > halfPi)
@@ -91,13 +102,44 @@ inline float fastSin (float x) noexcept
         r = -pi - r;
 
     const double z = r * r;
-    double p = -2.3889217773452805805e-8;
-    p = p * z + 2.7525269812298849002e-6;
-    p = p * z + -0.000198408611793195517;
-    p = p * z + 0.0083333309742075828373;
-    p = p * z + -0.16666666616815566616;
-    p = p * z + 0.99999999998291910728;
+    double p = coefficients[0];
+    for (int k = 1; k < 6; ++k)
+        p = p * z + coefficients[k];
     return (float) (p * r);
+}
+
+// fastSin of count angles, equal to it bit for bit: the same operations two at a time in
+// SSE2 registers, the reflection as a select (the compiler keeps a branch there, which
+// stops it vectorising the loop itself). For the effects, which compute their sweeps a
+// stretch ahead; about half the instructions of one call per angle. out may be x.
+inline void fastSinRun (const float* x, float* out, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace fastsin_sweep_detail;
+    const __m128d twoPiV = _mm_set1_pd (twoPi), inverseTwoPiV = _mm_set1_pd (inverseTwoPi);
+    const __m128d piV = _mm_set1_pd (pi), minusPiV = _mm_set1_pd (-pi), halfPiV = _mm_set1_pd (halfPi);
+    const __m128d shiftV = _mm_set1_pd (roundingShift), signBit = _mm_set1_pd (-0.0);
+
+    for (; i + 2 <= count; i += 2)
+    {
+        const __m128d v = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x + i))));
+        const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (v, inverseTwoPiV), shiftV), shiftV);
+        const __m128d r0 = _mm_sub_pd (v, _mm_mul_pd (turns, twoPiV));
+        const __m128d positive = _mm_cmpgt_pd (r0, _mm_setzero_pd());
+        const __m128d reflected = _mm_sub_pd (_mm_or_pd (_mm_and_pd (positive, piV), _mm_andnot_pd (positive, minusPiV)), r0);
+        const __m128d outer = _mm_cmpgt_pd (_mm_andnot_pd (signBit, r0), halfPiV);
+        const __m128d r = _mm_or_pd (_mm_and_pd (outer, reflected), _mm_andnot_pd (outer, r0));
+
+        const __m128d z = _mm_mul_pd (r, r);
+        __m128d p = _mm_set1_pd (coefficients[0]);
+        for (int k = 1; k < 6; ++k)
+            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (coefficients[k]));
+        _mm_storel_pi (reinterpret_cast<__m64*> (out + i), _mm_cvtpd_ps (_mm_mul_pd (p, r)));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = fastSin (x[i]);
 }
 
 // sin and cos in double for the fold drive's anti-aliasing, which divides differences of

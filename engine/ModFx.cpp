@@ -96,6 +96,80 @@ float ModFx::processSample (float x) noexcept
     return x + (wet - x) * mix;
 }
 
+void ModFx::processBlock (float* samples, int numSamples) noexcept
+{
+    if (passesThrough() || numSamples <= 0)
+        return;
+
+    // The phaser's cost is in its coefficients, not in the call; other modes are silent.
+    if (mode != chorus && mode != flanger)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = processSample (samples[i]);
+        return;
+    }
+
+    if (! (rate == incrementRate))
+    {
+        incrementRate = rate;
+        lfoIncrement = twoPi * rate / (float) sampleRate;
+    }
+
+    // Locals: a store into the ring may not move them, but the compiler cannot know that
+    // of float members.
+    const float increment = lfoIncrement, offset = phaseOffset, wetMix = mix, sweepDepth = depth;
+    const float toSamples = msToSamples, feedbackGain = feedback, smoothing = chorusCoefficient;
+    float phase = lfoPhase, state = chorusState;
+
+    constexpr int stretch = 64;
+    float sweep[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int count = std::min (stretch, numSamples - start);
+
+        for (int i = 0; i < count; ++i)
+        {
+            sweep[i] = phase + offset;
+            phase += increment;
+            if (phase >= twoPi)
+                phase -= twoPi;
+            if (! (phase >= 0.0f && phase < twoPi)) // a negative or absurd rate from modulation
+            {
+                phase = std::isfinite (phase) ? std::fmod (phase, twoPi) : 0.0f;
+                if (phase < 0.0f)
+                    phase += twoPi;
+            }
+        }
+        fastSinRun (sweep, sweep, count);
+
+        float* const x = samples + start;
+        if (mode == chorus)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const float d = delayLine.readFractional ((18.0f + 8.0f * sweepDepth * sweep[i]) * toSamples);
+                delayLine.push (x[i]);
+                state = flushTiny (state + (d - state) * smoothing);
+                const float wet = fastTanh (1.2f * state) * 0.85f;
+                x[i] = x[i] + (wet - x[i]) * wetMix;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const float d = delayLine.readFractional ((4.0f + 3.5f * sweepDepth * sweep[i]) * toSamples);
+                delayLine.push (flushTiny (fastTanh (d * feedbackGain) + x[i]));
+                x[i] = x[i] + (d - x[i]) * wetMix;
+            }
+        }
+    }
+
+    lfoPhase = phase;
+    chorusState = state;
+}
+
 float ModFx::processPhaser (float x, float lfo) noexcept
 {
     static constexpr float stageRatios[] = { 0.5f, 0.85f, 1.2f, 1.6f };

@@ -22,6 +22,10 @@ public:
 
     float processSample (float x) noexcept;
 
+    // The same over numSamples samples in place, equal to one processSample call per
+    // sample; the sweep is computed a stretch ahead and the state kept in locals.
+    void processBlock (float* samples, int numSamples) noexcept;
+
     // Off, or fully dry: processSample returns its input and moves no state.
     bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f); }
 

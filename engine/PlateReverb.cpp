@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -25,39 +27,6 @@ void sizeRing (std::vector<float>& ring, int& mask, int minimumLength)
     mask = (int) ring.size() - 1;
 }
 } // namespace
-
-float PlateReverb::Allpass::process (float x) noexcept
-{
-    const float t = ring[(size_t) ((index - length) & mask)];
-    const float v = flushTiny (x - coefficient * t);
-    ring[(size_t) index] = v;
-    index = (index + 1) & mask;
-    return coefficient * v + t;
-}
-
-float PlateReverb::Delay::process (float x) noexcept
-{
-    ring[(size_t) index] = flushTiny (x);
-    index = (index + 1) & mask;
-    return ring[(size_t) ((index - length) & mask)];
-}
-
-float PlateReverb::ModulatedAllpass::process (float x, float modulation) noexcept
-{
-    const float position = (float) index - ((float) length + modulation);
-    // The position lies within one ring of the write index, so truncation corrected by
-    // one step is floor, without the library call.
-    int i = (int) position;
-    if ((float) i > position)
-        --i;
-    const auto whole = (float) i;
-    const float a = ring[(size_t) (i & mask)];
-    const float t = a + (ring[(size_t) ((i + 1) & mask)] - a) * (position - whole);
-    const float v = flushTiny (x - coefficient * t);
-    ring[(size_t) index] = v;
-    index = (index + 1) & mask;
-    return coefficient * v + t;
-}
 
 void PlateReverb::prepare (double newSampleRate)
 {
@@ -102,6 +71,33 @@ void PlateReverb::prepare (double newSampleRate)
         tapsRight[i] = std::max ((int) std::lround (rightTapPositions[i] * scale), 1);
     }
 
+    // Stage by stage, the tank's second delays are read for the whole stretch before any
+    // of it is written, so the stretch stays shorter than they are; and the output taps
+    // read after the whole stretch is written, so no later write of the stretch may reach
+    // the slot a tap reads.
+    int stretch = maximumStageStretch;
+    for (auto* half : { &tankLeft, &tankRight })
+        stretch = std::min (stretch, half->delay2.length - 1);
+    auto tapLimit = [&stretch] (const Line& line, int offset)
+    {
+        const int ringLength = line.mask + 1;
+        stretch = std::min (stretch, ringLength - (offset - 1) % ringLength);
+    };
+    for (auto* taps : { tapsLeft, tapsRight })
+    {
+        const bool left = taps == tapsLeft;
+        const TankHalf& other = left ? tankRight : tankLeft;
+        const TankHalf& own = left ? tankLeft : tankRight;
+        tapLimit (other.delay1, taps[0]);
+        tapLimit (other.delay1, taps[1]);
+        tapLimit (other.modulatedAllpass, taps[2]);
+        tapLimit (other.delay2, taps[3]);
+        tapLimit (own.delay1, taps[4]);
+        tapLimit (own.modulatedAllpass, taps[5]);
+        tapLimit (own.delay2, taps[6]);
+    }
+    stageStretch = stretch;
+
     setBandwidth (bandwidth);
     setDamping (damping);
     clear();
@@ -109,25 +105,22 @@ void PlateReverb::prepare (double newSampleRate)
 
 void PlateReverb::clear()
 {
-    auto zero = [] (std::vector<float>& ring, int& index)
-    {
-        std::fill (ring.begin(), ring.end(), 0.0f);
-        index = 0;
-    };
+    auto zero = [] (Line& line) { std::fill (line.ring.begin(), line.ring.end(), 0.0f); };
 
-    zero (preDelayRing, preDelayIndex);
+    std::fill (preDelayRing.begin(), preDelayRing.end(), 0.0f);
     for (auto& d : diffusers)
-        zero (d.ring, d.index);
+        zero (d);
 
     for (auto* half : { &tankLeft, &tankRight })
     {
-        zero (half->firstAllpass.ring, half->firstAllpass.index);
-        zero (half->delay1.ring, half->delay1.index);
-        zero (half->modulatedAllpass.ring, half->modulatedAllpass.index);
-        zero (half->delay2.ring, half->delay2.index);
+        zero (half->firstAllpass);
+        zero (half->delay1);
+        zero (half->modulatedAllpass);
+        zero (half->delay2);
         half->dampingState = 0.0f;
     }
 
+    position = 0;
     bandwidthState = 0.0f;
     lfoPhase = 0.0f;
     carriedLeft = carriedRight = 0.0f;
@@ -161,53 +154,327 @@ void PlateReverb::setPreDelaySamples (int samples) noexcept
     preDelay = std::clamp (samples, 0, std::max ((int) preDelayRing.size() - 2, 0));
 }
 
-void PlateReverb::process (float& left, float& right) noexcept
+namespace
 {
-    if (passesThrough())
+// A line's ring as the block loop sees it: the storage, the mask and the length.
+struct LineView
+{
+    float* ring;
+    unsigned int mask;
+    unsigned int length;
+    float coefficient;
+
+    explicit LineView (PlateReverb::Line& line) noexcept
+        : ring (line.ring.data()), mask ((unsigned int) line.mask), length ((unsigned int) line.length),
+          coefficient (line.coefficient)
+    {
+    }
+
+    // An allpass writing at position n.
+    float allpass (unsigned int n, float x) const noexcept
+    {
+        const float t = ring[(n - length) & mask];
+        const float v = flushTiny (x - coefficient * t);
+        ring[n & mask] = v;
+        return coefficient * v + t;
+    }
+
+    // A delay writing at position n; a length of 1 returns x itself.
+    float delay (unsigned int n, float x) const noexcept
+    {
+        ring[n & mask] = flushTiny (x);
+        return ring[(n + 1 - length) & mask];
+    }
+
+    // An allpass writing at position n whose read point lies modulation samples beyond its
+    // length, linearly interpolated.
+    float modulatedAllpass (unsigned int n, float x, float modulation) const noexcept
+    {
+        const unsigned int index = n & mask;
+        const float readPosition = (float) index - ((float) length + modulation);
+        // The position lies within one ring of the write index, so truncation corrected by
+        // one step is floor, without the library call.
+        int i = (int) readPosition;
+        if ((float) i > readPosition)
+            --i;
+        const auto whole = (float) i;
+        const float a = ring[(unsigned int) i & mask];
+        const float t = a + (ring[(unsigned int) (i + 1) & mask] - a) * (readPosition - whole);
+        const float v = flushTiny (x - coefficient * t);
+        ring[index] = v;
+        return coefficient * v + t;
+    }
+
+    // The sample written offset - 1 positions before position n.
+    float tap (unsigned int n, unsigned int offset) const noexcept { return ring[(n + 1 - offset) & mask]; }
+};
+
+// Calls body (i, a, b, count) over i = 0 .. total - 1 in pieces within which neither ring
+// index (first + i, second + i, both under the mask) wraps, so that each piece is a plain
+// loop over two runs of memory that the compiler can vectorise. Within a piece, element
+// j of either run is sample i + j, in order, so overlapping runs read what earlier
+// samples wrote just as one sample at a time would.
+template <typename Body>
+inline void inPieces (unsigned int first, unsigned int second, unsigned int mask, int total, Body&& body) noexcept
+{
+    for (int i = 0; i < total;)
+    {
+        const unsigned int a = (first + (unsigned int) i) & mask;
+        const unsigned int b = (second + (unsigned int) i) & mask;
+        const int count = std::min ({ total - i, (int) (mask + 1 - a), (int) (mask + 1 - b) });
+        body (i, a, b, count);
+        i += count;
+    }
+}
+
+// The allpass over a stretch in place, starting at position n.
+void allpassStretch (const LineView& line, unsigned int n, float* x, int count) noexcept
+{
+    const float c = line.coefficient;
+    inPieces (n - line.length, n, line.mask, count, [&] (int i, unsigned int a, unsigned int b, int pieceLength)
+              {
+                  const float* const read = line.ring + a;
+                  float* const write = line.ring + b;
+                  float* const io = x + i;
+                  for (int j = 0; j < pieceLength; ++j)
+                  {
+                      const float t = read[j];
+                      const float v = flushTiny (io[j] - c * t);
+                      write[j] = v;
+                      io[j] = c * v + t;
+                  }
+              });
+}
+
+// The delay over a stretch in place, starting at position n.
+void delayStretch (const LineView& line, unsigned int n, float* x, int count) noexcept
+{
+    inPieces (n, n + 1 - line.length, line.mask, count, [&] (int i, unsigned int a, unsigned int b, int pieceLength)
+              {
+                  float* const write = line.ring + a;
+                  const float* const read = line.ring + b;
+                  float* const io = x + i;
+                  for (int j = 0; j < pieceLength; ++j)
+                  {
+                      write[j] = flushTiny (io[j]);
+                      io[j] = read[j];
+                  }
+              });
+}
+
+// A tank half's output for a stretch from position n: its second delay's reads, scaled by
+// the decay. They were all written before the stretch (see stageStretch).
+void handOverStretch (const LineView& line, unsigned int n, float decay, float* out, int count) noexcept
+{
+    inPieces (n + 1 - line.length, 0, line.mask, count, [&] (int i, unsigned int a, unsigned int, int pieceLength)
+              {
+                  const float* const read = line.ring + a;
+                  float* const o = out + i;
+                  for (int j = 0; j < pieceLength; ++j)
+                      o[j] = flushTiny (read[j] * decay);
+              });
+}
+
+enum class TapSign { first, plus, minus };
+
+// Adds (or subtracts, or starts with) a tap's samples for a stretch from position n.
+template <TapSign sign>
+void tapStretch (const LineView& line, unsigned int offset, unsigned int n, float* sum, int count) noexcept
+{
+    const unsigned int first = n + 1 - offset;
+    inPieces (first, first, line.mask, count, [&] (int i, unsigned int a, unsigned int, int pieceLength)
+              {
+                  const float* const read = line.ring + a;
+                  float* const s = sum + i;
+                  for (int j = 0; j < pieceLength; ++j)
+                  {
+                      if constexpr (sign == TapSign::first)
+                          s[j] = read[j];
+                      else if constexpr (sign == TapSign::plus)
+                          s[j] += read[j];
+                      else
+                          s[j] -= read[j];
+                  }
+              });
+}
+} // namespace
+
+void PlateReverb::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    if (passesThrough() || numSamples <= 0)
         return;
 
-    preDelayRing[(size_t) preDelayIndex] = (left + right) * 0.5f;
-    const float p = preDelayRing[(size_t) ((preDelayIndex - preDelay) & preDelayMask)];
-    preDelayIndex = (preDelayIndex + 1) & preDelayMask;
-
-    bandwidthState = flushTiny (bandwidthState + (p - bandwidthState) * bandwidthCoefficient);
-
-    float u = bandwidthState;
-    for (auto& d : diffusers)
-        u = d.process (u);
-
     constexpr float twoPi = 6.283185307179586f;
-    lfoPhase += twoPi / (float) sampleRate;
-    if (lfoPhase >= twoPi)
-        lfoPhase -= twoPi;
+    const float phaseStep = twoPi / (float) sampleRate;
     const auto excursion = (float) (8.0 * scale);
-    const float m1 = fastSin (lfoPhase) * excursion;
-    const float m2 = fastSin (lfoPhase + 2.094f) * excursion;
 
-    auto runHalf = [this] (TankHalf& half, float input, float modulation)
+    // Locals throughout: the rings hold floats, so a store into one would otherwise make
+    // the compiler load every float member again.
+    float* const pre = preDelayRing.data();
+    const auto preMask = (unsigned int) preDelayMask;
+    const auto preDelayLength = (unsigned int) preDelay;
+    const float bandwidthC = bandwidthCoefficient, dampingC = dampingCoefficient, g = decay, wet = mix;
+    const LineView d0 (diffusers[0]), d1 (diffusers[1]), d2 (diffusers[2]), d3 (diffusers[3]);
+    const LineView lA (tankLeft.firstAllpass), lD1 (tankLeft.delay1), lM (tankLeft.modulatedAllpass), lD2 (tankLeft.delay2);
+    const LineView rA (tankRight.firstAllpass), rD1 (tankRight.delay1), rM (tankRight.modulatedAllpass), rD2 (tankRight.delay2);
+    unsigned int tl[7], tr[7];
+    for (int k = 0; k < 7; ++k)
     {
-        const float a = half.firstAllpass.process (input);
-        const float d1 = half.delay1.process (a);
-        half.dampingState = flushTiny (half.dampingState + (d1 - half.dampingState) * dampingCoefficient);
-        const float m = half.modulatedAllpass.process (half.dampingState * decay, modulation);
-        return flushTiny (half.delay2.process (m) * decay);
-    };
+        tl[k] = (unsigned int) tapsLeft[k];
+        tr[k] = (unsigned int) tapsRight[k];
+    }
 
-    // Each half hears the other's output of the previous sample.
-    const float previousLeft = carriedLeft;
-    carriedLeft = runHalf (tankLeft, u + decay * carriedRight, m1);
-    carriedRight = runHalf (tankRight, u + decay * previousLeft, m2);
+    unsigned int n = position;
+    float bandwidthS = bandwidthState, dampingL = tankLeft.dampingState, dampingR = tankRight.dampingState;
+    float carriedL = carriedLeft, carriedR = carriedRight;
+    float phase = lfoPhase;
 
-    const auto& L = tankLeft;
-    const auto& R = tankRight;
-    const float yL = 0.6f * (R.delay1.tap (tapsLeft[0]) + R.delay1.tap (tapsLeft[1]) - R.modulatedAllpass.tap (tapsLeft[2])
-                             + R.delay2.tap (tapsLeft[3]) - L.delay1.tap (tapsLeft[4]) - L.modulatedAllpass.tap (tapsLeft[5])
-                             - L.delay2.tap (tapsLeft[6]));
-    const float yR = 0.6f * (L.delay1.tap (tapsRight[0]) + L.delay1.tap (tapsRight[1]) - L.modulatedAllpass.tap (tapsRight[2])
-                             + L.delay2.tap (tapsRight[3]) - R.delay1.tap (tapsRight[4]) - R.modulatedAllpass.tap (tapsRight[5])
-                             - R.delay2.tap (tapsRight[6]));
+    // The tank's sweep depends on nothing but time: a chunk of it is computed ahead in a
+    // loop of its own.
+    constexpr int chunk = maximumStageStretch;
+    float modulationLeft[chunk], modulationRight[chunk];
 
-    // The taps are summed with signs, so a dying tail can cancel to a subnormal.
-    left += (flushTiny (yL) - left) * mix;
-    right += (flushTiny (yR) - right) * mix;
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int count = std::min (chunk, numSamples - start);
+
+        float phases[chunk], shifted[chunk];
+        for (int i = 0; i < count; ++i)
+        {
+            phase += phaseStep;
+            if (phase >= twoPi)
+                phase -= twoPi;
+            phases[i] = phase;
+            shifted[i] = phase + 2.094f;
+        }
+        fastSinRun (phases, modulationLeft, count);
+        fastSinRun (shifted, modulationRight, count);
+        for (int i = 0; i < count; ++i)
+        {
+            modulationLeft[i] *= excursion;
+            modulationRight[i] *= excursion;
+        }
+
+        float* const l = left + start;
+        float* const r = right + start;
+
+        if (count <= stageStretch)
+        {
+            // Stage by stage. Input: pre-delay, bandwidth and the four diffusers.
+            float u[chunk];
+            for (int i = 0; i < count; ++i)
+            {
+                const unsigned int k = n + (unsigned int) i;
+                pre[k & preMask] = (l[i] + r[i]) * 0.5f;
+                const float p = pre[(k - preDelayLength) & preMask];
+                bandwidthS = flushTiny (bandwidthS + (p - bandwidthS) * bandwidthC);
+                u[i] = bandwidthS;
+            }
+            for (const auto* d : { &d0, &d1, &d2, &d3 })
+                allpassStretch (*d, n, u, count);
+
+            // What each half hands the other: its second delay's output, all written before
+            // this stretch. xL[i] and xR[i] are the halves' inputs at sample i, each hearing
+            // the other's output of the sample before.
+            float outL[chunk], outR[chunk], xL[chunk], xR[chunk];
+            handOverStretch (lD2, n, g, outL, count);
+            handOverStretch (rD2, n, g, outR, count);
+            xL[0] = u[0] + g * carriedR;
+            xR[0] = u[0] + g * carriedL;
+            for (int i = 1; i < count; ++i)
+            {
+                xL[i] = u[i] + g * outR[i - 1];
+                xR[i] = u[i] + g * outL[i - 1];
+            }
+            carriedL = outL[count - 1];
+            carriedR = outR[count - 1];
+
+            for (auto [a, d1, m, d2, x, modulation, damping] :
+                 { std::tuple { &lA, &lD1, &lM, &lD2, xL, modulationLeft, &dampingL },
+                   std::tuple { &rA, &rD1, &rM, &rD2, xR, modulationRight, &dampingR } })
+            {
+                allpassStretch (*a, n, x, count);
+                delayStretch (*d1, n, x, count);
+                float damped = *damping;
+                for (int i = 0; i < count; ++i)
+                {
+                    damped = flushTiny (damped + (x[i] - damped) * dampingC);
+                    x[i] = damped * g;
+                }
+                *damping = damped;
+                for (int i = 0; i < count; ++i)
+                {
+                    const unsigned int k = n + (unsigned int) i;
+                    d2->ring[k & d2->mask] = flushTiny (m->modulatedAllpass (k, x[i], modulation[i]));
+                }
+            }
+
+            float yL[chunk], yR[chunk];
+            tapStretch<TapSign::first> (rD1, tl[0], n, yL, count);
+            tapStretch<TapSign::plus> (rD1, tl[1], n, yL, count);
+            tapStretch<TapSign::minus> (rM, tl[2], n, yL, count);
+            tapStretch<TapSign::plus> (rD2, tl[3], n, yL, count);
+            tapStretch<TapSign::minus> (lD1, tl[4], n, yL, count);
+            tapStretch<TapSign::minus> (lM, tl[5], n, yL, count);
+            tapStretch<TapSign::minus> (lD2, tl[6], n, yL, count);
+            tapStretch<TapSign::first> (lD1, tr[0], n, yR, count);
+            tapStretch<TapSign::plus> (lD1, tr[1], n, yR, count);
+            tapStretch<TapSign::minus> (lM, tr[2], n, yR, count);
+            tapStretch<TapSign::plus> (lD2, tr[3], n, yR, count);
+            tapStretch<TapSign::minus> (rD1, tr[4], n, yR, count);
+            tapStretch<TapSign::minus> (rM, tr[5], n, yR, count);
+            tapStretch<TapSign::minus> (rD2, tr[6], n, yR, count);
+
+            // The taps are summed with signs, so a dying tail can cancel to a subnormal.
+            for (int i = 0; i < count; ++i)
+            {
+                l[i] += (flushTiny (0.6f * yL[i]) - l[i]) * wet;
+                r[i] += (flushTiny (0.6f * yR[i]) - r[i]) * wet;
+            }
+            n += (unsigned int) count;
+            continue;
+        }
+
+        for (int i = 0; i < count; ++i, ++n)
+        {
+            pre[n & preMask] = (l[i] + r[i]) * 0.5f;
+            const float p = pre[(n - preDelayLength) & preMask];
+            bandwidthS = flushTiny (bandwidthS + (p - bandwidthS) * bandwidthC);
+
+            const float u = d3.allpass (n, d2.allpass (n, d1.allpass (n, d0.allpass (n, bandwidthS))));
+
+            // Each half hears the other's output of the previous sample.
+            {
+                const float a = lA.allpass (n, u + g * carriedR);
+                const float d = lD1.delay (n, a);
+                dampingL = flushTiny (dampingL + (d - dampingL) * dampingC);
+                const float m = lM.modulatedAllpass (n, dampingL * g, modulationLeft[i]);
+                const float previousLeft = carriedL;
+                carriedL = flushTiny (lD2.delay (n, m) * g);
+
+                const float ar = rA.allpass (n, u + g * previousLeft);
+                const float dr = rD1.delay (n, ar);
+                dampingR = flushTiny (dampingR + (dr - dampingR) * dampingC);
+                const float mr = rM.modulatedAllpass (n, dampingR * g, modulationRight[i]);
+                carriedR = flushTiny (rD2.delay (n, mr) * g);
+            }
+
+            const float yL = 0.6f * (rD1.tap (n, tl[0]) + rD1.tap (n, tl[1]) - rM.tap (n, tl[2]) + rD2.tap (n, tl[3])
+                                     - lD1.tap (n, tl[4]) - lM.tap (n, tl[5]) - lD2.tap (n, tl[6]));
+            const float yR = 0.6f * (lD1.tap (n, tr[0]) + lD1.tap (n, tr[1]) - lM.tap (n, tr[2]) + lD2.tap (n, tr[3])
+                                     - rD1.tap (n, tr[4]) - rM.tap (n, tr[5]) - rD2.tap (n, tr[6]));
+
+            // The taps are summed with signs, so a dying tail can cancel to a subnormal.
+            l[i] += (flushTiny (yL) - l[i]) * wet;
+            r[i] += (flushTiny (yR) - r[i]) * wet;
+        }
+    }
+
+    position = n;
+    bandwidthState = bandwidthS;
+    tankLeft.dampingState = dampingL;
+    tankRight.dampingState = dampingR;
+    carriedLeft = carriedL;
+    carriedRight = carriedR;
+    lfoPhase = phase;
 }

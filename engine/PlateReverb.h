@@ -12,44 +12,20 @@ public:
     static constexpr double referenceRate = 29761.0;
     static constexpr double maximumPreDelaySeconds = 0.2;
 
-    // The lines below do not check for an empty ring: prepare sizes every ring at once,
-    // and process returns early while the reverb is unprepared.
-
-    struct Allpass
+    // One ring per line. Every line advances by one each sample from the same start, so
+    // they share one running position; a line's write slot is that position under its
+    // mask. The lines do not check for an empty ring: prepare sizes every ring at once,
+    // and processing returns early while the reverb is unprepared.
+    struct Line
     {
         std::vector<float> ring;
-        int mask = 0, length = 1, index = 0;
-        float coefficient = 0.5f;
-
-        float process (float x) noexcept;
-    };
-
-    struct Delay
-    {
-        std::vector<float> ring;
-        int mask = 0, length = 1, index = 0;
-
-        float process (float x) noexcept;
-        float tap (int offset) const noexcept { return ring[(std::size_t) ((index - offset) & mask)]; }
-    };
-
-    struct ModulatedAllpass
-    {
-        std::vector<float> ring;
-        int mask = 0, length = 1, index = 0;
-        float coefficient = 0.5f;
-
-        // modulation in samples, added to the base length
-        float process (float x, float modulation) noexcept;
-        float tap (int offset) const noexcept { return ring[(std::size_t) ((index - offset) & mask)]; }
+        int mask = 0, length = 1;
+        float coefficient = 0.5f; // the allpasses' only
     };
 
     struct TankHalf
     {
-        Allpass firstAllpass;
-        Delay delay1;
-        ModulatedAllpass modulatedAllpass;
-        Delay delay2;
+        Line firstAllpass, delay1, modulatedAllpass, delay2;
         float dampingState = 0.0f;
     };
 
@@ -60,7 +36,11 @@ public:
 
     // One stereo pair in place; passes it unchanged while off or at mix 0 (the tank then
     // keeps its content).
-    void process (float& left, float& right) noexcept;
+    void process (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
+
+    // The same over numSamples pairs in place, with the lines' state held in locals
+    // across the block: the output equals that of one process call per pair.
+    void processBlock (float* left, float* right, int numSamples) noexcept;
 
     // Off, fully dry or not prepared: process leaves the signal and its state as they are.
     bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f) || preDelayRing.empty(); }
@@ -86,9 +66,11 @@ private:
     float decay = 0.6f;
 
     std::vector<float> preDelayRing;
-    int preDelayMask = 0, preDelayIndex = 0, preDelay = 0;
+    int preDelayMask = 0, preDelay = 0;
+    // The lines' shared running position (wraps modulo 2^32, a multiple of every ring).
+    unsigned int position = 0;
 
-    Allpass diffusers[4];
+    Line diffusers[4];
     TankHalf tankLeft, tankRight;
 
     float bandwidthState = 0.0f;
@@ -97,4 +79,10 @@ private:
 
     // Output tap offsets, scaled once per prepare.
     int tapsLeft[7] {}, tapsRight[7] {};
+
+    // The longest stretch the block path may run stage by stage (each stage over the
+    // stretch before the next) and still read every ring as the sample-by-sample order
+    // would; below a few samples (only at absurdly low rates) it goes sample by sample.
+    static constexpr int maximumStageStretch = 64;
+    int stageStretch = 0;
 };

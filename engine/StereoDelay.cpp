@@ -9,6 +9,35 @@ namespace
 // The feedback loop decays towards zero; keep its states out of the subnormal range even
 // when the host does not flush denormals.
 inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-30f ? 0.0f : v; }
+
+// The interpolated sample delay samples before the write index of a ring of n samples.
+inline float readRing (const float* ring, int n, int mask, int writeIndex, double delay) noexcept
+{
+    // In double: with up to half a million samples a float position keeps too few
+    // fraction bits for a clean interpolation.
+    const double position = (double) writeIndex - delay;
+    int k;
+    float frac;
+    if (position > -1.0e9 && position < 1.0e9)
+    {
+        // Truncation corrected by one step is floor here, and the power-of-two mask wraps
+        // a negative index as the modulo would.
+        int whole = (int) position;
+        if ((double) whole > position)
+            --whole;
+        frac = (float) (position - (double) whole);
+        k = whole & mask;
+    }
+    else
+    {
+        const double whole = std::floor (position);
+        frac = (float) (position - whole);
+        k = (((int) std::fmod (whole, (double) n)) + n) & mask;
+    }
+    const float a = ring[k];
+    const float b = ring[(k + 1) & mask];
+    return a + (b - a) * frac;
+}
 } // namespace
 
 void StereoDelay::prepare (double newSampleRate)
@@ -67,71 +96,74 @@ float StereoDelay::readDelayed (const std::vector<float>& ring, double delay) co
 {
     if (ring.empty())
         return 0.0f;
-
-    const int n = (int) ring.size();
-    // In double: with up to half a million samples a float position keeps too few
-    // fraction bits for a clean interpolation.
-    const double position = (double) writeIndex - delay;
-    int k;
-    float frac;
-    if (position > -1.0e9 && position < 1.0e9)
-    {
-        // Truncation corrected by one step is floor here, and the power-of-two mask wraps
-        // a negative index as the modulo would.
-        int whole = (int) position;
-        if ((double) whole > position)
-            --whole;
-        frac = (float) (position - (double) whole);
-        k = whole & mask;
-    }
-    else
-    {
-        const double whole = std::floor (position);
-        frac = (float) (position - whole);
-        k = (((int) std::fmod (whole, (double) n)) + n) & mask;
-    }
-    const float a = ring[(size_t) k];
-    const float b = ring[(size_t) ((k + 1) & mask)];
-    return a + (b - a) * frac;
+    return readRing (ring.data(), (int) ring.size(), mask, writeIndex, delay);
 }
 
-void StereoDelay::process (float& left, float& right) noexcept
+void StereoDelay::processBlock (float* left, float* right, int numSamples) noexcept
 {
-    if (passesThrough())
+    if (passesThrough() || numSamples <= 0)
         return;
 
-    timeLeft += ((double) targetLeft - timeLeft) * timeCoefficient;
-    timeRight += ((double) targetRight - timeRight) * timeCoefficient;
+    // Locals: the rings hold floats, so a store into one would otherwise make the
+    // compiler load every float member again.
+    float* const ringL = leftRing.data();
+    float* const ringR = rightRing.data();
+    const int n = (int) leftRing.size();
+    const int m = mask;
+    int w = writeIndex;
+    const double goalL = targetLeft, goalR = targetRight, glide = timeCoefficient;
+    double tL = timeLeft, tR = timeRight;
+    const float toneC = toneCoefficient, highPassC = highPassCoefficient, gain = feedback, wet = mix;
+    float toneL = toneLeft, toneR = toneRight;
+    float inL = highPassInLeft, outL = highPassOutLeft, inR = highPassInRight, outR = highPassOutRight;
+    const bool crossed = pingPong;
 
-    // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
-    const float dL = flushTiny (readDelayed (leftRing, timeLeft));
-    const float dR = flushTiny (readDelayed (rightRing, timeRight));
-
-    toneLeft = flushTiny (toneLeft + (dL - toneLeft) * toneCoefficient);
-    const float hL = flushTiny (highPassCoefficient * (highPassOutLeft + toneLeft - highPassInLeft));
-    highPassInLeft = toneLeft;
-    highPassOutLeft = hL;
-
-    toneRight = flushTiny (toneRight + (dR - toneRight) * toneCoefficient);
-    const float hR = flushTiny (highPassCoefficient * (highPassOutRight + toneRight - highPassInRight));
-    highPassInRight = toneRight;
-    highPassOutRight = hR;
-
-    const float fL = fastTanh (hL);
-    const float fR = fastTanh (hR);
-
-    if (pingPong)
+    for (int i = 0; i < numSamples; ++i)
     {
-        leftRing[(size_t) writeIndex] = flushTiny (feedback * fR + right);
-        rightRing[(size_t) writeIndex] = flushTiny (feedback * fL + left);
-    }
-    else
-    {
-        leftRing[(size_t) writeIndex] = flushTiny (feedback * fL + left);
-        rightRing[(size_t) writeIndex] = flushTiny (feedback * fR + right);
-    }
-    writeIndex = (writeIndex + 1) & mask;
+        tL += (goalL - tL) * glide;
+        tR += (goalR - tR) * glide;
 
-    left += (dL - left) * mix;
-    right += (dR - right) * mix;
+        // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
+        const float dL = flushTiny (readRing (ringL, n, m, w, tL));
+        const float dR = flushTiny (readRing (ringR, n, m, w, tR));
+
+        toneL = flushTiny (toneL + (dL - toneL) * toneC);
+        const float hL = flushTiny (highPassC * (outL + toneL - inL));
+        inL = toneL;
+        outL = hL;
+
+        toneR = flushTiny (toneR + (dR - toneR) * toneC);
+        const float hR = flushTiny (highPassC * (outR + toneR - inR));
+        inR = toneR;
+        outR = hR;
+
+        const float fL = fastTanh (hL);
+        const float fR = fastTanh (hR);
+
+        const float l = left[i], r = right[i];
+        if (crossed)
+        {
+            ringL[w] = flushTiny (gain * fR + r);
+            ringR[w] = flushTiny (gain * fL + l);
+        }
+        else
+        {
+            ringL[w] = flushTiny (gain * fL + l);
+            ringR[w] = flushTiny (gain * fR + r);
+        }
+        w = (w + 1) & m;
+
+        left[i] = l + (dL - l) * wet;
+        right[i] = r + (dR - r) * wet;
+    }
+
+    writeIndex = w;
+    timeLeft = tL;
+    timeRight = tR;
+    toneLeft = toneL;
+    toneRight = toneR;
+    highPassInLeft = inL;
+    highPassOutLeft = outL;
+    highPassInRight = inR;
+    highPassOutRight = outR;
 }

@@ -20,7 +20,10 @@ public:
 
     // Processes one stereo sample in place; does nothing at all (no read, no write, no
     // advance) while off or at mix 0, so the old echoes wait in the rings.
-    void process (float& left, float& right) noexcept;
+    void process (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
+
+    // The same over numSamples pairs in place, the state held in locals across the block.
+    void processBlock (float* left, float* right, int numSamples) noexcept;
 
     // Off, fully dry or not prepared: process leaves the signal and its state as they are.
     bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f) || leftRing.empty(); }

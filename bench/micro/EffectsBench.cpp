@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 // The effects after the voice, each on its own at the host rate over a stereo pair,
 // one host block per iteration.
 using namespace brennix::bench;
@@ -31,7 +34,24 @@ void runStereo (benchmark::State& state, Process&& process)
     state.SetItemsProcessed (state.iterations() * hostBlock);
 }
 
-void plateReverb (benchmark::State& state)
+// The same, one block call per host block, as the effects chain runs them.
+template <typename Process>
+void runStereoBlock (benchmark::State& state, Process&& process)
+{
+    const auto& input = sawBlock();
+    std::vector<float> left ((size_t) hostBlock), right ((size_t) hostBlock);
+    for (auto _ : state)
+    {
+        std::copy (input.begin(), input.begin() + hostBlock, left.begin());
+        std::copy (input.begin() + hostBlock, input.begin() + 2 * hostBlock, right.begin());
+        process (left.data(), right.data(), hostBlock);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+    state.SetItemsProcessed (state.iterations() * hostBlock);
+}
+
+PlateReverb makeReverb()
 {
     PlateReverb reverb;
     reverb.prepare (hostRate);
@@ -41,12 +61,23 @@ void plateReverb (benchmark::State& state)
     reverb.setDamping (0.4f);
     reverb.setDecay (0.7f);
     reverb.setPreDelaySamples (960);
+    return reverb;
+}
+
+void plateReverb (benchmark::State& state)
+{
+    auto reverb = makeReverb();
     runStereo (state, [&] (float& l, float& r) { reverb.process (l, r); });
 }
 
-void modFx (benchmark::State& state)
+void plateReverbBlock (benchmark::State& state)
 {
-    ModFx left, right;
+    auto reverb = makeReverb();
+    runStereoBlock (state, [&] (float* l, float* r, int n) { reverb.processBlock (l, r, n); });
+}
+
+void prepareModFxPair (benchmark::State& state, ModFx& left, ModFx& right)
+{
     for (auto* unit : { &left, &right })
     {
         unit->prepare (hostRate);
@@ -58,11 +89,28 @@ void modFx (benchmark::State& state)
         unit->mix = 0.5f;
     }
     right.phaseOffset = 1.5707964f;
+}
+
+void modFx (benchmark::State& state)
+{
+    ModFx left, right;
+    prepareModFxPair (state, left, right);
     runStereo (state, [&] (float& l, float& r)
                {
                    l = left.processSample (l);
                    r = right.processSample (r);
                });
+}
+
+void modFxBlock (benchmark::State& state)
+{
+    ModFx left, right;
+    prepareModFxPair (state, left, right);
+    runStereoBlock (state, [&] (float* l, float* r, int n)
+                    {
+                        left.processBlock (l, n);
+                        right.processBlock (r, n);
+                    });
 }
 
 void stereoDelay (benchmark::State& state)
@@ -94,6 +142,8 @@ void bitCrusher (benchmark::State& state)
 } // namespace
 
 BENCHMARK (plateReverb)->Name ("PlateReverb");
+BENCHMARK (plateReverbBlock)->Name ("PlateReverb/block");
 BENCHMARK (modFx)->Name ("ModFx/stereoPair")->ArgName ("mode")->DenseRange (ModFx::chorus, ModFx::phaser);
+BENCHMARK (modFxBlock)->Name ("ModFx/stereoPairBlock")->ArgName ("mode")->DenseRange (ModFx::chorus, ModFx::phaser);
 BENCHMARK (stereoDelay)->Name ("StereoDelay")->ArgName ("pingPong")->Arg (0)->Arg (1);
 BENCHMARK (bitCrusher)->Name ("BitCrusher");

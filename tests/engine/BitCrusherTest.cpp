@@ -3,6 +3,7 @@
 #include "engine/BitCrusher.h"
 #include "support/Analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -185,4 +186,35 @@ TEST (BitCrusher, OffOrMixZeroStopsTheClockAndKeepsTheHeldValue)
     EXPECT_EQ (after[0], held);
     EXPECT_EQ (after[1], held);
     EXPECT_NEAR (after[2], -0.3f, 1.0f / 128.0f);
+}
+
+TEST (BitCrusher, BlocksGiveTheSamplesOfOnePairAtATime)
+{
+    const double sr = 48000.0;
+    const auto input = sine (sr, 330.0, 0.9f, 6000);
+    auto bySample = makeCrusher (sr, 6.0f, 7000.0f, 0.8f, 0.6f, true);
+    auto byBlock = makeCrusher (sr, 6.0f, 7000.0f, 0.8f, 0.6f, true);
+
+    std::vector<float> aL = input, aR (input.size()), bL = input, bR (input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+        aR[i] = bR[i] = -0.5f * input[i];
+
+    const int sizes[] = { 1, 256, 5, 999 };
+    size_t start = 0;
+    for (int k = 0; start < input.size(); ++k)
+    {
+        if (k == 4)
+            bySample.bits = byBlock.bits = 9.0f;
+        const auto count = std::min ((size_t) sizes[k % 4], input.size() - start);
+        for (size_t i = start; i < start + count; ++i)
+            bySample.process (aL[i], aR[i]);
+        byBlock.processBlock (bL.data() + start, bR.data() + start, (int) count);
+        start += count;
+    }
+
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        ASSERT_EQ (aL[i], bL[i]) << i;
+        ASSERT_EQ (aR[i], bR[i]) << i;
+    }
 }

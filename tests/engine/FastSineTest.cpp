@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -107,6 +110,46 @@ TEST (FastSin, HitsTheQuadrantsAndKeepsNaN)
     EXPECT_NEAR (fastSin (4.712389f), -1.0f, 1.0e-7f);
     EXPECT_NEAR (fastSin (3.1415927f), 0.0f, 1.0e-7f);
     EXPECT_TRUE (std::isnan (fastSin (std::numeric_limits<float>::quiet_NaN())));
+}
+
+namespace
+{
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+} // namespace
+
+// The run form gives fastSin's own samples, bit for bit, over the sweep above, at the
+// ends of the float range, for NaN and infinities, and for odd counts (the scalar tail).
+TEST (FastSin, RunEqualsOneCallPerAngleBitForBit)
+{
+    std::vector<float> angles;
+    for (double x = -20.0; x <= 20.0; x += 0.0000513)
+        angles.push_back ((float) x);
+    for (double x = -1000.0; x <= 1000.0; x += 0.00131)
+        angles.push_back ((float) x);
+    for (float x : { 0.0f, -0.0f, 1.5707964f, -1.5707964f, 3.1415927f, 9.424778f, 1.0e-30f, 1.0e30f, -3.0e38f,
+                     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                     std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min() })
+        angles.push_back (x);
+
+    for (int count : { (int) angles.size(), (int) angles.size() - 1, 1, 0 })
+    {
+        std::vector<float> run ((size_t) count + 1, 7.0f);
+        fastSinRun (angles.data(), run.data(), count);
+        for (int i = 0; i < count; ++i)
+        {
+            const float one = fastSin (angles[(size_t) i]);
+            if (std::isnan (one))
+                ASSERT_TRUE (std::isnan (run[(size_t) i])) << angles[(size_t) i];
+            else
+                ASSERT_EQ (bitsOf (run[(size_t) i]), bitsOf (one)) << angles[(size_t) i];
+        }
+        EXPECT_EQ (run[(size_t) count], 7.0f) << "writes nothing past count";
+    }
 }
 
 // The fold drive's double sine and cosine: their stated bound over a dense sweep of the

@@ -236,3 +236,40 @@ TEST (ModFx, UnpreparedUnitReadsSilenceFromItsRing)
             EXPECT_TRUE (std::isfinite (fx.processSample (0.5f))) << mode;
     }
 }
+
+TEST (ModFx, BlocksGiveTheSamplesOfOneCallPerSampleInEveryMode)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double sr = 48000.0;
+    juce::Random random (5);
+    std::vector<float> input (24000);
+    for (auto& v : input)
+        v = random.nextFloat() * 1.6f - 0.8f;
+
+    for (int mode : { (int) ModFx::chorus, (int) ModFx::flanger, (int) ModFx::phaser, 3 })
+    {
+        for (float rate : { 0.7f, 8.0f, -3.0f })
+        {
+            auto bySample = makeUnit (sr, mode, 0.8f, 0.6f, 0.7f, rate);
+            auto byBlock = makeUnit (sr, mode, 0.8f, 0.6f, 0.7f, rate);
+            bySample.phaseOffset = byBlock.phaseOffset = 1.5707964f;
+
+            std::vector<float> a (input.size()), b = input;
+            const int sizes[] = { 1, 63, 64, 65, 500, 2 };
+            size_t start = 0;
+            for (int k = 0; start < input.size(); ++k)
+            {
+                if (k == 6)
+                    bySample.depth = byBlock.depth = 0.3f;
+                const auto count = std::min ((size_t) sizes[k % 6], input.size() - start);
+                for (size_t i = start; i < start + count; ++i)
+                    a[i] = bySample.processSample (input[i]);
+                byBlock.processBlock (b.data() + start, (int) count);
+                start += count;
+            }
+
+            for (size_t i = 0; i < a.size(); ++i)
+                ASSERT_EQ (a[i], b[i]) << "mode " << mode << ", rate " << rate << ", sample " << i;
+        }
+    }
+}

@@ -208,3 +208,47 @@ TEST (PlateReverb, UnpreparedReverbPassesTheSignal)
     EXPECT_EQ (l, 0.3f);
     EXPECT_EQ (r, -0.2f);
 }
+
+TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
+{
+    juce::ScopedNoDenormals noDenormals;
+    // At 1 Hz the lines are a sample or two long and the block runs sample by sample.
+    for (double sr : { 44100.0, 48000.0, 8000.0, 100.0, 1.0 })
+    {
+        auto bySample = makeReverb (sr, 0.8f, 0.9f, 37, 0.2f);
+        auto byBlock = makeReverb (sr, 0.8f, 0.9f, 37, 0.2f);
+        Stereo a (30000);
+        juce::Random random (11);
+        for (size_t i = 0; i < 6000; ++i)
+        {
+            a.left[i] = random.nextFloat() * 1.6f - 0.8f;
+            a.right[i] = random.nextFloat() * 1.6f - 0.8f;
+        }
+        auto b = a;
+
+        // Uneven blocks around the reverb's internal stretch, with a setting moving midway.
+        const int sizes[] = { 1, 7, 64, 65, 300, 1000, 3 };
+        size_t start = 0;
+        for (int k = 0; start < a.left.size(); ++k)
+        {
+            if (k == 5)
+                for (auto* r : { &bySample, &byBlock })
+                {
+                    r->setDecay (0.5f);
+                    r->setPreDelaySamples (0);
+                }
+            const auto count = std::min ((size_t) sizes[k % 7], a.left.size() - start);
+            for (size_t i = start; i < start + count; ++i)
+                bySample.process (a.left[i], a.right[i]);
+            byBlock.processBlock (b.left.data() + start, b.right.data() + start, (int) count);
+            start += count;
+        }
+
+        for (size_t i = 0; i < a.left.size(); ++i)
+        {
+            ASSERT_EQ (a.left[i], b.left[i]) << sr << " Hz, sample " << i;
+            ASSERT_EQ (a.right[i], b.right[i]) << sr << " Hz, sample " << i;
+        }
+        EXPECT_GT (rms (b.l (6000, 3000)), 1.0e-3) << sr << " Hz: the tail rings in the compared stretch";
+    }
+}

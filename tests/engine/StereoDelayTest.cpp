@@ -201,3 +201,44 @@ TEST (StereoDelay, LowFeedbackTailNeverTurnsSubnormalEvenWithoutFlushing)
     EXPECT_EQ (countSubnormal (s.r()), 0);
     EXPECT_EQ (peak (s.l (48000 * 29)), 0.0f);
 }
+
+TEST (StereoDelay, BlocksGiveTheSamplesOfOnePairAtATime)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double sr = 48000.0;
+    for (bool pingPong : { false, true })
+    {
+        auto bySample = makeDelay (sr, 900.0f, 0.6f, 0.8f, pingPong, 5000.0f);
+        auto byBlock = makeDelay (sr, 900.0f, 0.6f, 0.8f, pingPong, 5000.0f);
+        Stereo a (20000);
+        juce::Random random (9);
+        for (size_t i = 0; i < 3000; ++i)
+        {
+            a.left[i] = random.nextFloat() * 1.6f - 0.8f;
+            a.right[i] = 0.5f * a.left[i];
+        }
+        auto b = a;
+
+        // Uneven blocks, and a time change midway that glides across block boundaries.
+        const int sizes[] = { 1, 256, 13, 700, 64 };
+        size_t start = 0;
+        for (int k = 0; start < a.left.size(); ++k)
+        {
+            if (k == 7)
+                for (auto* d : { &bySample, &byBlock })
+                    d->targetRight = 1700.5f;
+            const auto count = std::min ((size_t) sizes[k % 5], a.left.size() - start);
+            for (size_t i = start; i < start + count; ++i)
+                bySample.process (a.left[i], a.right[i]);
+            byBlock.processBlock (b.left.data() + start, b.right.data() + start, (int) count);
+            start += count;
+        }
+
+        for (size_t i = 0; i < a.left.size(); ++i)
+        {
+            ASSERT_EQ (a.left[i], b.left[i]) << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
+            ASSERT_EQ (a.right[i], b.right[i]) << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
+        }
+        EXPECT_GT (rms (b.r (12000, 4000)), 1.0e-3) << "echoes reach the compared stretch";
+    }
+}
