@@ -672,6 +672,18 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
 
     for (int i = 0; i < numSamples; ++i)
     {
+        left[i] += postNoiseLeft[(size_t) i];
+        right[i] += postNoiseRight[(size_t) i];
+    }
+
+    if (voiceFxOn)
+    {
+        modFx[0].processBlock (left, numSamples);
+        modFx[1].processBlock (right, numSamples);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
         float g = amplitude[(size_t) i];
 
         if (fadeInCountdown > 0)
@@ -681,14 +693,8 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
             --fadeInCountdown;
         }
 
-        float l = left[i] + postNoiseLeft[(size_t) i];
-        float r = right[i] + postNoiseRight[(size_t) i];
-
-        if (voiceFxOn)
-        {
-            l = modFx[0].processSample (l);
-            r = modFx[1].processSample (r);
-        }
+        float l = left[i];
+        float r = right[i];
 
         if (eqRuns)
         {
