@@ -2,6 +2,80 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+#if defined(__SSE2__)
+// The framework's design at our settings has three allpass stages on each path. The
+// two paths of a side (and of both sides) then run in the lanes of one vector: the
+// same operations in the same order on each lane, so the same results bit for bit.
+constexpr int lanedStagesPerPath = 3;
+
+struct LanedStages
+{
+    __m128 alpha[lanedStagesPerPath];
+    __m128 state[lanedStagesPerPath];
+
+    // Lanes 0 and 1 of a side hold its direct and delayed path; a second side, if
+    // any, lanes 2 and 3.
+    LanedStages (const float* coeffs, const float* stateA, const float* stateB)
+    {
+        for (int k = 0; k < lanedStagesPerPath; ++k)
+        {
+            const int d = k + lanedStagesPerPath;
+            alpha[k] = _mm_setr_ps (coeffs[k], coeffs[d], coeffs[k], coeffs[d]);
+            state[k] = _mm_setr_ps (stateA[k], stateA[d], stateB[k], stateB[d]);
+        }
+    }
+
+    __m128 run (__m128 x) noexcept
+    {
+        for (int k = 0; k < lanedStagesPerPath; ++k)
+        {
+            const __m128 y = _mm_add_ps (_mm_mul_ps (alpha[k], x), state[k]);
+            state[k] = _mm_sub_ps (x, _mm_mul_ps (alpha[k], y));
+            x = y;
+        }
+
+        return x;
+    }
+
+    void store (float* stateA, float* stateB) const noexcept
+    {
+        for (int k = 0; k < lanedStagesPerPath; ++k)
+        {
+            alignas (16) float lanes[4];
+            _mm_store_ps (lanes, state[k]);
+            stateA[k] = lanes[0];
+            stateA[k + lanedStagesPerPath] = lanes[1];
+
+            if (stateB != nullptr)
+            {
+                stateB[k] = lanes[2];
+                stateB[k + lanedStagesPerPath] = lanes[3];
+            }
+        }
+    }
+};
+
+// Two neighbouring samples (a direct-path and a delayed-path input) into lanes 0, 1.
+inline __m128 loadPair (const float* p) noexcept
+{
+    return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+}
+
+inline float lane (__m128 v, int index) noexcept
+{
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, v);
+    return lanes[index];
+}
+#endif
+} // namespace
+
 HalfBandDownsampler::HalfBandDownsampler()
 {
     // The down-sampling stage of the framework's maximum-quality 2x polyphase IIR
@@ -36,6 +110,28 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
     float* v = state[(size_t) side].data();
     float delay = delayed[(size_t) side];
 
+#if defined(__SSE2__)
+    if (isLanedDesign())
+    {
+        LanedStages stages (coeffs, v, v);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128 x = stages.run (loadPair (input + 2 * i));
+            output[i] = (delay + _mm_cvtss_f32 (x)) * 0.5f;
+            delay = lane (x, 1);
+        }
+
+        stages.store (v, nullptr);
+        delayed[(size_t) side] = delay;
+
+        for (int k = 0; k < numStages; ++k)
+            juce::dsp::util::snapToZero (v[k]);
+
+        return;
+    }
+#endif
+
     const auto cascade = [coeffs, v] (float& x, int from, int to)
     {
         for (int k = from; k < to; ++k)
@@ -68,6 +164,15 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
         juce::dsp::util::snapToZero (v[k]);
 }
 
+bool HalfBandDownsampler::isLanedDesign() const noexcept
+{
+#if defined(__SSE2__)
+    return directStages == lanedStagesPerPath && (int) coefficients.size() == 2 * lanedStagesPerPath;
+#else
+    return false;
+#endif
+}
+
 void HalfBandDownsampler::copyState (int from, int to) noexcept
 {
     state[(size_t) to] = state[(size_t) from];
@@ -81,6 +186,36 @@ void HalfBandDownsampler::processPair (const float* inputLeft, const float* inpu
     float* vl = state[0].data();
     float* vr = state[1].data();
     float delayLeft = delayed[0], delayRight = delayed[1];
+
+#if defined(__SSE2__)
+    if (isLanedDesign())
+    {
+        LanedStages stages (coeffs, vl, vr);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128 in = _mm_movelh_ps (loadPair (inputLeft + 2 * i), loadPair (inputRight + 2 * i));
+            alignas (16) float out[4];
+            _mm_store_ps (out, stages.run (in));
+            outputLeft[i] = (delayLeft + out[0]) * 0.5f;
+            outputRight[i] = (delayRight + out[2]) * 0.5f;
+            delayLeft = out[1];
+            delayRight = out[3];
+        }
+
+        stages.store (vl, vr);
+        delayed[0] = delayLeft;
+        delayed[1] = delayRight;
+
+        for (int k = 0; k < numStages; ++k)
+        {
+            juce::dsp::util::snapToZero (vl[k]);
+            juce::dsp::util::snapToZero (vr[k]);
+        }
+
+        return;
+    }
+#endif
 
     // The same arithmetic as process() for each side; the four allpass chains are
     // independent, so running them side by side keeps the pipeline full.

@@ -27,6 +27,8 @@ public:
     static constexpr int maxStages = 16;
 
 private:
+    bool isLanedDesign() const noexcept;
+
     std::vector<float> coefficients;
     int directStages = 0;
     std::array<std::array<float, maxStages>, 2> state {};
