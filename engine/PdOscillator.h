@@ -12,7 +12,22 @@
 // Polynomial band-limited step residual of a rising step of 2 at phase 0 (the
 // pulse's -1 to +1 edge): t is the phase 0 .. 1, dt the phase increment per
 // sample. 0 when dt is not above 0.
-float polyBlep (float t, float dt);
+inline float polyBlep (float t, float dt)
+{
+    if (! (dt > 0.0f))
+        return 0.0f;
+    if (t < dt)
+    {
+        const float u = t / dt;
+        return 2.0f * u - u * u - 1.0f;
+    }
+    if (t > 1.0f - dt)
+    {
+        const float u = (t - 1.0f) / dt;
+        return u * u + 2.0f * u + 1.0f;
+    }
+    return 0.0f;
+}
 
 // One phase-distortion oscillator of the voice, run at twice the host rate. The
 // engine sets its frequency, DCW depth, wave, pulse width and morph every host
@@ -31,7 +46,39 @@ public:
     explicit PdOscillator (const PdOscillator* syncPartner = nullptr);
 
     void prepare (double sampleRate);
-    float nextSample();
+
+    // Inline so that the voice's per-sample loop carries the plain wave or pulse
+    // that almost every sample is without a call; sync steps, reset crossfades and
+    // morph go to nextSampleWithExtras.
+    float nextSample()
+    {
+        if (longPath || (syncSource != nullptr && syncSource->wrapped))
+            return nextSampleWithExtras();
+
+        effectiveDcw = nextEffectiveDcw();
+        // One switch on the wave; the shape and the value are built for it inline.
+        const float v = withKnownPdWave (wave, [this] (auto w)
+        {
+            if constexpr (w() == pdWavePwm)
+            {
+                return pulseAt (phase, increment, true);
+            }
+            else
+            {
+                if (! (effectiveDcw == shapeDcw))
+                {
+                    shapeDcw = effectiveDcw;
+                    // setWave and the long path leave shape built for this wave.
+                    setPdWaveShapeDcw<w()> (shape, effectiveDcw, shapeRatio);
+                }
+                return pdWaveValueFor<w(), true> (shape, phase);
+            }
+        });
+
+        const float out = heldOutput;
+        heldOutput = v * waveGain;
+        return advancePhase (out);
+    }
 
     // The engine calls these every host sample, mostly with the value they already
     // hold, so they are inline and an unchanged value costs a compare.
@@ -73,7 +120,8 @@ public:
 
     float getPhase() const { return phase; }
     bool hasWrapped() const { return wrapped; }
-    float getWrapFraction() const { return wrapFraction; }
+    // The fraction is only kept up to date on the samples that wrap.
+    float getWrapFraction() const { return wrapped ? wrapFraction : 0.0f; }
     float getEffectiveDcw() const { return effectiveDcw; }
 
 private:
@@ -81,14 +129,61 @@ private:
     // wave or pulse that almost every sample is.
     float nextSampleWithExtras();
     void updateLongPath() { longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0; }
-    float nextEffectiveDcw();
-    float limitFor (float hz) const;
-    float advancePhase (float out);
-    float pulseAt (float p, float dt, bool bandLimited) const;
+
+    float nextEffectiveDcw()
+    {
+        const float e = dcwEnvelope.getNextSample() * dcwDepth;
+        // The limit never exceeds 1, so taking it below max (e, 0) is the clamp to
+        // 0 .. 1 and the limit in one (a NaN e gives the limit, as the clamp did).
+        return std::min (dcwLimit, std::max (e, 0.0f));
+    }
+
+    float limitFor (float hz) const
+    {
+        // The limit fades the phase distortion out as the pitch rises: it is gone at
+        // 1/60 of the oscillator's rate, above which its harmonics would fold. Worked
+        // out in double so that exactly rate / 60 gives exactly 0: the square's fourth
+        // root turns a rounding residue of 1e-7 into an audible bend.
+        return sampleRate > 0.0 ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) hz) / sampleRate)
+                                : 1.0f;
+    }
+
+    float advancePhase (float out)
+    {
+        phase += increment;
+        if (phase >= 0.0f && phase < 1.0f)
+        {
+            wrapped = false;
+            return out;
+        }
+        wrapPhase();
+        return out;
+    }
+
+    void wrapPhase();
+
+    float pulseAt (float p, float dt, bool bandLimited) const
+    {
+        // The offset is the pulse's own level shift (pulse width 0.25 sits 0.5 lower);
+        // a sync jump is a difference, so it cancels there.
+        float v = (pulseWidth > p ? 1.0f : -1.0f) - (1.0f - 2.0f * pulseWidth);
+        if (bandLimited)
+        {
+            // Each edge is a step of 2 and polyBlep is the residual of a step of 2.
+            // The distance to an edge is the same running backwards, hence |dt|.
+            const float adt = std::abs (dt);
+            const float q = p - pulseWidth < 0.0f ? p - pulseWidth + 1.0f : p - pulseWidth;
+            v += polyBlep (p, adt) - polyBlep (q, adt);
+        }
+        return v;
+    }
+
     float valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const;
-    // The wave at the oscillator's own shapes, brought to the given DCW first.
+    // The wave at the oscillator's own shapes, brought to the given DCW first; p is
+    // the oscillator's own phase (0 .. 1).
     float valueAt (float p, float dcw, float dt, bool bandLimited);
-    void updateShapes (float dcw);
+
+    static constexpr float shapeRatio = 16.0f;
 
     double sampleRate = 88200.0;
     float inverseRate = 1.0f / 88200.0f;

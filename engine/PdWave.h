@@ -99,39 +99,50 @@ inline PdWaveShape makePdWaveShapeFor (float dcw, float ratio)
 
 // The cosines take their phase in turns (FastSine.h: within 3e-7 of cos and sin);
 // the resonant waves' frac (m p) is part of the sine's own exact phase reduction.
-template <int wave>
+//
+// phaseWithinTurn: the caller guarantees 0 <= p < 1 (the oscillators' own phases).
+// The bent phases of the saw, square, pulse and halfsine then stay within 0 .. 1 and
+// the other cosines' arguments non-negative (every slope and window is, and a float
+// product or sum of non-negative values cannot round past the bound its exact value
+// keeps), so the cosine may skip the reductions that only other ranges need; the
+// value is the same bit for bit.
+template <int wave, bool phaseWithinTurn = false>
 inline float pdWaveValueFor (const PdWaveShape& s, float p)
 {
+    // Bent phases within 0 .. 1 and non-negative arguments.
+    const auto cosWithinTurn = [] (float x) { return phaseWithinTurn ? fastCos2PiWithinTurn (x) : fastCos2Pi (x); };
+    const auto cosNonNegative = [] (float x) { return phaseWithinTurn ? fastCos2PiNonNegative (x) : fastCos2Pi (x); };
+
     if constexpr (wave == 0) // saw
     {
-        return fastCos2Pi (p + std::min (s.slope * (1.0f - p), s.slope2 * p));
+        return cosWithinTurn (p + std::min (s.slope * (1.0f - p), s.slope2 * p));
     }
     else if constexpr (wave == 1) // square
     {
         const float u = 2.0f * p + 1.0f - std::floor (2.0f * p + 1.0f);
         const float h = p >= 0.5f ? 1.0f : 0.0f;
-        return fastCos2Pi (0.5f * (u - std::min (s.slope * (1.0f - u), u) + h));
+        return cosWithinTurn (0.5f * (u - std::min (s.slope * (1.0f - u), u) + h));
     }
     else if constexpr (wave == 2) // pulse
     {
-        return fastCos2Pi (p - std::min (s.slope * (1.0f - p), p));
+        return cosWithinTurn (p - std::min (s.slope * (1.0f - p), p));
     }
     else if constexpr (wave == 3) // sinepulse
     {
-        return fastCos2Pi (2.0f * (p + std::min (s.slope * (1.0f - p), s.slope2 * p)));
+        return cosNonNegative (2.0f * (p + std::min (s.slope * (1.0f - p), s.slope2 * p)));
     }
     else if constexpr (wave == 4) // halfsine
     {
-        return fastCos2Pi (p < 0.5f ? p : std::min ((p - 0.5f) * 0.5f / s.knee + 0.5f, 1.0f));
+        return cosWithinTurn (p < 0.5f ? p : std::min ((p - 0.5f) * 0.5f / s.knee + 0.5f, 1.0f));
     }
     else if constexpr (wave == 5) // ressaw
     {
-        const float c = fastCos2Pi (s.windows * p);
+        const float c = cosNonNegative (s.windows * p);
         return 1.0f - (1.0f - c) * (1.0f - p);
     }
     else if constexpr (wave == 6) // restriangle
     {
-        const float c = fastCos2Pi (s.windows * p);
+        const float c = cosNonNegative (s.windows * p);
         const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
         return 2.0f * w * (0.5f * c + 0.5f) - 1.0f;
     }
@@ -145,7 +156,7 @@ inline float pdWaveValueFor (const PdWaveShape& s, float p)
     }
     else if constexpr (wave == 9) // respulse
     {
-        const float c = fastCos2Pi (s.windows * p);
+        const float c = cosNonNegative (s.windows * p);
         const float w = p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f;
         return c * w;
     }
@@ -173,6 +184,30 @@ inline Result withPdWave (int wave, Result fallback, Function&& f)
         case 8: return f (std::integral_constant<int, 8> {});
         case 9: return f (std::integral_constant<int, 9> {});
         default: return fallback;
+    }
+}
+
+// withPdWave for a wave already known to lie within 0 .. 9 (an oscillator's, which
+// setWave bounds): no range test before the jump.
+template <typename Function>
+inline auto withKnownPdWave (int wave, Function&& f)
+{
+    switch (wave)
+    {
+        case 0: return f (std::integral_constant<int, 0> {});
+        case 1: return f (std::integral_constant<int, 1> {});
+        case 2: return f (std::integral_constant<int, 2> {});
+        case 3: return f (std::integral_constant<int, 3> {});
+        case 4: return f (std::integral_constant<int, 4> {});
+        case 5: return f (std::integral_constant<int, 5> {});
+        case 6: return f (std::integral_constant<int, 6> {});
+        case 7: return f (std::integral_constant<int, 7> {});
+        case 8: return f (std::integral_constant<int, 8> {});
+        default:
+#if defined(__GNUC__)
+            __builtin_unreachable();
+#endif
+        case 9: return f (std::integral_constant<int, 9> {});
     }
 }
 
