@@ -76,45 +76,56 @@ float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next,
     return v;
 }
 
+template <int current>
+inline float PdOscillator::valueFor (float p, float dcw, float dt, bool bandLimited)
+{
+    if constexpr (current == pdWavePwm)
+    {
+        return pulseAt (p, dt, bandLimited) * waveGain;
+    }
+    else
+    {
+        constexpr int next = (current + 1) % pdWaveCount;
+        // NaN never compares equal, so a NaN key always rebuilds.
+        if (! (dcw == shapeDcw))
+        {
+            shapeDcw = dcw;
+            shape = makePdWaveShapeFor<current> (dcw, shapeRatio);
+        }
+
+        float v = pdWaveValueFor<current, true> (shape, p) * waveGain;
+        if (morph > 0.0f)
+        {
+            if (! (dcw == morphShapeDcw))
+            {
+                morphShapeDcw = dcw;
+                morphShape = makePdWaveShapeFor<next> (dcw, shapeRatio);
+            }
+            // The morph target is the plain +-1 pulse, hence the offset put back.
+            float t;
+            if constexpr (next == pdWavePwm)
+                t = pulseAt (p, dt, bandLimited) + (1.0f - 2.0f * pulseWidth);
+            else
+                t = pdWaveValueFor<next, true> (morphShape, p);
+            v += (t * morphTargetGain - v) * morph;
+        }
+        return v;
+    }
+}
+
 float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited)
 {
     // The wave and the morph target known at compile time, as on the short path.
-    return withKnownPdWave (wave, [&] (auto w)
-    {
-        constexpr int current = w();
-        if constexpr (current == pdWavePwm)
-        {
-            return pulseAt (p, dt, bandLimited) * waveGain;
-        }
-        else
-        {
-            constexpr int next = (current + 1) % pdWaveCount;
-            // NaN never compares equal, so a NaN key always rebuilds.
-            if (! (dcw == shapeDcw))
-            {
-                shapeDcw = dcw;
-                shape = makePdWaveShapeFor<current> (dcw, shapeRatio);
-            }
+    return withKnownPdWave (wave, [&] (auto w) { return valueFor<w()> (p, dcw, dt, bandLimited); });
+}
 
-            float v = pdWaveValueFor<current, true> (shape, p) * waveGain;
-            if (morph > 0.0f)
-            {
-                if (! (dcw == morphShapeDcw))
-                {
-                    morphShapeDcw = dcw;
-                    morphShape = makePdWaveShapeFor<next> (dcw, shapeRatio);
-                }
-                // The morph target is the plain +-1 pulse, hence the offset put back.
-                float t;
-                if constexpr (next == pdWavePwm)
-                    t = pulseAt (p, dt, bandLimited) + (1.0f - 2.0f * pulseWidth);
-                else
-                    t = pdWaveValueFor<next, true> (morphShape, p);
-                v += (t * morphTargetGain - v) * morph;
-            }
-            return v;
-        }
-    });
+float PdOscillator::nextMorphedSample()
+{
+    effectiveDcw = nextEffectiveDcw();
+    const float v = withKnownPdWave (wave, [this] (auto w) { return valueFor<w()> (phase, effectiveDcw, increment, true); });
+    const float out = heldOutput;
+    heldOutput = v;
+    return advancePhase (out);
 }
 
 void PdOscillator::wrapPhase()
@@ -138,6 +149,9 @@ void PdOscillator::wrapPhase()
 
 float PdOscillator::nextSampleWithExtras()
 {
+    if (resetCountdown == 0 && ! (syncOn && syncPartner != nullptr && syncPartner->wrapped))
+        return nextMorphedSample();
+
     bool synced = false;
     float jump = 0.0f;
     float syncFraction = 0.0f;

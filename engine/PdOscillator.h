@@ -128,6 +128,8 @@ private:
     // Sync steps, reset crossfades and morph; nextSample's own body is the plain
     // wave or pulse that almost every sample is.
     float nextSampleWithExtras();
+    // Morph on, without a sync step or a reset crossfade: the long path's usual sample.
+    float nextMorphedSample();
     void updateLongPath() { longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0; }
 
     float nextEffectiveDcw()
@@ -182,6 +184,8 @@ private:
     // The wave at the oscillator's own shapes, brought to the given DCW first; p is
     // the oscillator's own phase (0 .. 1).
     float valueAt (float p, float dcw, float dt, bool bandLimited);
+    template <int currentWave>
+    float valueFor (float p, float dcw, float dt, bool bandLimited);
 
     static constexpr float shapeRatio = 16.0f;
 
