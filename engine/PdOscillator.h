@@ -7,6 +7,8 @@
 #include "engine/PdWave.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 // Polynomial band-limited step residual of a rising step of 2 at phase 0 (the
@@ -96,7 +98,10 @@ public:
     void setPulseWidth (float width) { pulseWidth = std::min (std::max (width, 0.05f), 0.95f); }
     void setMorph (float amount)
     {
-        morph = std::min (std::max (amount, 0.0f), 1.0f);
+        const float m = std::min (std::max (amount, 0.0f), 1.0f);
+        if (m == morph)
+            return;
+        morph = m;
         updateLongPath();
     }
     // A copy of another side's oscillator keeps that side's partner until this is
@@ -153,7 +158,7 @@ private:
     float advancePhase (float out)
     {
         phase += increment;
-        if (phase >= 0.0f && phase < 1.0f)
+        if (isWithinTurn (phase))
         {
             wrapped = false;
             return out;
@@ -163,6 +168,17 @@ private:
     }
 
     void wrapPhase();
+
+    // 0 <= x < 1 as one unsigned compare of the bits: the non-negative floats order
+    // as their bit patterns do, and every negative value and NaN lies above 1's.
+    // Only -0 differs, and the phase is never -0 (every sum, wrap and reset that
+    // makes a zero phase gives +0).
+    static bool isWithinTurn (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits < 0x3f800000u;
+    }
 
     float pulseAt (float p, float dt, bool bandLimited) const
     {
