@@ -76,6 +76,33 @@ float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next,
     return v;
 }
 
+float PdOscillator::nextPlainSample()
+{
+    effectiveDcw = nextEffectiveDcw();
+    // One switch on the wave; the shape and the value are built for it inline.
+    const float v = withKnownPdWave (wave, [this] (auto w)
+    {
+        if constexpr (w() == pdWavePwm)
+        {
+            return pulseAt (phase, increment, true);
+        }
+        else
+        {
+            if (! (effectiveDcw == shapeDcw))
+            {
+                shapeDcw = effectiveDcw;
+                // setWave and the long path leave shape built for this wave.
+                setPdWaveShapeDcw<w()> (shape, effectiveDcw, shapeRatio);
+            }
+            return pdWaveValueFor<w(), true> (shape, phase);
+        }
+    });
+
+    const float out = heldOutput;
+    heldOutput = v * waveGain;
+    return advancePhase (out);
+}
+
 template <int current>
 inline float PdOscillator::valueFor (float p, float dcw, float dt, bool bandLimited)
 {

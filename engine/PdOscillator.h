@@ -49,37 +49,14 @@ public:
 
     void prepare (double sampleRate);
 
-    // Inline so that the voice's per-sample loop carries the plain wave or pulse
-    // that almost every sample is without a call; sync steps, reset crossfades and
-    // morph go to nextSampleWithExtras.
+    // The test for the long path is inline; the plain wave or pulse that almost
+    // every sample is runs in one call without further calls, so it keeps
+    // everything in registers and the voice's loop spills nothing around it.
     float nextSample()
     {
         if (longPath || (syncSource != nullptr && syncSource->wrapped))
             return nextSampleWithExtras();
-
-        effectiveDcw = nextEffectiveDcw();
-        // One switch on the wave; the shape and the value are built for it inline.
-        const float v = withKnownPdWave (wave, [this] (auto w)
-        {
-            if constexpr (w() == pdWavePwm)
-            {
-                return pulseAt (phase, increment, true);
-            }
-            else
-            {
-                if (! (effectiveDcw == shapeDcw))
-                {
-                    shapeDcw = effectiveDcw;
-                    // setWave and the long path leave shape built for this wave.
-                    setPdWaveShapeDcw<w()> (shape, effectiveDcw, shapeRatio);
-                }
-                return pdWaveValueFor<w(), true> (shape, phase);
-            }
-        });
-
-        const float out = heldOutput;
-        heldOutput = v * waveGain;
-        return advancePhase (out);
+        return nextPlainSample();
     }
 
     // The engine calls these every host sample, mostly with the value they already
@@ -133,6 +110,7 @@ private:
     // Sync steps, reset crossfades and morph; nextSample's own body is the plain
     // wave or pulse that almost every sample is.
     float nextSampleWithExtras();
+    float nextPlainSample();
     // Morph on, without a sync step or a reset crossfade: the long path's usual sample.
     float nextMorphedSample();
     void updateLongPath() { longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0; }
