@@ -92,7 +92,7 @@ float PdOscillator::nextPlainSample()
             {
                 shapeDcw = effectiveDcw;
                 // setWave and the long path leave shape built for this wave.
-                setPdWaveShapeDcw<w()> (shape, effectiveDcw, shapeRatio);
+                setPdWaveShapeDcw<w(), true> (shape, effectiveDcw, shapeRatio);
             }
             return pdWaveValueFor<w(), true> (shape, phase);
         }

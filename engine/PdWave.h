@@ -45,11 +45,19 @@ inline float clampf (float x, float lo, float hi) { return std::min (std::max (x
 // setPdWaveShapeDcw writes only the fields its wave uses, so a shape already built
 // for that wave (by makePdWaveShapeFor or makePdWaveShape) follows a new DCW with
 // one or two stores.
-template <int wave>
+//
+// dcwWithinUnit: the caller guarantees 0 <= dcw <= 1 (an oscillator's effective DCW,
+// already clamped and limited). The clamps that only a DCW outside it could reach
+// are then left out; the bounds they keep are exact identities inside it, so the
+// shape is the same bit for bit.
+template <int wave, bool dcwWithinUnit = false>
 inline void setPdWaveShapeDcw (PdWaveShape& s, float dcw, float ratio)
 {
     using pdwave_detail::clampf;
-    const float d = clampf (dcw, 0.0f, 1.0f);
+    const float d = dcwWithinUnit ? dcw : clampf (dcw, 0.0f, 1.0f);
+    // 0.5 - a d for 0 < a <= 0.5 stays within 0 .. 0.5 for d within 0 .. 1, so only
+    // its lower bound can bite.
+    const auto knee = [d] (float a) { return dcwWithinUnit ? std::max (0.5f - a * d, 0.01f) : clampf (0.5f - a * d, 0.01f, 0.5f); };
 
     // The saw and sinepulse share a two-segment phase bend whose knee sits at k.
     const auto bend = [&s] (float k)
@@ -60,27 +68,28 @@ inline void setPdWaveShapeDcw (PdWaveShape& s, float dcw, float ratio)
 
     if constexpr (wave == 0)
     {
-        bend (clampf (0.5f - 0.5f * d, 0.01f, 0.5f));
+        bend (knee (0.5f));
     }
     else if constexpr (wave == 1)
     {
         // The fourth root, correctly rounded: in double two square roots cost a
         // fraction of powf, which an envelope moving the DCW pays every sample.
-        const float c = clampf ((float) std::sqrt (std::sqrt ((double) d)), 0.0f, 0.999f);
+        const float r = (float) std::sqrt (std::sqrt ((double) d));
+        const float c = dcwWithinUnit ? std::min (r, 0.999f) : clampf (r, 0.0f, 0.999f);
         s.slope = c / (1.0f - c);
     }
     else if constexpr (wave == 2)
     {
-        const float c = clampf (d, 0.0f, 0.99f);
+        const float c = dcwWithinUnit ? std::min (d, 0.99f) : clampf (d, 0.0f, 0.99f);
         s.slope = c / (1.0f - c);
     }
     else if constexpr (wave == 3)
     {
-        bend (clampf (0.5f - 0.49f * d, 0.01f, 0.5f));
+        bend (knee (0.49f));
     }
     else if constexpr (wave == 4)
     {
-        s.knee = clampf (0.5f - 0.5f * d, 0.01f, 0.5f);
+        s.knee = knee (0.5f);
     }
     else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
     {
