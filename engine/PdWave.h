@@ -7,6 +7,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The ten waveform items, in the order of the waveform choice list.
 constexpr int pdWaveCount = 10;
 constexpr int pdWavePwm = 8;
@@ -35,6 +39,18 @@ struct PdWaveShape
 namespace pdwave_detail
 {
 inline float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
+
+// The correctly rounded square root, as std::sqrt gives it; on SSE2 without the
+// library's test for a negative argument (which only sets errno), because a
+// square's moving DCW takes two per sample.
+inline double squareRoot (double x)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64 (_mm_sqrt_sd (_mm_set_sd (x), _mm_set_sd (x)));
+#else
+    return std::sqrt (x);
+#endif
+}
 } // namespace pdwave_detail
 
 // One wave's shape and value with the wave known at compile time: an oscillator
@@ -74,7 +90,7 @@ inline void setPdWaveShapeDcw (PdWaveShape& s, float dcw, float ratio)
     {
         // The fourth root, correctly rounded: in double two square roots cost a
         // fraction of powf, which an envelope moving the DCW pays every sample.
-        const float r = (float) std::sqrt (std::sqrt ((double) d));
+        const float r = (float) pdwave_detail::squareRoot (pdwave_detail::squareRoot ((double) d));
         const float c = dcwWithinUnit ? std::min (r, 0.999f) : clampf (r, 0.0f, 0.999f);
         s.slope = c / (1.0f - c);
     }
