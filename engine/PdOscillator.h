@@ -50,8 +50,9 @@ public:
     void prepare (double sampleRate);
 
     // The test for the long path is inline; the plain wave or pulse that almost
-    // every sample is runs in one call without further calls, so it keeps
-    // everything in registers and the voice's loop spills nothing around it.
+    // every sample is runs as one call that makes no calls of its own, so it keeps
+    // its working values in registers. (Inlining all of it into the voice's loop
+    // made the compiler call the wave switch out of line and spill around it.)
     float nextSample()
     {
         if (longPath || (syncSource != nullptr && syncSource->wrapped))
