@@ -55,6 +55,26 @@ inline float fastCos2Pi (float x) noexcept
     return quarterSine (0.25f - b);
 }
 
+// fastCos2Pi for a caller that knows its x lies within 0 .. 1 (the oscillators' bent
+// phases): there the whole-turn removal is the identity (and maps 1 to 0, whose fold
+// is the same), so the fold alone gives fastCos2Pi's value bit for bit. Outside
+// 0 .. 1 the result is meaningless; NaN stays NaN.
+inline float fastCos2PiWithinTurn (float x) noexcept
+{
+    return fastsine_detail::quarterSine (0.25f - std::min (x, 1.0f - x));
+}
+
+// fastCos2Pi for x >= 0 or NaN, bit for bit: a non-negative x leaves a non-negative
+// fraction, so neither absolute value is needed.
+inline float fastCos2PiNonNegative (float x) noexcept
+{
+    using namespace fastsine_detail;
+    if (! (x < wholeTurns))
+        return x - x + 1.0f;
+    const float t = x - (float) (int) x;
+    return quarterSine (0.25f - std::min (t, 1.0f - t));
+}
+
 // sin (2 pi x).
 inline float fastSin2Pi (float x) noexcept
 {

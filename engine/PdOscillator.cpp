@@ -7,28 +7,9 @@
 
 namespace
 {
-constexpr float engineRatio = 16.0f;
-
 float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
 float wrap01 (float x) { return x - std::floor (x); }
 } // namespace
-
-float polyBlep (float t, float dt)
-{
-    if (! (dt > 0.0f))
-        return 0.0f;
-    if (t < dt)
-    {
-        const float u = t / dt;
-        return 2.0f * u - u * u - 1.0f;
-    }
-    if (t > 1.0f - dt)
-    {
-        const float u = (t - 1.0f) / dt;
-        return u * u + 2.0f * u + 1.0f;
-    }
-    return 0.0f;
-}
 
 PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
 {
@@ -79,22 +60,6 @@ void PdOscillator::resetPhase (float newPhase)
         phase = 0.0f;
 }
 
-float PdOscillator::pulseAt (float p, float dt, bool bandLimited) const
-{
-    // The offset is the pulse's own level shift (pulse width 0.25 sits 0.5 lower);
-    // a sync jump is a difference, so it cancels there.
-    float v = (pulseWidth > p ? 1.0f : -1.0f) - (1.0f - 2.0f * pulseWidth);
-    if (bandLimited)
-    {
-        // Each edge is a step of 2 and polyBlep is the residual of a step of 2.
-        // The distance to an edge is the same running backwards, hence |dt|.
-        const float adt = std::abs (dt);
-        const float q = p - pulseWidth < 0.0f ? p - pulseWidth + 1.0f : p - pulseWidth;
-        v += polyBlep (p, adt) - polyBlep (q, adt);
-    }
-    return v;
-}
-
 float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const
 {
     if (wave == pdWavePwm)
@@ -111,82 +76,11 @@ float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next,
     return v;
 }
 
-void PdOscillator::updateShapes (float dcw)
+float PdOscillator::nextPlainSample()
 {
-    // NaN never compares equal, so a NaN key always rebuilds.
-    if (! (dcw == shapeDcw))
-    {
-        shapeDcw = dcw;
-        shape = makePdWaveShape (wave, dcw, engineRatio);
-    }
-    if (morph > 0.0f && ! (dcw == morphShapeDcw))
-    {
-        morphShapeDcw = dcw;
-        morphShape = makePdWaveShape ((wave + 1) % pdWaveCount, dcw, engineRatio);
-    }
-}
-
-float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited)
-{
-    if (wave != pdWavePwm)
-        updateShapes (dcw);
-    return valueWith (shape, morphShape, p, dt, bandLimited);
-}
-
-float PdOscillator::limitFor (float hz) const
-{
-    // The limit fades the phase distortion out as the pitch rises: it is gone at
-    // 1/60 of the oscillator's rate, above which its harmonics would fold. Worked
-    // out in double so that exactly rate / 60 gives exactly 0: the square's fourth
-    // root turns a rounding residue of 1e-7 into an audible bend.
-    return sampleRate > 0.0 ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) hz) / sampleRate)
-                            : 1.0f;
-}
-
-inline float PdOscillator::nextEffectiveDcw()
-{
-    const float e = dcwEnvelope.getNextSample() * dcwDepth;
-    return std::min (dcwLimit, clampf (e, 0.0f, 1.0f));
-}
-
-inline float PdOscillator::advancePhase (float out)
-{
-    phase += increment;
-    if (phase >= 0.0f && phase < 1.0f)
-    {
-        wrapped = false;
-        wrapFraction = 0.0f;
-        return out;
-    }
-
-    if (phase >= 1.0f)
-    {
-        wrapped = true;
-        wrapFraction = increment > 0.0f ? clampf (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-    }
-    else
-    {
-        wrapped = false;
-        wrapFraction = 0.0f;
-    }
-    // A negative frequency (a large negative hz detune on a low note) runs the wave
-    // backwards; left unwrapped the resonant waves' windows would grow without
-    // bound. A tiny negative phase wraps to exactly 1, and NaN fails both tests.
-    phase -= std::floor (phase);
-    if (! (phase >= 0.0f && phase < 1.0f))
-        phase = 0.0f;
-
-    return out;
-}
-
-float PdOscillator::nextSample()
-{
-    if (longPath || (syncSource != nullptr && syncSource->wrapped))
-        return nextSampleWithExtras();
-
     effectiveDcw = nextEffectiveDcw();
     // One switch on the wave; the shape and the value are built for it inline.
-    const float v = withPdWave (wave, 0.0f, [this] (auto w)
+    const float v = withKnownPdWave (wave, [this] (auto w)
     {
         if constexpr (w() == pdWavePwm)
         {
@@ -198,9 +92,9 @@ float PdOscillator::nextSample()
             {
                 shapeDcw = effectiveDcw;
                 // setWave and the long path leave shape built for this wave.
-                setPdWaveShapeDcw<w()> (shape, effectiveDcw, engineRatio);
+                setPdWaveShapeDcw<w(), true> (shape, effectiveDcw, shapeRatio);
             }
-            return pdWaveValueFor<w()> (shape, phase);
+            return pdWaveValueFor<w(), true> (shape, phase);
         }
     });
 
@@ -209,8 +103,82 @@ float PdOscillator::nextSample()
     return advancePhase (out);
 }
 
+template <int current>
+inline float PdOscillator::valueFor (float p, float dcw, float dt, bool bandLimited)
+{
+    if constexpr (current == pdWavePwm)
+    {
+        return pulseAt (p, dt, bandLimited) * waveGain;
+    }
+    else
+    {
+        constexpr int next = (current + 1) % pdWaveCount;
+        // NaN never compares equal, so a NaN key always rebuilds.
+        if (! (dcw == shapeDcw))
+        {
+            shapeDcw = dcw;
+            shape = makePdWaveShapeFor<current> (dcw, shapeRatio);
+        }
+
+        float v = pdWaveValueFor<current, true> (shape, p) * waveGain;
+        if (morph > 0.0f)
+        {
+            if (! (dcw == morphShapeDcw))
+            {
+                morphShapeDcw = dcw;
+                morphShape = makePdWaveShapeFor<next> (dcw, shapeRatio);
+            }
+            // The morph target is the plain +-1 pulse, hence the offset put back.
+            float t;
+            if constexpr (next == pdWavePwm)
+                t = pulseAt (p, dt, bandLimited) + (1.0f - 2.0f * pulseWidth);
+            else
+                t = pdWaveValueFor<next, true> (morphShape, p);
+            v += (t * morphTargetGain - v) * morph;
+        }
+        return v;
+    }
+}
+
+float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited)
+{
+    // The wave and the morph target known at compile time, as on the short path.
+    return withKnownPdWave (wave, [&] (auto w) { return valueFor<w()> (p, dcw, dt, bandLimited); });
+}
+
+float PdOscillator::nextMorphedSample()
+{
+    effectiveDcw = nextEffectiveDcw();
+    const float v = withKnownPdWave (wave, [this] (auto w) { return valueFor<w()> (phase, effectiveDcw, increment, true); });
+    const float out = heldOutput;
+    heldOutput = v;
+    return advancePhase (out);
+}
+
+void PdOscillator::wrapPhase()
+{
+    if (phase >= 1.0f)
+    {
+        wrapped = true;
+        wrapFraction = increment > 0.0f ? clampf (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+    }
+    else
+    {
+        wrapped = false;
+    }
+    // A negative frequency (a large negative hz detune on a low note) runs the wave
+    // backwards; left unwrapped the resonant waves' windows would grow without
+    // bound. A tiny negative phase wraps to exactly 1, and NaN fails both tests.
+    phase -= std::floor (phase);
+    if (! (phase >= 0.0f && phase < 1.0f))
+        phase = 0.0f;
+}
+
 float PdOscillator::nextSampleWithExtras()
 {
+    if (resetCountdown == 0 && ! (syncOn && syncPartner != nullptr && syncPartner->wrapped))
+        return nextMorphedSample();
+
     bool synced = false;
     float jump = 0.0f;
     float syncFraction = 0.0f;
@@ -235,8 +203,8 @@ float PdOscillator::nextSampleWithExtras()
     {
         // Rare and short, so the old DCW's shapes are built per sample rather than
         // evicting the running ones.
-        const auto oldShape = makePdWaveShape (wave, oldDcw, engineRatio);
-        const auto oldMorphShape = morph > 0.0f ? makePdWaveShape ((wave + 1) % pdWaveCount, oldDcw, engineRatio) : PdWaveShape {};
+        const auto oldShape = makePdWaveShape (wave, oldDcw, shapeRatio);
+        const auto oldMorphShape = morph > 0.0f ? makePdWaveShape ((wave + 1) % pdWaveCount, oldDcw, shapeRatio) : PdWaveShape {};
         const float o = valueWith (oldShape, oldMorphShape, oldPhase, increment, true);
         const float u = 1.0f - (float) resetCountdown / (float) resetLength;
         fade = (3.0f - 2.0f * u) * u * u;

@@ -7,12 +7,29 @@
 #include "engine/PdWave.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 // Polynomial band-limited step residual of a rising step of 2 at phase 0 (the
 // pulse's -1 to +1 edge): t is the phase 0 .. 1, dt the phase increment per
 // sample. 0 when dt is not above 0.
-float polyBlep (float t, float dt);
+inline float polyBlep (float t, float dt)
+{
+    if (! (dt > 0.0f))
+        return 0.0f;
+    if (t < dt)
+    {
+        const float u = t / dt;
+        return 2.0f * u - u * u - 1.0f;
+    }
+    if (t > 1.0f - dt)
+    {
+        const float u = (t - 1.0f) / dt;
+        return u * u + 2.0f * u + 1.0f;
+    }
+    return 0.0f;
+}
 
 // One phase-distortion oscillator of the voice, run at twice the host rate. The
 // engine sets its frequency, DCW depth, wave, pulse width and morph every host
@@ -31,7 +48,17 @@ public:
     explicit PdOscillator (const PdOscillator* syncPartner = nullptr);
 
     void prepare (double sampleRate);
-    float nextSample();
+
+    // The test for the long path is inline; the plain wave or pulse that almost
+    // every sample is runs as one call that makes no calls of its own, so it keeps
+    // its working values in registers. (Inlining all of it into the voice's loop
+    // made the compiler call the wave switch out of line and spill around it.)
+    float nextSample()
+    {
+        if (longPath || (syncSource != nullptr && syncSource->wrapped))
+            return nextSampleWithExtras();
+        return nextPlainSample();
+    }
 
     // The engine calls these every host sample, mostly with the value they already
     // hold, so they are inline and an unchanged value costs a compare.
@@ -49,7 +76,10 @@ public:
     void setPulseWidth (float width) { pulseWidth = std::min (std::max (width, 0.05f), 0.95f); }
     void setMorph (float amount)
     {
-        morph = std::min (std::max (amount, 0.0f), 1.0f);
+        const float m = std::min (std::max (amount, 0.0f), 1.0f);
+        if (m == morph)
+            return;
+        morph = m;
         updateLongPath();
     }
     // A copy of another side's oscillator keeps that side's partner until this is
@@ -73,22 +103,86 @@ public:
 
     float getPhase() const { return phase; }
     bool hasWrapped() const { return wrapped; }
-    float getWrapFraction() const { return wrapFraction; }
+    // The fraction is only kept up to date on the samples that wrap.
+    float getWrapFraction() const { return wrapped ? wrapFraction : 0.0f; }
     float getEffectiveDcw() const { return effectiveDcw; }
 
 private:
     // Sync steps, reset crossfades and morph; nextSample's own body is the plain
     // wave or pulse that almost every sample is.
     float nextSampleWithExtras();
+    float nextPlainSample();
+    // Morph on, without a sync step or a reset crossfade: the long path's usual sample.
+    float nextMorphedSample();
     void updateLongPath() { longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0; }
-    float nextEffectiveDcw();
-    float limitFor (float hz) const;
-    float advancePhase (float out);
-    float pulseAt (float p, float dt, bool bandLimited) const;
+
+    float nextEffectiveDcw()
+    {
+        const float e = dcwEnvelope.getNextSample() * dcwDepth;
+        // The limit never exceeds 1, so taking it below max (e, 0) is the clamp to
+        // 0 .. 1 and the limit in one (a NaN e gives the limit, as the clamp did).
+        return std::min (dcwLimit, std::max (e, 0.0f));
+    }
+
+    float limitFor (float hz) const
+    {
+        // The limit fades the phase distortion out as the pitch rises: it is gone at
+        // 1/60 of the oscillator's rate, above which its harmonics would fold. Worked
+        // out in double so that exactly rate / 60 gives exactly 0: the square's fourth
+        // root turns a rounding residue of 1e-7 into an audible bend.
+        return sampleRate > 0.0 ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) hz) / sampleRate)
+                                : 1.0f;
+    }
+
+    float advancePhase (float out)
+    {
+        phase += increment;
+        if (isWithinTurn (phase))
+        {
+            wrapped = false;
+            return out;
+        }
+        wrapPhase();
+        return out;
+    }
+
+    void wrapPhase();
+
+    // 0 <= x < 1 as one unsigned compare of the bits: the non-negative floats order
+    // as their bit patterns do, and every negative value and NaN lies above 1's.
+    // Only -0 differs, and the phase is never -0 (every sum, wrap and reset that
+    // makes a zero phase gives +0).
+    static bool isWithinTurn (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits < 0x3f800000u;
+    }
+
+    float pulseAt (float p, float dt, bool bandLimited) const
+    {
+        // The offset is the pulse's own level shift (pulse width 0.25 sits 0.5 lower);
+        // a sync jump is a difference, so it cancels there.
+        float v = (pulseWidth > p ? 1.0f : -1.0f) - (1.0f - 2.0f * pulseWidth);
+        if (bandLimited)
+        {
+            // Each edge is a step of 2 and polyBlep is the residual of a step of 2.
+            // The distance to an edge is the same running backwards, hence |dt|.
+            const float adt = std::abs (dt);
+            const float q = p - pulseWidth < 0.0f ? p - pulseWidth + 1.0f : p - pulseWidth;
+            v += polyBlep (p, adt) - polyBlep (q, adt);
+        }
+        return v;
+    }
+
     float valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const;
-    // The wave at the oscillator's own shapes, brought to the given DCW first.
+    // The wave at the oscillator's own shapes, brought to the given DCW first; p is
+    // the oscillator's own phase (0 .. 1).
     float valueAt (float p, float dcw, float dt, bool bandLimited);
-    void updateShapes (float dcw);
+    template <int currentWave>
+    float valueFor (float p, float dcw, float dt, bool bandLimited);
+
+    static constexpr float shapeRatio = 16.0f;
 
     double sampleRate = 88200.0;
     float inverseRate = 1.0f / 88200.0f;

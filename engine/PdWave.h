@@ -7,6 +7,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The ten waveform items, in the order of the waveform choice list.
 constexpr int pdWaveCount = 10;
 constexpr int pdWavePwm = 8;
@@ -35,6 +39,18 @@ struct PdWaveShape
 namespace pdwave_detail
 {
 inline float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
+
+// The correctly rounded square root, as std::sqrt gives it; on SSE2 without the
+// library's test for a negative argument (which only sets errno), because a
+// square's moving DCW takes two per sample.
+inline double squareRoot (double x)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64 (_mm_sqrt_sd (_mm_set_sd (x), _mm_set_sd (x)));
+#else
+    return std::sqrt (x);
+#endif
+}
 } // namespace pdwave_detail
 
 // One wave's shape and value with the wave known at compile time: an oscillator
@@ -45,11 +61,19 @@ inline float clampf (float x, float lo, float hi) { return std::min (std::max (x
 // setPdWaveShapeDcw writes only the fields its wave uses, so a shape already built
 // for that wave (by makePdWaveShapeFor or makePdWaveShape) follows a new DCW with
 // one or two stores.
-template <int wave>
+//
+// dcwWithinUnit: the caller guarantees 0 <= dcw <= 1 (an oscillator's effective DCW,
+// already clamped and limited). The clamps that only a DCW outside it could reach
+// are then left out; the bounds they keep are exact identities inside it, so the
+// shape is the same bit for bit.
+template <int wave, bool dcwWithinUnit = false>
 inline void setPdWaveShapeDcw (PdWaveShape& s, float dcw, float ratio)
 {
     using pdwave_detail::clampf;
-    const float d = clampf (dcw, 0.0f, 1.0f);
+    const float d = dcwWithinUnit ? dcw : clampf (dcw, 0.0f, 1.0f);
+    // 0.5 - a d for 0 < a <= 0.5 stays within 0 .. 0.5 for d within 0 .. 1, so only
+    // its lower bound can bite.
+    const auto knee = [d] (float a) { return dcwWithinUnit ? std::max (0.5f - a * d, 0.01f) : clampf (0.5f - a * d, 0.01f, 0.5f); };
 
     // The saw and sinepulse share a two-segment phase bend whose knee sits at k.
     const auto bend = [&s] (float k)
@@ -60,27 +84,28 @@ inline void setPdWaveShapeDcw (PdWaveShape& s, float dcw, float ratio)
 
     if constexpr (wave == 0)
     {
-        bend (clampf (0.5f - 0.5f * d, 0.01f, 0.5f));
+        bend (knee (0.5f));
     }
     else if constexpr (wave == 1)
     {
         // The fourth root, correctly rounded: in double two square roots cost a
         // fraction of powf, which an envelope moving the DCW pays every sample.
-        const float c = clampf ((float) std::sqrt (std::sqrt ((double) d)), 0.0f, 0.999f);
+        const float r = (float) pdwave_detail::squareRoot (pdwave_detail::squareRoot ((double) d));
+        const float c = dcwWithinUnit ? std::min (r, 0.999f) : clampf (r, 0.0f, 0.999f);
         s.slope = c / (1.0f - c);
     }
     else if constexpr (wave == 2)
     {
-        const float c = clampf (d, 0.0f, 0.99f);
+        const float c = dcwWithinUnit ? std::min (d, 0.99f) : clampf (d, 0.0f, 0.99f);
         s.slope = c / (1.0f - c);
     }
     else if constexpr (wave == 3)
     {
-        bend (clampf (0.5f - 0.49f * d, 0.01f, 0.5f));
+        bend (knee (0.49f));
     }
     else if constexpr (wave == 4)
     {
-        s.knee = clampf (0.5f - 0.5f * d, 0.01f, 0.5f);
+        s.knee = knee (0.5f);
     }
     else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
     {
@@ -99,39 +124,50 @@ inline PdWaveShape makePdWaveShapeFor (float dcw, float ratio)
 
 // The cosines take their phase in turns (FastSine.h: within 3e-7 of cos and sin);
 // the resonant waves' frac (m p) is part of the sine's own exact phase reduction.
-template <int wave>
+//
+// phaseWithinTurn: the caller guarantees 0 <= p < 1 (the oscillators' own phases).
+// The bent phases of the saw, square, pulse and halfsine then stay within 0 .. 1 and
+// the other cosines' arguments non-negative (every slope and window is, and a float
+// product or sum of non-negative values cannot round past the bound its exact value
+// keeps), so the cosine may skip the reductions that only other ranges need; the
+// value is the same bit for bit.
+template <int wave, bool phaseWithinTurn = false>
 inline float pdWaveValueFor (const PdWaveShape& s, float p)
 {
+    // Bent phases within 0 .. 1 and non-negative arguments.
+    const auto cosWithinTurn = [] (float x) { return phaseWithinTurn ? fastCos2PiWithinTurn (x) : fastCos2Pi (x); };
+    const auto cosNonNegative = [] (float x) { return phaseWithinTurn ? fastCos2PiNonNegative (x) : fastCos2Pi (x); };
+
     if constexpr (wave == 0) // saw
     {
-        return fastCos2Pi (p + std::min (s.slope * (1.0f - p), s.slope2 * p));
+        return cosWithinTurn (p + std::min (s.slope * (1.0f - p), s.slope2 * p));
     }
     else if constexpr (wave == 1) // square
     {
         const float u = 2.0f * p + 1.0f - std::floor (2.0f * p + 1.0f);
         const float h = p >= 0.5f ? 1.0f : 0.0f;
-        return fastCos2Pi (0.5f * (u - std::min (s.slope * (1.0f - u), u) + h));
+        return cosWithinTurn (0.5f * (u - std::min (s.slope * (1.0f - u), u) + h));
     }
     else if constexpr (wave == 2) // pulse
     {
-        return fastCos2Pi (p - std::min (s.slope * (1.0f - p), p));
+        return cosWithinTurn (p - std::min (s.slope * (1.0f - p), p));
     }
     else if constexpr (wave == 3) // sinepulse
     {
-        return fastCos2Pi (2.0f * (p + std::min (s.slope * (1.0f - p), s.slope2 * p)));
+        return cosNonNegative (2.0f * (p + std::min (s.slope * (1.0f - p), s.slope2 * p)));
     }
     else if constexpr (wave == 4) // halfsine
     {
-        return fastCos2Pi (p < 0.5f ? p : std::min ((p - 0.5f) * 0.5f / s.knee + 0.5f, 1.0f));
+        return cosWithinTurn (p < 0.5f ? p : std::min ((p - 0.5f) * 0.5f / s.knee + 0.5f, 1.0f));
     }
     else if constexpr (wave == 5) // ressaw
     {
-        const float c = fastCos2Pi (s.windows * p);
+        const float c = cosNonNegative (s.windows * p);
         return 1.0f - (1.0f - c) * (1.0f - p);
     }
     else if constexpr (wave == 6) // restriangle
     {
-        const float c = fastCos2Pi (s.windows * p);
+        const float c = cosNonNegative (s.windows * p);
         const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
         return 2.0f * w * (0.5f * c + 0.5f) - 1.0f;
     }
@@ -145,7 +181,7 @@ inline float pdWaveValueFor (const PdWaveShape& s, float p)
     }
     else if constexpr (wave == 9) // respulse
     {
-        const float c = fastCos2Pi (s.windows * p);
+        const float c = cosNonNegative (s.windows * p);
         const float w = p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f;
         return c * w;
     }
@@ -173,6 +209,30 @@ inline Result withPdWave (int wave, Result fallback, Function&& f)
         case 8: return f (std::integral_constant<int, 8> {});
         case 9: return f (std::integral_constant<int, 9> {});
         default: return fallback;
+    }
+}
+
+// withPdWave for a wave already known to lie within 0 .. 9 (an oscillator's, which
+// setWave bounds): no range test before the jump.
+template <typename Function>
+inline auto withKnownPdWave (int wave, Function&& f)
+{
+    switch (wave)
+    {
+        case 0: return f (std::integral_constant<int, 0> {});
+        case 1: return f (std::integral_constant<int, 1> {});
+        case 2: return f (std::integral_constant<int, 2> {});
+        case 3: return f (std::integral_constant<int, 3> {});
+        case 4: return f (std::integral_constant<int, 4> {});
+        case 5: return f (std::integral_constant<int, 5> {});
+        case 6: return f (std::integral_constant<int, 6> {});
+        case 7: return f (std::integral_constant<int, 7> {});
+        case 8: return f (std::integral_constant<int, 8> {});
+        default:
+#if defined(__GNUC__)
+            __builtin_unreachable();
+#endif
+        case 9: return f (std::integral_constant<int, 9> {});
     }
 }
 

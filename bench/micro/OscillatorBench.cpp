@@ -51,13 +51,10 @@ void oscillatorPair (benchmark::State& state)
 }
 
 // One oscillator as the engine drives it: every setter called each host sample with
-// the value it already holds, no sync, no morph. The DCW either holds its sustain
-// (argument 0) or moves every sample through a 4 s attack, restarted every 0.5 s of
-// audio (argument 1).
-void oscillatorAsDriven (benchmark::State& state)
+// the value it already holds, no sync. The DCW either holds its sustain (movingDcw 0)
+// or moves every sample through a 4 s attack, restarted every 0.5 s of audio (1).
+void runAsDriven (benchmark::State& state, int wave, bool movingDcw, float morph)
 {
-    const int wave = (int) state.range (0);
-    const bool movingDcw = state.range (1) != 0;
     PdOscillator osc;
     osc.prepare (voiceRate);
     osc.setWave (wave);
@@ -78,7 +75,7 @@ void oscillatorAsDriven (benchmark::State& state)
         {
             osc.setFrequency (220.0f);
             osc.setDcwDepth (0.8f);
-            osc.setMorph (0.0f);
+            osc.setMorph (morph);
             osc.setPulseWidth (0.5f);
             for (int k = 0; k < 2; ++k)
                 sum += osc.nextSample();
@@ -86,6 +83,17 @@ void oscillatorAsDriven (benchmark::State& state)
         benchmark::DoNotOptimize (sum);
     }
     state.SetItemsProcessed (state.iterations() * voiceBlock);
+}
+
+void oscillatorAsDriven (benchmark::State& state)
+{
+    runAsDriven (state, (int) state.range (0), state.range (1) != 0, 0.0f);
+}
+
+// The same with morph at 0.3, which blends in the next wave in the list.
+void oscillatorMorphed (benchmark::State& state)
+{
+    runAsDriven (state, (int) state.range (0), state.range (1) != 0, 0.3f);
 }
 
 // One envelope through a note of 0.2 s: 10 ms attack, 50 ms decay, sustain, 50 ms
@@ -177,6 +185,7 @@ void waveFunction (benchmark::State& state)
 // Waves 0 saw, 5 the first resonant wave, 8 pulse width modulation.
 BENCHMARK (oscillatorPair)->Name ("PdOscillator/pairWithSync")->ArgName ("wave")->Arg (0)->Arg (5)->Arg (8);
 BENCHMARK (oscillatorAsDriven)->Name ("PdOscillator/asDriven")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 1, 5 }, { 0, 1 } });
+BENCHMARK (oscillatorMorphed)->Name ("PdOscillator/morphed")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 6 }, { 0, 1 } });
 BENCHMARK (envelope)->Name ("Envelope")->ArgName ("own")->Arg (0)->Arg (1);
 BENCHMARK (subOscillator)->Name ("SubOscillator")->ArgName ("mode")->Arg (0)->Arg (1);
 BENCHMARK (noise)->Name ("NoiseGenerator")->ArgName ("colour")->Arg (0)->Arg (1)->Arg (2);

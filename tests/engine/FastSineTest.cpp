@@ -91,6 +91,62 @@ TEST (FastSine, HugeWholeTurnsAndNonFiniteInputs)
     }
 }
 
+namespace
+{
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t b;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
+
+float floatFromBits (std::uint32_t b)
+{
+    float x;
+    std::memcpy (&x, &b, sizeof x);
+    return x;
+}
+} // namespace
+
+// The oscillators' shortcuts must give fastCos2Pi's bits wherever their callers use
+// them: every 61st float of 0 .. 1 and of 1 .. 64, and every float near the folds.
+TEST (FastSine, RangeShortcutsGiveTheGeneralCosineBitForBit)
+{
+    int withinTurnMismatches = 0;
+    int nonNegativeMismatches = 0;
+    const auto check = [&] (float x, bool withinTurn)
+    {
+        const auto general = bitsOf (fastCos2Pi (x));
+        nonNegativeMismatches += bitsOf (fastCos2PiNonNegative (x)) != general;
+        if (withinTurn)
+            withinTurnMismatches += bitsOf (fastCos2PiWithinTurn (x)) != general;
+    };
+
+    for (std::uint32_t b = 0; b <= bitsOf (1.0f); b += 61)
+        check (floatFromBits (b), true);
+    for (std::uint32_t b = bitsOf (1.0f); b <= bitsOf (64.0f); b += 61)
+        check (floatFromBits (b), false);
+    for (float centre : { 0.25f, 0.5f, 0.75f, 1.0f, 2.0f, 16.0f })
+    {
+        float x = centre;
+        for (int i = 0; i < 3000; ++i, x = std::nextafter (x, 0.0f))
+            check (x, x <= 1.0f);
+        x = centre;
+        for (int i = 0; i < 3000; ++i, x = std::nextafter (x, 100.0f))
+            check (x, x <= 1.0f);
+    }
+    check (0.0f, true);
+    check (1.0f, true);
+    EXPECT_EQ (withinTurnMismatches, 0);
+    EXPECT_EQ (nonNegativeMismatches, 0);
+
+    for (float x : { 8388608.0f, 1.0e9f, std::numeric_limits<float>::max() })
+        EXPECT_EQ (fastCos2PiNonNegative (x), 1.0f) << x;
+    EXPECT_TRUE (std::isnan (fastCos2PiNonNegative (std::numeric_limits<float>::infinity())));
+    EXPECT_TRUE (std::isnan (fastCos2PiNonNegative (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_TRUE (std::isnan (fastCos2PiWithinTurn (std::numeric_limits<float>::quiet_NaN())));
+}
+
 // The LFO sine's stated bound over a dense sweep well beyond the phases the effects
 // pass it (0 .. 3 pi), negative arguments included.
 TEST (FastSin, StaysWithinItsStatedErrorOfSin)

@@ -115,3 +115,19 @@ TEST (PdWave, GainTableIsOneTableForEveryThread)
     EXPECT_EQ (getWaveGain (3), (*seen[0])[3]);
     EXPECT_EQ (getWaveGain (12), 1.0f);
 }
+
+// The square's fourth root takes its square roots without the library call; they
+// must be the library's, bit for bit, over every DCW the square can see.
+TEST (PdWave, SquareRootIsTheLibrarysBitForBit)
+{
+    int mismatches = 0;
+    for (double x = 0.0; x <= 1.0; x += 0.0000137)
+    {
+        const double once = pdwave_detail::squareRoot (x);
+        mismatches += once != std::sqrt (x);
+        mismatches += pdwave_detail::squareRoot (once) != std::sqrt (std::sqrt (x));
+    }
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_EQ (pdwave_detail::squareRoot (0.0), 0.0);
+    EXPECT_EQ (pdwave_detail::squareRoot (1.0), 1.0);
+}
