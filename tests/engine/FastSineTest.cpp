@@ -168,15 +168,6 @@ TEST (FastSin, HitsTheQuadrantsAndKeepsNaN)
     EXPECT_TRUE (std::isnan (fastSin (std::numeric_limits<float>::quiet_NaN())));
 }
 
-namespace
-{
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits;
-}
-} // namespace
 
 // The run form gives fastSin's own samples, bit for bit, over the sweep above, at the
 // ends of the float range, for NaN and infinities, and for odd counts (the scalar tail).
