@@ -111,6 +111,40 @@ TEST (DriveShaper, SoftAntiAliasingLowersFoldedHarmonics)
     EXPECT_LT (20.0 * std::log10 (aliasSmooth / aliasNaive), -6.0);
 }
 
+TEST (DriveShaper, SoftShaperMatchesTheLibraryAntiderivativeOverPairsAndGains)
+{
+    // The anti-aliased soft curve with ln cosh and tanh from the library in double: the
+    // shaper's approximations must stay within 1e-6 of it for every pair of successive
+    // inputs, the closest ones its difference quotient takes (0.001 / g) included.
+    const auto reference = [] (double w, double u, double g) {
+        const auto logCosh = [] (double v) {
+            const double a = std::abs (v);
+            return std::log ((std::exp (-2.0 * a) + 1.0) * 0.5) + a;
+        };
+        const double gu = g * u, gw = g * w;
+        if (std::abs (gu - gw) < 0.001)
+            return std::tanh (gu) / g;
+        return (logCosh (gu) - logCosh (gw)) / (g * (gu - gw));
+    };
+
+    double worst = 0.0;
+    for (float gain : { 1.0001f, 1.01f, 1.3f, 2.0f, 4.0f, 7.3f, 15.85f })
+        for (float w = -3.0f; w <= 3.0f; w += 0.00731f)
+            for (float stepTimesGain : { 0.0002f, 0.00099f, 0.00101f, 0.0013f, 0.004f, 0.02f, 0.15f, 1.0f, 4.0f })
+                for (float sign : { -1.0f, 1.0f })
+                {
+                    const float u = w + sign * stepTimesGain / gain;
+                    DriveShaper s;
+                    s.prepare (rate);
+                    s.snapMode (DriveShaper::soft);
+                    s.setGain (gain);
+                    s.process (w); // takes the path that reuses w's antiderivative
+                    const double y = s.process (u);
+                    worst = std::max (worst, std::abs (y - reference ((double) w, (double) u, (double) gain)));
+                }
+    EXPECT_LT (worst, 1.0e-6);
+}
+
 TEST (DriveShaper, ModeChangeBlendsOverFiveMillisecondsWithoutAStep)
 {
     const int n = (int) (0.2 * rate);
