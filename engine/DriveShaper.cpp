@@ -1,5 +1,6 @@
 #include "engine/DriveShaper.h"
 
+#include "engine/FastExp.h"
 #include "engine/FastSine.h"
 #include "engine/FastTanh.h"
 #include "engine/LogTwoCosh.h"
@@ -133,7 +134,8 @@ float driveDiodeCurve (float x, float gain)
     float y = u;
     for (int step = 0; step < 2; ++step)
     {
-        const float e = std::exp (std::clamp (38.461536f * y, -30.0f, 30.0f));
+        // The exp is within 0.55 float steps of the library's (FastExp.h).
+        const float e = fastExpWithin80 (std::clamp (38.461536f * y, -30.0f, 30.0f));
         y = y - (0.1f * (e - 0.7f / e) + (y - u)) / (3.8461537f * (e + 0.7f / e) + 1.0f);
     }
     return 0.9f * 2.0f / std::max (gain, 1.0f) * y;

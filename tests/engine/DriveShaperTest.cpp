@@ -5,6 +5,7 @@
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -96,6 +97,28 @@ TEST (DriveShaper, DiodeCurveIsTheLopsidedTwoStepCurve)
     auto s = makeShaper (DriveShaper::diode, 9.0f);
     for (float x : { -0.8f, -0.1f, 0.0f, 0.05f, 0.6f })
         EXPECT_EQ (s.process (x), driveDiodeCurve (x, dbToGain (9.0f))) << x;
+}
+
+TEST (DriveShaper, DiodeCurveMatchesTheLibraryExpOverInputsAndGains)
+{
+    // The same two Newton steps with the library's expf: the fast exp may move the
+    // curve by no more than 1e-6 anywhere the engine drives it.
+    const auto reference = [] (float x, float gain) {
+        const float u = 0.5f * gain * x;
+        float y = u;
+        for (int step = 0; step < 2; ++step)
+        {
+            const float e = std::exp (std::clamp (38.461536f * y, -30.0f, 30.0f));
+            y = y - (0.1f * (e - 0.7f / e) + (y - u)) / (3.8461537f * (e + 0.7f / e) + 1.0f);
+        }
+        return 0.9f * 2.0f / std::max (gain, 1.0f) * y;
+    };
+
+    double worst = 0.0;
+    for (float gain : { 1.0f, 1.2f, 2.0f, 4.0f, 7.3f, 15.85f })
+        for (float x = -4.0f; x <= 4.0f; x += 0.000113f)
+            worst = std::max (worst, (double) std::abs (driveDiodeCurve (x, gain) - reference (x, gain)));
+    EXPECT_LT (worst, 1.0e-6);
 }
 
 TEST (DriveShaper, SoftAntiAliasingLowersFoldedHarmonics)
