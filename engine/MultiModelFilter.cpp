@@ -186,7 +186,9 @@ float MultiModelFilter::runState (float x)
     return 0.85f * runStages (m, x - fb);
 }
 
-float MultiModelFilter::runPhase (float x)
+// Kept out of process, whose common path would otherwise open a frame for the
+// coefficient update.
+[[gnu::noinline]] float MultiModelFilter::runPhase (float x)
 {
     // The six tangents are the costliest part of a cutoff change; they are worked out
     // only when this model actually runs.
@@ -210,16 +212,22 @@ float MultiModelFilter::processModel (int modelToRun, float x)
     }
 }
 
-float MultiModelFilter::process (float x)
+// Out of line, so that its frame (it calls cos and sin) stays off the common path.
+[[gnu::noinline]] float MultiModelFilter::processBlend (float x)
 {
-    if (crossfadeCountdown <= 0)
-        return processModel (model, x);
-
     const float a = processModel (model, x);
     const float b = processModel (previousModel, x);
     const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * (pi * 0.5);
     --crossfadeCountdown;
     return (float) (std::cos (theta) * b + std::sin (theta) * a);
+}
+
+float MultiModelFilter::process (float x)
+{
+    if (crossfadeCountdown > 0)
+        return processBlend (x);
+    // Every model ends in a tail call: no frame, no register saves.
+    return processModel (model, x);
 }
 
 float filterDisplayResponseDb (int model, float hz, float cutoffHz, float resonance)

@@ -110,6 +110,7 @@ private:
     float feedbackNorm = 1.0f; // 1 / (1 + g)
     bool allpassStale = true;
 
+    float processBlend (float x);
     float runLadder (float x);
     float runDiode (float x);
     float runState (float x);
