@@ -107,6 +107,7 @@ private:
     float stageGain = 0.0f; // G = g / (1 + g)
     float stageGain2 = 0.0f;
     float stageGain3 = 0.0f;
+    float stageGain4 = 0.0f;
     float feedbackNorm = 1.0f; // 1 / (1 + g)
     bool allpassStale = true;
 
@@ -115,7 +116,10 @@ private:
     float runDiode (float x);
     float runState (float x);
     float runPhase (float x);
-    float runStages (LowpassModel& m, float v);
+    // The four stages' states weighted as they reach the last stage's output.
+    float stateSum (const LowpassModel& m) const;
+    // The four stages for input v; S is stateSum (m).
+    float runStages (LowpassModel& m, float v, float S);
 };
 
 // The analytic magnitude, in dB, that the filter panel draws for a model at a cutoff and
