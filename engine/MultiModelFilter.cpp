@@ -113,6 +113,7 @@ void MultiModelFilter::setCutoff (float hz)
     stageGain2 = stageGain * stageGain;
     stageGain3 = stageGain2 * stageGain;
     stageGain4 = stageGain2 * stageGain2;
+    stateWeight = 1.0f - stageGain;
     feedbackNorm = 1.0f / (1.0f + g);
 
     allpass.cutoff = c;
@@ -122,7 +123,12 @@ void MultiModelFilter::setCutoff (float hz)
 void MultiModelFilter::setResonance (float resonance)
 {
     const float r = std::clamp (resonance, 0.0f, 1.0f);
+    // The engine sets the resonance with every cutoff step; most steps repeat it.
+    if (r == resonanceInUse)
+        return;
+    resonanceInUse = r;
     lowpass[ladder].k = 3.95f * r;
+    ladderInputGain = 0.5f * lowpass[ladder].k + 1.0f;
     lowpass[diode].k = 4.2f * r;
     lowpass[state].k = 0.95f * r;
     allpass.feedback = 0.95f * r;
@@ -166,7 +172,7 @@ float MultiModelFilter::runStages (LowpassModel& m, float v, float S)
     // this moves the output by rounding only: within 5e-6 of a double-precision
     // serial filter at resonance 0.97 with the cutoff moving every sample, where the
     // chain itself was within 2e-6 (MultiModelFilterTest).
-    const float h = 1.0f - stageGain;
+    const float h = stateWeight;
     const float s0 = m.s[0], s1 = m.s[1], s2 = m.s[2], s3 = m.s[3];
     const float c1 = h * s0;
     const float c2 = stageGain * c1 + h * s1;
@@ -187,7 +193,7 @@ float MultiModelFilter::runLadder (float x)
 {
     auto& m = lowpass[ladder];
     const float S = stateSum (m);
-    return runStages (m, (0.5f * m.k + 1.0f) * x - m.k * fastTanh (S), S);
+    return runStages (m, ladderInputGain * x - m.k * fastTanh (S), S);
 }
 
 float MultiModelFilter::runDiode (float x)

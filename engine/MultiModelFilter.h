@@ -108,6 +108,9 @@ private:
     float stageGain2 = 0.0f;
     float stageGain3 = 0.0f;
     float stageGain4 = 0.0f;
+    float stateWeight = 1.0f; // 1 - G
+    float ladderInputGain = 1.0f; // 0.5 k + 1, the ladder's pass-band compensation
+    float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     float feedbackNorm = 1.0f; // 1 / (1 + g)
     bool allpassStale = true;
 
