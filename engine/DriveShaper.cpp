@@ -1,6 +1,9 @@
 #include "engine/DriveShaper.h"
 
+#include "engine/FastExp.h"
 #include "engine/FastSine.h"
+#include "engine/FastTanh.h"
+#include "engine/LogTwoCosh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +11,6 @@
 namespace
 {
 constexpr double halfPi = 1.57079632679489661923;
-
-// ln cosh v, written so that it cannot overflow for large |v|.
-double logCosh (double v)
-{
-    const double a = std::abs (v);
-    return std::log ((std::exp (-2.0 * a) + 1.0) * 0.5) + a;
-}
 } // namespace
 
 void DriveShaper::prepare (double sampleRate)
@@ -37,31 +33,35 @@ void DriveShaper::snapMode (int newMode)
     crossfadeCountdown = 0;
 }
 
-float DriveShaper::shapeSoft (float x)
+float DriveShaper::shapeSoft (float x, float previous)
 {
     const double g = gain;
     const double u = g * x;
-    const double w = g * previousInput;
+    const double w = g * previous;
 
+    // Too close for the difference quotient: the curve itself, whose float tanh is
+    // within 5e-7 (FastTanh.h), divided by g > 1.
     if (std::abs (u - w) < 0.001)
     {
         softCacheValid = false;
-        return (float) (std::tanh (u) / g);
+        return fastTanh ((float) u) / gain;
     }
 
-    const double lw = (softCacheValid && softCachedArg == w) ? softCachedValue : logCosh (w);
-    const double lu = logCosh (u);
+    // The antiderivative of tanh is ln cosh; ln (2 cosh) differs from it by a constant
+    // that cancels, and its error bound (LogTwoCosh.h) covers the division below.
+    const double lw = (softCacheValid && softCachedArg == w) ? softCachedValue : logTwoCosh (w);
+    const double lu = logTwoCosh (u);
     softCachedArg = u;
     softCachedValue = lu;
     softCacheValid = true;
     return (float) ((lu - lw) / (g * (u - w)));
 }
 
-float DriveShaper::shapeFold (float x)
+float DriveShaper::shapeFold (float x, float previous)
 {
     const double G = ((double) gain - 1.0) * 6.0 + 1.0;
     const double u = G * x;
-    const double w = G * previousInput;
+    const double w = G * previous;
 
     if (std::abs (u - w) < 0.0001)
     {
@@ -77,46 +77,46 @@ float DriveShaper::shapeFold (float x)
     return (float) (0.7 * (cw - cu) / (u - w));
 }
 
-float DriveShaper::shape (int modeToUse, float x)
+float DriveShaper::shape (int modeToUse, float x, float w)
 {
     if (gain <= bypassGain)
         return x;
 
     switch (modeToUse)
     {
-        case soft:  return shapeSoft (x);
+        case soft:  return shapeSoft (x, w);
         case diode: return driveDiodeCurve (x, gain);
-        case fold:  return shapeFold (x);
+        case fold:  return shapeFold (x, w);
         default:    return x;
     }
 }
 
+// Out of line, so that its frame (it calls cos and sin) stays off the common path.
+[[gnu::noinline]] float DriveShaper::processBlend (float x)
+{
+    const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * halfPi;
+    --crossfadeCountdown;
+    const float w = previousInput;
+    previousInput = x;
+    // Both curves are the identity at unity gain; blending two equal signals with
+    // equal-power weights would lift the level by up to 3 dB.
+    if (gain <= bypassGain)
+        return x;
+
+    const float a = shape (mode, x, w);
+    const float b = shape (previousMode, x, w);
+    return (float) (std::cos (theta) * b + std::sin (theta) * a);
+}
+
 float DriveShaper::process (float x)
 {
-    float y;
+    // Outside the blend every path ends in a tail call: no frame, no register saves.
     if (crossfadeCountdown > 0)
-    {
-        const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * halfPi;
-        --crossfadeCountdown;
-        // Both curves are the identity at unity gain; blending two equal signals with
-        // equal-power weights would lift the level by up to 3 dB.
-        if (gain <= bypassGain)
-        {
-            y = x;
-        }
-        else
-        {
-            const float a = shape (mode, x);
-            const float b = shape (previousMode, x);
-            y = (float) (std::cos (theta) * b + std::sin (theta) * a);
-        }
-    }
-    else
-    {
-        y = shape (mode, x);
-    }
+        return processBlend (x);
+
+    const float w = previousInput;
     previousInput = x;
-    return y;
+    return shape (mode, x, w);
 }
 
 float driveSoftCurve (float x, float gain)
@@ -134,7 +134,8 @@ float driveDiodeCurve (float x, float gain)
     float y = u;
     for (int step = 0; step < 2; ++step)
     {
-        const float e = std::exp (std::clamp (38.461536f * y, -30.0f, 30.0f));
+        // The exp is within 0.55 float steps of the library's (FastExp.h).
+        const float e = fastExpWithin80 (std::clamp (38.461536f * y, -30.0f, 30.0f));
         y = y - (0.1f * (e - 0.7f / e) + (y - u)) / (3.8461537f * (e + 0.7f / e) + 1.0f);
     }
     return 0.9f * 2.0f / std::max (gain, 1.0f) * y;

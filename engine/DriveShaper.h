@@ -42,8 +42,8 @@ public:
 
     void setGain (float linearGain) { gain = linearGain; }
 
-    // One sample of one mode, using the stored previous input.
-    float shape (int modeToUse, float x);
+    // One sample of one mode after the previous input w.
+    float shape (int modeToUse, float x, float w);
 
     // One sample with the current mode and the mode crossfade; remembers x.
     float process (float x);
@@ -56,8 +56,9 @@ public:
     int crossfadeCountdown = 0;
 
 private:
-    float shapeSoft (float x);
-    float shapeFold (float x);
+    float processBlend (float x);
+    float shapeSoft (float x, float w);
+    float shapeFold (float x, float w);
 
     // The antiderivative of the last soft/fold argument, kept so that the next sample
     // (whose previous argument it is, while the gain holds) need not compute it again.

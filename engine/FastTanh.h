@@ -17,19 +17,19 @@ inline float fastTanh (float x) noexcept
     const float c = std::clamp (x, -limit, limit);
     const float x2 = c * c;
 
-    float p = -2.76076847742355e-16f;
-    p = p * x2 + 2.00018790482477e-13f;
-    p = p * x2 + -8.60467152213735e-11f;
-    p = p * x2 + 5.12229709037114e-08f;
-    p = p * x2 + 1.48572235717979e-05f;
-    p = p * x2 + 6.37261928875436e-04f;
-    p = p * x2 + 4.89352455891786e-03f;
-    p *= c;
+    // Estrin's scheme (pairs, then squares) rather than one Horner chain: the ladder
+    // filters wait on this value at every sample, and the shorter dependency chain
+    // roughly halves its latency.
+    const float x4 = x2 * x2;
+    const float p01 = 4.89352455891786e-03f + 6.37261928875436e-04f * x2;
+    const float p23 = 1.48572235717979e-05f + 5.12229709037114e-08f * x2;
+    const float p45 = -8.60467152213735e-11f + 2.00018790482477e-13f * x2;
+    const float p46 = p45 + -2.76076847742355e-16f * x4;
+    const float p = ((p01 + p23 * x4) + p46 * (x4 * x4)) * c;
 
-    float q = 1.19825839466702e-06f;
-    q = q * x2 + 1.18534705686654e-04f;
-    q = q * x2 + 2.26843463243900e-03f;
-    q = q * x2 + 4.89352518554385e-03f;
+    const float q01 = 4.89352518554385e-03f + 2.26843463243900e-03f * x2;
+    const float q23 = 1.18534705686654e-04f + 1.19825839466702e-06f * x2;
+    const float q = q01 + q23 * x4;
 
     return p / q;
 }

@@ -112,6 +112,8 @@ void MultiModelFilter::setCutoff (float hz)
     stageGain = g / (1.0f + g);
     stageGain2 = stageGain * stageGain;
     stageGain3 = stageGain2 * stageGain;
+    stageGain4 = stageGain2 * stageGain2;
+    stateWeight = 1.0f - stageGain;
     feedbackNorm = 1.0f / (1.0f + g);
 
     allpass.cutoff = c;
@@ -121,7 +123,12 @@ void MultiModelFilter::setCutoff (float hz)
 void MultiModelFilter::setResonance (float resonance)
 {
     const float r = std::clamp (resonance, 0.0f, 1.0f);
+    // The engine sets the resonance with every cutoff step; most steps repeat it.
+    if (r == resonanceInUse)
+        return;
+    resonanceInUse = r;
     lowpass[ladder].k = 3.95f * r;
+    ladderInputGain = 0.5f * lowpass[ladder].k + 1.0f;
     lowpass[diode].k = 4.2f * r;
     lowpass[state].k = 0.95f * r;
     allpass.feedback = 0.95f * r;
@@ -150,31 +157,51 @@ void MultiModelFilter::snapModel (int newModel)
     crossfadeCountdown = 0;
 }
 
-float MultiModelFilter::runStages (LowpassModel& m, float v)
+float MultiModelFilter::stateSum (const LowpassModel& m) const
 {
-    for (auto& s : m.s)
-    {
-        const float u = (v - s) * stageGain;
-        const float y = u + s;
-        s = y + u;
-        v = y;
-    }
-    return v;
+    return (stageGain3 * m.s[0] + stageGain2 * m.s[1] + stageGain * m.s[2] + m.s[3]) * feedbackNorm;
+}
+
+float MultiModelFilter::runStages (LowpassModel& m, float v, float S)
+{
+    // Each stage is y = G v + (1 - G) s, so stage i's output is G^i v + c_i, where c_i
+    // is what the stored states contribute (c_4 is S). The c_i need only the old
+    // states and are ready while the feedback's tanh is worked out; the input then
+    // reaches all four outputs in one multiply-add each instead of a chain of four
+    // dependent stages, which the filter's next sample waited on. Against the chain
+    // this moves the output by rounding only: within 5e-6 of a double-precision
+    // serial filter at resonance 0.97 with the cutoff moving every sample, where the
+    // chain itself was within 2e-6 (MultiModelFilterTest).
+    const float h = stateWeight;
+    const float s0 = m.s[0], s1 = m.s[1], s2 = m.s[2], s3 = m.s[3];
+    const float c1 = h * s0;
+    const float c2 = stageGain * c1 + h * s1;
+    const float c3 = stageGain * c2 + h * s2;
+    const float y1 = stageGain * v + c1;
+    const float y2 = stageGain2 * v + c2;
+    const float y3 = stageGain3 * v + c3;
+    const float y4 = stageGain4 * v + S;
+    // The trapezoidal integrators' new states, 2 y - s.
+    m.s[0] = 2.0f * y1 - s0;
+    m.s[1] = 2.0f * y2 - s1;
+    m.s[2] = 2.0f * y3 - s2;
+    m.s[3] = 2.0f * y4 - s3;
+    return y4;
 }
 
 float MultiModelFilter::runLadder (float x)
 {
     auto& m = lowpass[ladder];
-    const float S = (stageGain3 * m.s[0] + stageGain2 * m.s[1] + stageGain * m.s[2] + m.s[3]) * feedbackNorm;
-    return runStages (m, (0.5f * m.k + 1.0f) * x - m.k * fastTanh (S));
+    const float S = stateSum (m);
+    return runStages (m, ladderInputGain * x - m.k * fastTanh (S), S);
 }
 
 float MultiModelFilter::runDiode (float x)
 {
     auto& m = lowpass[diode];
-    const float S = (stageGain3 * m.s[0] + stageGain2 * m.s[1] + stageGain * m.s[2] + m.s[3]) * feedbackNorm;
+    const float S = stateSum (m);
     const float fb = S >= 0.0f ? m.k * fastTanh (S) : m.k * 0.85f * fastTanh (S / 0.85f);
-    const float y4 = runStages (m, x - fb);
+    const float y4 = runStages (m, x - fb, S);
     diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
     return (y4 - 0.6f * diodeLowpassState) * 0.95f;
 }
@@ -183,10 +210,12 @@ float MultiModelFilter::runState (float x)
 {
     auto& m = lowpass[state];
     const float fb = m.k * fastTanh (m.s[3]);
-    return 0.85f * runStages (m, x - fb);
+    return 0.85f * runStages (m, x - fb, stateSum (m));
 }
 
-float MultiModelFilter::runPhase (float x)
+// Kept out of process, whose common path would otherwise open a frame for the
+// coefficient update.
+[[gnu::noinline]] float MultiModelFilter::runPhase (float x)
 {
     // The six tangents are the costliest part of a cutoff change; they are worked out
     // only when this model actually runs.
@@ -210,16 +239,22 @@ float MultiModelFilter::processModel (int modelToRun, float x)
     }
 }
 
-float MultiModelFilter::process (float x)
+// Out of line, so that its frame (it calls cos and sin) stays off the common path.
+[[gnu::noinline]] float MultiModelFilter::processBlend (float x)
 {
-    if (crossfadeCountdown <= 0)
-        return processModel (model, x);
-
     const float a = processModel (model, x);
     const float b = processModel (previousModel, x);
     const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * (pi * 0.5);
     --crossfadeCountdown;
     return (float) (std::cos (theta) * b + std::sin (theta) * a);
+}
+
+float MultiModelFilter::process (float x)
+{
+    if (crossfadeCountdown > 0)
+        return processBlend (x);
+    // Every model ends in a tail call: no frame, no register saves.
+    return processModel (model, x);
 }
 
 float filterDisplayResponseDb (int model, float hz, float cutoffHz, float resonance)

@@ -107,14 +107,22 @@ private:
     float stageGain = 0.0f; // G = g / (1 + g)
     float stageGain2 = 0.0f;
     float stageGain3 = 0.0f;
+    float stageGain4 = 0.0f;
+    float stateWeight = 1.0f; // 1 - G
+    float ladderInputGain = 1.0f; // 0.5 k + 1, the ladder's pass-band compensation
+    float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     float feedbackNorm = 1.0f; // 1 / (1 + g)
     bool allpassStale = true;
 
+    float processBlend (float x);
     float runLadder (float x);
     float runDiode (float x);
     float runState (float x);
     float runPhase (float x);
-    float runStages (LowpassModel& m, float v);
+    // The four stages' states weighted as they reach the last stage's output.
+    float stateSum (const LowpassModel& m) const;
+    // The four stages for input v; S is stateSum (m).
+    float runStages (LowpassModel& m, float v, float S);
 };
 
 // The analytic magnitude, in dB, that the filter panel draws for a model at a cutoff and

@@ -6,18 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-float advance (float p, float increment)
-{
-    p += increment;
-    if (p >= 0.0f && p < 1.0f)
-        return p;
-    p -= std::floor (p);
-    return p >= 0.0f && p < 1.0f ? p : 0.0f;
-}
-} // namespace
-
 SubOscillator::SubOscillator()
 {
     setWave (0);
@@ -63,27 +51,20 @@ float SubOscillator::pitchExponent (int octaveIndex, float semitones, float cent
     return (float) (octaveIndex - 2) + semitones / 12.0f + cents / 1200.0f;
 }
 
-float SubOscillator::shapeAt (float p) const
+float SubOscillator::pdWaveAt (float p) const
 {
-    if (mode == 0)
-        return fastSin2Pi (p);
     return pdWaveValue (shape, p) * waveGain;
 }
 
-float SubOscillator::nextSample()
+float SubOscillator::nextSampleInFade()
 {
     float v = shapeAt (phase);
-
-    if (resetCountdown > 0)
-    {
-        const float o = shapeAt (oldPhase);
-        oldPhase = advance (oldPhase, increment);
-        const float t = 1.0f - (float) resetCountdown / (float) resetLength;
-        const float s = (3.0f - 2.0f * t) * t * t;
-        v = (1.0f - s) * o + s * v;
-        --resetCountdown;
-    }
-
+    const float o = shapeAt (oldPhase);
+    oldPhase = advance (oldPhase, increment);
+    const float t = 1.0f - (float) resetCountdown / (float) resetLength;
+    const float s = (3.0f - 2.0f * t) * t * t;
+    v = (1.0f - s) * o + s * v;
+    --resetCountdown;
     phase = advance (phase, increment);
     return v;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FastSine.h"
 #include "engine/PdWave.h"
 
 #include <algorithm>
@@ -14,7 +15,17 @@ public:
     SubOscillator();
 
     void prepare (double sampleRate);
-    float nextSample();
+
+    // Inline: the voice calls it per side at every 2x sample, and outside the 5 ms
+    // reset fade it is a sine of the phase and one add.
+    float nextSample()
+    {
+        if (resetCountdown > 0)
+            return nextSampleInFade();
+        const float v = mode == 0 ? sineOfPhase (phase) : pdWaveAt (phase);
+        phase = advance (phase, increment);
+        return v;
+    }
 
     // 0 "sine", 1 "pd".
     void setMode (int mode);
@@ -45,7 +56,27 @@ public:
     static float pitchExponent (int octaveIndex, float semitones, float cents);
 
 private:
-    float shapeAt (float p) const;
+    float shapeAt (float p) const { return mode == 0 ? sineOfPhase (p) : pdWaveAt (p); }
+    float pdWaveAt (float p) const;
+    float nextSampleInFade();
+
+    // fastSin2Pi for a phase known to lie in 0 .. 1, bit for bit: the whole-turn
+    // removal and the lower half-turn test of the general form have nothing to do.
+    static float sineOfPhase (float p)
+    {
+        const float t = p > 0.5f ? p - 1.0f : p;
+        const float y = std::min (t, 0.5f - t);
+        return fastsine_detail::quarterSine (std::max (y, -0.5f - y));
+    }
+
+    static float advance (float p, float step)
+    {
+        p += step;
+        if (p >= 0.0f && p < 1.0f)
+            return p;
+        p -= std::floor (p);
+        return p >= 0.0f && p < 1.0f ? p : 0.0f;
+    }
 
     double sampleRate = 88200.0;
     float inverseRate = 1.0f / 88200.0f;

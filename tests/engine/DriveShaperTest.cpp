@@ -5,6 +5,7 @@
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -98,6 +99,28 @@ TEST (DriveShaper, DiodeCurveIsTheLopsidedTwoStepCurve)
         EXPECT_EQ (s.process (x), driveDiodeCurve (x, dbToGain (9.0f))) << x;
 }
 
+TEST (DriveShaper, DiodeCurveMatchesTheLibraryExpOverInputsAndGains)
+{
+    // The same two Newton steps with the library's expf: the fast exp may move the
+    // curve by no more than 1e-6 anywhere the engine drives it.
+    const auto reference = [] (float x, float gain) {
+        const float u = 0.5f * gain * x;
+        float y = u;
+        for (int step = 0; step < 2; ++step)
+        {
+            const float e = std::exp (std::clamp (38.461536f * y, -30.0f, 30.0f));
+            y = y - (0.1f * (e - 0.7f / e) + (y - u)) / (3.8461537f * (e + 0.7f / e) + 1.0f);
+        }
+        return 0.9f * 2.0f / std::max (gain, 1.0f) * y;
+    };
+
+    double worst = 0.0;
+    for (float gain : { 1.0f, 1.2f, 2.0f, 4.0f, 7.3f, 15.85f })
+        for (float x = -4.0f; x <= 4.0f; x += 0.000113f)
+            worst = std::max (worst, (double) std::abs (driveDiodeCurve (x, gain) - reference (x, gain)));
+    EXPECT_LT (worst, 1.0e-6);
+}
+
 TEST (DriveShaper, SoftAntiAliasingLowersFoldedHarmonics)
 {
     // A 7 kHz full-scale tone at 24 dB: its 13th harmonic (91 kHz) folds to 2.8 kHz.
@@ -109,6 +132,40 @@ TEST (DriveShaper, SoftAntiAliasingLowersFoldedHarmonics)
     const double aliasSmooth = amplitudeAt ({ smooth.data(), (int) smooth.size() }, rate, 2800.0);
     const double aliasNaive = amplitudeAt ({ naive.data(), (int) naive.size() }, rate, 2800.0);
     EXPECT_LT (20.0 * std::log10 (aliasSmooth / aliasNaive), -6.0);
+}
+
+TEST (DriveShaper, SoftShaperMatchesTheLibraryAntiderivativeOverPairsAndGains)
+{
+    // The anti-aliased soft curve with ln cosh and tanh from the library in double: the
+    // shaper's approximations must stay within 1e-6 of it for every pair of successive
+    // inputs, the closest ones its difference quotient takes (0.001 / g) included.
+    const auto reference = [] (double w, double u, double g) {
+        const auto logCosh = [] (double v) {
+            const double a = std::abs (v);
+            return std::log ((std::exp (-2.0 * a) + 1.0) * 0.5) + a;
+        };
+        const double gu = g * u, gw = g * w;
+        if (std::abs (gu - gw) < 0.001)
+            return std::tanh (gu) / g;
+        return (logCosh (gu) - logCosh (gw)) / (g * (gu - gw));
+    };
+
+    double worst = 0.0;
+    for (float gain : { 1.0001f, 1.01f, 1.3f, 2.0f, 4.0f, 7.3f, 15.85f })
+        for (float w = -3.0f; w <= 3.0f; w += 0.00731f)
+            for (float stepTimesGain : { 0.0002f, 0.00099f, 0.00101f, 0.0013f, 0.004f, 0.02f, 0.15f, 1.0f, 4.0f })
+                for (float sign : { -1.0f, 1.0f })
+                {
+                    const float u = w + sign * stepTimesGain / gain;
+                    DriveShaper s;
+                    s.prepare (rate);
+                    s.snapMode (DriveShaper::soft);
+                    s.setGain (gain);
+                    s.process (w); // takes the path that reuses w's antiderivative
+                    const double y = s.process (u);
+                    worst = std::max (worst, std::abs (y - reference ((double) w, (double) u, (double) gain)));
+                }
+    EXPECT_LT (worst, 1.0e-6);
 }
 
 TEST (DriveShaper, ModeChangeBlendsOverFiveMillisecondsWithoutAStep)

@@ -19,7 +19,8 @@ TEST (FastTanh, SaturatesAndKeepsItsSymmetryAtTheExtremes)
 {
     for (float x : { 8.0f, 50.0f, 1.0e30f, std::numeric_limits<float>::infinity() })
     {
-        EXPECT_NEAR (fastTanh (x), 1.0f, 2.0e-7f) << x;
+        // tanh (8) itself is 2.3e-7 below 1; the clamped value holds the stated bound.
+        EXPECT_NEAR (fastTanh (x), 1.0f, 5.0e-7f) << x;
         EXPECT_EQ (fastTanh (-x), -fastTanh (x)) << x;
         EXPECT_LE (std::abs (fastTanh (x)), 1.0f) << x;
     }

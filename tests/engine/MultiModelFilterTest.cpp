@@ -5,6 +5,7 @@
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -85,6 +86,72 @@ TEST (MultiModelFilter, ResonanceRaisesTheCutoffRegion)
         const double resonant = toneGain (makeFilter (model, 1000.0f, 0.9f), 1000.0);
         EXPECT_GT (resonant - flat, 12.0) << "model " << model;
     }
+}
+
+TEST (MultiModelFilter, LowpassModelsFollowTheSerialStagesInDouble)
+{
+    // The textbook form of the three low-passes: four zero-delay stages run one after
+    // the other, in double with the library tanh. The filter evaluates the same
+    // equations in another order and with a bounded tanh; a wrong power of the stage
+    // gain or state term would show at once, while float rounding and the tanh's
+    // 5e-7 stay within 1e-5 even at high resonance, with the cutoff moving every
+    // sample.
+    struct Reference
+    {
+        double s[4] = {};
+        double diodeLow = 0.0;
+
+        double stages (double v, double G)
+        {
+            for (auto& st : s)
+            {
+                const double u = (v - st) * G;
+                const double y = u + st;
+                st = y + u;
+                v = y;
+            }
+            return v;
+        }
+
+        double run (int model, double x, double g, double r, double diodeCoefficient)
+        {
+            const double G = g / (1.0 + g);
+            const double S = (G * G * G * s[0] + G * G * s[1] + G * s[2] + s[3]) / (1.0 + g);
+            if (model == MultiModelFilter::ladder)
+            {
+                const double k = 3.95 * r;
+                return stages ((0.5 * k + 1.0) * x - k * std::tanh (S), G);
+            }
+            if (model == MultiModelFilter::diode)
+            {
+                const double k = 4.2 * r;
+                const double fb = S >= 0.0 ? k * std::tanh (S) : k * 0.85 * std::tanh (S / 0.85);
+                const double y4 = stages (x - fb, G);
+                diodeLow += (y4 - diodeLow) * diodeCoefficient;
+                return (y4 - 0.6 * diodeLow) * 0.95;
+            }
+            return 0.85 * stages (x - 0.95 * r * std::tanh (s[3]), G);
+        }
+    };
+
+    for (int model : { MultiModelFilter::ladder, MultiModelFilter::diode, MultiModelFilter::state })
+        for (float resonance : { 0.0f, 0.6f, 0.97f })
+        {
+            auto f = makeFilter (model, 800.0f, resonance);
+            Reference reference;
+            const double diodeCoefficient = 2.0 * juce::MathConstants<double>::pi * 30.0 / rate;
+            double worst = 0.0;
+            for (int i = 0; i < 40000; ++i)
+            {
+                const float cutoff = 300.0f + 4000.0f * (float) (0.5 + 0.5 * std::sin (i * 0.0003));
+                f.setCutoff (cutoff);
+                const double g = std::tan (juce::MathConstants<double>::pi * (double) f.cutoffHz / rate);
+                const float x = 0.8f * (2.0f * (float) ((i * 0.0051) - std::floor (i * 0.0051)) - 1.0f);
+                const double expected = reference.run (model, x, g, resonance, diodeCoefficient);
+                worst = std::max (worst, std::abs (f.process (x) - expected));
+            }
+            EXPECT_LT (worst, 1.0e-5) << "model " << model << " resonance " << resonance;
+        }
 }
 
 TEST (MultiModelFilter, PhaseModelAtMixOneIsAllpass)

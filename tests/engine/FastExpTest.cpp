@@ -1,0 +1,31 @@
+#include "engine/FastExp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// The diode drive's exp: its stated error bound over a dense sweep of its whole range
+// (the diode clamps to +-30) and at the exact whole-octave points where the range
+// reduction hands over.
+TEST (FastExp, StaysWithinItsStatedRelativeErrorOverItsRange)
+{
+    double worst = 0.0;
+    for (double x = -80.0; x <= 80.0; x += 0.0000917)
+    {
+        const float f = (float) x;
+        const double reference = std::exp ((double) f);
+        worst = std::max (worst, std::abs ((double) fastExpWithin80 (f) - reference) / reference);
+    }
+    EXPECT_LT (worst, 7.0e-8);
+}
+
+TEST (FastExp, IsExactAtZeroAndCloseAtOctaveEdges)
+{
+    EXPECT_EQ (fastExpWithin80 (0.0f), 1.0f);
+    for (int n = -40; n <= 40; ++n)
+        for (float x : { (n + 0.5f) * 0.6931472f, std::nextafter ((n + 0.5f) * 0.6931472f, 100.0f) })
+        {
+            const double reference = std::exp ((double) x);
+            EXPECT_LT (std::abs (fastExpWithin80 (x) - reference) / reference, 7.0e-8) << x;
+        }
+}

@@ -1,0 +1,48 @@
+#include "engine/LogTwoCosh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// ln (2 cosh v) from the library, in the form that cannot overflow.
+double referenceLogTwoCosh (double v)
+{
+    const double a = std::abs (v);
+    return a + std::log1p (std::exp (-2.0 * a));
+}
+} // namespace
+
+// The soft drive's ln (2 cosh): its stated error bound over a dense sweep that crosses
+// every table segment many times, the table's end and well beyond.
+TEST (LogTwoCosh, StaysWithinItsStatedErrorOverTheWholeRange)
+{
+    double worst = 0.0;
+    for (double v = -20.0; v <= 20.0; v += 0.0000137)
+        worst = std::max (worst, std::abs (logTwoCosh (v) - referenceLogTwoCosh (v)));
+    EXPECT_LT (worst, 1.0e-10);
+}
+
+TEST (LogTwoCosh, HoldsItsBoundAtEverySegmentEdge)
+{
+    // Both sides of each quarter-unit joint, where one polynomial hands over to the next.
+    double worst = 0.0;
+    for (int i = 0; i <= 48; ++i)
+        for (double v : { i * 0.25, std::nextafter (i * 0.25, 0.0), std::nextafter (i * 0.25, 100.0) })
+        {
+            worst = std::max (worst, std::abs (logTwoCosh (v) - referenceLogTwoCosh (v)));
+            worst = std::max (worst, std::abs (logTwoCosh (-v) - referenceLogTwoCosh (v)));
+        }
+    EXPECT_LT (worst, 1.0e-10);
+}
+
+TEST (LogTwoCosh, IsEvenAndHandlesNonFiniteInput)
+{
+    for (double v : { 0.0, 0.3, 2.71, 11.99, 12.0, 1.0e6 })
+        EXPECT_EQ (logTwoCosh (-v), logTwoCosh (v)) << v;
+    EXPECT_EQ (logTwoCosh (1.0e300), 1.0e300);
+    EXPECT_EQ (logTwoCosh (-std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE (std::isnan (logTwoCosh (std::numeric_limits<double>::quiet_NaN())));
+}
