@@ -367,6 +367,7 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
     // The tank's sweep depends on nothing but time: a chunk of it is computed ahead in a
     // loop of its own.
     constexpr int chunk = maximumStageStretch;
+    constexpr int minimumStageStretch = 16;
     float modulationLeft[chunk], modulationRight[chunk];
 
     for (int start = 0; start < numSamples; start += chunk)
@@ -393,7 +394,8 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
         float* const l = left + start;
         float* const r = right + start;
 
-        if (count <= stageStretch)
+        // A short stretch costs less sample by sample than the stages' setting up.
+        if (count >= minimumStageStretch && count <= stageStretch)
         {
             // Stage by stage. Input: pre-delay, bandwidth and the four diffusers.
             float u[chunk];

@@ -84,6 +84,7 @@ private:
 
     // The longest stretch the block path may run stage by stage (each stage over the
     // stretch before the next) and still read every ring as the sample-by-sample order
-    // would; below a few samples (only at absurdly low rates) it goes sample by sample.
+    // would. Short stretches (a short block, or any at absurdly low rates, where this
+    // limit falls to a few samples) go sample by sample.
     int stageStretch = 0;
 };
