@@ -10,9 +10,9 @@
 #include <array>
 #include <atomic>
 
-// The effects after the voice, run over the whole block in place, sample by sample:
-// a left and a right modulation effect, the stereo delay, the plate reverb and the bit
-// crusher. The chain runs on every block, whether or not a note sounds, so tails ring
+// The effects after the voice, run over the whole block in place, one effect after the
+// other over stretches of up to 256 samples: a left and a right modulation effect, the
+// stereo delay, the plate reverb and the bit crusher. The chain runs on every block, whether or not a note sounds, so tails ring
 // out; none of it is modulated by the matrix.
 class EffectsChain
 {

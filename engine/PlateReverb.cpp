@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
-#include <utility>
 
 namespace
 {
@@ -275,6 +274,41 @@ void handOverStretch (const LineView& line, unsigned int n, float decay, float* 
               });
 }
 
+// The modulated allpass over a stretch from position n, its output written on into the
+// second delay. Where each sample reads (whole index and fraction) depends on nothing but
+// the sweep, so it is worked out first in a loop the compiler vectorises, with the same
+// operations as LineView::modulatedAllpass.
+void modulatedAllpassStretch (const LineView& line, const LineView& next, unsigned int n, const float* x,
+                              const float* modulation, int count) noexcept
+{
+    int readIndex[PlateReverb::maximumStageStretch];
+    float fraction[PlateReverb::maximumStageStretch];
+    const auto length = (float) line.length;
+    for (int i = 0; i < count; ++i)
+    {
+        // The write index is below 2^31, so as a signed int it converts to the same float.
+        const auto index = (int) ((n + (unsigned int) i) & line.mask);
+        const float readPosition = (float) index - (length + modulation[i]);
+        // Truncation corrected by one step is floor (see modulatedAllpass).
+        int whole = (int) readPosition;
+        whole -= (float) whole > readPosition ? 1 : 0;
+        readIndex[i] = whole;
+        fraction[i] = readPosition - (float) whole;
+    }
+
+    const float c = line.coefficient;
+    for (int i = 0; i < count; ++i)
+    {
+        const unsigned int k = n + (unsigned int) i;
+        const auto whole = (unsigned int) readIndex[i];
+        const float a = line.ring[whole & line.mask];
+        const float t = a + (line.ring[(whole + 1) & line.mask] - a) * fraction[i];
+        const float v = flushTiny (x[i] - c * t);
+        line.ring[k & line.mask] = v;
+        next.ring[k & next.mask] = flushTiny (c * v + t);
+    }
+}
+
 enum class TapSign { first, plus, minus };
 
 // Adds (or subtracts, or starts with) a tap's samples for a stretch from position n.
@@ -332,6 +366,7 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
     // The tank's sweep depends on nothing but time: a chunk of it is computed ahead in a
     // loop of its own.
     constexpr int chunk = maximumStageStretch;
+    constexpr int minimumStageStretch = 16;
     float modulationLeft[chunk], modulationRight[chunk];
 
     for (int start = 0; start < numSamples; start += chunk)
@@ -358,7 +393,8 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
         float* const l = left + start;
         float* const r = right + start;
 
-        if (count <= stageStretch)
+        // A short stretch costs less sample by sample than the stages' setting up.
+        if (count >= minimumStageStretch && count <= stageStretch)
         {
             // Stage by stage. Input: pre-delay, bandwidth and the four diffusers.
             float u[chunk];
@@ -402,11 +438,7 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                     x[i] = damped * g;
                 }
                 *damping = damped;
-                for (int i = 0; i < count; ++i)
-                {
-                    const unsigned int k = n + (unsigned int) i;
-                    d2->ring[k & d2->mask] = flushTiny (m->modulatedAllpass (k, x[i], modulation[i]));
-                }
+                modulatedAllpassStretch (*m, *d2, n, x, modulation, count);
             }
 
             float yL[chunk], yR[chunk];

@@ -11,6 +11,8 @@ class PlateReverb
 public:
     static constexpr double referenceRate = 29761.0;
     static constexpr double maximumPreDelaySeconds = 0.2;
+    // The block method's longest run of one stage before the next.
+    static constexpr int maximumStageStretch = 64;
 
     // One ring per line. Every line advances by one each sample from the same start, so
     // they share one running position; a line's write slot is that position under its
@@ -82,7 +84,7 @@ private:
 
     // The longest stretch the block path may run stage by stage (each stage over the
     // stretch before the next) and still read every ring as the sample-by-sample order
-    // would; below a few samples (only at absurdly low rates) it goes sample by sample.
-    static constexpr int maximumStageStretch = 64;
+    // would. Short stretches (a short block, or any at absurdly low rates, where this
+    // limit falls to a few samples) go sample by sample.
     int stageStretch = 0;
 };

@@ -113,21 +113,33 @@ void modFxBlock (benchmark::State& state)
                     });
 }
 
-void stereoDelay (benchmark::State& state)
+StereoDelay makeDelay (bool pingPong)
 {
     StereoDelay delay;
     delay.prepare (hostRate);
     delay.enabled = true;
-    delay.pingPong = state.range (0) != 0;
+    delay.pingPong = pingPong;
     delay.mix = 0.3f;
     delay.feedback = 0.5f;
     delay.targetLeft = delay.targetRight = 0.375f * (float) hostRate;
     delay.updateCoefficients();
     delay.snapTimesToTargets();
+    return delay;
+}
+
+void stereoDelay (benchmark::State& state)
+{
+    auto delay = makeDelay (state.range (0) != 0);
     runStereo (state, [&] (float& l, float& r) { delay.process (l, r); });
 }
 
-void bitCrusher (benchmark::State& state)
+void stereoDelayBlock (benchmark::State& state)
+{
+    auto delay = makeDelay (state.range (0) != 0);
+    runStereoBlock (state, [&] (float* l, float* r, int n) { delay.processBlock (l, r, n); });
+}
+
+BitCrusher makeCrusher()
 {
     BitCrusher crusher;
     crusher.prepare (hostRate);
@@ -137,7 +149,19 @@ void bitCrusher (benchmark::State& state)
     crusher.rate = 11025.0f;
     crusher.jitter = 0.3f;
     crusher.mix = 0.7f;
+    return crusher;
+}
+
+void bitCrusher (benchmark::State& state)
+{
+    auto crusher = makeCrusher();
     runStereo (state, [&] (float& l, float& r) { crusher.process (l, r); });
+}
+
+void bitCrusherBlock (benchmark::State& state)
+{
+    auto crusher = makeCrusher();
+    runStereoBlock (state, [&] (float* l, float* r, int n) { crusher.processBlock (l, r, n); });
 }
 } // namespace
 
@@ -146,4 +170,6 @@ BENCHMARK (plateReverbBlock)->Name ("PlateReverb/block");
 BENCHMARK (modFx)->Name ("ModFx/stereoPair")->ArgName ("mode")->DenseRange (ModFx::chorus, ModFx::phaser);
 BENCHMARK (modFxBlock)->Name ("ModFx/stereoPairBlock")->ArgName ("mode")->DenseRange (ModFx::chorus, ModFx::phaser);
 BENCHMARK (stereoDelay)->Name ("StereoDelay")->ArgName ("pingPong")->Arg (0)->Arg (1);
+BENCHMARK (stereoDelayBlock)->Name ("StereoDelay/block")->ArgName ("pingPong")->Arg (0)->Arg (1);
 BENCHMARK (bitCrusher)->Name ("BitCrusher");
+BENCHMARK (bitCrusherBlock)->Name ("BitCrusher/block");
