@@ -162,16 +162,17 @@ float MultiModelFilter::stateSum (const LowpassModel& m) const
     return (stageGain3 * m.s[0] + stageGain2 * m.s[1] + stageGain * m.s[2] + m.s[3]) * feedbackNorm;
 }
 
+template <bool sumGiven>
 float MultiModelFilter::runStages (LowpassModel& m, float v, float S)
 {
     // Each stage is y = G v + (1 - G) s, so stage i's output is G^i v + c_i, where c_i
-    // is what the stored states contribute (c_4 is S). The c_i need only the old
-    // states and are ready while the feedback's tanh is worked out; the input then
-    // reaches all four outputs in one multiply-add each instead of a chain of four
-    // dependent stages, which the filter's next sample waited on. Against the chain
-    // this moves the output by rounding only: within 5e-6 of a double-precision
-    // serial filter at resonance 0.97 with the cutoff moving every sample, where the
-    // chain itself was within 2e-6 (MultiModelFilterTest).
+    // is what the stored states contribute (c_4 is S, the sum the ladder and the diode
+    // feed back). The c_i need only the old states and are ready while the feedback's
+    // tanh is worked out; the input then reaches all four outputs in one multiply-add
+    // each instead of a chain of four dependent stages, which the filter's next sample
+    // waited on. Against the chain this moves the output by rounding only: within 5e-6
+    // of a double-precision serial filter at resonance 0.97 with the cutoff moving
+    // every sample, where the chain itself was within 2e-6 (MultiModelFilterTest).
     const float h = stateWeight;
     const float s0 = m.s[0], s1 = m.s[1], s2 = m.s[2], s3 = m.s[3];
     const float c1 = h * s0;
@@ -180,7 +181,9 @@ float MultiModelFilter::runStages (LowpassModel& m, float v, float S)
     const float y1 = stageGain * v + c1;
     const float y2 = stageGain2 * v + c2;
     const float y3 = stageGain3 * v + c3;
-    const float y4 = stageGain4 * v + S;
+    // The state model has no S of its own; the chain gives it in two operations.
+    const float c4 = sumGiven ? S : stageGain * c3 + h * s3;
+    const float y4 = stageGain4 * v + c4;
     // The trapezoidal integrators' new states, 2 y - s.
     m.s[0] = 2.0f * y1 - s0;
     m.s[1] = 2.0f * y2 - s1;
@@ -193,7 +196,7 @@ float MultiModelFilter::runLadder (float x)
 {
     auto& m = lowpass[ladder];
     const float S = stateSum (m);
-    return runStages (m, ladderInputGain * x - m.k * fastTanh (S), S);
+    return runStages<true> (m, ladderInputGain * x - m.k * fastTanh (S), S);
 }
 
 float MultiModelFilter::runDiode (float x)
@@ -201,7 +204,7 @@ float MultiModelFilter::runDiode (float x)
     auto& m = lowpass[diode];
     const float S = stateSum (m);
     const float fb = S >= 0.0f ? m.k * fastTanh (S) : m.k * 0.85f * fastTanh (S / 0.85f);
-    const float y4 = runStages (m, x - fb, S);
+    const float y4 = runStages<true> (m, x - fb, S);
     diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
     return (y4 - 0.6f * diodeLowpassState) * 0.95f;
 }
@@ -210,7 +213,7 @@ float MultiModelFilter::runState (float x)
 {
     auto& m = lowpass[state];
     const float fb = m.k * fastTanh (m.s[3]);
-    return 0.85f * runStages (m, x - fb, stateSum (m));
+    return 0.85f * runStages<false> (m, x - fb, 0.0f);
 }
 
 // Kept out of process, whose common path would otherwise open a frame for the

@@ -121,7 +121,8 @@ private:
     float runPhase (float x);
     // The four stages' states weighted as they reach the last stage's output.
     float stateSum (const LowpassModel& m) const;
-    // The four stages for input v; S is stateSum (m).
+    // The four stages for input v; S is stateSum (m) when sumGiven, else unused.
+    template <bool sumGiven>
     float runStages (LowpassModel& m, float v, float S);
 };
 
