@@ -4,28 +4,16 @@
 #include <cstdint>
 #include <cstring>
 
-// exp of a float argument, worked in double and rounded to float once: 2^n from the
-// exponent bits, exp (r) for |r| <= ln 2 / 2 from a degree-6 Chebyshev interpolant
-// (relative error 2.5e-9, under a twentieth of a float step). It replaces expf in the
-// diode drive's Newton steps, two calls per sample, where the library call with its
-// wrapper took about 45 instructions.
-// Maximum error against double-precision exp of the same float: 0.55 float steps
-// (relative 7e-8), so the result is the correctly rounded float almost always
-// (FastExpTest holds relative 7e-8 over |x| <= 80). Valid for |x| <= 80; the caller
-// clamps. NaN is not handled.
-inline float fastExpWithin80 (float x) noexcept
+namespace fastexp
 {
-    constexpr double log2e = 1.44269504088896340736;
-    constexpr double ln2 = 0.69314718055994530942;
-    // Adding 1.5 x 2^52 rounds to a whole number and leaves it in the low mantissa
-    // bits, from where it moves straight into a double's exponent field.
-    constexpr double roundingShift = 6755399441055744.0;
+// Adding 1.5 x 2^52 rounds to a whole number and leaves it in the low mantissa bits,
+// from where it moves straight into a double's exponent field.
+constexpr double roundingShift = 6755399441055744.0;
+constexpr double ln2 = 0.69314718055994530942;
 
-    const double z = x;
-    const double shifted = z * log2e + roundingShift;
-    const double n = shifted - roundingShift;
-    const double r = z - n * ln2;
-
+// 2^n exp (r), with n the whole number held in `shifted` and |r| <= ln 2 / 2.
+inline double scaledExp (double shifted, double r) noexcept
+{
     std::uint64_t bits;
     std::memcpy (&bits, &shifted, sizeof bits);
     // The shift constant's own bits all leave through the top.
@@ -39,5 +27,39 @@ inline float fastExpWithin80 (float x) noexcept
     const double p45 = 0.04166635289677516 + 0.008375126398153335 * r;
     const double p46 = p45 + 0.0013941108433972674 * r2;
     const double p = (p01 + p23 * r2) + p46 * (r2 * r2);
-    return (float) (p * scale);
+    return p * scale;
+}
+} // namespace fastexp
+
+// exp of a float argument, worked in double and rounded to float once: 2^n from the
+// exponent bits, exp (r) for |r| <= ln 2 / 2 from a degree-6 Chebyshev interpolant
+// (relative error 2.5e-9, under a twentieth of a float step). It replaces expf in the
+// diode drive's Newton steps, two calls per sample, where the library call with its
+// wrapper took about 45 instructions.
+// Maximum error against double-precision exp of the same float: 0.55 float steps
+// (relative 7e-8), so the result is the correctly rounded float almost always
+// (FastExpTest holds relative 7e-8 over |x| <= 80). Valid for |x| <= 80; the caller
+// clamps. NaN is not handled.
+inline float fastExpWithin80 (float x) noexcept
+{
+    constexpr double log2e = 1.44269504088896340736;
+
+    const double z = x;
+    const double shifted = z * log2e + fastexp::roundingShift;
+    const double n = shifted - fastexp::roundingShift;
+    const double r = z - n * fastexp::ln2;
+    return (float) fastexp::scaledExp (shifted, r);
+}
+
+// 2^x by the same kernel; the reduction to x - n is exact, so the error is the
+// kernel's alone: within 0.55 float steps of the exact power (relative 7e-8,
+// FastExpTest). It stands in for powf in the per-step pitch and cutoff ratios, where
+// 7e-8 of a frequency is a ten-thousandth of a cent. Valid for |x| <= 100; NaN is
+// not handled.
+inline float fastExp2Within100 (float x) noexcept
+{
+    const double z = x;
+    const double shifted = z + fastexp::roundingShift;
+    const double n = shifted - fastexp::roundingShift;
+    return (float) fastexp::scaledExp (shifted, (z - n) * fastexp::ln2);
 }

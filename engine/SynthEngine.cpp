@@ -1,5 +1,7 @@
 #include "engine/SynthEngine.h"
 
+#include "engine/FastExp.h"
+
 #include <cmath>
 #include <limits>
 
@@ -13,6 +15,15 @@ float dbToGain (float db, float threshold = -90.0f) noexcept
 }
 
 float clamp01 (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
+
+// 2^(semitones / 12), worked out per step while a pitch glides or a cutoff follows its
+// envelope: the fast kernel within its range (0.55 float steps, a ten-thousandth of a
+// cent), the library beyond it and for NaN.
+float ratioOfSemitones (float semitones) noexcept
+{
+    const float octaves = semitones / 12.0f;
+    return std::abs (octaves) <= 100.0f ? fastExp2Within100 (octaves) : std::pow (2.0f, octaves);
+}
 
 int crossfadeLength (double rate, double seconds) noexcept
 {
@@ -831,8 +842,8 @@ void SynthEngine::controlStep (int i) noexcept
     {
         const float bend = next (s_pitchBend);
         const float p = m.offset (destPitch) + bend;
-        const float factor = p == 0.0f ? 1.0f : bendFactorCache.get (p, [] (float x) { return std::pow (2.0f, x / 12.0f); });
-        const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return std::pow (2.0f, (n - 69.0f) / 12.0f); }) * factor;
+        const float factor = p == 0.0f ? 1.0f : bendFactorCache.get (p, ratioOfSemitones);
+        const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return ratioOfSemitones (n - 69.0f); }) * factor;
 
         const float width = next (s_stereoWidth);
         const float reeseSpread = next (s_reeseSpread);
@@ -972,7 +983,7 @@ void SynthEngine::controlStep (int i) noexcept
         const float envAmount = next (s_filterEnvAmount);
         const float filterEnvWeight = envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
         const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
-        const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, [] (float e) { return std::pow (2.0f, e / 12.0f); });
+        const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, ratioOfSemitones);
         const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
         const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
         const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
@@ -1074,7 +1085,7 @@ void SynthEngine::controlStep (int i) noexcept
             const float notchOffset = m.offset (destEqNotchHz);
 
             if (notchOffset != 0.0f)
-                notchHz *= notchRatioCache.get (notchOffset, [] (float o) { return std::pow (2.0f, o / 12.0f); });
+                notchHz *= notchRatioCache.get (notchOffset, ratioOfSemitones);
 
             notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
 

@@ -29,3 +29,21 @@ TEST (FastExp, IsExactAtZeroAndCloseAtOctaveEdges)
             EXPECT_LT (std::abs (fastExpWithin80 (x) - reference) / reference, 7.0e-8) << x;
         }
 }
+
+// The per-step pitch and cutoff ratios' power of two: its bound over the whole range
+// it is used for, and exact powers at whole octaves (a note an octave away is exactly
+// twice the frequency, as with the library).
+TEST (FastExp, PowerOfTwoStaysWithinItsStatedErrorAndIsExactAtWholeOctaves)
+{
+    double worst = 0.0;
+    for (double x = -100.0; x <= 100.0; x += 0.0000731)
+    {
+        const float f = (float) x;
+        const double reference = std::exp2 ((double) f);
+        worst = std::max (worst, std::abs ((double) fastExp2Within100 (f) - reference) / reference);
+    }
+    EXPECT_LT (worst, 7.0e-8);
+
+    for (int n = -100; n <= 100; ++n)
+        EXPECT_EQ (fastExp2Within100 ((float) n), std::ldexp (1.0f, n)) << n;
+}
