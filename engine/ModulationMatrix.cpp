@@ -67,6 +67,25 @@ float gainFactorFromDb (float db) noexcept
 }
 } // namespace modulation
 
+namespace
+{
+// The index of the lowest set bit of a mask that is not 0.
+inline int lowestBit (unsigned mask) noexcept
+{
+   #if defined (__GNUC__) || defined (__clang__)
+    return __builtin_ctz (mask);
+   #else
+    int i = 0;
+    while ((mask & 1u) == 0)
+    {
+        mask >>= 1;
+        ++i;
+    }
+    return i;
+   #endif
+}
+} // namespace
+
 ModulationMatrix::ModulationMatrix()
 {
     for (auto& v : live)
@@ -145,54 +164,169 @@ void ModulationMatrix::readSlots() noexcept
     active = nowActive;
     numActive = count;
     sourcesRead = readMask;
+    buildPlan();
+}
+
+void ModulationMatrix::buildPlan() noexcept
+{
+    numTerms = numGroups = numWatched = 0;
+    std::array<bool, modulation::numSlots> placed {};
+
+    for (int k = 0; k < numActive; ++k)
+    {
+        if (placed[(size_t) k])
+            continue;
+
+        const int destination = active[(size_t) k].destination;
+        auto& g = groups[(size_t) numGroups++];
+        g.begin = numTerms;
+        g.destination = destination;
+        g.termMask = 0;
+        g.kind = destination < 0 ? GroupKind::none : destination == modulation::destAmp ? GroupKind::amp : GroupKind::offset;
+
+        for (int j = k; j < numActive; ++j)
+        {
+            const auto& a = active[(size_t) j];
+
+            if (placed[(size_t) j] || a.destination != destination)
+                continue;
+
+            placed[(size_t) j] = true;
+            const int t = numTerms++;
+            auto& term = terms[(size_t) t];
+            term.source = a.source;
+            term.slot = a.slot;
+            term.amount = a.amount;
+            term.scale = a.scale;
+            term.depth = std::abs (a.amount);
+            term.curved = a.curve == 1;
+            term.amp = a.destination == modulation::destAmp;
+            g.termMask |= 1u << (unsigned) t;
+
+            if (a.source < 0)
+                continue;
+
+            int w = 0;
+            while (w < numWatched && watched[(size_t) w].source != a.source)
+                ++w;
+
+            if (w == numWatched)
+            {
+                watched[(size_t) w] = {};
+                watched[(size_t) w].source = a.source;
+                ++numWatched;
+            }
+
+            watched[(size_t) w].termMask |= 1u << (unsigned) t;
+            watched[(size_t) w].groupMask |= 1u << (unsigned) (numGroups - 1);
+            watched[(size_t) w].destinations |= a.bit;
+        }
+
+        g.end = numTerms;
+    }
+}
+
+forcedinline void ModulationMatrix::computeTerm (int t, const Sources& sources) noexcept
+{
+    const auto& m = terms[(size_t) t];
+    float v = m.source >= 0 ? sources[(size_t) m.source] : 0.0f;
+
+    if (m.curved)
+        v = modulation::applyCurve (v, 1);
+
+    const float share = m.amount * v;
+    live[(size_t) m.slot].store (share, std::memory_order_relaxed);
+
+    if (m.amp)
+    {
+        const float w = m.amount >= 0.0f ? v : 1.0f - v;
+        termValue[(size_t) t] = w * m.depth + 1.0f - m.depth;
+    }
+    else
+    {
+        termValue[(size_t) t] = share * m.scale;
+    }
+}
+
+forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
+{
+    // Started from 0 and 1 as a fresh sum and product would be: 0 + x turns a -0
+    // share into +0.
+    if (g.kind == GroupKind::offset)
+    {
+        float sum = 0.0f;
+        for (int t = g.begin; t < g.end; ++t)
+            sum += termValue[(size_t) t];
+        offsets[(size_t) g.destination] = sum;
+    }
+    else if (g.kind == GroupKind::amp)
+    {
+        float product = 1.0f;
+        for (int t = g.begin; t < g.end; ++t)
+            product *= termValue[(size_t) t];
+        ampMultiplier = product;
+    }
+}
+
+std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
+{
+    slotsChanged = false;
+
+    for (int t = 0; t < numTerms; ++t)
+        computeTerm (t, sources);
+
+    for (int w = 0; w < numWatched; ++w)
+        watched[(size_t) w].last = sources[(size_t) watched[(size_t) w].source];
+
+    ampMultiplier = 1.0f;
+
+    for (int g = 0; g < numGroups; ++g)
+        sumGroup (groups[(size_t) g]);
+
+    return ~(std::uint64_t) 0;
 }
 
 std::uint64_t ModulationMatrix::process (const Sources& sources) noexcept
 {
     static_assert (modulation::numDestinations <= 64, "one bit per destination");
 
-    std::uint64_t moved = slotsChanged ? ~(std::uint64_t) 0 : 0;
-    slotsChanged = false;
+    if (slotsChanged)
+        return processAll (sources);
 
-    for (int k = 0; k < numActive; ++k)
+    unsigned movedTerms = 0, movedGroups = 0;
+    std::uint64_t moved = 0;
+    const int count = numWatched;
+
+    for (int i = 0; i < count; ++i)
     {
-        const auto& a = active[(size_t) k];
-        const float v = a.source >= 0 ? sources[(size_t) a.source] : 0.0f;
+        auto& w = watched[(size_t) i];
+        const float v = sources[(size_t) w.source];
 
-        // NaN never equals itself, so a NaN source always counts as moved.
-        if (! (v == lastValue[(size_t) k]))
-            moved |= a.bit;
+        // NaN never equals itself, so a NaN source always counts as moved. (A source
+        // that only flips the sign of a zero counts as still; no sum can tell.)
+        if (! (v == w.last))
+        {
+            w.last = v;
+            movedTerms |= w.termMask;
+            movedGroups |= w.groupMask;
+            moved |= w.destinations;
+        }
     }
 
-    if (moved == 0)
+    if (movedTerms == 0)
         return 0;
 
-    ampMultiplier = 1.0f;
-
-    for (int k = 0; k < numActive; ++k)
-        if (active[(size_t) k].destination >= 0)
-            offsets[(size_t) active[(size_t) k].destination] = 0.0f;
-
-    for (int k = 0; k < numActive; ++k)
+    do
     {
-        const auto& a = active[(size_t) k];
-        float v = a.source >= 0 ? sources[(size_t) a.source] : 0.0f;
-        lastValue[(size_t) k] = v;
+        computeTerm (lowestBit (movedTerms), sources);
+        movedTerms &= movedTerms - 1;
+    } while (movedTerms != 0);
 
-        v = modulation::applyCurve (v, a.curve);
-        live[(size_t) a.slot].store (a.amount * v, std::memory_order_relaxed);
-
-        if (a.destination == modulation::destAmp)
-        {
-            const float w = a.amount >= 0.0f ? v : 1.0f - v;
-            const float depth = std::abs (a.amount);
-            ampMultiplier *= w * depth + 1.0f - depth;
-        }
-        else if (a.destination >= 0)
-        {
-            offsets[(size_t) a.destination] += a.amount * v * a.scale;
-        }
-    }
+    do
+    {
+        sumGroup (groups[(size_t) lowestBit (movedGroups)]);
+        movedGroups &= movedGroups - 1;
+    } while (movedGroups != 0);
 
     return moved;
 }
