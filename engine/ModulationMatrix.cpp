@@ -171,6 +171,7 @@ void ModulationMatrix::buildPlan() noexcept
 {
     numTerms = numGroups = numWatched = 0;
     std::array<bool, modulation::numSlots> placed {};
+    std::array<int, modulation::numSlots> watchers {};
 
     for (int k = 0; k < numActive; ++k)
     {
@@ -201,6 +202,8 @@ void ModulationMatrix::buildPlan() noexcept
             term.depth = std::abs (a.amount);
             term.curved = a.curve == 1;
             term.amp = a.destination == modulation::destAmp;
+            term.destination = a.destination;
+            term.alone = false;
             g.termMask |= 1u << (unsigned) t;
 
             if (a.source < 0)
@@ -219,51 +222,75 @@ void ModulationMatrix::buildPlan() noexcept
 
             watched[(size_t) w].termMask |= 1u << (unsigned) t;
             watched[(size_t) w].groupMask |= 1u << (unsigned) (numGroups - 1);
+            watchers[(size_t) t] = w;
             watched[(size_t) w].destinations |= a.bit;
         }
 
         g.end = numTerms;
+
+        // A destination with one slot is written with its term and needs no sum.
+        if (g.kind != GroupKind::none && g.end - g.begin == 1)
+        {
+            terms[(size_t) g.begin].alone = true;
+
+            if (terms[(size_t) g.begin].source >= 0)
+                watched[(size_t) watchers[(size_t) g.begin]].groupMask &= ~(1u << (unsigned) (numGroups - 1));
+        }
     }
 }
 
-forcedinline void ModulationMatrix::computeTerm (int t, const Sources& sources) noexcept
+forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept
 {
     const auto& m = terms[(size_t) t];
-    float v = m.source >= 0 ? sources[(size_t) m.source] : 0.0f;
 
-    if (m.curved)
-        v = modulation::applyCurve (v, 1);
+    // The curve as a select rather than a branch: v x 1 is v exactly.
+    const float magnitude = std::abs (v);
+    v *= m.curved ? magnitude : 1.0f;
 
     const float share = m.amount * v;
-    live[(size_t) m.slot].store (share, std::memory_order_relaxed);
+    float value;
 
     if (m.amp)
     {
         const float w = m.amount >= 0.0f ? v : 1.0f - v;
-        termValue[(size_t) t] = w * m.depth + 1.0f - m.depth;
+        value = w * m.depth + 1.0f - m.depth;
+
+        // A product of one factor: 1 x value is value.
+        if (m.alone)
+            ampMultiplier = value;
     }
     else
     {
-        termValue[(size_t) t] = share * m.scale;
+        value = share * m.scale;
+
+        if (m.alone)
+            offsets[(size_t) m.destination] = 0.0f + value;
     }
+
+    termValue[(size_t) t] = value;
+    live[(size_t) m.slot].store (share, std::memory_order_relaxed);
 }
 
 forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
 {
-    // Started from 0 and 1 as a fresh sum and product would be: 0 + x turns a -0
-    // share into +0.
+    // Started from 0 and 1 as a fresh sum and product would be (0 + x turns a -0
+    // share into +0), then in slot order. Two slots on one destination are the
+    // common case: a plain loop here costs more in set-up than in adds.
+    const float* t = termValue.data() + g.begin;
+    const int n = g.end - g.begin;
+
     if (g.kind == GroupKind::offset)
     {
-        float sum = 0.0f;
-        for (int t = g.begin; t < g.end; ++t)
-            sum += termValue[(size_t) t];
+        float sum = (0.0f + t[0]) + t[1];
+        for (int i = 2; i < n; ++i)
+            sum += t[i];
         offsets[(size_t) g.destination] = sum;
     }
     else if (g.kind == GroupKind::amp)
     {
-        float product = 1.0f;
-        for (int t = g.begin; t < g.end; ++t)
-            product *= termValue[(size_t) t];
+        float product = (1.0f * t[0]) * t[1];
+        for (int i = 2; i < n; ++i)
+            product *= t[i];
         ampMultiplier = product;
     }
 }
@@ -272,16 +299,17 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
 {
     slotsChanged = false;
 
+    ampMultiplier = 1.0f;
+
     for (int t = 0; t < numTerms; ++t)
-        computeTerm (t, sources);
+        computeTerm (t, terms[(size_t) t].source >= 0 ? sources[(size_t) terms[(size_t) t].source] : 0.0f);
 
     for (int w = 0; w < numWatched; ++w)
         watched[(size_t) w].last = sources[(size_t) watched[(size_t) w].source];
 
-    ampMultiplier = 1.0f;
-
     for (int g = 0; g < numGroups; ++g)
-        sumGroup (groups[(size_t) g]);
+        if (groups[(size_t) g].end - groups[(size_t) g].begin > 1)
+            sumGroup (groups[(size_t) g]);
 
     return ~(std::uint64_t) 0;
 }
@@ -293,7 +321,7 @@ std::uint64_t ModulationMatrix::process (const Sources& sources) noexcept
     if (slotsChanged)
         return processAll (sources);
 
-    unsigned movedTerms = 0, movedGroups = 0;
+    unsigned movedGroups = 0;
     std::uint64_t moved = 0;
     const int count = numWatched;
 
@@ -307,26 +335,26 @@ std::uint64_t ModulationMatrix::process (const Sources& sources) noexcept
         if (! (v == w.last))
         {
             w.last = v;
-            movedTerms |= w.termMask;
             movedGroups |= w.groupMask;
             moved |= w.destinations;
+
+            // Every watched source feeds at least one term.
+            unsigned t = w.termMask;
+
+            do
+            {
+                computeTerm (lowestBit (t), v);
+                t &= t - 1;
+            } while (t != 0);
         }
     }
 
-    if (movedTerms == 0)
-        return 0;
-
-    do
-    {
-        computeTerm (lowestBit (movedTerms), sources);
-        movedTerms &= movedTerms - 1;
-    } while (movedTerms != 0);
-
-    do
+    // Destinations of one slot were written with their term.
+    while (movedGroups != 0)
     {
         sumGroup (groups[(size_t) lowestBit (movedGroups)]);
         movedGroups &= movedGroups - 1;
-    } while (movedGroups != 0);
+    }
 
     return moved;
 }

@@ -154,9 +154,11 @@ private:
 
     struct Term
     {
-        int source = -1, slot = 0;
+        int source = -1, slot = 0, destination = -1;
         float amount = 0.0f, scale = 0.0f, depth = 0.0f;
         bool curved = false, amp = false;
+        // The only term of an offset or amplitude destination.
+        bool alone = false;
     };
 
     struct Group
@@ -177,7 +179,7 @@ private:
     };
 
     void buildPlan() noexcept;
-    void computeTerm (int t, const Sources& sources) noexcept;
+    void computeTerm (int t, float sourceValue) noexcept;
     void sumGroup (const Group& g) noexcept;
     std::uint64_t processAll (const Sources& sources) noexcept;
 
