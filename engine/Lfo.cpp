@@ -63,41 +63,27 @@ void Lfo::retrigger() noexcept
         held = drawHeld();
 }
 
-float Lfo::next() noexcept
+float Lfo::shapeAt (double p) noexcept
 {
     // The offset is at most half a cycle either way, so the sum is mostly within one
     // cycle already (where floor would take away exactly 0).
-    double p = phase + (double) phaseOffset;
-
     if (! (p >= 0.0 && p < 1.0))
         p -= std::floor (p);
 
-    float value = 0.0f;
-
     switch (shape)
     {
-        // Within 4e-7 of the exact sine (the float rounding of the phase, then the
-        // polynomial's 3e-7): a cutoff swept by 48 semitones moves by 2e-5 of one.
-        case sine:          value = fastSin2Pi ((float) p); break;
-        case triangle:      value = p < 0.5 ? (float) (4.0 * p - 1.0) : (float) (3.0 - 4.0 * p); break;
-        case square:        value = p < 0.5 ? 1.0f : -1.0f; break;
-        case sampleAndHold: value = held; break;
-        default:            break;
+        case sine:          return fastSin2Pi ((float) p);
+        case triangle:      return p < 0.5 ? (float) (4.0 * p - 1.0) : (float) (3.0 - 4.0 * p);
+        case square:        return p < 0.5 ? 1.0f : -1.0f;
+        case sampleAndHold: return held;
+        default:            return 0.0f;
     }
-
-    advance();
-    return value;
 }
 
-void Lfo::advance() noexcept
+void Lfo::wrap() noexcept
 {
-    phase += increment;
+    phase -= std::floor (phase);
 
-    if (phase >= 1.0)
-    {
-        phase -= std::floor (phase);
-
-        if (shape == sampleAndHold)
-            held = drawHeld();
-    }
+    if (shape == sampleAndHold)
+        held = drawHeld();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastSine.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -44,17 +46,47 @@ public:
     // Back to the start of the cycle (note-on retrigger or an oscillator phase reset).
     void retrigger() noexcept;
 
-    // The shape's value at the current phase (-1 .. 1), then one step forward.
-    float next() noexcept;
+    // The shape's value at the current phase (-1 .. 1), then one step forward. Inline
+    // for the one case the control step meets nearly always (a sine whose offset
+    // phase is within a cycle); the rest goes through shapeAt.
+    float next() noexcept
+    {
+        const double p = phase + (double) phaseOffset;
+        const float value = shape == sine && p >= 0.0 && p < 1.0 ? sineWithinTurn ((float) p) : shapeAt (p);
+        advance();
+        return value;
+    }
 
     // One step forward without the shape's value, for an LFO nothing listens to; the
     // phase and the held value move exactly as next() moves them.
-    void advance() noexcept;
+    void advance() noexcept
+    {
+        phase += increment;
+
+        if (phase >= 1.0)
+            wrap();
+    }
 
     double getIncrement() const noexcept { return increment; }
+
+    // fastSin2Pi for x within 0 .. 1 (a phase in [0, 1) rounded to float may give 1),
+    // bit for bit: there the whole-turn removal is the identity, or maps 1 to 0 which
+    // the half-turn step maps alike, and the lower half-turn step never applies.
+    // Within 4e-7 of the exact sine (the float rounding of the phase, then the
+    // polynomial's 3e-7): a cutoff swept by 48 semitones moves by 2e-5 of one.
+    static float sineWithinTurn (float x) noexcept
+    {
+        const float t = x > 0.5f ? x - 1.0f : x;
+        const float y = std::min (t, 0.5f - t);
+        return fastsine_detail::quarterSine (std::max (y, -0.5f - y));
+    }
+
     int getShape() const noexcept { return shape; }
 
 private:
+    float shapeAt (double p) noexcept;
+    void wrap() noexcept;
+
     float drawHeld() noexcept { return 2.0f * random.nextFloat() - 1.0f; }
 
     double sampleRate = 44100.0;

@@ -67,6 +67,25 @@ float gainFactorFromDb (float db) noexcept
 }
 } // namespace modulation
 
+namespace
+{
+// The index of the lowest set bit of a mask that is not 0.
+inline int lowestBit (unsigned mask) noexcept
+{
+   #if defined (__GNUC__) || defined (__clang__)
+    return __builtin_ctz (mask);
+   #else
+    int i = 0;
+    while ((mask & 1u) == 0)
+    {
+        mask >>= 1;
+        ++i;
+    }
+    return i;
+   #endif
+}
+} // namespace
+
 ModulationMatrix::ModulationMatrix()
 {
     for (auto& v : live)
@@ -145,53 +164,196 @@ void ModulationMatrix::readSlots() noexcept
     active = nowActive;
     numActive = count;
     sourcesRead = readMask;
+    buildPlan();
+}
+
+void ModulationMatrix::buildPlan() noexcept
+{
+    numTerms = numGroups = numWatched = 0;
+    std::array<bool, modulation::numSlots> placed {};
+    std::array<int, modulation::numSlots> watchers {};
+
+    for (int k = 0; k < numActive; ++k)
+    {
+        if (placed[(size_t) k])
+            continue;
+
+        const int destination = active[(size_t) k].destination;
+        auto& g = groups[(size_t) numGroups++];
+        g.begin = numTerms;
+        g.destination = destination;
+        g.termMask = 0;
+        g.kind = destination < 0 ? GroupKind::none : destination == modulation::destAmp ? GroupKind::amp : GroupKind::offset;
+
+        for (int j = k; j < numActive; ++j)
+        {
+            const auto& a = active[(size_t) j];
+
+            if (placed[(size_t) j] || a.destination != destination)
+                continue;
+
+            placed[(size_t) j] = true;
+            const int t = numTerms++;
+            auto& term = terms[(size_t) t];
+            term.source = a.source;
+            term.slot = a.slot;
+            term.amount = a.amount;
+            term.scale = a.scale;
+            term.depth = std::abs (a.amount);
+            term.curved = a.curve == 1;
+            term.amp = a.destination == modulation::destAmp;
+            term.destination = a.destination;
+            term.alone = false;
+            g.termMask |= 1u << (unsigned) t;
+
+            if (a.source < 0)
+                continue;
+
+            int w = 0;
+            while (w < numWatched && watched[(size_t) w].source != a.source)
+                ++w;
+
+            if (w == numWatched)
+            {
+                watched[(size_t) w] = {};
+                watched[(size_t) w].source = a.source;
+                ++numWatched;
+            }
+
+            watched[(size_t) w].termMask |= 1u << (unsigned) t;
+            watched[(size_t) w].groupMask |= 1u << (unsigned) (numGroups - 1);
+            watchers[(size_t) t] = w;
+            watched[(size_t) w].destinations |= a.bit;
+        }
+
+        g.end = numTerms;
+
+        // A destination with one slot is written with its term and needs no sum.
+        if (g.kind != GroupKind::none && g.end - g.begin == 1)
+        {
+            terms[(size_t) g.begin].alone = true;
+
+            if (terms[(size_t) g.begin].source >= 0)
+                watched[(size_t) watchers[(size_t) g.begin]].groupMask &= ~(1u << (unsigned) (numGroups - 1));
+        }
+    }
+}
+
+forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept
+{
+    const auto& m = terms[(size_t) t];
+
+    // The curve as a select rather than a branch: v x 1 is v exactly.
+    const float magnitude = std::abs (v);
+    v *= m.curved ? magnitude : 1.0f;
+
+    const float share = m.amount * v;
+    float value;
+
+    if (m.amp)
+    {
+        const float w = m.amount >= 0.0f ? v : 1.0f - v;
+        value = w * m.depth + 1.0f - m.depth;
+
+        // A product of one factor: 1 x value is value.
+        if (m.alone)
+            ampMultiplier = value;
+    }
+    else
+    {
+        value = share * m.scale;
+
+        if (m.alone)
+            offsets[(size_t) m.destination] = 0.0f + value;
+    }
+
+    termValue[(size_t) t] = value;
+    live[(size_t) m.slot].store (share, std::memory_order_relaxed);
+}
+
+forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
+{
+    // Started from 0 and 1 as a fresh sum and product would be (0 + x turns a -0
+    // share into +0), then in slot order. Two slots on one destination are the
+    // common case: a plain loop here costs more in set-up than in adds.
+    const float* t = termValue.data() + g.begin;
+    const int n = g.end - g.begin;
+
+    if (g.kind == GroupKind::offset)
+    {
+        float sum = (0.0f + t[0]) + t[1];
+        for (int i = 2; i < n; ++i)
+            sum += t[i];
+        offsets[(size_t) g.destination] = sum;
+    }
+    else if (g.kind == GroupKind::amp)
+    {
+        float product = (1.0f * t[0]) * t[1];
+        for (int i = 2; i < n; ++i)
+            product *= t[i];
+        ampMultiplier = product;
+    }
+}
+
+std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
+{
+    slotsChanged = false;
+
+    ampMultiplier = 1.0f;
+
+    for (int t = 0; t < numTerms; ++t)
+        computeTerm (t, terms[(size_t) t].source >= 0 ? sources[(size_t) terms[(size_t) t].source] : 0.0f);
+
+    for (int w = 0; w < numWatched; ++w)
+        watched[(size_t) w].last = sources[(size_t) watched[(size_t) w].source];
+
+    for (int g = 0; g < numGroups; ++g)
+        if (groups[(size_t) g].end - groups[(size_t) g].begin > 1)
+            sumGroup (groups[(size_t) g]);
+
+    return ~(std::uint64_t) 0;
 }
 
 std::uint64_t ModulationMatrix::process (const Sources& sources) noexcept
 {
     static_assert (modulation::numDestinations <= 64, "one bit per destination");
 
-    std::uint64_t moved = slotsChanged ? ~(std::uint64_t) 0 : 0;
-    slotsChanged = false;
+    if (slotsChanged)
+        return processAll (sources);
 
-    for (int k = 0; k < numActive; ++k)
+    unsigned movedGroups = 0;
+    std::uint64_t moved = 0;
+    const int count = numWatched;
+
+    for (int i = 0; i < count; ++i)
     {
-        const auto& a = active[(size_t) k];
-        const float v = a.source >= 0 ? sources[(size_t) a.source] : 0.0f;
+        auto& w = watched[(size_t) i];
+        const float v = sources[(size_t) w.source];
 
-        // NaN never equals itself, so a NaN source always counts as moved.
-        if (! (v == lastValue[(size_t) k]))
-            moved |= a.bit;
+        // NaN never equals itself, so a NaN source always counts as moved. (A source
+        // that only flips the sign of a zero counts as still; no sum can tell.)
+        if (! (v == w.last))
+        {
+            w.last = v;
+            movedGroups |= w.groupMask;
+            moved |= w.destinations;
+
+            // Every watched source feeds at least one term.
+            unsigned t = w.termMask;
+
+            do
+            {
+                computeTerm (lowestBit (t), v);
+                t &= t - 1;
+            } while (t != 0);
+        }
     }
 
-    if (moved == 0)
-        return 0;
-
-    ampMultiplier = 1.0f;
-
-    for (int k = 0; k < numActive; ++k)
-        if (active[(size_t) k].destination >= 0)
-            offsets[(size_t) active[(size_t) k].destination] = 0.0f;
-
-    for (int k = 0; k < numActive; ++k)
+    // Destinations of one slot were written with their term.
+    while (movedGroups != 0)
     {
-        const auto& a = active[(size_t) k];
-        float v = a.source >= 0 ? sources[(size_t) a.source] : 0.0f;
-        lastValue[(size_t) k] = v;
-
-        v = modulation::applyCurve (v, a.curve);
-        live[(size_t) a.slot].store (a.amount * v, std::memory_order_relaxed);
-
-        if (a.destination == modulation::destAmp)
-        {
-            const float w = a.amount >= 0.0f ? v : 1.0f - v;
-            const float depth = std::abs (a.amount);
-            ampMultiplier *= w * depth + 1.0f - depth;
-        }
-        else if (a.destination >= 0)
-        {
-            offsets[(size_t) a.destination] += a.amount * v * a.scale;
-        }
+        sumGroup (groups[(size_t) lowestBit (movedGroups)]);
+        movedGroups &= movedGroups - 1;
     }
 
     return moved;

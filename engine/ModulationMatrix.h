@@ -143,8 +143,51 @@ private:
 
     std::array<ActiveSlot, modulation::numSlots> active {};
     int numActive = 0;
-    std::array<float, modulation::numSlots> lastValue {};
     bool slotsChanged = true;
+
+    // The per-step form of the active slots, built by readSlots. A term is one slot's
+    // share (amount x curved value x scale, or its amplitude factor), kept until its
+    // source moves. The terms are ordered by destination, in slot order within one,
+    // so that a destination is summed from a contiguous run of terms in the order the
+    // slots give; a destination whose terms did not move keeps its sum.
+    enum class GroupKind { offset, amp, none };
+
+    struct Term
+    {
+        int source = -1, slot = 0, destination = -1;
+        float amount = 0.0f, scale = 0.0f, depth = 0.0f;
+        bool curved = false, amp = false;
+        // The only term of an offset or amplitude destination.
+        bool alone = false;
+    };
+
+    struct Group
+    {
+        int begin = 0, end = 0, destination = 0;
+        unsigned termMask = 0;
+        GroupKind kind = GroupKind::none;
+    };
+
+    // Each source some slot reads, once, with its value at the last step and what
+    // moves when it changes.
+    struct Watched
+    {
+        int source = 0;
+        float last = 0.0f;
+        unsigned termMask = 0, groupMask = 0;
+        std::uint64_t destinations = 0;
+    };
+
+    void buildPlan() noexcept;
+    void computeTerm (int t, float sourceValue) noexcept;
+    void sumGroup (const Group& g) noexcept;
+    std::uint64_t processAll (const Sources& sources) noexcept;
+
+    std::array<Term, modulation::numSlots> terms {};
+    std::array<float, modulation::numSlots> termValue {};
+    std::array<Group, modulation::numSlots> groups {};
+    std::array<Watched, modulation::numSlots> watched {};
+    int numTerms = 0, numGroups = 0, numWatched = 0;
     unsigned sourcesRead = 0;
     float ampMultiplier = 1.0f;
     std::array<std::atomic<float>, modulation::numSlots> live;

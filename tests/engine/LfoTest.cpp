@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 Lfo makeLfo (int shape)
@@ -84,4 +86,37 @@ TEST (Lfo, SyncedIncrementFollowsTempoAndBeats)
     lfo.setSyncBeats (0.5); // "1/8": 4 Hz at 120 BPM
     lfo.updateIncrement();
     EXPECT_NEAR (lfo.getIncrement(), 4.0 / 1000.0, 1.0e-9);
+}
+
+// The LFO's inline sine stands in for fastSin2Pi on phases within a cycle: it must give
+// the same bits for every float from 0 to 1 (every 32nd bit pattern, and every one
+// around the half turn and the full turn, where the fold changes).
+TEST (Lfo, SineWithinATurnEqualsTheGeneralSineBitForBit)
+{
+    const auto bitsOf = [] (float v)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &v, sizeof b);
+        return b;
+    };
+
+    const auto check = [&] (std::uint32_t pattern)
+    {
+        float x;
+        std::memcpy (&x, &pattern, sizeof x);
+        return bitsOf (Lfo::sineWithinTurn (x)) == bitsOf (fastSin2Pi (x));
+    };
+
+    const std::uint32_t one = bitsOf (1.0f), half = bitsOf (0.5f), quarter = bitsOf (0.25f);
+    int mismatches = 0;
+
+    for (std::uint32_t b = 0; b <= one; b += 32)
+        mismatches += check (b) ? 0 : 1;
+
+    for (const auto centre : { quarter, half, one })
+        for (std::uint32_t b = centre - 100000; b <= centre; ++b)
+            mismatches += check (b) ? 0 : 1;
+
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_EQ (bitsOf (Lfo::sineWithinTurn (1.0f)), bitsOf (fastSin2Pi (1.0f)));
 }

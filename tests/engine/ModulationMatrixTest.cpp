@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace brennix::test;
 
 namespace
@@ -52,6 +54,13 @@ Measured play (const MatrixCase& c, bool withSlot)
 }
 
 class MatrixRouting : public testing::TestWithParam<MatrixCase> {};
+
+std::uint32_t bitsOf (float v)
+{
+    std::uint32_t b;
+    std::memcpy (&b, &v, sizeof b);
+    return b;
+}
 } // namespace
 
 TEST_P (MatrixRouting, SourceMovesDestinationAsScaled)
@@ -120,4 +129,86 @@ TEST (ModulationMatrix, LiveSlotValuesReportAmountTimesCurvedSource)
     EXPECT_FLOAT_EQ (m.offset (modulation::destCutoff), -0.25f * 48.0f);
     // Negative amount on amp follows 1 - source: 0.2 x 0.5 + 0.5.
     EXPECT_FLOAT_EQ (m.amplitudeMultiplier(), 0.6f);
+}
+
+// The matrix redoes per step only what a moved source feeds. After any sequence of
+// moves, every offset, the amplitude multiplier and the live values must equal, bit
+// for bit, what a matrix reading the same sources from scratch gives, and the mask must
+// name every destination whose offset changed.
+TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
+{
+    using namespace modulation;
+    auto processor = makeProcessor();
+    resetToDefaults (*processor);
+
+    struct Slot { int source, destination; float amount; int curve; };
+    const Slot slots[numSlots] = {
+        { sourceVelocity, destCutoff, 0.7f, 0 },  { sourceLfo1, destAmp, 0.4f, 0 },
+        { sourceModWheel, destCutoff, -0.3f, 1 }, { sourceLfo1, destCutoff, 0.55f, 1 },
+        { sourceAmpEnv, destAmp, -0.6f, 0 },      { sourceLfo1, destOsc1Dcw, 0.9f, 0 },
+        { sourceKey, destPitch, 0.25f, 0 },       { sourceVelocity, destAmp, 0.35f, 1 },
+    };
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const auto n = juce::String (i + 1);
+        setParameter (*processor, "mod" + n + "Source", (float) slots[i].source);
+        setParameter (*processor, "mod" + n + "Dest", (float) slots[i].destination);
+        setParameter (*processor, "mod" + n + "Amount", slots[i].amount);
+        setParameter (*processor, "matrix" + n + "Curve", (float) slots[i].curve);
+    }
+
+    ModulationMatrix stepped;
+    stepped.bind (processor->getParameterTree());
+    stepped.readSlots();
+
+    ModulationMatrix::Sources s {};
+    s[sourceVelocity] = 0.8f;
+    s[sourceKey] = 0.5f;
+    s[sourceModWheel] = -0.25f;
+    s[sourceLfo1] = 0.1f;
+    s[sourceAmpEnv] = 1.0f;
+    stepped.process (s);
+
+    juce::Random random (7);
+    const int movable[] = { sourceVelocity, sourceKey, sourceModWheel, sourceLfo1, sourceAmpEnv };
+
+    for (int step = 0; step < 400; ++step)
+    {
+        std::array<float, numDestinations> before {};
+        for (int d = 0; d < numDestinations; ++d)
+            before[(size_t) d] = stepped.offset ((Destination) d);
+        const float ampBefore = stepped.amplitudeMultiplier();
+
+        // Mostly one source moves, sometimes none, sometimes two; now and then to -0.
+        const int moves = step % 7 == 0 ? 0 : 1 + (step % 5 == 0 ? 1 : 0);
+        for (int k = 0; k < moves; ++k)
+            s[(size_t) movable[random.nextInt (5)]] = step % 11 == 0 ? -0.0f : random.nextFloat() * 2.0f - 1.0f;
+
+        const auto mask = stepped.process (s);
+
+        ModulationMatrix fresh;
+        fresh.bind (processor->getParameterTree());
+        fresh.readSlots();
+        fresh.process (s);
+
+        for (int d = 0; d < numDestinations; ++d)
+        {
+            const float now = stepped.offset ((Destination) d);
+            ASSERT_EQ (bitsOf (now), bitsOf (fresh.offset ((Destination) d)))
+                << "destination " << d << " at step " << step;
+
+            if (! (now == before[(size_t) d]))
+                ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << "destination " << d << " at step " << step;
+        }
+
+        ASSERT_EQ (bitsOf (stepped.amplitudeMultiplier()), bitsOf (fresh.amplitudeMultiplier()))
+            << "step " << step;
+
+        if (! (stepped.amplitudeMultiplier() == ampBefore))
+            ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << "step " << step;
+
+        for (int i = 0; i < numSlots; ++i)
+            ASSERT_EQ (stepped.getLiveValue (i), fresh.getLiveValue (i)) << "slot " << i << " at step " << step;
+    }
 }
