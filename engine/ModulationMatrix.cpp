@@ -182,7 +182,6 @@ void ModulationMatrix::buildPlan() noexcept
         auto& g = groups[(size_t) numGroups++];
         g.begin = numTerms;
         g.destination = destination;
-        g.termMask = 0;
         g.kind = destination < 0 ? GroupKind::none : destination == modulation::destAmp ? GroupKind::amp : GroupKind::offset;
 
         for (int j = k; j < numActive; ++j)
@@ -204,7 +203,6 @@ void ModulationMatrix::buildPlan() noexcept
             term.amp = a.destination == modulation::destAmp;
             term.destination = a.destination;
             term.alone = false;
-            g.termMask |= 1u << (unsigned) t;
 
             if (a.source < 0)
                 continue;

@@ -164,7 +164,6 @@ private:
     struct Group
     {
         int begin = 0, end = 0, destination = 0;
-        unsigned termMask = 0;
         GroupKind kind = GroupKind::none;
     };
 
