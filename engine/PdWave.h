@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -191,29 +192,9 @@ inline float pdWaveValueFor (const PdWaveShape& s, float p)
     }
 }
 
-// Calls f with the wave as a compile-time constant (std::integral_constant), or
-// returns fallback for a wave outside 0 .. 9.
-template <typename Result, typename Function>
-inline Result withPdWave (int wave, Result fallback, Function&& f)
-{
-    switch (wave)
-    {
-        case 0: return f (std::integral_constant<int, 0> {});
-        case 1: return f (std::integral_constant<int, 1> {});
-        case 2: return f (std::integral_constant<int, 2> {});
-        case 3: return f (std::integral_constant<int, 3> {});
-        case 4: return f (std::integral_constant<int, 4> {});
-        case 5: return f (std::integral_constant<int, 5> {});
-        case 6: return f (std::integral_constant<int, 6> {});
-        case 7: return f (std::integral_constant<int, 7> {});
-        case 8: return f (std::integral_constant<int, 8> {});
-        case 9: return f (std::integral_constant<int, 9> {});
-        default: return fallback;
-    }
-}
-
-// withPdWave for a wave already known to lie within 0 .. 9 (an oscillator's, which
-// setWave bounds): no range test before the jump.
+// Calls f with a wave already known to lie within 0 .. 9 (an oscillator's, which
+// setWave bounds) as a compile-time constant (std::integral_constant): no range test
+// before the jump.
 template <typename Function>
 inline auto withKnownPdWave (int wave, Function&& f)
 {
@@ -234,6 +215,14 @@ inline auto withKnownPdWave (int wave, Function&& f)
 #endif
         case 9: return f (std::integral_constant<int, 9> {});
     }
+}
+
+// Calls f with the wave as a compile-time constant, or returns fallback for a wave
+// outside 0 .. 9.
+template <typename Result, typename Function>
+inline Result withPdWave (int wave, Result fallback, Function&& f)
+{
+    return wave >= 0 && wave <= 9 ? withKnownPdWave (wave, std::forward<Function> (f)) : fallback;
 }
 
 inline PdWaveShape makePdWaveShape (int wave, float dcw, float ratio)

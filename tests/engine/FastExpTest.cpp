@@ -2,21 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+// The largest relative error of fast against the double-precision reference over a
+// dense sweep of float arguments.
+template <typename Fast, typename Reference>
+double worstRelativeError (Fast fast, Reference reference, double from, double to, double step)
+{
+    double worst = 0.0;
+    for (double x = from; x <= to; x += step)
+    {
+        const float f = (float) x;
+        const double exact = reference ((double) f);
+        worst = std::max (worst, std::abs ((double) fast (f) - exact) / exact);
+    }
+    return worst;
+}
+} // namespace
 
 // The diode drive's exp: its stated error bound over a dense sweep of its whole range
 // (the diode clamps to +-30) and at the exact whole-octave points where the range
 // reduction hands over.
 TEST (FastExp, StaysWithinItsStatedRelativeErrorOverItsRange)
 {
-    double worst = 0.0;
-    for (double x = -80.0; x <= 80.0; x += 0.0000917)
-    {
-        const float f = (float) x;
-        const double reference = std::exp ((double) f);
-        worst = std::max (worst, std::abs ((double) fastExpWithin80 (f) - reference) / reference);
-    }
-    EXPECT_LT (worst, 7.0e-8);
+    EXPECT_LT (worstRelativeError (fastExpWithin80, [] (double x) { return std::exp (x); }, -80.0, 80.0, 0.0000917), 7.0e-8);
 }
 
 TEST (FastExp, IsExactAtZeroAndCloseAtOctaveEdges)
@@ -35,14 +47,7 @@ TEST (FastExp, IsExactAtZeroAndCloseAtOctaveEdges)
 // twice the frequency, as with the library).
 TEST (FastExp, PowerOfTwoStaysWithinItsStatedErrorAndIsExactAtWholeOctaves)
 {
-    double worst = 0.0;
-    for (double x = -100.0; x <= 100.0; x += 0.0000731)
-    {
-        const float f = (float) x;
-        const double reference = std::exp2 ((double) f);
-        worst = std::max (worst, std::abs ((double) fastExp2Within100 (f) - reference) / reference);
-    }
-    EXPECT_LT (worst, 7.0e-8);
+    EXPECT_LT (worstRelativeError (fastExp2Within100, [] (double x) { return std::exp2 (x); }, -100.0, 100.0, 0.0000731), 7.0e-8);
 
     for (int n = -100; n <= 100; ++n)
         EXPECT_EQ (fastExp2Within100 ((float) n), std::ldexp (1.0f, n)) << n;
