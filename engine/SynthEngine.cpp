@@ -1168,8 +1168,8 @@ void SynthEngine::controlStep (int i) noexcept
 
     if (sidesShared && sidesDiffer)
     {
+        // partSides sets the right osc 2's pitch if it is to run.
         partSides();
-        oscillators[3].setFrequency (held.osc2Right);
         main.filters[1].setOctaveShift (held.phaseStereo);
 
         if (blending)
@@ -1330,10 +1330,7 @@ void SynthEngine::setSideSharing (bool on) noexcept
     sideSharing = on;
 
     if (! on && sidesShared)
-    {
         partSides();
-        oscillators[3].setFrequency (held.osc2Right);
-    }
 }
 
 void SynthEngine::linkSyncPartners() noexcept
