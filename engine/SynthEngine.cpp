@@ -640,13 +640,11 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
 
         if (sidesShared)
         {
-            voiceSample<true> (upLeft[2 * i], upRight[2 * i]);
-            voiceSample<true> (upLeft[2 * i + 1], upRight[2 * i + 1]);
+            voiceStep<true> (upLeft + 2 * i, upRight + 2 * i);
         }
         else
         {
-            voiceSample<false> (upLeft[2 * i], upRight[2 * i]);
-            voiceSample<false> (upLeft[2 * i + 1], upRight[2 * i + 1]);
+            voiceStep<false> (upLeft + 2 * i, upRight + 2 * i);
         }
     }
 
@@ -693,6 +691,13 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         modFx[1].processBlock (right, numSamples);
     }
 
+    // The mono-low smoothers only start a ramp at a chunk's start: when none runs now,
+    // the first sample's values hold for the whole chunk.
+    const bool monoLowRamps = linear[(size_t) s_monoLowEnabled].isSmoothing() || linear[(size_t) s_monoLowFreq].isSmoothing();
+    float monoLowOn = 0.0f;
+    // Any infinity or NaN among the samples turns this sum into NaN.
+    float nonFiniteProbe = 0.0f;
+
     for (int i = 0; i < numSamples; ++i)
     {
         float g = amplitude[(size_t) i];
@@ -719,21 +724,26 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         l = outputDcBlockers[0].process (l);
         r = outputDcBlockers[1].process (r);
 
-        const float monoLowOn = next (s_monoLowEnabled);
-        const float monoLowFreq = next (s_monoLowFreq);
-
-        if (! (monoLowFreq == lastMonoLowFreq))
+        if (i == 0 || monoLowRamps)
         {
-            monoLow.setCutoff (monoLowFreq);
-            lastMonoLowFreq = monoLowFreq;
+            monoLowOn = next (s_monoLowEnabled);
+            const float monoLowFreq = next (s_monoLowFreq);
+
+            if (! (monoLowFreq == lastMonoLowFreq))
+            {
+                monoLow.setCutoff (monoLowFreq);
+                lastMonoLowFreq = monoLowFreq;
+            }
         }
 
         monoLow.process (l, r, monoLowOn);
 
         left[i] = l;
         right[i] = r;
-        finite = finite && std::isfinite (l) && std::isfinite (r);
+        nonFiniteProbe += l * 0.0f + r * 0.0f;
     }
+
+    finite = nonFiniteProbe == nonFiniteProbe;
 
     for (auto s : { s_filterAttack, s_filterDecay, s_filterRelease, s_filterSustain })
         linear[(size_t) s].skip (numSamples);
@@ -777,17 +787,28 @@ void SynthEngine::controlStep (int i) noexcept
     // 1. Glide
     glideNote += (targetNote - glideNote) * glideCoefficient;
 
+    // The smoothers read at every step. Outside full steps none of them ramps, so each
+    // would give its target, which is the value it gave last.
+    if (full)
+    {
+        held.wheel = next (s_modWheel);
+        held.aftertouch = next (s_pressure);
+        held.lfoRate = next (s_lfo1Rate);
+        held.lfoPhase = next (s_lfo1Phase);
+        held.lfoDepth = next (s_lfo1Depth);
+    }
+
     // 2. Envelopes
     const float filterEnv = filterEnvelope.getNextSample();
     const float ampEnv = ampEnvelope.getNextSample();
-    const float wheel = next (s_modWheel);
-    const float aftertouch = next (s_pressure);
+    const float wheel = held.wheel;
+    const float aftertouch = held.aftertouch;
     const float dcw1 = dcw1Envelope.getNextSample();
     const float dcw2 = dcw2Envelope.getNextSample();
 
     // 3. LFO
-    const float lfoRate = next (s_lfo1Rate);
-    const float lfoPhase = next (s_lfo1Phase);
+    const float lfoRate = held.lfoRate;
+    const float lfoPhase = held.lfoPhase;
     const float lfoRateInput = juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset);
 
     if (! (lfoRateCurrent && lfoRateInput == lastLfoRate && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase))
@@ -799,7 +820,7 @@ void SynthEngine::controlStep (int i) noexcept
         lfoRateCurrent = true;
     }
 
-    const float lfoDepth = next (s_lfo1Depth);
+    const float lfoDepth = held.lfoDepth;
 
     // An LFO that no slot reads still moves on (its phase and held value carry over).
     const float lfoValue = matrix.readsSource (sourceLfo1) ? lfo.next() * clamp01 (lfoDepth + lfoDepthOffset) : (lfo.advance(), 0.0f);
@@ -1202,127 +1223,136 @@ bool SynthEngine::anySmootherMoving() const noexcept
 }
 
 template <bool sidesAlike>
-void SynthEngine::voiceSample (float& outLeft, float& outRight) noexcept
+void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
 {
     constexpr int sides = sidesAlike ? 1 : 2;
 
-    // 1. Oscillators, 2. subs, 3. mix
-    float mix[2], sub[2];
+    // The sources of both 2x samples run first, then both samples' chains: nothing in
+    // the chains feeds back into the sources, so each object sees the same sequence of
+    // calls as sample by sample, and the two samples' independent work can overlap.
+    float mix[2][2], sub[2][2], preShare[2], postShare[2];
 
-    float o1[2], o2[2];
-    o1[0] = oscillators[0].nextSample();
-    o2[0] = oscillators[2].nextSample();
-    sub[0] = subs[0].nextSample() * step.subGain;
-
-    if (! sidesAlike)
+    for (int k = 0; k < 2; ++k)
     {
-        // In this order, as the sync reads the partner's latest wrap.
-        o1[1] = osc1RightRuns ? oscillators[1].nextSample() : o1[0];
-        o2[1] = osc2RightRuns ? oscillators[3].nextSample() : o2[0];
-        sub[1] = sideSharing ? sub[0] : subs[1].nextSample() * step.subGain;
-    }
-
-    for (int ch = 0; ch < sides; ++ch)
-    {
-        if (mixMode == 1)
-            mix[ch] = (step.osc1Gain * o1[ch]) * (step.osc2Gain * o2[ch]);
-        else
-            mix[ch] = step.osc1Gain * o1[ch] + step.osc2Gain * o2[ch];
-    }
-
-    // 4. Pre-routed noise. The generators advance whenever the noise is audible at
-    // all, so the post-routed part draws the same values whatever the routing; the
-    // sides are never alike while a pre-routed part sounds.
-    if (step.noiseRunning)
-    {
-        const float n0 = noise[0].nextSample();
-        const float n1 = noise[1].nextSample();
+        // 1. Oscillators, 2. subs, 3. mix
+        float o1[2], o2[2];
+        o1[0] = oscillators[0].nextSample();
+        o2[0] = oscillators[2].nextSample();
+        sub[k][0] = subs[0].nextSample() * step.subGain;
 
         if (! sidesAlike)
         {
-            mix[0] += n0 * step.preNoiseGain;
-            mix[1] += n1 * step.preNoiseGain;
+            // In this order, as the sync reads the partner's latest wrap.
+            o1[1] = osc1RightRuns ? oscillators[1].nextSample() : o1[0];
+            o2[1] = osc2RightRuns ? oscillators[3].nextSample() : o2[0];
+            sub[k][1] = sideSharing ? sub[k][0] : subs[1].nextSample() * step.subGain;
+        }
+
+        for (int ch = 0; ch < sides; ++ch)
+        {
+            if (mixMode == 1)
+                mix[k][ch] = (step.osc1Gain * o1[ch]) * (step.osc2Gain * o2[ch]);
+            else
+                mix[k][ch] = step.osc1Gain * o1[ch] + step.osc2Gain * o2[ch];
+        }
+
+        // 4. Pre-routed noise. The generators advance whenever the noise is audible at
+        // all, so the post-routed part draws the same values whatever the routing; the
+        // sides are never alike while a pre-routed part sounds.
+        if (step.noiseRunning)
+        {
+            const float n0 = noise[0].nextSample();
+            const float n1 = noise[1].nextSample();
+
+            if (! sidesAlike)
+            {
+                mix[k][0] += n0 * step.preNoiseGain;
+                mix[k][1] += n1 * step.preNoiseGain;
+            }
+        }
+
+        // 5. DC blocking
+        for (int ch = 0; ch < sides; ++ch)
+            mix[k][ch] = oscDcBlockers[(size_t) ch].process (mix[k][ch]);
+
+        // 6. Sub shares
+        preShare[k] = step.subSend;
+        postShare[k] = 1.0f - step.subSend;
+
+        if (subRouting.countdown > 0)
+        {
+            const float theta = (1.0f - (float) subRouting.countdown / (float) subRouting.length) * halfPi;
+            const float previousSend = subRouting.previous == 0 ? step.subSend : 0.0f;
+            const float c = std::cos (theta), s = std::sin (theta);
+            postShare[k] = (1.0f - previousSend) * c + (1.0f - step.subSend) * s;
+            preShare[k] = previousSend * c + step.subSend * s;
+            --subRouting.countdown;
         }
     }
 
-    // 5. DC blocking
-    for (int ch = 0; ch < sides; ++ch)
-        mix[ch] = oscDcBlockers[(size_t) ch].process (mix[ch]);
-
-    // 6. Sub shares
-    float preShare = step.subSend;
-    float postShare = 1.0f - step.subSend;
-
-    if (subRouting.countdown > 0)
+    for (int k = 0; k < 2; ++k)
     {
-        const float theta = (1.0f - (float) subRouting.countdown / (float) subRouting.length) * halfPi;
-        const float previousSend = subRouting.previous == 0 ? step.subSend : 0.0f;
-        const float c = std::cos (theta), s = std::sin (theta);
-        postShare = (1.0f - previousSend) * c + (1.0f - step.subSend) * s;
-        preShare = previousSend * c + step.subSend * s;
-        --subRouting.countdown;
-    }
+        float y[2];
+        auto& main = chains[(size_t) mainChain];
+        auto& spare = chains[(size_t) (1 - mainChain)];
+        const bool blending = drivePosition.countdown > 0;
+        float oldWeight = 1.0f, newWeight = 0.0f;
 
-    float y[2];
-    auto& main = chains[(size_t) mainChain];
-    auto& spare = chains[(size_t) (1 - mainChain)];
-    const bool blending = drivePosition.countdown > 0;
-    float oldWeight = 1.0f, newWeight = 0.0f;
-
-    if (blending)
-    {
-        const float theta = (1.0f - (float) drivePosition.countdown / (float) drivePosition.length) * halfPi;
-        oldWeight = std::cos (theta);
-        newWeight = std::sin (theta);
-    }
-
-    for (int ch = 0; ch < sides; ++ch)
-    {
-        // 7. Chain input
-        float x = preShare * sub[ch] + mix[ch];
-
-        if (! step.feedbackPostFilter)
-            x += feedback[(size_t) ch].fedBack();
-
-        // 8. Drive and filter, in either order; a position change blends the old order
-        // (main chain) into the new one (spare chain).
         if (blending)
         {
-            const float yOld = runChain (main, ch, drivePosition.previous, x);
-            const float yNew = runChain (spare, ch, drivePosition.current, x);
-            y[ch] = oldWeight * yOld + newWeight * yNew;
+            const float theta = (1.0f - (float) drivePosition.countdown / (float) drivePosition.length) * halfPi;
+            oldWeight = std::cos (theta);
+            newWeight = std::sin (theta);
         }
-        else
+
+        for (int ch = 0; ch < sides; ++ch)
         {
-            y[ch] = runChain (main, ch, drivePosition.current, x);
+            // 7. Chain input
+            float x = preShare[k] * sub[k][ch] + mix[k][ch];
+
+            if (! step.feedbackPostFilter)
+                x += feedback[(size_t) ch].fedBack();
+
+            // 8. Drive and filter, in either order; a position change blends the old
+            // order (main chain) into the new one (spare chain).
+            if (blending)
+            {
+                const float yOld = runChain (main, ch, drivePosition.previous, x);
+                const float yNew = runChain (spare, ch, drivePosition.current, x);
+                y[ch] = oldWeight * yOld + newWeight * yNew;
+            }
+            else
+            {
+                y[ch] = runChain (main, ch, drivePosition.current, x);
+            }
         }
+
+        if (blending && --drivePosition.countdown == 0)
+        {
+            // The chain that ran with the new order carries on as the main chain.
+            mainChain = 1 - mainChain;
+            clearSpareChain();
+            drivePosition.previous = drivePosition.current;
+        }
+
+        for (int ch = 0; ch < sides; ++ch)
+        {
+            // 9. Post-filter feedback and the tone low-pass
+            auto& loop = feedback[(size_t) ch];
+
+            if (step.feedbackPostFilter)
+                y[ch] += loop.fedBack();
+
+            loop.capture (y[ch]);
+
+            // 10. Three-band drive
+            y[ch] = multiband[(size_t) ch].process (y[ch]);
+        }
+
+        // 11. Voice output
+        outLeft[k] = postShare[k] * sub[k][0] + y[0];
+        outRight[k] = sidesAlike ? outLeft[k] : postShare[k] * sub[k][1] + y[1];
     }
-
-    if (blending && --drivePosition.countdown == 0)
-    {
-        // The chain that ran with the new order carries on as the main chain.
-        mainChain = 1 - mainChain;
-        clearSpareChain();
-        drivePosition.previous = drivePosition.current;
-    }
-
-    for (int ch = 0; ch < sides; ++ch)
-    {
-        // 9. Post-filter feedback and the tone low-pass
-        auto& loop = feedback[(size_t) ch];
-
-        if (step.feedbackPostFilter)
-            y[ch] += loop.fedBack();
-
-        loop.capture (y[ch]);
-
-        // 10. Three-band drive
-        y[ch] = multiband[(size_t) ch].process (y[ch]);
-    }
-
-    // 11. Voice output
-    outLeft = postShare * sub[0] + y[0];
-    outRight = sidesAlike ? outLeft : postShare * sub[1] + y[1];
 }
 
 void SynthEngine::setSideSharing (bool on) noexcept

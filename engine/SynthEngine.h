@@ -215,8 +215,9 @@ private:
 
     void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void controlStep (int i) noexcept;
+    // The two 2x samples of one host step.
     template <bool sidesAlike>
-    void voiceSample (float& outLeft, float& outRight) noexcept;
+    void voiceStep (float* outLeft, float* outRight) noexcept;
     void partSides() noexcept;
     void linkSyncPartners() noexcept;
     void updateRightOscillators() noexcept;
@@ -335,6 +336,7 @@ private:
         float glideNote = 0.0f, driftAmount = 0.0f, beatSpan = 0.0f, osc2Right = 0.0f;
         float filterEnv = 0.0f, filterEnvWeight = 0.0f, phaseStereo = 0.0f;
         float outputGain = 0.0f, routing = 0.0f, noiseGain = 0.0f;
+        float wheel = 0.0f, aftertouch = 0.0f, lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f;
         bool pitchSidesDiffer = false;
     };
 
