@@ -60,14 +60,15 @@ check-sanitize: deps
 		ctest --output-on-failure -j $(JOBS) -R 'Thread|Concurren'
 
 # Speed, memory and start-up figures: the engine's micro-benchmarks, then every sound
-# rendered through the processor. BENCH_ARGS go to the render benchmark (for example
-# BENCH_ARGS="--soak 10" for the 10-minute memory run).
+# rendered through the processor, three times each (the median is reported). BENCH_ARGS
+# go to the render benchmark (for example BENCH_ARGS="--soak 10" for the 10-minute
+# memory run).
 BENCH_ARGS ?=
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENNIX_BUILD_BENCH=ON -DBRENNIX_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS) --target brennix_micro_bench brennix_render_bench
 	build-bench/bench/brennix_micro_bench --benchmark_min_time=0.2
-	build-bench/bench/brennix_render_bench $(BENCH_ARGS)
+	build-bench/bench/brennix_render_bench --repeat 3 $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan build-bench

@@ -23,8 +23,11 @@
 //
 //   brennix_render_bench [--seconds S] [--block N] [--rates 48000,96000]
 //                        [--vst3 path/to/Brennix.vst3] [--no-vst3]
-//                        [--soak [MINUTES]] [--only TEXT] [--renders-only]
+//                        [--soak [MINUTES]] [--only TEXT] [--renders-only] [--repeat N]
 //
+// --repeat renders each sound (and the framework-only voice) N times from a fresh
+// processor and prints the median multiple: on a shared machine a single render can
+// run up to a third slower than the next while other work holds the core.
 // --only keeps the sounds whose name contains TEXT; --renders-only skips the
 // construction and VST3 figures. Together they make a run for a profiler:
 //   valgrind --tool=callgrind --toggle-collect='*renderPerformance*' \
@@ -44,6 +47,7 @@ struct Options
     double soakMinutes = 0.0;
     juce::String only;
     bool rendersOnly = false;
+    int repeat = 1;
 };
 
 juce::String defaultBundle()
@@ -78,6 +82,8 @@ bool parseOptions (int argc, char** argv, Options& options)
             options.vst3Bundle = argv[++i];
         else if (arg == "--only" && hasValue)
             options.only = argv[++i];
+        else if (arg == "--repeat" && hasValue)
+            options.repeat = juce::jlimit (1, 99, juce::String (argv[++i]).getIntValue());
         else if (arg == "--renders-only")
             options.rendersOnly = true;
         else if (arg == "--no-vst3")
@@ -241,23 +247,37 @@ void runRenderSuite (const Options& options, double rate)
         return;
     }
 
-    std::printf ("\n%.0f Hz, %d-sample blocks, %.0f s of audio per sound\n", rate, options.blockSize, options.seconds);
+    std::printf ("\n%.0f Hz, %d-sample blocks, %.0f s of audio per sound", rate, options.blockSize, options.seconds);
+    if (options.repeat > 1)
+        std::printf (", median of %d renders each", options.repeat);
+    std::printf ("\n");
     std::printf ("  %-40s %12s %12s\n", "sound", "x realtime", "level dBFS");
 
+    const auto medianOfRepeats = [&options] (auto&& renderOnce)
+    {
+        std::vector<double> runs;
+        for (int k = 0; k < options.repeat; ++k)
+            runs.push_back (renderOnce());
+        return median (runs);
+    };
+
     // Measured first and last, so that a machine whose speed drifts shows it.
-    const double referenceBefore = options.rendersOnly ? 0.0 : renderReference (rate, options.blockSize, options.seconds);
+    const double referenceBefore = options.rendersOnly ? 0.0 : medianOfRepeats ([&] { return renderReference (rate, options.blockSize, options.seconds); });
 
     std::vector<double> multiples;
     double worst = 1.0e30;
     juce::String worstName;
     for (const auto& c : cases)
     {
-        auto processor = std::make_unique<BrennixAudioProcessor>();
-        c.apply (*processor);
-        prepare (*processor, rate, options.blockSize);
-        const auto r = renderPerformance (*processor, rate, options.blockSize, options.seconds);
-
-        const double x = r.realtimeMultiple();
+        RenderResult r;
+        const double x = medianOfRepeats ([&]
+        {
+            auto processor = std::make_unique<BrennixAudioProcessor>();
+            c.apply (*processor);
+            prepare (*processor, rate, options.blockSize);
+            r = renderPerformance (*processor, rate, options.blockSize, options.seconds);
+            return r.realtimeMultiple();
+        });
         multiples.push_back (x);
         if (x < worst)
         {
@@ -280,7 +300,7 @@ void runRenderSuite (const Options& options, double rate)
 
     if (! options.rendersOnly)
     {
-        const double referenceAfter = renderReference (rate, options.blockSize, options.seconds);
+        const double referenceAfter = medianOfRepeats ([&] { return renderReference (rate, options.blockSize, options.seconds); });
         const double reference = 0.5 * (referenceBefore + referenceAfter);
         std::printf ("  framework-only reference voice (naive saw, ladder, 2x IIR oversampling, chorus, delay, reverb):\n"
                      "    %.1fx realtime (%.1f before the sounds, %.1f after); median %.2f times it, worst %.2f times\n",
