@@ -923,40 +923,79 @@ void SynthEngine::controlStep (int i) noexcept
 
     advanceBeatPhase (held.beatSpan);
 
-    // 8. DCW, morph, sub DCW and pulse widths
+    // 8. DCW, morph, sub DCW and pulse widths, each set again only when its own inputs
+    // moved. Outside full steps no smoother ramps, so reading one gives its target.
     if (full || moved (bit (destOsc1Dcw) | bit (destOsc2Dcw) | bit (destPdMorph) | bit (destSubDcw) | bit (destOsc1Pw) | bit (destOsc2Pw)))
     {
-        const float dcw1Depth = next (s_osc1DcwDepth);
-        // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
-        const float dcw2Depth = reeseLocked ? dcw1Depth : next (s_osc2DcwDepth);
-        const float dcw1Total = clamp01 (dcw1Depth + m.offset (destOsc1Dcw));
-        const float dcw2Total = clamp01 (dcw2Depth + m.offset (destOsc2Dcw));
-        const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
-        const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
-        const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
-        const float pw2 = juce::jlimit (0.05f, 0.95f, (reeseLocked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
-
-        const auto setOsc = [morph] (PdOscillator& osc, float dcw, float pw)
+        const auto eachOsc1 = [this, sides] (auto&& set)
         {
-            osc.setDcwDepth (dcw);
-            osc.setMorph (morph);
-            osc.setPulseWidth (pw);
+            set (oscillators[0]);
+            if (sides == 2 && osc1RightRuns)
+                set (oscillators[1]);
         };
 
-        setOsc (oscillators[0], dcw1Total, pw1);
-        setOsc (oscillators[2], dcw2Total, pw2);
-        subs[0].setDcw (subDcw);
-
-        if (sides == 2)
+        const auto eachOsc2 = [this, sides] (auto&& set)
         {
-            if (osc1RightRuns)
-                setOsc (oscillators[1], dcw1Total, pw1);
+            set (oscillators[2]);
+            if (sides == 2 && osc2RightRuns)
+                set (oscillators[3]);
+        };
 
-            if (osc2RightRuns)
-                setOsc (oscillators[3], dcw2Total, pw2);
+        const bool dcw1Moves = full || moved (bit (destOsc1Dcw));
+        const bool dcw2Moves = full || moved (bit (destOsc2Dcw));
 
-            if (! sideSharing)
+        if (dcw1Moves || dcw2Moves)
+        {
+            const float dcw1Depth = next (s_osc1DcwDepth);
+            // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
+            const float dcw2Depth = reeseLocked ? dcw1Depth : next (s_osc2DcwDepth);
+
+            if (dcw1Moves)
+            {
+                const float dcw1Total = clamp01 (dcw1Depth + m.offset (destOsc1Dcw));
+                eachOsc1 ([dcw1Total] (PdOscillator& osc) { osc.setDcwDepth (dcw1Total); });
+            }
+
+            if (dcw2Moves)
+            {
+                const float dcw2Total = clamp01 (dcw2Depth + m.offset (destOsc2Dcw));
+                eachOsc2 ([dcw2Total] (PdOscillator& osc) { osc.setDcwDepth (dcw2Total); });
+            }
+        }
+
+        if (full || moved (bit (destPdMorph)))
+        {
+            const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
+            const auto setMorph = [morph] (PdOscillator& osc) { osc.setMorph (morph); };
+            eachOsc1 (setMorph);
+            eachOsc2 (setMorph);
+        }
+
+        if (full || moved (bit (destSubDcw)))
+        {
+            const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
+            subs[0].setDcw (subDcw);
+
+            if (sides == 2 && ! sideSharing)
                 subs[1].setDcw (subDcw);
+        }
+
+        // With the lock on, osc 2's pulse width is osc 1's, its offset included.
+        const bool pw1Moves = full || moved (bit (destOsc1Pw));
+        const bool pw2Moves = full || moved (bit (destOsc2Pw)) || (reeseLocked && pw1Moves);
+
+        if (pw1Moves || pw2Moves)
+        {
+            const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
+
+            if (pw1Moves)
+                eachOsc1 ([pw1] (PdOscillator& osc) { osc.setPulseWidth (pw1); });
+
+            if (pw2Moves)
+            {
+                const float pw2 = juce::jlimit (0.05f, 0.95f, (reeseLocked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
+                eachOsc2 ([pw2] (PdOscillator& osc) { osc.setPulseWidth (pw2); });
+            }
         }
     }
 
