@@ -20,6 +20,11 @@ public:
     // Inline: the voice takes three samples per host sample from each side's generator.
     float nextSample();
 
+    // The next n samples of two generators, the same values as n nextSample calls on
+    // each. While both have the same colour the two run in the lanes of one SSE2
+    // register, and the filter states stay in registers from sample to sample.
+    static void nextSamples (NoiseGenerator& left, NoiseGenerator& right, float* leftOut, float* rightOut, int n);
+
 private:
     double sampleRate = 44100.0;
     std::uint32_t state = 0xa1b2c3d4u;

@@ -1179,8 +1179,11 @@ void SynthEngine::controlStep (int i) noexcept
 
     if (step.noiseRunning)
     {
-        postNoiseLeft[(size_t) i] = noise[0].nextSample() * held.routing * held.noiseGain;
-        postNoiseRight[(size_t) i] = noise[1].nextSample() * held.routing * held.noiseGain;
+        // The step's three draws from each side's generator: the post-routed sample
+        // now, then one for each 2x sample, which take theirs in this same order.
+        NoiseGenerator::nextSamples (noise[0], noise[1], noiseDraws[0].data(), noiseDraws[1].data(), 3);
+        postNoiseLeft[(size_t) i] = noiseDraws[0][0] * held.routing * held.noiseGain;
+        postNoiseRight[(size_t) i] = noiseDraws[1][0] * held.routing * held.noiseGain;
     }
     else
     {
@@ -1296,18 +1299,13 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         }
 
         // 4. Pre-routed noise. The generators advance whenever the noise is audible at
-        // all, so the post-routed part draws the same values whatever the routing; the
-        // sides are never alike while a pre-routed part sounds.
-        if (step.noiseRunning)
+        // all (the control step draws this step's samples), so the post-routed part
+        // draws the same values whatever the routing; the sides are never alike while a
+        // pre-routed part sounds.
+        if (! sidesAlike && step.noiseRunning)
         {
-            const float n0 = noise[0].nextSample();
-            const float n1 = noise[1].nextSample();
-
-            if (! sidesAlike)
-            {
-                mix[k][0] += n0 * step.preNoiseGain;
-                mix[k][1] += n1 * step.preNoiseGain;
-            }
+            mix[k][0] += noiseDraws[0][(size_t) (1 + k)] * step.preNoiseGain;
+            mix[k][1] += noiseDraws[1][(size_t) (1 + k)] * step.preNoiseGain;
         }
 
         // 5. DC blocking

@@ -236,6 +236,8 @@ private:
     std::array<PdOscillator, 4> oscillators; // osc 1 L, osc 1 R, osc 2 L, osc 2 R
     std::array<SubOscillator, 2> subs;
     std::array<NoiseGenerator, 2> noise;
+    // Each side's draws of the current host step: post-routed, then the two 2x samples.
+    std::array<std::array<float, 3>, 2> noiseDraws {};
     std::array<DriveFilterChain, 2> chains;
     int mainChain = 0;
     std::array<FeedbackLoop, 2> feedback;

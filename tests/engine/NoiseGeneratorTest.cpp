@@ -6,6 +6,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -158,5 +159,54 @@ TEST (NoiseGenerator, LevelsStayBoundedAndUnknownColoursAreSilent)
         auto noise = makeNoise (colour);
         const auto out = render (noise, 1000);
         EXPECT_EQ (peak ({ out.data(), (int) out.size() }), 0.0f) << "colour " << colour;
+    }
+}
+
+// The two-generator block draw must give exactly the samples that nextSample gives,
+// for every colour pair and block length, and leave both generators where nextSample
+// would have: a later single draw continues the same sequence.
+TEST (NoiseGenerator, BlockDrawOfTwoMatchesSingleDrawsBitForBit)
+{
+    struct Case
+    {
+        int leftColour, rightColour;
+    };
+
+    const Case cases[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 0, 1 }, { 2, 1 }, { 3, 3 }, { 1, 3 } };
+
+    for (const auto& c : cases)
+    {
+        for (const int blockLength : { 1, 3, 8 })
+        {
+            SCOPED_TRACE (testing::Message() << "colours " << c.leftColour << "/" << c.rightColour << ", blocks of " << blockLength);
+
+            auto blockLeft = makeNoise (c.leftColour, leftSeed);
+            auto blockRight = makeNoise (c.rightColour, rightSeed);
+            auto singleLeft = makeNoise (c.leftColour, leftSeed);
+            auto singleRight = makeNoise (c.rightColour, rightSeed);
+
+            std::vector<float> l ((size_t) blockLength), r ((size_t) blockLength);
+            int mismatches = 0;
+
+            for (int block = 0; block < 3000 / blockLength; ++block)
+            {
+                NoiseGenerator::nextSamples (blockLeft, blockRight, l.data(), r.data(), blockLength);
+
+                for (int i = 0; i < blockLength; ++i)
+                {
+                    const float expectedLeft = singleLeft.nextSample();
+                    const float expectedRight = singleRight.nextSample();
+                    mismatches += std::memcmp (&expectedLeft, &l[(size_t) i], sizeof (float)) != 0;
+                    mismatches += std::memcmp (&expectedRight, &r[(size_t) i], sizeof (float)) != 0;
+                }
+            }
+
+            EXPECT_EQ (mismatches, 0);
+
+            const float nextLeft = blockLeft.nextSample(), expectedNextLeft = singleLeft.nextSample();
+            const float nextRight = blockRight.nextSample(), expectedNextRight = singleRight.nextSample();
+            EXPECT_EQ (std::memcmp (&nextLeft, &expectedNextLeft, sizeof (float)), 0);
+            EXPECT_EQ (std::memcmp (&nextRight, &expectedNextRight, sizeof (float)), 0);
+        }
     }
 }
