@@ -1035,9 +1035,13 @@ void SynthEngine::controlStep (int i) noexcept
                 chain->shapers[side].setGain (shaperGain);
     }
 
-    // 11. Filter
-    if (full || moved (bit (destCutoff) | bit (destFilterEnv) | bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch))
-        || (filterEnv != held.filterEnv && held.filterEnvWeight != 0.0f) || blending != filtersBlending)
+    // 11. Filter. The cutoff follows the envelope at most steps; the resonance and the
+    // phase model's settings are set again only when their own inputs moved.
+    const bool cutoffMoves = full || moved (bit (destCutoff) | bit (destFilterEnv))
+                             || (filterEnv != held.filterEnv && held.filterEnvWeight != 0.0f) || blending != filtersBlending;
+    const bool filterShapeMoves = full || moved (bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch)) || blending != filtersBlending;
+
+    if (cutoffMoves || filterShapeMoves)
     {
         const float cutoffBase = next (f_filterCutoff);
         const float envAmount = next (s_filterEnvAmount);
@@ -1059,11 +1063,17 @@ void SynthEngine::controlStep (int i) noexcept
             for (size_t side = 0; side < sides; ++side)
             {
                 auto& filter = chain->filters[side];
-                filter.setCutoff (cutoff);
-                filter.setResonance (resonance);
-                filter.setPhaseMix (phaseMix);
-                filter.setPhaseNotch (phaseNotch);
-                filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
+
+                if (cutoffMoves)
+                    filter.setCutoff (cutoff);
+
+                if (filterShapeMoves)
+                {
+                    filter.setResonance (resonance);
+                    filter.setPhaseMix (phaseMix);
+                    filter.setPhaseNotch (phaseNotch);
+                    filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
+                }
             }
         }
 
@@ -1382,8 +1392,9 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
 
             loop.capture (y[ch]);
 
-            // 10. Three-band drive
-            y[ch] = multiband[(size_t) ch].process (y[ch]);
+            // 10. Three-band drive (which passes its input through while it is off)
+            if (bandsOn)
+                y[ch] = multiband[(size_t) ch].process (y[ch]);
         }
 
         // 11. Voice output
