@@ -40,6 +40,7 @@ void PdOscillator::prepare (double rate)
 void PdOscillator::setWave (int newWave)
 {
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
+    plainSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::plainSampleFor<w()>; });
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
     updateLongPath();
@@ -76,31 +77,29 @@ float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next,
     return v;
 }
 
-float PdOscillator::nextPlainSample()
+template <int current>
+float PdOscillator::plainSampleFor (PdOscillator& osc)
 {
-    effectiveDcw = nextEffectiveDcw();
-    // One switch on the wave; the shape and the value are built for it inline.
-    const float v = withKnownPdWave (wave, [this] (auto w)
+    osc.effectiveDcw = osc.nextEffectiveDcw();
+    float v;
+    if constexpr (current == pdWavePwm)
     {
-        if constexpr (w() == pdWavePwm)
+        v = osc.pulseAt (osc.phase, osc.increment, true);
+    }
+    else
+    {
+        if (! (osc.effectiveDcw == osc.shapeDcw))
         {
-            return pulseAt (phase, increment, true);
+            osc.shapeDcw = osc.effectiveDcw;
+            // setWave and the long path leave shape built for this wave.
+            setPdWaveShapeDcw<current, true> (osc.shape, osc.effectiveDcw, shapeRatio);
         }
-        else
-        {
-            if (! (effectiveDcw == shapeDcw))
-            {
-                shapeDcw = effectiveDcw;
-                // setWave and the long path leave shape built for this wave.
-                setPdWaveShapeDcw<w(), true> (shape, effectiveDcw, shapeRatio);
-            }
-            return pdWaveValueFor<w(), true> (shape, phase);
-        }
-    });
+        v = pdWaveValueFor<current, true> (osc.shape, osc.phase);
+    }
 
-    const float out = heldOutput;
-    heldOutput = v * waveGain;
-    return advancePhase (out);
+    const float out = osc.heldOutput;
+    osc.heldOutput = v * osc.waveGain;
+    return osc.advancePhase (out);
 }
 
 template <int current>

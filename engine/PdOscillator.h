@@ -52,12 +52,14 @@ public:
     // The test for the long path is inline; the plain wave or pulse that almost
     // every sample is runs as one call that makes no calls of its own, so it keeps
     // its working values in registers. (Inlining all of it into the voice's loop
-    // made the compiler call the wave switch out of line and spill around it.)
+    // made the compiler call the wave switch out of line and spill around it.) That
+    // call is the current wave's own, picked by setWave, so no sample switches on
+    // the wave.
     float nextSample()
     {
         if (longPath || (syncSource != nullptr && syncSource->wrapped))
             return nextSampleWithExtras();
-        return nextPlainSample();
+        return plainSample (*this);
     }
 
     // The engine calls these every host sample, mostly with the value they already
@@ -111,7 +113,10 @@ private:
     // Sync steps, reset crossfades and morph; nextSample's own body is the plain
     // wave or pulse that almost every sample is.
     float nextSampleWithExtras();
-    float nextPlainSample();
+    // The plain sample of one wave; plainSample points at the current wave's.
+    template <int currentWave>
+    static float plainSampleFor (PdOscillator& osc);
+    using PlainSampleFunction = float (*) (PdOscillator&);
     // Morph on, without a sync step or a reset crossfade: the long path's usual sample.
     float nextMorphedSample();
     void updateLongPath() { longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0; }
@@ -193,6 +198,8 @@ private:
     float waveGain = 1.0f;
     float morphTargetGain = 1.0f;
     int wave = 0;
+    // A function, not an object, so a copied oscillator runs its own state.
+    PlainSampleFunction plainSample = nullptr;
     AdsrEnvelope dcwEnvelope;
     float pulseWidth = 0.5f;
     float morph = 0.0f;
