@@ -62,6 +62,24 @@ public:
         return plainSample (*this);
     }
 
+    // Two successive samples, bit for bit what two nextSample calls give, and the same
+    // state after them. The frequency and settings hold for both (they change once per
+    // host step), so a plain wave's two samples run in the lanes of one vector: one
+    // wave evaluation and at most one shape build for the pair. For a voice whose hard
+    // sync is off: with sync on, a partner's wrap must be read between the two samples,
+    // which only interleaved nextSample calls give. Sync steps, reset crossfades, morph
+    // and the pulse take two nextSample calls here.
+    void nextSamplePair (float& first, float& second)
+    {
+        if (longPath || syncSource != nullptr)
+        {
+            first = nextSample();
+            second = nextSample();
+            return;
+        }
+        pairSample (*this, first, second);
+    }
+
     // The engine calls these every host sample, mostly with the value they already
     // hold, so they are inline and an unchanged value costs a compare.
     void setFrequency (float hz)
@@ -117,6 +135,10 @@ private:
     template <int currentWave>
     static float plainSampleFor (PdOscillator& osc);
     using PlainSampleFunction = float (*) (PdOscillator&);
+    // The plain pair of one wave; pairSample points at the current wave's.
+    template <int currentWave>
+    static void pairSampleFor (PdOscillator& osc, float& first, float& second);
+    using PairSampleFunction = void (*) (PdOscillator&, float&, float&);
     // Morph on, without a sync step or a reset crossfade: the long path's usual sample.
     float nextMorphedSample();
     void updateLongPath() { longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0; }
@@ -200,6 +222,7 @@ private:
     int wave = 0;
     // A function, not an object, so a copied oscillator runs its own state.
     PlainSampleFunction plainSample = nullptr;
+    PairSampleFunction pairSample = nullptr;
     AdsrEnvelope dcwEnvelope;
     float pulseWidth = 0.5f;
     float morph = 0.0f;
