@@ -88,6 +88,65 @@ inline float fastSin2Pi (float x) noexcept
     return quarterSine (std::max (y, -0.5f - y));
 }
 
+#if defined(__SSE2__)
+// fastCos2PiWithinTurn, fastCos2PiNonNegative and fastSin2Pi on four values at once in
+// SSE2 lanes, each lane equal to the scalar call bit for bit: the same operations in the
+// same order, the scalar code's branches as selects (std::min (a, b) is minps (b, a),
+// std::max (a, b) maxps (b, a), which keep the scalar choice for equal values and NaN).
+// For the oscillator's two samples of one host step.
+namespace fastsine_lanes
+{
+inline __m128 select (__m128 mask, __m128 whenTrue, __m128 whenFalse) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, whenTrue), _mm_andnot_ps (mask, whenFalse));
+}
+
+inline __m128 quarterSine (__m128 y) noexcept
+{
+    const __m128 z = _mm_mul_ps (y, y);
+    __m128 s = _mm_set1_ps (39.536706066018203f);
+    s = _mm_sub_ps (_mm_mul_ps (s, z), _mm_set1_ps (76.549782293634767f));
+    s = _mm_add_ps (_mm_mul_ps (s, z), _mm_set1_ps (81.601004073263481f));
+    s = _mm_sub_ps (_mm_mul_ps (s, z), _mm_set1_ps (41.341655031416305f));
+    s = _mm_add_ps (_mm_mul_ps (s, z), _mm_set1_ps (6.2831851600894775f));
+    return _mm_mul_ps (s, y);
+}
+
+// The fraction of x by removing its whole turns toward zero, as (float) (int) x does
+// for |x| below 2^23.
+inline __m128 wholeTurnsRemoved (__m128 x) noexcept
+{
+    return _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)));
+}
+
+inline __m128 cos2PiWithinTurn (__m128 x) noexcept
+{
+    const __m128 b = _mm_min_ps (_mm_sub_ps (_mm_set1_ps (1.0f), x), x);
+    return quarterSine (_mm_sub_ps (_mm_set1_ps (0.25f), b));
+}
+
+inline __m128 cos2PiNonNegative (__m128 x) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 t = wholeTurnsRemoved (x);
+    const __m128 c = quarterSine (_mm_sub_ps (_mm_set1_ps (0.25f), _mm_min_ps (_mm_sub_ps (one, t), t)));
+    const __m128 inRange = _mm_cmplt_ps (x, _mm_set1_ps (fastsine_detail::wholeTurns));
+    return select (inRange, c, _mm_add_ps (_mm_sub_ps (x, x), one));
+}
+
+inline __m128 sin2Pi (__m128 x) noexcept
+{
+    const __m128 half = _mm_set1_ps (0.5f), minusHalf = _mm_set1_ps (-0.5f), one = _mm_set1_ps (1.0f);
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    __m128 t = wholeTurnsRemoved (x);
+    t = select (_mm_cmpgt_ps (t, half), _mm_sub_ps (t, one), select (_mm_cmplt_ps (t, minusHalf), _mm_add_ps (t, one), t));
+    const __m128 y = _mm_min_ps (_mm_sub_ps (half, t), t);
+    const __m128 s = quarterSine (_mm_max_ps (_mm_sub_ps (minusHalf, y), y));
+    return select (_mm_cmplt_ps (magnitude, _mm_set1_ps (fastsine_detail::wholeTurns)), s, _mm_sub_ps (x, x));
+}
+} // namespace fastsine_lanes
+#endif
+
 // sin for the effects' LFOs (the modulation effects' sweep, the plate reverb's tank
 // modulation), whose phases lie within 0 .. 3 pi: reduction to -pi .. pi in double, a
 // reflection to -pi/2 .. pi/2 and an odd degree-11 polynomial (least-squares Chebyshev

@@ -40,6 +40,8 @@ void PdOscillator::prepare (double rate)
 void PdOscillator::setWave (int newWave)
 {
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
+    plainSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::plainSampleFor<w()>; });
+    pairSample = withKnownPdWave (wave, [] (auto w) -> PairSampleFunction { return &PdOscillator::pairSampleFor<w()>; });
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
     updateLongPath();
@@ -76,31 +78,70 @@ float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next,
     return v;
 }
 
-float PdOscillator::nextPlainSample()
+template <int current>
+float PdOscillator::plainSampleFor (PdOscillator& osc)
 {
-    effectiveDcw = nextEffectiveDcw();
-    // One switch on the wave; the shape and the value are built for it inline.
-    const float v = withKnownPdWave (wave, [this] (auto w)
+    osc.effectiveDcw = osc.nextEffectiveDcw();
+    float v;
+    if constexpr (current == pdWavePwm)
     {
-        if constexpr (w() == pdWavePwm)
+        v = osc.pulseAt (osc.phase, osc.increment, true);
+    }
+    else
+    {
+        if (! (osc.effectiveDcw == osc.shapeDcw))
         {
-            return pulseAt (phase, increment, true);
+            osc.shapeDcw = osc.effectiveDcw;
+            // setWave and the long path leave shape built for this wave.
+            setPdWaveShapeDcw<current, true> (osc.shape, osc.effectiveDcw, shapeRatio);
+        }
+        v = pdWaveValueFor<current, true> (osc.shape, osc.phase);
+    }
+
+    const float out = osc.heldOutput;
+    osc.heldOutput = v * osc.waveGain;
+    return osc.advancePhase (out);
+}
+
+template <int current>
+void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second)
+{
+#if defined(__SSE2__)
+    if constexpr (current != pdWavePwm)
+    {
+        // The scalar steps of both samples in their order: two DCW envelope steps and
+        // two phase advances (which leave the wrap flag and fraction of the second).
+        const float d1 = osc.nextEffectiveDcw();
+        const float d2 = osc.nextEffectiveDcw();
+        const float p1 = osc.phase;
+        first = osc.advancePhase (osc.heldOutput);
+        const float p2 = osc.phase;
+        osc.advancePhase (0.0f);
+        osc.effectiveDcw = d2;
+
+        // The first sample would use the kept shape when d1 matches it, else build one
+        // for d1; building it afresh gives the same fields, so only a pair that keeps
+        // the DCW for both samples may skip the build.
+        PdWaveShapeLanes lanes;
+        if (d1 == osc.shapeDcw && d2 == osc.shapeDcw)
+        {
+            lanes = PdWaveShapeLanes::broadcast (osc.shape);
         }
         else
         {
-            if (! (effectiveDcw == shapeDcw))
-            {
-                shapeDcw = effectiveDcw;
-                // setWave and the long path leave shape built for this wave.
-                setPdWaveShapeDcw<w(), true> (shape, effectiveDcw, shapeRatio);
-            }
-            return pdWaveValueFor<w(), true> (shape, phase);
+            setPdWaveShapeDcwLanes<current> (lanes, _mm_set_ps (d2, d1, d2, d1), shapeRatio);
+            lanes.storeLaneOne<current> (osc.shape);
+            osc.shapeDcw = d2;
         }
-    });
 
-    const float out = heldOutput;
-    heldOutput = v * waveGain;
-    return advancePhase (out);
+        const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, _mm_set_ps (p2, p1, p2, p1)), _mm_set1_ps (osc.waveGain));
+        second = _mm_cvtss_f32 (v);
+        osc.heldOutput = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+        return;
+    }
+#endif
+    first = plainSampleFor<current> (osc);
+    second = plainSampleFor<current> (osc);
 }
 
 template <int current>

@@ -52,12 +52,32 @@ public:
     // The test for the long path is inline; the plain wave or pulse that almost
     // every sample is runs as one call that makes no calls of its own, so it keeps
     // its working values in registers. (Inlining all of it into the voice's loop
-    // made the compiler call the wave switch out of line and spill around it.)
+    // made the compiler call the wave switch out of line and spill around it.) That
+    // call is the current wave's own, picked by setWave, so no sample switches on
+    // the wave.
     float nextSample()
     {
         if (longPath || (syncSource != nullptr && syncSource->wrapped))
             return nextSampleWithExtras();
-        return nextPlainSample();
+        return plainSample (*this);
+    }
+
+    // Two successive samples, bit for bit what two nextSample calls give, and the same
+    // state after them. The frequency and settings hold for both (they change once per
+    // host step), so a plain wave's two samples run in the lanes of one vector: one
+    // wave evaluation and at most one shape build for the pair. For a voice whose hard
+    // sync is off: with sync on, a partner's wrap must be read between the two samples,
+    // which only interleaved nextSample calls give. Sync steps, reset crossfades, morph
+    // and the pulse take two nextSample calls here.
+    void nextSamplePair (float& first, float& second)
+    {
+        if (longPath || syncSource != nullptr)
+        {
+            first = nextSample();
+            second = nextSample();
+            return;
+        }
+        pairSample (*this, first, second);
     }
 
     // The engine calls these every host sample, mostly with the value they already
@@ -111,7 +131,14 @@ private:
     // Sync steps, reset crossfades and morph; nextSample's own body is the plain
     // wave or pulse that almost every sample is.
     float nextSampleWithExtras();
-    float nextPlainSample();
+    // The plain sample of one wave; plainSample points at the current wave's.
+    template <int currentWave>
+    static float plainSampleFor (PdOscillator& osc);
+    using PlainSampleFunction = float (*) (PdOscillator&);
+    // The plain pair of one wave; pairSample points at the current wave's.
+    template <int currentWave>
+    static void pairSampleFor (PdOscillator& osc, float& first, float& second);
+    using PairSampleFunction = void (*) (PdOscillator&, float&, float&);
     // Morph on, without a sync step or a reset crossfade: the long path's usual sample.
     float nextMorphedSample();
     void updateLongPath() { longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0; }
@@ -193,6 +220,9 @@ private:
     float waveGain = 1.0f;
     float morphTargetGain = 1.0f;
     int wave = 0;
+    // A function, not an object, so a copied oscillator runs its own state.
+    PlainSampleFunction plainSample = nullptr;
+    PairSampleFunction pairSample = nullptr;
     AdsrEnvelope dcwEnvelope;
     float pulseWidth = 0.5f;
     float morph = 0.0f;

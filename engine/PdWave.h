@@ -192,6 +192,145 @@ inline float pdWaveValueFor (const PdWaveShape& s, float p)
     }
 }
 
+#if defined(__SSE2__)
+// setPdWaveShapeDcw<wave, true> and pdWaveValueFor<wave, true> on four DCWs and phases
+// at once in SSE2 lanes, each lane equal to the scalar call bit for bit (the same
+// operations in the same order; FastSine.h's lane notes say how the branches and
+// min / max keep their choices). An oscillator's two samples of one host step run in
+// two of the lanes. The phases lie within 0 .. 1 and the DCWs within 0 .. 1, as for
+// the scalar calls with their flags set; pwm has no lane form (the oscillator draws its
+// own pulse).
+struct PdWaveShapeLanes
+{
+    __m128 slope, slope2, knee, windows;
+
+    static PdWaveShapeLanes broadcast (const PdWaveShape& s)
+    {
+        return { _mm_set1_ps (s.slope), _mm_set1_ps (s.slope2), _mm_set1_ps (s.knee), _mm_set1_ps (s.windows) };
+    }
+
+    // Writes lane 1's fields that the wave uses into s.
+    template <int wave>
+    void storeLaneOne (PdWaveShape& s) const
+    {
+        const auto laneOne = [] (__m128 x) { return _mm_cvtss_f32 (_mm_shuffle_ps (x, x, 1)); };
+        if constexpr (wave == 0 || wave == 3)
+        {
+            s.slope = laneOne (slope);
+            s.slope2 = laneOne (slope2);
+        }
+        else if constexpr (wave == 1 || wave == 2)
+            s.slope = laneOne (slope);
+        else if constexpr (wave == 4)
+            s.knee = laneOne (knee);
+        else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
+            s.windows = laneOne (windows);
+    }
+};
+
+template <int wave>
+inline void setPdWaveShapeDcwLanes (PdWaveShapeLanes& s, __m128 d, float ratio)
+{
+    static_assert (wave >= 0 && wave <= 9 && wave != pdWavePwm, "no lane form");
+    const __m128 half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f);
+    const auto knee = [d, half] (float a) { return _mm_max_ps (_mm_set1_ps (0.01f), _mm_sub_ps (half, _mm_mul_ps (_mm_set1_ps (a), d))); };
+    const auto bend = [&s, half, one] (__m128 k)
+    {
+        const __m128 rise = _mm_sub_ps (half, k);
+        s.slope = _mm_div_ps (rise, _mm_sub_ps (one, k));
+        s.slope2 = _mm_div_ps (rise, k);
+    };
+
+    if constexpr (wave == 0)
+    {
+        bend (knee (0.5f));
+    }
+    else if constexpr (wave == 1)
+    {
+        const __m128d low = _mm_sqrt_pd (_mm_sqrt_pd (_mm_cvtps_pd (d)));
+        const __m128d high = _mm_sqrt_pd (_mm_sqrt_pd (_mm_cvtps_pd (_mm_movehl_ps (d, d))));
+        const __m128 r = _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+        const __m128 c = _mm_min_ps (_mm_set1_ps (0.999f), r);
+        s.slope = _mm_div_ps (c, _mm_sub_ps (one, c));
+    }
+    else if constexpr (wave == 2)
+    {
+        const __m128 c = _mm_min_ps (_mm_set1_ps (0.99f), d);
+        s.slope = _mm_div_ps (c, _mm_sub_ps (one, c));
+    }
+    else if constexpr (wave == 3)
+    {
+        bend (knee (0.49f));
+    }
+    else if constexpr (wave == 4)
+    {
+        s.knee = knee (0.5f);
+    }
+    else
+    {
+        s.windows = _mm_max_ps (one, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (ratio - 1.0f), d), one));
+    }
+}
+
+template <int wave>
+inline __m128 pdWaveValueLanes (const PdWaveShapeLanes& s, __m128 p)
+{
+    static_assert (wave >= 0 && wave <= 9 && wave != pdWavePwm, "no lane form");
+    using namespace fastsine_lanes;
+    const __m128 half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+    const __m128 oneMinusP = _mm_sub_ps (one, p);
+    const __m128 firstHalf = _mm_cmplt_ps (p, half);
+
+    if constexpr (wave == 0)
+    {
+        return cos2PiWithinTurn (_mm_add_ps (p, _mm_min_ps (_mm_mul_ps (s.slope2, p), _mm_mul_ps (s.slope, oneMinusP))));
+    }
+    else if constexpr (wave == 1)
+    {
+        // 2p + 1 lies within 1 .. 3, where truncation is floor.
+        const __m128 x = _mm_add_ps (_mm_mul_ps (two, p), one);
+        const __m128 u = _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)));
+        const __m128 h = _mm_andnot_ps (firstHalf, one);
+        const __m128 bent = _mm_sub_ps (u, _mm_min_ps (u, _mm_mul_ps (s.slope, _mm_sub_ps (one, u))));
+        return cos2PiWithinTurn (_mm_mul_ps (half, _mm_add_ps (bent, h)));
+    }
+    else if constexpr (wave == 2)
+    {
+        return cos2PiWithinTurn (_mm_sub_ps (p, _mm_min_ps (p, _mm_mul_ps (s.slope, oneMinusP))));
+    }
+    else if constexpr (wave == 3)
+    {
+        return cos2PiNonNegative (_mm_mul_ps (two, _mm_add_ps (p, _mm_min_ps (_mm_mul_ps (s.slope2, p), _mm_mul_ps (s.slope, oneMinusP)))));
+    }
+    else if constexpr (wave == 4)
+    {
+        const __m128 late = _mm_min_ps (one, _mm_add_ps (_mm_div_ps (_mm_mul_ps (_mm_sub_ps (p, half), half), s.knee), half));
+        return cos2PiWithinTurn (select (firstHalf, p, late));
+    }
+    else if constexpr (wave == 5)
+    {
+        const __m128 c = cos2PiNonNegative (_mm_mul_ps (s.windows, p));
+        return _mm_sub_ps (one, _mm_mul_ps (_mm_sub_ps (one, c), oneMinusP));
+    }
+    else if constexpr (wave == 6)
+    {
+        const __m128 c = cos2PiNonNegative (_mm_mul_ps (s.windows, p));
+        const __m128 w = select (firstHalf, _mm_mul_ps (two, p), _mm_sub_ps (two, _mm_mul_ps (two, p)));
+        return _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (two, w), _mm_add_ps (_mm_mul_ps (half, c), half)), one);
+    }
+    else if constexpr (wave == 7)
+    {
+        return _mm_mul_ps (sin2Pi (_mm_mul_ps (s.windows, p)), _mm_min_ps (one, _mm_mul_ps (two, oneMinusP)));
+    }
+    else
+    {
+        const __m128 c = cos2PiNonNegative (_mm_mul_ps (s.windows, p));
+        const __m128 w = select (firstHalf, _mm_sub_ps (one, _mm_mul_ps (two, p)), _mm_sub_ps (_mm_mul_ps (two, p), one));
+        return _mm_mul_ps (c, w);
+    }
+}
+#endif
+
 // Calls f with a wave already known to lie within 0 .. 9 (an oscillator's, which
 // setWave bounds) as a compile-time constant (std::integral_constant): no range test
 // before the jump.

@@ -53,7 +53,7 @@ void oscillatorPair (benchmark::State& state)
 // One oscillator as the engine drives it: every setter called each host sample with
 // the value it already holds, no sync. The DCW either holds its sustain (movingDcw 0)
 // or moves every sample through a 4 s attack, restarted every 0.5 s of audio (1).
-void runAsDriven (benchmark::State& state, int wave, bool movingDcw, float morph)
+void runAsDriven (benchmark::State& state, int wave, bool movingDcw, float morph, bool inPairs = false)
 {
     PdOscillator osc;
     osc.prepare (voiceRate);
@@ -77,8 +77,17 @@ void runAsDriven (benchmark::State& state, int wave, bool movingDcw, float morph
             osc.setDcwDepth (0.8f);
             osc.setMorph (morph);
             osc.setPulseWidth (0.5f);
-            for (int k = 0; k < 2; ++k)
-                sum += osc.nextSample();
+            if (inPairs)
+            {
+                float first, second;
+                osc.nextSamplePair (first, second);
+                sum += first + second;
+            }
+            else
+            {
+                for (int k = 0; k < 2; ++k)
+                    sum += osc.nextSample();
+            }
         }
         benchmark::DoNotOptimize (sum);
     }
@@ -88,6 +97,12 @@ void runAsDriven (benchmark::State& state, int wave, bool movingDcw, float morph
 void oscillatorAsDriven (benchmark::State& state)
 {
     runAsDriven (state, (int) state.range (0), state.range (1) != 0, 0.0f);
+}
+
+// The same with the host step's two samples from one nextSamplePair call.
+void oscillatorAsDrivenInPairs (benchmark::State& state)
+{
+    runAsDriven (state, (int) state.range (0), state.range (1) != 0, 0.0f, true);
 }
 
 // The same with morph at 0.3, which blends in the next wave in the list.
@@ -185,6 +200,7 @@ void waveFunction (benchmark::State& state)
 // Waves 0 saw, 5 the first resonant wave, 8 pulse width modulation.
 BENCHMARK (oscillatorPair)->Name ("PdOscillator/pairWithSync")->ArgName ("wave")->Arg (0)->Arg (5)->Arg (8);
 BENCHMARK (oscillatorAsDriven)->Name ("PdOscillator/asDriven")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 1, 5 }, { 0, 1 } });
+BENCHMARK (oscillatorAsDrivenInPairs)->Name ("PdOscillator/asDrivenInPairs")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 1, 5 }, { 0, 1 } });
 BENCHMARK (oscillatorMorphed)->Name ("PdOscillator/morphed")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 6 }, { 0, 1 } });
 BENCHMARK (envelope)->Name ("Envelope")->ArgName ("own")->Arg (0)->Arg (1);
 BENCHMARK (subOscillator)->Name ("SubOscillator")->ArgName ("mode")->Arg (0)->Arg (1);

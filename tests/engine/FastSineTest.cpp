@@ -228,3 +228,57 @@ TEST (FastSinDouble, FallsBackBeyondItsRangeAndKeepsNaN)
     EXPECT_EQ (fastCosDouble (0.0), 1.0);
     EXPECT_EQ (fastSinDouble (0.0), 0.0);
 }
+
+#if defined(__SSE2__)
+// The lane forms must give each scalar call's bits in every lane: every 61st float of
+// the ranges their callers use (0 .. 1 for the within-turn cosine, 0 .. 64 for the
+// others, negative turns for the sine), the folds, whole turns and non-finite input.
+TEST (FastSine, LanesGiveTheScalarCallsBitForBit)
+{
+    std::vector<float> xs;
+    for (std::uint32_t b = 0; b <= bitsOf (64.0f); b += 61)
+        xs.push_back (floatFromBits (b));
+    for (float centre : { 0.25f, 0.5f, 0.75f, 1.0f, 2.0f, 16.0f })
+    {
+        float down = centre, up = centre;
+        for (int i = 0; i < 1000; ++i, down = std::nextafter (down, 0.0f), up = std::nextafter (up, 100.0f))
+        {
+            xs.push_back (down);
+            xs.push_back (up);
+        }
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float x : { 8388608.0f, 1.0e9f, std::numeric_limits<float>::max(), inf, std::numeric_limits<float>::quiet_NaN() })
+        xs.push_back (x);
+    while (xs.size() % 4 != 0)
+        xs.push_back (0.5f);
+
+    const auto lane = [] (__m128 v, int i)
+    {
+        float f[4];
+        _mm_storeu_ps (f, v);
+        return f[i];
+    };
+    // NaN results need only stay NaN.
+    const auto same = [] (float a, float b) { return bitsOf (a) == bitsOf (b) || (std::isnan (a) && std::isnan (b)); };
+
+    int withinTurn = 0, nonNegative = 0, sine = 0;
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (xs.data() + i);
+        const __m128 negated = _mm_xor_ps (x, _mm_set1_ps (-0.0f));
+        for (int k = 0; k < 4; ++k)
+        {
+            const float v = xs[i + (size_t) k];
+            if (v <= 1.0f)
+                withinTurn += ! same (lane (fastsine_lanes::cos2PiWithinTurn (x), k), fastCos2PiWithinTurn (v));
+            nonNegative += ! same (lane (fastsine_lanes::cos2PiNonNegative (x), k), fastCos2PiNonNegative (v));
+            sine += ! same (lane (fastsine_lanes::sin2Pi (x), k), fastSin2Pi (v));
+            sine += ! same (lane (fastsine_lanes::sin2Pi (negated), k), fastSin2Pi (-v));
+        }
+    }
+    EXPECT_EQ (withinTurn, 0);
+    EXPECT_EQ (nonNegative, 0);
+    EXPECT_EQ (sine, 0);
+}
+#endif

@@ -7,6 +7,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -447,5 +449,96 @@ TEST (PdOscillator, EverySampleIsTheWaveAtItsOwnPhaseAndDcw)
         }
         EXPECT_LT (worst, 1.0e-6f) << "wave " << wave;
         EXPECT_EQ (osc.getEffectiveDcw(), 0.0f) << "wave " << wave << ": the pitch limit did not apply";
+    }
+}
+
+// nextSamplePair must give what two nextSample calls give, bit for bit, and leave the
+// same state: for every wave, through moving and held DCW envelopes, pitch steps (one
+// past the DCW limit, one negative), pulse-width and wave changes, morph on and off,
+// phase-reset crossfades and hard sync (the pair then takes two samples itself).
+TEST (PdOscillator, PairEqualsTwoSamplesBitForBit)
+{
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+    {
+        // [0] runs pairs, [1] single samples; each slave is synced to its own master.
+        PdOscillator master[2];
+        PdOscillator slave[2] { PdOscillator (&master[0]), PdOscillator (&master[1]) };
+        for (int k = 0; k < 2; ++k)
+        {
+            for (auto* osc : { &master[k], &slave[k] })
+            {
+                configure (*osc, wave, 0.85f, 180.0f, 0.3f);
+                osc->getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.5f, 0.01f });
+                osc->getDcwEnvelope().noteOn();
+            }
+            slave[k].setFrequency (431.0f);
+        }
+
+        int mismatches = 0;
+        for (int step = 0; step < 12000; ++step)
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                auto& m = master[k];
+                auto& s = slave[k];
+                if (step % 97 == 0)
+                    m.setFrequency (150.0f + (float) ((step * 37) % 900));
+                if (step == 3000)
+                    m.setFrequency (2400.0f); // above the DCW limit
+                if (step == 3500)
+                    m.setFrequency (-330.0f);
+                if (step == 4000)
+                    m.getDcwEnvelope().noteOff();
+                if (step == 4600)
+                    m.getDcwEnvelope().noteOn();
+                if (step % 53 == 0)
+                    m.setPulseWidth (0.1f + (float) ((step / 53) % 8) * 0.1f);
+                if (step == 5000)
+                    m.setMorph (0.4f);
+                if (step == 5600)
+                    m.setMorph (0.0f);
+                if (step == 6000 || step == 9001)
+                {
+                    m.resetPhase (0.25f);
+                    s.resetPhase (0.0f);
+                }
+                if (step == 7000)
+                {
+                    m.setWave ((wave + 3) % pdWaveCount);
+                    s.setSyncEnabled (true);
+                }
+                if (step == 8000)
+                    s.setSyncEnabled (false);
+                if (step == 10000)
+                    m.setWave (wave);
+            }
+
+            float a[2], b[2];
+            master[0].nextSamplePair (a[0], a[1]);
+            slave[0].nextSamplePair (b[0], b[1]);
+            float c[2], d[2];
+            c[0] = master[1].nextSample();
+            c[1] = master[1].nextSample();
+            d[0] = slave[1].nextSample();
+            d[1] = slave[1].nextSample();
+
+            for (int i = 0; i < 2; ++i)
+                mismatches += bits (a[i]) != bits (c[i]) || bits (b[i]) != bits (d[i]);
+            const PdOscillator* pair[2] = { &master[0], &slave[0] };
+            const PdOscillator* single[2] = { &master[1], &slave[1] };
+            for (int j = 0; j < 2; ++j)
+                mismatches += bits (pair[j]->getPhase()) != bits (single[j]->getPhase())
+                              || pair[j]->hasWrapped() != single[j]->hasWrapped()
+                              || bits (pair[j]->getWrapFraction()) != bits (single[j]->getWrapFraction())
+                              || bits (pair[j]->getEffectiveDcw()) != bits (single[j]->getEffectiveDcw());
+        }
+        EXPECT_EQ (mismatches, 0) << "wave " << wave;
     }
 }

@@ -3,7 +3,10 @@
 #include "engine/PdWave.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -131,3 +134,61 @@ TEST (PdWave, SquareRootIsTheLibrarysBitForBit)
     EXPECT_EQ (pdwave_detail::squareRoot (0.0), 0.0);
     EXPECT_EQ (pdwave_detail::squareRoot (1.0), 1.0);
 }
+
+#if defined(__SSE2__)
+// The lane forms of the shape and the value must give the scalar calls' bits in every
+// lane, for every wave that has them, over a dense grid of DCWs (with the knees' and
+// clamps' corners) and phases (with the half-turn and the ends).
+TEST (PdWave, LanesGiveTheScalarShapeAndValueBitForBit)
+{
+    std::vector<float> dcws { 0.0f, 1.0f, 0.98f, 0.99f, 0.999f, std::nextafter (0.99f, 1.0f), std::nextafter (0.98f, 0.0f) };
+    for (int i = 1; i < 1000; ++i)
+        dcws.push_back ((float) i / 1000.0f + 0.0000371f);
+    std::vector<float> phases { 0.0f, 0.5f, std::nextafter (0.5f, 0.0f), std::nextafter (1.0f, 0.0f), 0.25f, 0.75f };
+    for (int i = 1; i < 3000; ++i)
+        phases.push_back ((float) i / 3000.0f + 0.0000123f);
+
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+
+    int mismatches = 0;
+    const auto check = [&] (auto w)
+    {
+        constexpr int wave = w();
+        if constexpr (wave != pdWavePwm)
+        {
+            for (size_t di = 0; di + 1 < dcws.size(); di += 2)
+            {
+                const float d0 = dcws[di], d1 = dcws[di + 1];
+                PdWaveShapeLanes lanes = PdWaveShapeLanes::broadcast (makePdWaveShapeFor<wave> (0.3f, 16.0f));
+                setPdWaveShapeDcwLanes<wave> (lanes, _mm_set_ps (d1, d0, d1, d0), 16.0f);
+                PdWaveShape laneOne = makePdWaveShapeFor<wave> (0.3f, 16.0f);
+                lanes.storeLaneOne<wave> (laneOne);
+                const PdWaveShape s0 = makePdWaveShapeFor<wave> (d0, 16.0f);
+                const PdWaveShape s1 = makePdWaveShapeFor<wave> (d1, 16.0f);
+                mismatches += bits (laneOne.slope) != bits (s1.slope) || bits (laneOne.slope2) != bits (s1.slope2)
+                              || bits (laneOne.knee) != bits (s1.knee) || bits (laneOne.windows) != bits (s1.windows);
+
+                for (size_t pi = (di * 7) % 60; pi + 1 < phases.size(); pi += 60)
+                {
+                    const float p0 = phases[pi], p1 = phases[pi + 1];
+                    float v[4];
+                    _mm_storeu_ps (v, pdWaveValueLanes<wave> (lanes, _mm_set_ps (p0, p1, p1, p0)));
+                    mismatches += bits (v[0]) != bits (pdWaveValueFor<wave, true> (s0, p0));
+                    mismatches += bits (v[1]) != bits (pdWaveValueFor<wave, true> (s1, p1));
+                    mismatches += bits (v[2]) != bits (pdWaveValueFor<wave, true> (s0, p1));
+                    mismatches += bits (v[3]) != bits (pdWaveValueFor<wave, true> (s1, p0));
+                }
+            }
+        }
+        return 0;
+    };
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+        withKnownPdWave (wave, check);
+    EXPECT_EQ (mismatches, 0);
+}
+#endif
