@@ -124,6 +124,26 @@ void MultiModelFilter::setCutoff (float hz)
     allpassStale = true;
 }
 
+void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz)
+{
+    left.setCutoff (hz);
+    if (right.sampleRate != left.sampleRate)
+    {
+        right.setCutoff (hz);
+        return;
+    }
+    if (right.cutoffHz == left.cutoffHz)
+        return;
+
+    right.cutoffHz = left.cutoffHz;
+    right.g = left.g;
+    std::copy (std::begin (left.stagePowers), std::end (left.stagePowers), std::begin (right.stagePowers));
+    right.stateWeight = left.stateWeight;
+    right.feedbackNorm = left.feedbackNorm;
+    right.allpass.cutoff = left.allpass.cutoff;
+    right.allpassStale = true;
+}
+
 void MultiModelFilter::setResonance (float resonance)
 {
     const float r = std::clamp (resonance, 0.0f, 1.0f);

@@ -60,6 +60,10 @@ public:
     // when the clamped value changes, the phase cascade's only while that model runs.
     void setCutoff (float hz);
 
+    // setCutoff (hz) on both filters. The right one takes the left one's coefficients
+    // when both run at the same rate, instead of working out the same tangent again.
+    static void setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz);
+
     // Resonance 0 .. 1 as the voice maps it: ladder k = 3.95 r, diode k = 4.2 r, state
     // k = 0.95 r, phase feedback = 0.95 r.
     void setResonance (float resonance);

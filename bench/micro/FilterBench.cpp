@@ -107,3 +107,39 @@ BENCHMARK (filterSides)
     ->ArgNames ({ "model", "paired" })
     ->ArgsProduct ({ { MultiModelFilter::ladder, MultiModelFilter::diode, MultiModelFilter::state, MultiModelFilter::phase },
                      { 0, 1 } });
+
+namespace
+{
+// The cutoff step on parted sides: one new cutoff for both filters per host sample.
+// "paired" 0 makes two setCutoff calls, 1 one setCutoffPair.
+void cutoffSides (benchmark::State& state)
+{
+    const bool paired = state.range (0) != 0;
+    MultiModelFilter left, right;
+    left.prepare (voiceRate);
+    right.prepare (voiceRate);
+
+    float sweep = 0.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < hostBlock; ++i)
+        {
+            sweep = sweep < 1.0f ? sweep + 1.0e-4f : 0.0f;
+            const float cutoff = 200.0f + 6000.0f * sweep * sweep;
+            if (paired)
+            {
+                MultiModelFilter::setCutoffPair (left, right, cutoff);
+            }
+            else
+            {
+                left.setCutoff (cutoff);
+                right.setCutoff (cutoff);
+            }
+        }
+        benchmark::DoNotOptimize (left.g + right.g);
+    }
+    state.SetItemsProcessed (state.iterations() * hostBlock);
+}
+} // namespace
+
+BENCHMARK (cutoffSides)->Name ("MultiModelFilterCutoffSides")->ArgNames ({ "paired" })->Arg (0)->Arg (1);
