@@ -7,6 +7,10 @@
 #include <cmath>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -109,15 +113,35 @@ void MultiModelFilter::setCutoff (float hz)
 
     cutoffHz = c;
     g = (float) fastTan (pi * c / sampleRate);
-    stageGain = g / (1.0f + g);
-    stageGain2 = stageGain * stageGain;
-    stageGain3 = stageGain2 * stageGain;
-    stageGain4 = stageGain2 * stageGain2;
-    stateWeight = 1.0f - stageGain;
+    stagePowers[0] = g / (1.0f + g);
+    stagePowers[1] = stagePowers[0] * stagePowers[0];
+    stagePowers[2] = stagePowers[1] * stagePowers[0];
+    stagePowers[3] = stagePowers[1] * stagePowers[1];
+    stateWeight = 1.0f - stagePowers[0];
     feedbackNorm = 1.0f / (1.0f + g);
 
     allpass.cutoff = c;
     allpassStale = true;
+}
+
+void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz)
+{
+    left.setCutoff (hz);
+    if (right.sampleRate != left.sampleRate)
+    {
+        right.setCutoff (hz);
+        return;
+    }
+    if (right.cutoffHz == left.cutoffHz)
+        return;
+
+    right.cutoffHz = left.cutoffHz;
+    right.g = left.g;
+    std::copy (std::begin (left.stagePowers), std::end (left.stagePowers), std::begin (right.stagePowers));
+    right.stateWeight = left.stateWeight;
+    right.feedbackNorm = left.feedbackNorm;
+    right.allpass.cutoff = left.allpass.cutoff;
+    right.allpassStale = true;
 }
 
 void MultiModelFilter::setResonance (float resonance)
@@ -159,7 +183,7 @@ void MultiModelFilter::snapModel (int newModel)
 
 float MultiModelFilter::stateSum (const LowpassModel& m) const
 {
-    return (stageGain3 * m.s[0] + stageGain2 * m.s[1] + stageGain * m.s[2] + m.s[3]) * feedbackNorm;
+    return (stagePowers[2] * m.s[0] + stagePowers[1] * m.s[1] + stagePowers[0] * m.s[2] + m.s[3]) * feedbackNorm;
 }
 
 template <bool sumGiven>
@@ -176,14 +200,14 @@ float MultiModelFilter::runStages (LowpassModel& m, float v, float S)
     const float h = stateWeight;
     const float s0 = m.s[0], s1 = m.s[1], s2 = m.s[2], s3 = m.s[3];
     const float c1 = h * s0;
-    const float c2 = stageGain * c1 + h * s1;
-    const float c3 = stageGain * c2 + h * s2;
-    const float y1 = stageGain * v + c1;
-    const float y2 = stageGain2 * v + c2;
-    const float y3 = stageGain3 * v + c3;
+    const float c2 = stagePowers[0] * c1 + h * s1;
+    const float c3 = stagePowers[0] * c2 + h * s2;
+    const float y1 = stagePowers[0] * v + c1;
+    const float y2 = stagePowers[1] * v + c2;
+    const float y3 = stagePowers[2] * v + c3;
     // The state model has no S of its own; the chain gives it in two operations.
-    const float c4 = sumGiven ? S : stageGain * c3 + h * s3;
-    const float y4 = stageGain4 * v + c4;
+    const float c4 = sumGiven ? S : stagePowers[0] * c3 + h * s3;
+    const float y4 = stagePowers[3] * v + c4;
     // The trapezoidal integrators' new states, 2 y - s.
     m.s[0] = 2.0f * y1 - s0;
     m.s[1] = 2.0f * y2 - s1;
@@ -259,6 +283,177 @@ float MultiModelFilter::process (float x)
     // Every model ends in a tail call: no frame, no register saves.
     return processModel (model, x);
 }
+
+#if defined(__SSE2__)
+namespace
+{
+// Lane 0 holds the left filter's value, lane 1 the right one's. Lanes 2 and 3 carry
+// whatever the loads and constants bring (NaN included) and never reach lanes 0 and 1.
+inline __m128 lanes (float l, float r) noexcept { return _mm_unpacklo_ps (_mm_set_ss (l), _mm_set_ss (r)); }
+
+inline void split (__m128 v, float& l, float& r) noexcept
+{
+    l = _mm_cvtss_f32 (v);
+    r = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
+// Four consecutive floats of each side, as four lane pairs.
+struct Quad
+{
+    __m128 v[4];
+};
+
+inline Quad loadQuad (const float* l, const float* r) noexcept
+{
+    const __m128 a = _mm_loadu_ps (l), b = _mm_loadu_ps (r);
+    const __m128 lo = _mm_unpacklo_ps (a, b), hi = _mm_unpackhi_ps (a, b);
+    return { { lo, _mm_movehl_ps (lo, lo), hi, _mm_movehl_ps (hi, hi) } };
+}
+
+inline void storeQuad (const Quad& q, float* l, float* r) noexcept
+{
+    const __m128 a = _mm_unpacklo_ps (q.v[0], q.v[1]); // l0 l1 r0 r1
+    const __m128 b = _mm_unpacklo_ps (q.v[2], q.v[3]); // l2 l3 r2 r3
+    _mm_storeu_ps (l, _mm_movelh_ps (a, b));
+    _mm_storeu_ps (r, _mm_movehl_ps (b, a));
+}
+
+inline __m128 add (__m128 a, __m128 b) noexcept { return _mm_add_ps (a, b); }
+inline __m128 sub (__m128 a, __m128 b) noexcept { return _mm_sub_ps (a, b); }
+inline __m128 mul (__m128 a, __m128 b) noexcept { return _mm_mul_ps (a, b); }
+// A constant in lanes 0 and 1; see fastTanhTwoLanes for why not in all four.
+#define BRENNIX_ALL(v) (__m128 { v, v, 0.0f, 0.0f })
+} // namespace
+
+// The lane versions below repeat stateSum, runStages and the run functions operation
+// for operation; a change there must be made here too (MultiModelFilterTest compares
+// the two bit for bit).
+template <int modelToRun>
+void MultiModelFilter::runLowpassPair (MultiModelFilter& left, MultiModelFilter& right, float& l, float& r)
+{
+    const __m128 x = lanes (l, r);
+    auto& ml = left.lowpass[modelToRun];
+    auto& mr = right.lowpass[modelToRun];
+    const Quad s = loadQuad (ml.s, mr.s);
+    const Quad G = loadQuad (left.stagePowers, right.stagePowers);
+    const __m128 h = lanes (left.stateWeight, right.stateWeight);
+    const __m128 k = lanes (ml.k, mr.k);
+
+    __m128 S = _mm_setzero_ps();
+    __m128 v;
+    if constexpr (modelToRun == state)
+    {
+        v = sub (x, mul (k, fastTanhTwoLanes (s.v[3])));
+    }
+    else
+    {
+        S = mul (add (add (add (mul (G.v[2], s.v[0]), mul (G.v[1], s.v[1])), mul (G.v[0], s.v[2])), s.v[3]),
+                 lanes (left.feedbackNorm, right.feedbackNorm));
+        if constexpr (modelToRun == ladder)
+        {
+            v = sub (mul (lanes (left.ladderInputGain, right.ladderInputGain), x), mul (k, fastTanhTwoLanes (S)));
+        }
+        else
+        {
+            const __m128 rising = _mm_cmpge_ps (S, _mm_setzero_ps()); // false for NaN, as the scalar test
+            const __m128 arg = _mm_or_ps (_mm_and_ps (rising, S), _mm_andnot_ps (rising, _mm_div_ps (S, BRENNIX_ALL (0.85f))));
+            const __m128 t = fastTanhTwoLanes (arg);
+            const __m128 fb = _mm_or_ps (_mm_and_ps (rising, mul (k, t)), _mm_andnot_ps (rising, mul (mul (k, BRENNIX_ALL (0.85f)), t)));
+            v = sub (x, fb);
+        }
+    }
+
+    const __m128 c1 = mul (h, s.v[0]);
+    const __m128 c2 = add (mul (G.v[0], c1), mul (h, s.v[1]));
+    const __m128 c3 = add (mul (G.v[0], c2), mul (h, s.v[2]));
+    const __m128 y1 = add (mul (G.v[0], v), c1);
+    const __m128 y2 = add (mul (G.v[1], v), c2);
+    const __m128 y3 = add (mul (G.v[2], v), c3);
+    const __m128 c4 = modelToRun == state ? add (mul (G.v[0], c3), mul (h, s.v[3])) : S;
+    const __m128 y4 = add (mul (G.v[3], v), c4);
+    const __m128 two = BRENNIX_ALL (2.0f);
+    storeQuad ({ { sub (mul (two, y1), s.v[0]), sub (mul (two, y2), s.v[1]), sub (mul (two, y3), s.v[2]), sub (mul (two, y4), s.v[3]) } },
+               ml.s,
+               mr.s);
+
+    if constexpr (modelToRun == ladder)
+    {
+        split (y4, l, r);
+    }
+    else if constexpr (modelToRun == diode)
+    {
+        __m128 low = lanes (left.diodeLowpassState, right.diodeLowpassState);
+        low = add (low, mul (sub (y4, low), lanes (left.diodeLowpassCoefficient, right.diodeLowpassCoefficient)));
+        split (low, left.diodeLowpassState, right.diodeLowpassState);
+        split (mul (sub (y4, mul (BRENNIX_ALL (0.6f), low)), BRENNIX_ALL (0.95f)), l, r);
+    }
+    else
+    {
+        split (mul (BRENNIX_ALL (0.85f), y4), l, r);
+    }
+}
+
+void MultiModelFilter::runPhasePair (MultiModelFilter& left, MultiModelFilter& right, float& l, float& r)
+{
+    for (auto* f : { &left, &right })
+    {
+        if (f->allpassStale)
+        {
+            f->allpass.updateCoefficients();
+            f->allpassStale = false;
+        }
+    }
+
+    auto& a = left.allpass;
+    auto& b = right.allpass;
+    const __m128 x = lanes (l, r);
+    const Quad c = loadQuad (a.coefficients, b.coefficients);
+    const Quad z = loadQuad (a.states, b.states);
+    const __m128 c4 = lanes (a.coefficients[4], b.coefficients[4]), c5 = lanes (a.coefficients[5], b.coefficients[5]);
+    const __m128 z4 = lanes (a.states[4], b.states[4]), z5 = lanes (a.states[5], b.states[5]);
+    const __m128 coefficient[AllpassCascade::numStages] = { c.v[0], c.v[1], c.v[2], c.v[3], c4, c5 };
+    const __m128 stored[AllpassCascade::numStages] = { z.v[0], z.v[1], z.v[2], z.v[3], z4, z5 };
+    __m128 next[AllpassCascade::numStages];
+
+    __m128 in = sub (x, mul (lanes (a.feedback, b.feedback), lanes (a.lastOutput, b.lastOutput)));
+    for (int i = 0; i < AllpassCascade::numStages; ++i)
+    {
+        const __m128 out = sub (stored[i], mul (coefficient[i], in));
+        next[i] = add (mul (out, coefficient[i]), in);
+        in = out;
+    }
+    storeQuad ({ { next[0], next[1], next[2], next[3] } }, a.states, b.states);
+    split (next[4], a.states[4], b.states[4]);
+    split (next[5], a.states[5], b.states[5]);
+    split (in, a.lastOutput, b.lastOutput);
+    const __m128 wet = add (x, mul (lanes (a.notch, b.notch), sub (in, x)));
+    split (add (x, mul (lanes (a.mix, b.mix), sub (wet, x))), l, r);
+}
+
+void MultiModelFilter::processPair (MultiModelFilter& left, MultiModelFilter& right, float& l, float& r)
+{
+    if (left.model == right.model && (left.crossfadeCountdown | right.crossfadeCountdown) <= 0)
+    {
+        switch (left.model)
+        {
+            case ladder: return runLowpassPair<ladder> (left, right, l, r);
+            case diode:  return runLowpassPair<diode> (left, right, l, r);
+            case state:  return runLowpassPair<state> (left, right, l, r);
+            case phase:  return runPhasePair (left, right, l, r);
+            default:     break;
+        }
+    }
+    l = left.process (l);
+    r = right.process (r);
+}
+#undef BRENNIX_ALL
+#else
+void MultiModelFilter::processPair (MultiModelFilter& left, MultiModelFilter& right, float& l, float& r)
+{
+    l = left.process (l);
+    r = right.process (r);
+}
+#endif
 
 float filterDisplayResponseDb (int model, float hz, float cutoffHz, float resonance)
 {

@@ -60,6 +60,10 @@ public:
     // when the clamped value changes, the phase cascade's only while that model runs.
     void setCutoff (float hz);
 
+    // setCutoff (hz) on both filters. The right one takes the left one's coefficients
+    // when both run at the same rate, instead of working out the same tangent again.
+    static void setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz);
+
     // Resonance 0 .. 1 as the voice maps it: ladder k = 3.95 r, diode k = 4.2 r, state
     // k = 0.95 r, phase feedback = 0.95 r.
     void setResonance (float resonance);
@@ -81,6 +85,12 @@ public:
 
     // One sample of one model; any other model index passes x.
     float processModel (int modelToRun, float x);
+
+    // One sample through each of two filters, left.process (l) and right.process (r)
+    // bit for bit. While both run the same model outside a blend, the two work side by
+    // side in SIMD lanes, so the voice's parted sides wait on one filter's serial chain
+    // instead of two; otherwise it makes the two calls.
+    static void processPair (MultiModelFilter& left, MultiModelFilter& right, float& l, float& r);
 
     struct LowpassModel
     {
@@ -104,10 +114,7 @@ public:
     AllpassCascade allpass;
 
 private:
-    float stageGain = 0.0f; // G = g / (1 + g)
-    float stageGain2 = 0.0f;
-    float stageGain3 = 0.0f;
-    float stageGain4 = 0.0f;
+    float stagePowers[4] = {}; // G, G^2, G^3, G^4 with G = g / (1 + g)
     float stateWeight = 1.0f; // 1 - G
     float ladderInputGain = 1.0f; // 0.5 k + 1, the ladder's pass-band compensation
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
@@ -124,6 +131,10 @@ private:
     // The four stages for input v; S is stateSum (m) when sumGiven, else unused.
     template <bool sumGiven>
     float runStages (LowpassModel& m, float v, float S);
+    // processPair's lane versions of runLadder, runDiode, runState and runPhase.
+    template <int modelToRun>
+    static void runLowpassPair (MultiModelFilter& left, MultiModelFilter& right, float& l, float& r);
+    static void runPhasePair (MultiModelFilter& left, MultiModelFilter& right, float& l, float& r);
 };
 
 // The analytic magnitude, in dB, that the filter panel draws for a model at a cutoff and
