@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -185,4 +186,147 @@ TEST (AdsrEnvelope, ACopyContinuesExactlyWhereTheOriginalIs)
         }
         ASSERT_EQ (bitsOf (a.getNextSample()), bitsOf (b.getNextSample())) << "sample " << i;
     }
+}
+
+namespace
+{
+// Random calls as above, at random sample positions, with sustain levels that are
+// sometimes negative or above 1 (the stages that move away from their limits).
+std::vector<Event> randomEvents (std::mt19937& random, int length)
+{
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    const auto time = [&]
+    {
+        const float u = unit (random);
+        return u < 0.3f ? 0.0f : u * u * 0.05f;
+    };
+    const auto sustain = [&]
+    {
+        const float u = unit (random);
+        return u < 0.15f ? 0.0f : u < 0.25f ? -0.5f * unit (random) : u < 0.3f ? 1.0f + unit (random) : unit (random);
+    };
+
+    std::vector<Event> events;
+    int at = 0;
+    while (at < length)
+    {
+        const float pick = unit (random);
+        if (pick < 0.3f)
+            events.push_back (on (at));
+        else if (pick < 0.6f)
+            events.push_back (off (at));
+        else if (pick < 0.9f)
+            events.push_back (set (at, time(), time(), sustain(), time()));
+        else if (pick < 0.95f)
+            events.push_back (rate (at, unit (random) < 0.5f ? 88200.0 : 96000.0));
+        else
+            events.push_back (resetAt (at));
+        at += 1 + (int) (unit (random) * unit (random) * 3000.0f);
+    }
+    return events;
+}
+
+void apply (AdsrEnvelope& e, const Event& event)
+{
+    switch (event.kind)
+    {
+        case Event::noteOn:  e.noteOn(); break;
+        case Event::noteOff: e.noteOff(); break;
+        case Event::params:  e.setParameters (event.p); break;
+        case Event::rate:    e.setSampleRate (event.sampleRate); break;
+        case Event::reset:   e.reset(); break;
+    }
+}
+} // namespace
+
+// The block call must give every value of the per-sample calls, end each stage on the
+// same sample and leave the envelope in the same place, for blocks of any length
+// between the calls that change it.
+TEST (AdsrEnvelope, BlockCallsEqualPerSampleCallsBitForBit)
+{
+    std::mt19937 random (424242u);
+    std::uniform_int_distribution<int> blockLength (1, 700);
+    constexpr int length = 30000;
+
+    for (int run = 0; run < 200; ++run)
+    {
+        const auto events = randomEvents (random, length);
+        AdsrEnvelope perSample, block;
+        perSample.setSampleRate (96000.0);
+        block.setSampleRate (96000.0);
+        std::vector<float> values ((size_t) length);
+        size_t next = 0;
+
+        for (int n = 0; n < length;)
+        {
+            while (next < events.size() && events[next].at == n)
+            {
+                apply (perSample, events[next]);
+                apply (block, events[next++]);
+            }
+
+            const int until = next < events.size() ? std::min (length, events[next].at) : length;
+            const int count = std::min (until - n, blockLength (random));
+            block.getNextSamples (values.data() + n, count);
+
+            for (int k = n; k < n + count; ++k)
+            {
+                const float expected = perSample.getNextSample();
+                ASSERT_EQ (bitsOf (expected), bitsOf (values[(size_t) k]))
+                    << "run " << run << ", sample " << k << ": " << expected << " vs " << values[(size_t) k];
+            }
+            ASSERT_EQ (perSample.isActive(), block.isActive()) << "run " << run << ", after sample " << n + count;
+            n += count;
+        }
+    }
+}
+
+// A caller that skips the envelope while its rest key stays what it was before its
+// last call, and keeps the last value, must see what calling every sample gives, and
+// leave the envelope where every-sample calls leave it (a note-off after a skipped
+// stretch takes its release rate from the held value).
+TEST (AdsrEnvelope, SkippingWhileTheRestKeyHoldsEqualsCallingEverySample)
+{
+    std::mt19937 random (8675309u);
+    constexpr int length = 30000;
+    int skipped = 0;
+
+    for (int run = 0; run < 200; ++run)
+    {
+        const auto events = randomEvents (random, length);
+        AdsrEnvelope everySample, skipping;
+        everySample.setSampleRate (96000.0);
+        skipping.setSampleRate (96000.0);
+        std::uint32_t keptKey = 0;
+        float kept = 0.0f;
+        size_t next = 0;
+
+        for (int n = 0; n < length; ++n)
+        {
+            while (next < events.size() && events[next].at == n)
+            {
+                apply (everySample, events[next]);
+                apply (skipping, events[next++]);
+            }
+
+            const std::uint32_t key = skipping.restKey();
+
+            if (key != 0 && key == keptKey)
+            {
+                ++skipped;
+            }
+            else
+            {
+                kept = skipping.getNextSample();
+                keptKey = key;
+            }
+
+            const float expected = everySample.getNextSample();
+            ASSERT_EQ (bitsOf (expected), bitsOf (kept)) << "run " << run << ", sample " << n;
+            ASSERT_EQ (everySample.isMoving(), skipping.isMoving()) << "run " << run << ", sample " << n;
+        }
+    }
+
+    // The case the key is for must have come up often.
+    EXPECT_GT (skipped, 1000000);
 }
