@@ -240,12 +240,14 @@ TEST (ModFx, UnpreparedUnitReadsSilenceFromItsRing)
 TEST (ModFx, BlocksGiveTheSamplesOfOneCallPerSampleInEveryMode)
 {
     juce::ScopedNoDenormals noDenormals;
-    const double sr = 48000.0;
     juce::Random random (5);
     std::vector<float> input (24000);
     for (auto& v : input)
         v = random.nextFloat() * 1.6f - 0.8f;
 
+    // At 4 kHz the chorus's shortest delay (10 ms) falls within one of the block path's
+    // stretches, which must then go sample by sample.
+    for (double sr : { 48000.0, 4000.0 })
     for (int mode : { (int) ModFx::chorus, (int) ModFx::flanger, (int) ModFx::phaser, 3 })
     {
         for (float rate : { 0.7f, 8.0f, -3.0f })
@@ -269,7 +271,7 @@ TEST (ModFx, BlocksGiveTheSamplesOfOneCallPerSampleInEveryMode)
             }
 
             for (size_t i = 0; i < a.size(); ++i)
-                ASSERT_EQ (a[i], b[i]) << "mode " << mode << ", rate " << rate << ", sample " << i;
+                ASSERT_EQ (a[i], b[i]) << sr << " Hz, mode " << mode << ", rate " << rate << ", sample " << i;
         }
     }
 }
