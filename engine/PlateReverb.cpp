@@ -297,6 +297,38 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
     }
 
     const float c = line.coefficient;
+
+    // The sweep moves the read point by a few thousandths of a sample per sample, so over
+    // most stretches the whole index steps by one with the write index. The reads are then
+    // two runs of memory, and with the write runs unwrapped and clear of them (the line is
+    // longer than a stretch at any usual rate) the loop vectorises.
+    {
+        const int first = readIndex[0];
+        int drift = 0;
+        for (int i = 0; i < count; ++i)
+            drift |= readIndex[i] - i - first;
+        const unsigned int r = (unsigned int) first & line.mask, w = n & line.mask, wn = n & next.mask;
+        const auto size = (unsigned int) count;
+        if (drift == 0 && r + size <= line.mask && w + size <= line.mask + 1 && wn + size <= next.mask + 1
+            && (w + size <= r || r + size < w))
+        {
+            const float* __restrict const read = line.ring + r;
+            float* __restrict const write = line.ring + w;
+            float* __restrict const hand = next.ring + wn;
+            const float* __restrict const in = x;
+            const float* __restrict const f = fraction;
+            for (int i = 0; i < count; ++i)
+            {
+                const float a = read[i];
+                const float t = a + (read[i + 1] - a) * f[i];
+                const float v = flushTiny (in[i] - c * t);
+                write[i] = v;
+                hand[i] = flushTiny (c * v + t);
+            }
+            return;
+        }
+    }
+
     for (int i = 0; i < count; ++i)
     {
         const unsigned int k = n + (unsigned int) i;
