@@ -42,26 +42,36 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
     double nearest = longest;
     int i = 0;
 #if defined(__SSE2__)
+    // Four at a time in float. A read taken here has its clamped delay d above count, so
+    // above 1 (shorter ones send the caller sample by sample): then the double position
+    // w - d is exact, its floor is w - ceil (d), and the fraction ceil (d) - d is exact in
+    // float, which makes these the very values of the double operations. The ring's length
+    // is far below 2^24, so its last index is a float too.
+    if (ring.size() <= ((size_t) 1 << 24))
     {
-        const __m128d zero = _mm_setzero_pd(), upper = _mm_set1_pd (longest), largest = _mm_set1_pd (FLT_MAX);
-        const __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL)), one = _mm_set1_pd (1.0);
-        __m128d nearestV = upper;
-        for (; i + 2 <= count; i += 2)
+        const __m128 zero = _mm_setzero_ps(), upper = _mm_set1_ps ((float) longest), largest = _mm_set1_ps (FLT_MAX);
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), one = _mm_set1_ps (1.0f);
+        const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3), maskV = _mm_set1_epi32 (mask);
+        __m128 nearestV = upper;
+        for (; i + 4 <= count; i += 4)
         {
-            const __m128d v = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (delays + i))));
-            // Finite floats keep their magnitude in double; NaN compares false.
-            const __m128d finite = _mm_cmple_pd (_mm_and_pd (v, absMask), largest);
-            // maxpd and minpd keep their second operand on a tie, as std::clamp keeps the value.
-            const __m128d d = _mm_and_pd (finite, _mm_min_pd (upper, _mm_max_pd (zero, v)));
-            nearestV = _mm_min_pd (nearestV, d);
-            const __m128d w = _mm_cvtepi32_pd (_mm_setr_epi32 ((writeIndex + i) & mask, (writeIndex + i + 1) & mask, 0, 0));
-            const __m128d position = _mm_sub_pd (w, d);
-            __m128d floor = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (position));
-            floor = _mm_sub_pd (floor, _mm_and_pd (_mm_cmpgt_pd (floor, position), one));
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (whole + i), _mm_cvttpd_epi32 (floor));
-            _mm_storel_pi (reinterpret_cast<__m64*> (frac + i), _mm_cvtpd_ps (_mm_sub_pd (position, floor)));
+            const __m128 v = _mm_loadu_ps (delays + i);
+            // NaN compares false.
+            const __m128 finite = _mm_cmple_ps (_mm_and_ps (v, absMask), largest);
+            // maxps and minps keep their second operand on a tie, as std::clamp keeps the value.
+            const __m128 d = _mm_and_ps (finite, _mm_min_ps (upper, _mm_max_ps (zero, v)));
+            nearestV = _mm_min_ps (nearestV, d);
+            const __m128i truncated = _mm_cvttps_epi32 (d);
+            const __m128 below = _mm_cvtepi32_ps (truncated);
+            const __m128 up = _mm_and_ps (_mm_cmplt_ps (below, d), one);
+            const __m128 ceiling = _mm_add_ps (below, up);
+            const __m128i w = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (writeIndex + i), lanes), maskV);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (whole + i), _mm_sub_epi32 (w, _mm_cvttps_epi32 (ceiling)));
+            _mm_storeu_ps (frac + i, _mm_sub_ps (ceiling, d));
         }
-        nearest = std::min (_mm_cvtsd_f64 (nearestV), _mm_cvtsd_f64 (_mm_unpackhi_pd (nearestV, nearestV)));
+        float lowest[4];
+        _mm_storeu_ps (lowest, nearestV);
+        nearest = (double) std::min (std::min (lowest[0], lowest[1]), std::min (lowest[2], lowest[3]));
     }
 #endif
     for (; i < count; ++i)

@@ -129,17 +129,32 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
     {
         const int count = std::min (stretch, numSamples - start);
 
-        for (int i = 0; i < count; ++i)
+        // From a phase within the cycle, a step in 0 .. 2 pi stays within it after the one
+        // wrap (phase - 2 pi is then exact), so the range test can go.
+        if (increment >= 0.0f && increment < twoPi && phase >= 0.0f && phase < twoPi)
         {
-            sweep[i] = phase + offset;
-            phase += increment;
-            if (phase >= twoPi)
-                phase -= twoPi;
-            if (! (phase >= 0.0f && phase < twoPi)) // a negative or absurd rate from modulation
+            for (int i = 0; i < count; ++i)
             {
-                phase = std::isfinite (phase) ? std::fmod (phase, twoPi) : 0.0f;
-                if (phase < 0.0f)
-                    phase += twoPi;
+                sweep[i] = phase + offset;
+                phase += increment;
+                if (phase >= twoPi)
+                    phase -= twoPi;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                sweep[i] = phase + offset;
+                phase += increment;
+                if (phase >= twoPi)
+                    phase -= twoPi;
+                if (! (phase >= 0.0f && phase < twoPi)) // a negative or absurd rate from modulation
+                {
+                    phase = std::isfinite (phase) ? std::fmod (phase, twoPi) : 0.0f;
+                    if (phase < 0.0f)
+                        phase += twoPi;
+                }
             }
         }
         fastSinRun (sweep, sweep, count);

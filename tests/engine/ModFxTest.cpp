@@ -263,6 +263,8 @@ TEST (ModFx, BlocksGiveTheSamplesOfOneCallPerSampleInEveryMode)
             {
                 if (k == 6)
                     bySample.depth = byBlock.depth = 0.3f;
+                if (k == 40) // a sweep of depth 0 reads whole samples back
+                    bySample.depth = byBlock.depth = 0.0f;
                 const auto count = std::min ((size_t) sizes[k % 6], input.size() - start);
                 for (size_t i = start; i < start + count; ++i)
                     a[i] = bySample.processSample (input[i]);
