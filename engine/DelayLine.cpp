@@ -1,7 +1,13 @@
 #include "engine/DelayLine.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 void DelayLine::prepare (double newSampleRate, int minimumLength)
 {
@@ -20,4 +26,98 @@ void DelayLine::clear()
 {
     std::fill (ring.begin(), ring.end(), 0.0f);
     writeIndex = 0;
+}
+
+bool DelayLine::readFractionalAhead (const float* delays, float* out, int count) const noexcept
+{
+    if (ring.empty() || count <= 0 || count > maximumRun)
+        return false;
+
+    // Where each read falls depends on nothing but its delay and the write index, so the
+    // positions go first, with readFractional's operations in the same order; only the
+    // reads themselves are a gather.
+    int whole[maximumRun];
+    float frac[maximumRun];
+    const double longest = (double) ((int) ring.size() - 1);
+    double nearest = longest;
+    int i = 0;
+#if defined(__SSE2__)
+    // Four at a time in float. A read taken here has its clamped delay d above count, so
+    // above 1 (shorter ones send the caller sample by sample): then the double position
+    // w - d is exact, its floor is w - ceil (d), and the fraction ceil (d) - d is exact in
+    // float, which makes these the very values of the double operations. The ring's length
+    // is far below 2^24, so its last index is a float too.
+    if (ring.size() <= ((size_t) 1 << 24))
+    {
+        const __m128 zero = _mm_setzero_ps(), upper = _mm_set1_ps ((float) longest), largest = _mm_set1_ps (FLT_MAX);
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), one = _mm_set1_ps (1.0f);
+        const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3), maskV = _mm_set1_epi32 (mask);
+        __m128 nearestV = upper;
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 v = _mm_loadu_ps (delays + i);
+            // NaN compares false.
+            const __m128 finite = _mm_cmple_ps (_mm_and_ps (v, absMask), largest);
+            // maxps and minps keep their second operand on a tie, as std::clamp keeps the value.
+            const __m128 d = _mm_and_ps (finite, _mm_min_ps (upper, _mm_max_ps (zero, v)));
+            nearestV = _mm_min_ps (nearestV, d);
+            const __m128i truncated = _mm_cvttps_epi32 (d);
+            const __m128 below = _mm_cvtepi32_ps (truncated);
+            const __m128 up = _mm_and_ps (_mm_cmplt_ps (below, d), one);
+            const __m128 ceiling = _mm_add_ps (below, up);
+            const __m128i w = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (writeIndex + i), lanes), maskV);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (whole + i), _mm_sub_epi32 (w, _mm_cvttps_epi32 (ceiling)));
+            _mm_storeu_ps (frac + i, _mm_sub_ps (ceiling, d));
+        }
+        float lowest[4];
+        _mm_storeu_ps (lowest, nearestV);
+        nearest = (double) std::min (std::min (lowest[0], lowest[1]), std::min (lowest[2], lowest[3]));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const float delay = delays[i];
+        const double d = std::isfinite (delay) ? std::clamp ((double) delay, 0.0, longest) : 0.0;
+        nearest = std::min (nearest, d);
+        const double position = (double) ((writeIndex + i) & mask) - d;
+        int w = (int) position;
+        if ((double) w > position)
+            --w;
+        whole[i] = w;
+        frac[i] = (float) (position - (double) w);
+    }
+
+    // Read i reaches back no later than the slot d - 1 before its own write index, which
+    // is i slots on from the first push's: with every d above count it lies before them.
+    if (! (nearest > (double) count))
+        return false;
+
+    const float* const data = ring.data();
+    for (int j = 0; j < count; ++j)
+    {
+        const int k = whole[j] & mask;
+        const float a = data[k];
+        const float b = data[(k + 1) & mask];
+        out[j] = a + (b - a) * frac[j];
+    }
+    // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
+    for (int j = 0; j < count; ++j)
+        out[j] = std::abs (out[j]) < 1.0e-30f ? 0.0f : out[j];
+    return true;
+}
+
+void DelayLine::pushRun (const float* x, int count) noexcept
+{
+    if (ring.empty())
+        return;
+
+    const int length = (int) ring.size();
+    while (count > 0)
+    {
+        const int piece = std::min (count, length - writeIndex);
+        std::memcpy (ring.data() + writeIndex, x, (size_t) piece * sizeof (float));
+        writeIndex = (writeIndex + piece) & mask;
+        x += piece;
+        count -= piece;
+    }
 }

@@ -53,6 +53,19 @@ public:
         return std::abs (y) < 1.0e-30f ? 0.0f : y;
     }
 
+    // The longest run readFractionalAhead takes.
+    static constexpr int maximumRun = 64;
+
+    // The values readFractional would return for count (at most maximumRun) successive
+    // samples with one push after each, delays[i] being read after the i-th push, worked
+    // out before any of those pushes: returns true with out filled when no read reaches a
+    // slot the pushes write (every clamped delay above count), else false with nothing
+    // read, for the caller to go sample by sample. Nothing moves either way.
+    bool readFractionalAhead (const float* delays, float* out, int count) const noexcept;
+
+    // count push calls in one.
+    void pushRun (const float* x, int count) noexcept;
+
     int getLength() const noexcept { return (int) ring.size(); }
     double getSampleRate() const noexcept { return sampleRate; }
 

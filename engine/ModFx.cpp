@@ -122,23 +122,39 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
     float phase = lfoPhase, state = chorusState;
 
     constexpr int stretch = 64;
+    static_assert (stretch <= DelayLine::maximumRun, "a chorus stretch is read ahead in one run");
     float sweep[stretch];
 
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int count = std::min (stretch, numSamples - start);
 
-        for (int i = 0; i < count; ++i)
+        // From a phase within the cycle, a step in 0 .. 2 pi stays within it after the one
+        // wrap (phase - 2 pi is then exact), so the range test can go.
+        if (increment >= 0.0f && increment < twoPi && phase >= 0.0f && phase < twoPi)
         {
-            sweep[i] = phase + offset;
-            phase += increment;
-            if (phase >= twoPi)
-                phase -= twoPi;
-            if (! (phase >= 0.0f && phase < twoPi)) // a negative or absurd rate from modulation
+            for (int i = 0; i < count; ++i)
             {
-                phase = std::isfinite (phase) ? std::fmod (phase, twoPi) : 0.0f;
-                if (phase < 0.0f)
-                    phase += twoPi;
+                sweep[i] = phase + offset;
+                phase += increment;
+                if (phase >= twoPi)
+                    phase -= twoPi;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                sweep[i] = phase + offset;
+                phase += increment;
+                if (phase >= twoPi)
+                    phase -= twoPi;
+                if (! (phase >= 0.0f && phase < twoPi)) // a negative or absurd rate from modulation
+                {
+                    phase = std::isfinite (phase) ? std::fmod (phase, twoPi) : 0.0f;
+                    if (phase < 0.0f)
+                        phase += twoPi;
+                }
             }
         }
         fastSinRun (sweep, sweep, count);
@@ -146,9 +162,33 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
         float* const x = samples + start;
         if (mode == chorus)
         {
+            float delays[stretch], values[stretch];
+            for (int i = 0; i < count; ++i)
+                delays[i] = (18.0f + 8.0f * sweepDepth * sweep[i]) * toSamples;
+
+            // The chorus reads at least 10 ms back, so the stretch's reads come before its
+            // writes: the reads, the pushes, the smoothing (the one serial step) and the
+            // saturation each go as a run of their own.
+            if (delayLine.readFractionalAhead (delays, values, count))
+            {
+                delayLine.pushRun (x, count);
+                for (int i = 0; i < count; ++i)
+                {
+                    state = flushTiny (state + (values[i] - state) * smoothing);
+                    values[i] = 1.2f * state;
+                }
+                fastTanhRun (values, values, count);
+                for (int i = 0; i < count; ++i)
+                {
+                    const float wet = values[i] * 0.85f;
+                    x[i] = x[i] + (wet - x[i]) * wetMix;
+                }
+                continue;
+            }
+
             for (int i = 0; i < count; ++i)
             {
-                const float d = delayLine.readFractional ((18.0f + 8.0f * sweepDepth * sweep[i]) * toSamples);
+                const float d = delayLine.readFractional (delays[i]);
                 delayLine.push (x[i]);
                 state = flushTiny (state + (d - state) * smoothing);
                 const float wet = fastTanh (1.2f * state) * 0.85f;

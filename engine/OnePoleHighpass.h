@@ -30,6 +30,46 @@ public:
         return y;
     }
 
+    // numSamples process calls over data in place, the state held in locals: a store into
+    // data would otherwise make the compiler reload the float members at every sample.
+    void processBlock (float* data, int numSamples) noexcept
+    {
+        const float c = coefficient;
+        float xPrevious = previousInput, yPrevious = previousOutput;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = data[i];
+            yPrevious = c * (yPrevious + x - xPrevious);
+            xPrevious = x;
+            data[i] = yPrevious;
+        }
+        previousInput = xPrevious;
+        previousOutput = yPrevious;
+    }
+
+    // left.processBlock (l, n) and right.processBlock (r, n) in one loop: the two
+    // recursions (three dependent operations a sample each) overlap.
+    static void processPair (OnePoleHighpass& left, OnePoleHighpass& right, float* l, float* r, int numSamples) noexcept
+    {
+        const float cL = left.coefficient, cR = right.coefficient;
+        float xL = left.previousInput, yL = left.previousOutput;
+        float xR = right.previousInput, yR = right.previousOutput;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float a = l[i], b = r[i];
+            yL = cL * (yL + a - xL);
+            yR = cR * (yR + b - xR);
+            xL = a;
+            xR = b;
+            l[i] = yL;
+            r[i] = yR;
+        }
+        left.previousInput = xL;
+        left.previousOutput = yL;
+        right.previousInput = xR;
+        right.previousOutput = yR;
+    }
+
     double sampleRate = 44100.0;
     float cutoff = -1.0f; // none yet
     float coefficient = 0.0f;

@@ -3,8 +3,8 @@
 #include "engine/FastSine.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
-#include <tuple>
 
 namespace
 {
@@ -297,6 +297,38 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
     }
 
     const float c = line.coefficient;
+
+    // The sweep moves the read point by a few thousandths of a sample per sample, so over
+    // most stretches the whole index steps by one with the write index. The reads are then
+    // two runs of memory, and with the write runs unwrapped and clear of them (the line is
+    // longer than a stretch at any usual rate) the loop vectorises.
+    {
+        const int first = readIndex[0];
+        int drift = 0;
+        for (int i = 0; i < count; ++i)
+            drift |= readIndex[i] - i - first;
+        const unsigned int r = (unsigned int) first & line.mask, w = n & line.mask, wn = n & next.mask;
+        const auto size = (unsigned int) count;
+        if (drift == 0 && r + size <= line.mask && w + size <= line.mask + 1 && wn + size <= next.mask + 1
+            && (w + size <= r || r + size < w))
+        {
+            const float* __restrict const read = line.ring + r;
+            float* __restrict const write = line.ring + w;
+            float* __restrict const hand = next.ring + wn;
+            const float* __restrict const in = x;
+            const float* __restrict const f = fraction;
+            for (int i = 0; i < count; ++i)
+            {
+                const float a = read[i];
+                const float t = a + (read[i + 1] - a) * f[i];
+                const float v = flushTiny (in[i] - c * t);
+                write[i] = v;
+                hand[i] = flushTiny (c * v + t);
+            }
+            return;
+        }
+    }
+
     for (int i = 0; i < count; ++i)
     {
         const unsigned int k = n + (unsigned int) i;
@@ -330,6 +362,37 @@ void tapStretch (const LineView& line, unsigned int offset, unsigned int n, floa
                           s[j] -= read[j];
                   }
               });
+}
+// One output's seven taps for a stretch from position n, summed as tapStretch sums them
+// (the first, plus the second, minus the third, plus the fourth, minus the rest), in one
+// loop when no tap's run wraps its ring; false, with nothing written, when one does.
+bool sumTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsigned int* offsets, unsigned int n,
+                       float* sum, int count) noexcept
+{
+    const float* run[7];
+    int k = 0;
+    for (const auto* line : lines)
+    {
+        const unsigned int first = (n + 1 - offsets[k]) & line->mask;
+        if (first + (unsigned int) count > line->mask + 1)
+            return false;
+        run[k++] = line->ring + first;
+    }
+
+    const float *const r0 = run[0], *const r1 = run[1], *const r2 = run[2], *const r3 = run[3];
+    const float *const r4 = run[4], *const r5 = run[5], *const r6 = run[6];
+    for (int i = 0; i < count; ++i)
+    {
+        float s = r0[i];
+        s += r1[i];
+        s -= r2[i];
+        s += r3[i];
+        s -= r4[i];
+        s -= r5[i];
+        s -= r6[i];
+        sum[i] = s;
+    }
+    return true;
 }
 } // namespace
 
@@ -398,13 +461,33 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
         {
             // Stage by stage. Input: pre-delay, bandwidth and the four diffusers.
             float u[chunk];
-            for (int i = 0; i < count; ++i)
+            const unsigned int preWrite = n & preMask, preRead = (n - preDelayLength) & preMask;
+            const auto size = (unsigned int) count;
+            // With neither run wrapping and no later write of the stretch reaching an earlier
+            // read (the pre-delay at least a stretch short of the ring), the writes can all go
+            // first: a read then finds what the sample-by-sample order would.
+            if (preWrite + size <= preMask + 1 && preRead + size <= preMask + 1 && preDelayLength + size <= preMask + 1)
             {
-                const unsigned int k = n + (unsigned int) i;
-                pre[k & preMask] = (l[i] + r[i]) * 0.5f;
-                const float p = pre[(k - preDelayLength) & preMask];
-                bandwidthS = flushTiny (bandwidthS + (p - bandwidthS) * bandwidthC);
-                u[i] = bandwidthS;
+                float* const write = pre + preWrite;
+                for (int i = 0; i < count; ++i)
+                    write[i] = (l[i] + r[i]) * 0.5f;
+                const float* const read = pre + preRead;
+                for (int i = 0; i < count; ++i)
+                {
+                    bandwidthS = flushTiny (bandwidthS + (read[i] - bandwidthS) * bandwidthC);
+                    u[i] = bandwidthS;
+                }
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    const unsigned int k = n + (unsigned int) i;
+                    pre[k & preMask] = (l[i] + r[i]) * 0.5f;
+                    const float p = pre[(k - preDelayLength) & preMask];
+                    bandwidthS = flushTiny (bandwidthS + (p - bandwidthS) * bandwidthC);
+                    u[i] = bandwidthS;
+                }
             }
             for (const auto* d : { &d0, &d1, &d2, &d3 })
                 allpassStretch (*d, n, u, count);
@@ -425,37 +508,44 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             carriedL = outL[count - 1];
             carriedR = outR[count - 1];
 
-            for (auto [a, d1, m, d2, x, modulation, damping] :
-                 { std::tuple { &lA, &lD1, &lM, &lD2, xL, modulationLeft, &dampingL },
-                   std::tuple { &rA, &rD1, &rM, &rD2, xR, modulationRight, &dampingR } })
+            // The halves share nothing within a stretch; their damping recursions, each a
+            // chain of dependent operations, run side by side in one loop.
+            allpassStretch (lA, n, xL, count);
+            delayStretch (lD1, n, xL, count);
+            allpassStretch (rA, n, xR, count);
+            delayStretch (rD1, n, xR, count);
+            for (int i = 0; i < count; ++i)
             {
-                allpassStretch (*a, n, x, count);
-                delayStretch (*d1, n, x, count);
-                float damped = *damping;
-                for (int i = 0; i < count; ++i)
-                {
-                    damped = flushTiny (damped + (x[i] - damped) * dampingC);
-                    x[i] = damped * g;
-                }
-                *damping = damped;
-                modulatedAllpassStretch (*m, *d2, n, x, modulation, count);
+                dampingL = flushTiny (dampingL + (xL[i] - dampingL) * dampingC);
+                dampingR = flushTiny (dampingR + (xR[i] - dampingR) * dampingC);
+                xL[i] = dampingL * g;
+                xR[i] = dampingR * g;
             }
+            modulatedAllpassStretch (lM, lD2, n, xL, modulationLeft, count);
+            modulatedAllpassStretch (rM, rD2, n, xR, modulationRight, count);
 
+            // Each sum in one loop over its seven runs, or tap by tap where one of them wraps.
             float yL[chunk], yR[chunk];
-            tapStretch<TapSign::first> (rD1, tl[0], n, yL, count);
-            tapStretch<TapSign::plus> (rD1, tl[1], n, yL, count);
-            tapStretch<TapSign::minus> (rM, tl[2], n, yL, count);
-            tapStretch<TapSign::plus> (rD2, tl[3], n, yL, count);
-            tapStretch<TapSign::minus> (lD1, tl[4], n, yL, count);
-            tapStretch<TapSign::minus> (lM, tl[5], n, yL, count);
-            tapStretch<TapSign::minus> (lD2, tl[6], n, yL, count);
-            tapStretch<TapSign::first> (lD1, tr[0], n, yR, count);
-            tapStretch<TapSign::plus> (lD1, tr[1], n, yR, count);
-            tapStretch<TapSign::minus> (lM, tr[2], n, yR, count);
-            tapStretch<TapSign::plus> (lD2, tr[3], n, yR, count);
-            tapStretch<TapSign::minus> (rD1, tr[4], n, yR, count);
-            tapStretch<TapSign::minus> (rM, tr[5], n, yR, count);
-            tapStretch<TapSign::minus> (rD2, tr[6], n, yR, count);
+            if (! sumTapsUnwrapped ({ &rD1, &rD1, &rM, &rD2, &lD1, &lM, &lD2 }, tl, n, yL, count))
+            {
+                tapStretch<TapSign::first> (rD1, tl[0], n, yL, count);
+                tapStretch<TapSign::plus> (rD1, tl[1], n, yL, count);
+                tapStretch<TapSign::minus> (rM, tl[2], n, yL, count);
+                tapStretch<TapSign::plus> (rD2, tl[3], n, yL, count);
+                tapStretch<TapSign::minus> (lD1, tl[4], n, yL, count);
+                tapStretch<TapSign::minus> (lM, tl[5], n, yL, count);
+                tapStretch<TapSign::minus> (lD2, tl[6], n, yL, count);
+            }
+            if (! sumTapsUnwrapped ({ &lD1, &lD1, &lM, &lD2, &rD1, &rM, &rD2 }, tr, n, yR, count))
+            {
+                tapStretch<TapSign::first> (lD1, tr[0], n, yR, count);
+                tapStretch<TapSign::plus> (lD1, tr[1], n, yR, count);
+                tapStretch<TapSign::minus> (lM, tr[2], n, yR, count);
+                tapStretch<TapSign::plus> (lD2, tr[3], n, yR, count);
+                tapStretch<TapSign::minus> (rD1, tr[4], n, yR, count);
+                tapStretch<TapSign::minus> (rM, tr[5], n, yR, count);
+                tapStretch<TapSign::minus> (rD2, tr[6], n, yR, count);
+            }
 
             // The taps are summed with signs, so a dying tail can cancel to a subnormal.
             for (int i = 0; i < count; ++i)

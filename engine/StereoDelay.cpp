@@ -2,7 +2,12 @@
 
 #include "engine/FastTanh.h"
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -37,6 +42,34 @@ inline float readRing (const float* ring, int n, int mask, int writeIndex, doubl
     const float a = ring[k];
     const float b = ring[(k + 1) & mask];
     return a + (b - a) * frac;
+}
+// readRing's whole index and fraction for count samples from write index w, the times
+// of sample i at 2 i (left) and 2 i + 1 (right), with readRing's operations; every
+// position must lie in its plain range.
+void readPositions (const double* times, int w, int mask, int* whole, float* frac, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d one = _mm_set1_pd (1.0);
+    for (; i < count; ++i)
+    {
+        const __m128d position = _mm_sub_pd (_mm_set1_pd ((double) ((w + i) & mask)), _mm_loadu_pd (times + 2 * i));
+        __m128d floor = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (position));
+        floor = _mm_sub_pd (floor, _mm_and_pd (_mm_cmpgt_pd (floor, position), one));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (whole + 2 * i), _mm_cvttpd_epi32 (floor));
+        _mm_storel_pi (reinterpret_cast<__m64*> (frac + 2 * i), _mm_cvtpd_ps (_mm_sub_pd (position, floor)));
+    }
+#endif
+    for (; i < count; ++i)
+        for (int side = 0; side < 2; ++side)
+        {
+            const double position = (double) ((w + i) & mask) - times[2 * i + side];
+            int k = (int) position;
+            if ((double) k > position)
+                --k;
+            whole[2 * i + side] = k;
+            frac[2 * i + side] = (float) (position - (double) k);
+        }
 }
 } // namespace
 
@@ -118,43 +151,146 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
     float inL = highPassInLeft, outL = highPassOutLeft, inR = highPassInRight, outR = highPassOutRight;
     const bool crossed = pingPong;
 
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int stretch = 64;
+
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        tL += (goalL - tL) * glide;
-        tR += (goalR - tR) * glide;
+        const int count = std::min (stretch, numSamples - start);
+        float* const l = left + start;
+        float* const r = right + start;
 
-        // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
-        const float dL = flushTiny (readRing (ringL, n, m, w, tL));
-        const float dR = flushTiny (readRing (ringR, n, m, w, tR));
-
-        toneL = flushTiny (toneL + (dL - toneL) * toneC);
-        const float hL = flushTiny (highPassC * (outL + toneL - inL));
-        inL = toneL;
-        outL = hL;
-
-        toneR = flushTiny (toneR + (dR - toneR) * toneC);
-        const float hR = flushTiny (highPassC * (outR + toneR - inR));
-        inR = toneR;
-        outR = hR;
-
-        const float fL = fastTanh (hL);
-        const float fR = fastTanh (hR);
-
-        const float l = left[i], r = right[i];
-        if (crossed)
+        // The times first: once a time has reached its target the glide adds exactly 0.
+        // Left and right times side by side, as the lanes of the position pass take them.
+        double times[2 * stretch];
+        double shortest, longest;
+        if (tL == goalL && tR == goalR)
         {
-            ringL[w] = flushTiny (gain * fR + r);
-            ringR[w] = flushTiny (gain * fL + l);
+            for (int i = 0; i < count; ++i)
+            {
+                times[2 * i] = tL;
+                times[2 * i + 1] = tR;
+            }
+            shortest = std::min (tL, tR);
+            longest = std::max (tL, tR);
         }
         else
         {
-            ringL[w] = flushTiny (gain * fL + l);
-            ringR[w] = flushTiny (gain * fR + r);
+            shortest = longest = tL;
+            for (int i = 0; i < count; ++i)
+            {
+                tL += (goalL - tL) * glide;
+                tR += (goalR - tR) * glide;
+                times[2 * i] = tL;
+                times[2 * i + 1] = tR;
+                shortest = std::min ({ shortest, tL, tR });
+                longest = std::max ({ longest, tL, tR });
+            }
         }
-        w = (w + 1) & m;
 
-        left[i] = l + (dL - l) * wet;
-        right[i] = r + (dR - r) * wet;
+        // An echo more than a stretch old (and less than a ring) was written before the
+        // stretch: then the reads go first, two memory gathers after positions worked out
+        // two lanes at a time, and the feedback filters, saturation and writes each run as
+        // a pass of their own.
+        if (count >= 8 && shortest > (double) count && longest < (double) (n - 1))
+        {
+            // Sample i's left and right read positions, whole and fraction, at 2 i and 2 i + 1.
+            int whole[2 * stretch];
+            float frac[2 * stretch];
+            readPositions (times, w, m, whole, frac, count);
+
+            float dL[stretch], dR[stretch];
+            for (int i = 0; i < count; ++i)
+            {
+                const int kL = whole[2 * i] & m, kR = whole[2 * i + 1] & m;
+                const float aL = ringL[kL], aR = ringR[kR];
+                dL[i] = aL + (ringL[(kL + 1) & m] - aL) * frac[2 * i];
+                dR[i] = aR + (ringR[(kR + 1) & m] - aR) * frac[2 * i + 1];
+            }
+            // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
+            for (int i = 0; i < count; ++i)
+            {
+                dL[i] = flushTiny (dL[i]);
+                dR[i] = flushTiny (dR[i]);
+            }
+
+            float fL[stretch], fR[stretch];
+            for (int i = 0; i < count; ++i)
+            {
+                toneL = flushTiny (toneL + (dL[i] - toneL) * toneC);
+                const float hL = flushTiny (highPassC * (outL + toneL - inL));
+                inL = toneL;
+                outL = hL;
+                fL[i] = hL;
+
+                toneR = flushTiny (toneR + (dR[i] - toneR) * toneC);
+                const float hR = flushTiny (highPassC * (outR + toneR - inR));
+                inR = toneR;
+                outR = hR;
+                fR[i] = hR;
+            }
+            fastTanhRun (fL, fL, count);
+            fastTanhRun (fR, fR, count);
+
+            const float* const intoL = crossed ? fR : fL;
+            const float* const intoR = crossed ? fL : fR;
+            const float* const dryL = crossed ? r : l;
+            const float* const dryR = crossed ? l : r;
+            for (int done = 0; done < count;)
+            {
+                const int piece = std::min (count - done, n - w);
+                float* const writeL = ringL + w;
+                float* const writeR = ringR + w;
+                for (int j = 0; j < piece; ++j)
+                {
+                    writeL[j] = flushTiny (gain * intoL[done + j] + dryL[done + j]);
+                    writeR[j] = flushTiny (gain * intoR[done + j] + dryR[done + j]);
+                }
+                w = (w + piece) & m;
+                done += piece;
+            }
+
+            for (int i = 0; i < count; ++i)
+            {
+                l[i] = l[i] + (dL[i] - l[i]) * wet;
+                r[i] = r[i] + (dR[i] - r[i]) * wet;
+            }
+            continue;
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float dL = flushTiny (readRing (ringL, n, m, w, times[2 * i]));
+            const float dR = flushTiny (readRing (ringR, n, m, w, times[2 * i + 1]));
+
+            toneL = flushTiny (toneL + (dL - toneL) * toneC);
+            const float hL = flushTiny (highPassC * (outL + toneL - inL));
+            inL = toneL;
+            outL = hL;
+
+            toneR = flushTiny (toneR + (dR - toneR) * toneC);
+            const float hR = flushTiny (highPassC * (outR + toneR - inR));
+            inR = toneR;
+            outR = hR;
+
+            const float fL = fastTanh (hL);
+            const float fR = fastTanh (hR);
+
+            const float dryL = l[i], dryR = r[i];
+            if (crossed)
+            {
+                ringL[w] = flushTiny (gain * fR + dryR);
+                ringR[w] = flushTiny (gain * fL + dryL);
+            }
+            else
+            {
+                ringL[w] = flushTiny (gain * fL + dryL);
+                ringR[w] = flushTiny (gain * fR + dryR);
+            }
+            w = (w + 1) & m;
+
+            l[i] = dryL + (dL - dryL) * wet;
+            r[i] = dryR + (dR - dryR) * wet;
+        }
     }
 
     writeIndex = w;

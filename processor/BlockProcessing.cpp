@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 void BrennixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -200,6 +202,24 @@ void BrennixAudioProcessor::engineNoteOff()
         engineObserver->noteOff();
 }
 
+namespace
+{
+// Whether no sample is infinite or NaN. An all-ones exponent is the one that carries into
+// the sign bit when one exponent step is added, so the test is an OR over the block that
+// the compiler vectorises, where a test per sample with an early exit runs one at a time.
+bool allFinite (const float* data, int numSamples) noexcept
+{
+    std::uint32_t carried = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, data + i, sizeof bits);
+        carried |= (bits & 0x7f800000u) + 0x00800000u;
+    }
+    return (carried & 0x80000000u) == 0;
+}
+} // namespace
+
 // The voice clears itself and stays silent for a chunk in which it met a non-finite
 // sample. The effects after it are cleared here too, as is a block in which anything
 // non-finite left the chain, so that one bad block never silences the instrument until
@@ -209,15 +229,7 @@ void BrennixAudioProcessor::recoverFromNonFiniteOutput (juce::AudioBuffer<float>
     bool bad = engine.takeNonFiniteReset();
 
     for (int ch = 0; ch < buffer.getNumChannels() && ! bad; ++ch)
-    {
-        const auto* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (data[i]))
-            {
-                bad = true;
-                break;
-            }
-    }
+        bad = ! allFinite (buffer.getReadPointer (ch), buffer.getNumSamples());
 
     if (! bad)
         return;

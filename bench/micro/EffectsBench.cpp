@@ -2,12 +2,14 @@
 
 #include "engine/BitCrusher.h"
 #include "engine/ModFx.h"
+#include "engine/OnePoleHighpass.h"
 #include "engine/PlateReverb.h"
 #include "engine/StereoDelay.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 // The effects after the voice, each on its own at the host rate over a stereo pair,
@@ -165,6 +167,35 @@ void bitCrusherBlock (benchmark::State& state)
 }
 } // namespace
 
+// The output DC blockers (10 Hz at the host rate), a call per sample as the engine's
+// output loop makes them, and one pair call per host block.
+std::array<OnePoleHighpass, 2> makeDcBlockers()
+{
+    std::array<OnePoleHighpass, 2> blockers;
+    for (auto& b : blockers)
+        b.prepare (hostRate, 10.0f);
+    return blockers;
+}
+
+void dcBlocker (benchmark::State& state)
+{
+    auto blockers = makeDcBlockers();
+    runStereo (state, [&blockers] (float& l, float& r)
+               {
+                   l = blockers[0].process (l);
+                   r = blockers[1].process (r);
+               });
+}
+
+void dcBlockerPair (benchmark::State& state)
+{
+    auto blockers = makeDcBlockers();
+    runStereoBlock (state, [&blockers] (float* l, float* r, int n)
+                    { OnePoleHighpass::processPair (blockers[0], blockers[1], l, r, n); });
+}
+
+BENCHMARK (dcBlocker)->Name ("OnePoleHighpass/stereoPerSample");
+BENCHMARK (dcBlockerPair)->Name ("OnePoleHighpass/stereoPair");
 BENCHMARK (plateReverb)->Name ("PlateReverb");
 BENCHMARK (plateReverbBlock)->Name ("PlateReverb/block");
 BENCHMARK (modFx)->Name ("ModFx/stereoPair")->ArgName ("mode")->DenseRange (ModFx::chorus, ModFx::phaser);

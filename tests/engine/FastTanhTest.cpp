@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 // The filters' tanh: its stated error bound, held over a dense sweep of the inputs the
 // feedback paths see and far beyond.
@@ -26,4 +29,53 @@ TEST (FastTanh, SaturatesAndKeepsItsSymmetryAtTheExtremes)
     }
     EXPECT_TRUE (std::isnan (fastTanh (std::numeric_limits<float>::quiet_NaN())));
     EXPECT_EQ (fastTanh (0.0f), 0.0f);
+}
+
+// The run serves the modulation effects in place of one call per sample, so it must give
+// the very same samples: over a dense sweep, the small-input edge, the clamp edges,
+// subnormals, infinities and NaN, at every alignment of the four-wide lanes.
+TEST (FastTanh, RunEqualsOneCallPerValueBitForBit)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values;
+    for (double x = -10.0; x <= 10.0; x += 0.000917)
+        values.push_back ((float) x);
+    for (float edge : { 0.0004f, 7.90531110763549805f })
+        for (float e : { edge, std::nextafter (edge, 0.0f), std::nextafter (edge, 1.0f) })
+        {
+            values.push_back (e);
+            values.push_back (-e);
+        }
+    for (float special : { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, 1.0e30f, inf, -inf, std::numeric_limits<float>::quiet_NaN() })
+        values.push_back (special);
+
+    auto bits = [] (float v)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &v, sizeof b);
+        return b;
+    };
+
+    for (int offset = 0; offset < 4; ++offset)
+    {
+        const int count = (int) values.size() - offset;
+        std::vector<float> run ((size_t) count + 1, 7.0f);
+        fastTanhRun (values.data() + offset, run.data(), count);
+        for (int i = 0; i < count; ++i)
+        {
+            const float in = values[(size_t) (i + offset)];
+            const float one = fastTanh (in);
+            if (std::isnan (one))
+                ASSERT_TRUE (std::isnan (run[(size_t) i])) << in;
+            else
+                ASSERT_EQ (bits (run[(size_t) i]), bits (one)) << in;
+        }
+        EXPECT_EQ (run[(size_t) count], 7.0f) << "writes nothing past count";
+    }
+
+    std::vector<float> inPlace (values);
+    fastTanhRun (inPlace.data(), inPlace.data(), (int) inPlace.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        if (! std::isnan (values[i]))
+            ASSERT_EQ (bits (inPlace[i]), bits (fastTanh (values[i]))) << values[i];
 }

@@ -240,12 +240,14 @@ TEST (ModFx, UnpreparedUnitReadsSilenceFromItsRing)
 TEST (ModFx, BlocksGiveTheSamplesOfOneCallPerSampleInEveryMode)
 {
     juce::ScopedNoDenormals noDenormals;
-    const double sr = 48000.0;
     juce::Random random (5);
     std::vector<float> input (24000);
     for (auto& v : input)
         v = random.nextFloat() * 1.6f - 0.8f;
 
+    // At 4 kHz the chorus's shortest delay (10 ms) falls within one of the block path's
+    // stretches, which must then go sample by sample.
+    for (double sr : { 48000.0, 4000.0 })
     for (int mode : { (int) ModFx::chorus, (int) ModFx::flanger, (int) ModFx::phaser, 3 })
     {
         for (float rate : { 0.7f, 8.0f, -3.0f })
@@ -261,6 +263,8 @@ TEST (ModFx, BlocksGiveTheSamplesOfOneCallPerSampleInEveryMode)
             {
                 if (k == 6)
                     bySample.depth = byBlock.depth = 0.3f;
+                if (k == 40) // a sweep of depth 0 reads whole samples back
+                    bySample.depth = byBlock.depth = 0.0f;
                 const auto count = std::min ((size_t) sizes[k % 6], input.size() - start);
                 for (size_t i = start; i < start + count; ++i)
                     a[i] = bySample.processSample (input[i]);
@@ -269,7 +273,7 @@ TEST (ModFx, BlocksGiveTheSamplesOfOneCallPerSampleInEveryMode)
             }
 
             for (size_t i = 0; i < a.size(); ++i)
-                ASSERT_EQ (a[i], b[i]) << "mode " << mode << ", rate " << rate << ", sample " << i;
+                ASSERT_EQ (a[i], b[i]) << sr << " Hz, mode " << mode << ", rate " << rate << ", sample " << i;
         }
     }
 }

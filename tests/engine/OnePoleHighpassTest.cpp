@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace brennix::test;
 
@@ -95,4 +96,51 @@ TEST (MonoLowSplit, BassBecomesMonoWhileHighsKeepTheirSide)
         if (c.enabled == 0.0f)
             EXPECT_EQ (peak ({ right.data(), n }), 0.0f) << c.name;
     }
+}
+
+// The block and pair calls stand in for the per-sample calls on the output path, so they
+// must give the same samples and leave the same state, block after block.
+TEST (OnePoleHighpass, BlockAndPairGiveTheSamplesOfOneCallPerSample)
+{
+    juce::Random random (3);
+    std::vector<float> left (5000), right (5000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = random.nextFloat() * 2.0f - 1.0f + 0.3f;
+        right[i] = random.nextFloat() * 0.2f - 0.5f;
+    }
+
+    OnePoleHighpass oneL, oneR, blockL, blockR, pairL, pairR;
+    for (auto* f : { &oneL, &blockL, &pairL })
+        f->prepare (48000.0, 10.0f);
+    for (auto* f : { &oneR, &blockR, &pairR })
+        f->prepare (48000.0, 120.0f);
+
+    auto byBlockL = left, byBlockR = right, byPairL = left, byPairR = right;
+    const int sizes[] = { 1, 3, 256, 17, 0, 1000 };
+    size_t start = 0;
+    for (int k = 0; start < left.size(); ++k)
+    {
+        const auto count = std::min ((size_t) sizes[k % 6], left.size() - start);
+        for (size_t i = start; i < start + count; ++i)
+        {
+            left[i] = oneL.process (left[i]);
+            right[i] = oneR.process (right[i]);
+        }
+        blockL.processBlock (byBlockL.data() + start, (int) count);
+        blockR.processBlock (byBlockR.data() + start, (int) count);
+        OnePoleHighpass::processPair (pairL, pairR, byPairL.data() + start, byPairR.data() + start, (int) count);
+        start += count;
+    }
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        ASSERT_EQ (byBlockL[i], left[i]) << "sample " << i;
+        ASSERT_EQ (byBlockR[i], right[i]) << "sample " << i;
+        ASSERT_EQ (byPairL[i], left[i]) << "sample " << i;
+        ASSERT_EQ (byPairR[i], right[i]) << "sample " << i;
+    }
+    EXPECT_EQ (blockL.previousOutput, oneL.previousOutput);
+    EXPECT_EQ (pairR.previousInput, oneR.previousInput);
+    EXPECT_LT (std::abs (left.back()), 1.5f) << "the offset is being removed";
 }

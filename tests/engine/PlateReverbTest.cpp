@@ -237,6 +237,9 @@ TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
                     r->setDecay (0.5f);
                     r->setPreDelaySamples (0);
                 }
+            if (k == 30) // the longest pre-delay the ring holds (later writes then reach earlier reads)
+                for (auto* r : { &bySample, &byBlock })
+                    r->setPreDelaySamples (1 << 30);
             const auto count = std::min ((size_t) sizes[k % 7], a.left.size() - start);
             for (size_t i = start; i < start + count; ++i)
                 bySample.process (a.left[i], a.right[i]);

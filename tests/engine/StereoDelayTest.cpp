@@ -206,10 +206,17 @@ TEST (StereoDelay, BlocksGiveTheSamplesOfOnePairAtATime)
 {
     juce::ScopedNoDenormals noDenormals;
     const double sr = 48000.0;
+    // Times shorter than a block stretch, one gliding across a stretch's length, and one
+    // near the ring's length.
+    const struct
+    {
+        float start, moved;
+    } times[] = { { 900.0f, 1700.5f }, { 20.0f, 100.25f }, { 70.0f, 48.0f }, { 131060.0f, 900.0f } };
+    for (const auto& time : times)
     for (bool pingPong : { false, true })
     {
-        auto bySample = makeDelay (sr, 900.0f, 0.6f, 0.8f, pingPong, 5000.0f);
-        auto byBlock = makeDelay (sr, 900.0f, 0.6f, 0.8f, pingPong, 5000.0f);
+        auto bySample = makeDelay (sr, time.start, 0.6f, 0.8f, pingPong, 5000.0f);
+        auto byBlock = makeDelay (sr, time.start, 0.6f, 0.8f, pingPong, 5000.0f);
         Stereo a (20000);
         juce::Random random (9);
         for (size_t i = 0; i < 3000; ++i)
@@ -226,7 +233,7 @@ TEST (StereoDelay, BlocksGiveTheSamplesOfOnePairAtATime)
         {
             if (k == 7)
                 for (auto* d : { &bySample, &byBlock })
-                    d->targetRight = 1700.5f;
+                    d->targetRight = time.moved;
             const auto count = std::min ((size_t) sizes[k % 5], a.left.size() - start);
             for (size_t i = start; i < start + count; ++i)
                 bySample.process (a.left[i], a.right[i]);
@@ -236,9 +243,10 @@ TEST (StereoDelay, BlocksGiveTheSamplesOfOnePairAtATime)
 
         for (size_t i = 0; i < a.left.size(); ++i)
         {
-            ASSERT_EQ (a.left[i], b.left[i]) << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
-            ASSERT_EQ (a.right[i], b.right[i]) << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
+            ASSERT_EQ (a.left[i], b.left[i]) << time.start << ", " << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
+            ASSERT_EQ (a.right[i], b.right[i]) << time.start << ", " << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
         }
-        EXPECT_GT (rms (b.r (12000, 4000)), 1.0e-3) << "echoes reach the compared stretch";
+        if (time.start == 900.0f) // the short loops' tails are gone by then
+            EXPECT_GT (rms (b.r (12000, 4000)), 1.0e-3) << time.start << ": echoes reach the compared stretch";
     }
 }

@@ -282,3 +282,41 @@ TEST (Bypass, EditorEventsAreDrainedAndNotesTrackedDuringBypass)
     p.bypassedBlock();
     EXPECT_EQ (p.processor.getEngine().modWheel.load(), 0.25f) << "the queue must not fill up during bypass";
 }
+
+// A sample that is infinite or NaN, wherever it sits in either channel, clears the whole
+// block; the largest finite samples and subnormals are not mistaken for one.
+TEST (BlockProcessing, ANonFiniteSampleAnywhereClearsTheBlockAndOnlySuchASample)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float value;
+        bool finite;
+    } cases[] = { { std::numeric_limits<float>::quiet_NaN(), false }, { -std::numeric_limits<float>::quiet_NaN(), false },
+                  { inf, false }, { -inf, false }, { std::numeric_limits<float>::max(), true },
+                  { -std::numeric_limits<float>::max(), true }, { std::numeric_limits<float>::denorm_min(), true },
+                  { 0.5f, true } };
+
+    for (const auto& c : cases)
+        for (const int channel : { 0, 1 })
+            for (const int at : { 0, 1, 130, 255 })
+            {
+                Prepared p;
+                EngineRecorder recorder (p.processor);
+                recorder.onRender = [&] (juce::AudioBuffer<float>& buffer, int start, int count)
+                {
+                    if (at >= start && at < start + count)
+                        buffer.setSample (channel, at, c.value);
+                };
+                p.block();
+
+                const float out = p.buffer.getSample (channel, at);
+                if (c.finite)
+                    EXPECT_EQ (out, c.value) << c.value << " on channel " << channel << " at " << at;
+                else
+                    EXPECT_EQ (brennix::test::peak (brennix::test::channel (p.buffer, channel)), 0.0f)
+                        << c.value << " on channel " << channel << " at " << at;
+                EXPECT_EQ (brennix::test::countNonFinite (brennix::test::channel (p.buffer, 0)), 0);
+                EXPECT_EQ (brennix::test::countNonFinite (brennix::test::channel (p.buffer, 1)), 0);
+            }
+}
