@@ -698,6 +698,8 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     // Any infinity or NaN among the samples turns this sum into NaN.
     float nonFiniteProbe = 0.0f;
 
+    // Each stage runs over the chunk in turn: every stage is a function of its own
+    // state and its input sample, so the order within a sample carries over.
     for (int i = 0; i < numSamples; ++i)
     {
         float g = amplitude[(size_t) i];
@@ -718,11 +720,16 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
             r = postEq[1].processSample (r);
         }
 
-        l *= g;
-        r *= g;
+        left[i] = l * g;
+        right[i] = r * g;
+    }
 
-        l = outputDcBlockers[0].process (l);
-        r = outputDcBlockers[1].process (r);
+    OnePoleHighpass::processPair (outputDcBlockers[0], outputDcBlockers[1], left, right, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = left[i];
+        float r = right[i];
 
         if (i == 0 || monoLowRamps)
         {
@@ -1060,15 +1067,19 @@ void SynthEngine::controlStep (int i) noexcept
             if (chain == &spare && ! blending)
                 continue;
 
-            for (size_t side = 0; side < sides; ++side)
+            if (cutoffMoves)
             {
-                auto& filter = chain->filters[side];
+                if (sides == 2)
+                    MultiModelFilter::setCutoffPair (chain->filters[0], chain->filters[1], cutoff);
+                else
+                    chain->filters[0].setCutoff (cutoff);
+            }
 
-                if (cutoffMoves)
-                    filter.setCutoff (cutoff);
-
-                if (filterShapeMoves)
+            if (filterShapeMoves)
+            {
+                for (size_t side = 0; side < sides; ++side)
                 {
+                    auto& filter = chain->filters[side];
                     filter.setResonance (resonance);
                     filter.setPhaseMix (phaseMix);
                     filter.setPhaseNotch (phaseNotch);
@@ -1284,28 +1295,59 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
     // calls as sample by sample, and the two samples' independent work can overlap.
     float mix[2][2], sub[2][2], preShare[2], postShare[2];
 
-    for (int k = 0; k < 2; ++k)
+    // 1. Oscillators, [sample][side]
+    float o1[2][2], o2[2][2];
+
+    if (! sync1On && ! sync2On)
     {
-        // 1. Oscillators, 2. subs, 3. mix
-        float o1[2], o2[2];
-        o1[0] = oscillators[0].nextSample();
-        o2[0] = oscillators[2].nextSample();
-        sub[k][0] = subs[0].nextSample() * step.subGain;
+        // Without hard sync no oscillator reads another, so each makes both of its
+        // samples in one call.
+        oscillators[0].nextSamplePair (o1[0][0], o1[1][0]);
+        oscillators[2].nextSamplePair (o2[0][0], o2[1][0]);
 
         if (! sidesAlike)
         {
-            // In this order, as the sync reads the partner's latest wrap.
-            o1[1] = osc1RightRuns ? oscillators[1].nextSample() : o1[0];
-            o2[1] = osc2RightRuns ? oscillators[3].nextSample() : o2[0];
-            sub[k][1] = sideSharing ? sub[k][0] : subs[1].nextSample() * step.subGain;
+            if (osc1RightRuns)
+                oscillators[1].nextSamplePair (o1[0][1], o1[1][1]);
+            else
+                o1[0][1] = o1[0][0], o1[1][1] = o1[1][0];
+
+            if (osc2RightRuns)
+                oscillators[3].nextSamplePair (o2[0][1], o2[1][1]);
+            else
+                o2[0][1] = o2[0][0], o2[1][1] = o2[1][0];
         }
+    }
+    else
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            o1[k][0] = oscillators[0].nextSample();
+            o2[k][0] = oscillators[2].nextSample();
+
+            if (! sidesAlike)
+            {
+                // In this order, as the sync reads the partner's latest wrap.
+                o1[k][1] = osc1RightRuns ? oscillators[1].nextSample() : o1[k][0];
+                o2[k][1] = osc2RightRuns ? oscillators[3].nextSample() : o2[k][0];
+            }
+        }
+    }
+
+    for (int k = 0; k < 2; ++k)
+    {
+        // 2. Subs, 3. mix
+        sub[k][0] = subs[0].nextSample() * step.subGain;
+
+        if (! sidesAlike)
+            sub[k][1] = sideSharing ? sub[k][0] : subs[1].nextSample() * step.subGain;
 
         for (int ch = 0; ch < sides; ++ch)
         {
             if (mixMode == 1)
-                mix[k][ch] = (step.osc1Gain * o1[ch]) * (step.osc2Gain * o2[ch]);
+                mix[k][ch] = (step.osc1Gain * o1[k][ch]) * (step.osc2Gain * o2[k][ch]);
             else
-                mix[k][ch] = step.osc1Gain * o1[ch] + step.osc2Gain * o2[ch];
+                mix[k][ch] = step.osc1Gain * o1[k][ch] + step.osc2Gain * o2[k][ch];
         }
 
         // 4. Pre-routed noise. The generators advance whenever the noise is audible at
@@ -1355,22 +1397,34 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         for (int ch = 0; ch < sides; ++ch)
         {
             // 7. Chain input
-            float x = preShare[k] * sub[k][ch] + mix[k][ch];
+            y[ch] = preShare[k] * sub[k][ch] + mix[k][ch];
 
             if (! step.feedbackPostFilter)
-                x += feedback[(size_t) ch].fedBack();
+                y[ch] += feedback[(size_t) ch].fedBack();
+        }
 
-            // 8. Drive and filter, in either order; a position change blends the old
-            // order (main chain) into the new one (spare chain).
-            if (blending)
+        // 8. Drive and filter, in either order; a position change blends the old order
+        // (main chain) into the new one (spare chain).
+        if (! sidesAlike && ! blending)
+        {
+            runChainPair (main, drivePosition.current, y[0], y[1]);
+        }
+        else
+        {
+            for (int ch = 0; ch < sides; ++ch)
             {
-                const float yOld = runChain (main, ch, drivePosition.previous, x);
-                const float yNew = runChain (spare, ch, drivePosition.current, x);
-                y[ch] = oldWeight * yOld + newWeight * yNew;
-            }
-            else
-            {
-                y[ch] = runChain (main, ch, drivePosition.current, x);
+                const float x = y[ch];
+
+                if (blending)
+                {
+                    const float yOld = runChain (main, ch, drivePosition.previous, x);
+                    const float yNew = runChain (spare, ch, drivePosition.current, x);
+                    y[ch] = oldWeight * yOld + newWeight * yNew;
+                }
+                else
+                {
+                    y[ch] = runChain (main, ch, drivePosition.current, x);
+                }
             }
         }
 
@@ -1476,6 +1530,36 @@ float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, fl
     const auto drive = [&] (float v) { return v + step.driveMix * (step.wetGain * shaper.process (v) - v); };
     const auto filt = [&] (float v) { return v + step.filterAmount * (filter.process (v) - v); };
     return position == 1 ? drive (filt (x)) : filt (drive (x));
+}
+
+void SynthEngine::runChainPair (DriveFilterChain& chain, int position, float& left, float& right) noexcept
+{
+    // runChain on both sides, the two filters side by side.
+    const auto drive = [this, &chain] (size_t side, float v)
+    {
+        return v + step.driveMix * (step.wetGain * chain.shapers[side].process (v) - v);
+    };
+
+    const auto filterBoth = [this, &chain] (float& l, float& r)
+    {
+        float filteredLeft = l, filteredRight = r;
+        MultiModelFilter::processPair (chain.filters[0], chain.filters[1], filteredLeft, filteredRight);
+        l = l + step.filterAmount * (filteredLeft - l);
+        r = r + step.filterAmount * (filteredRight - r);
+    };
+
+    if (position == 1)
+    {
+        filterBoth (left, right);
+        left = drive (0, left);
+        right = drive (1, right);
+    }
+    else
+    {
+        left = drive (0, left);
+        right = drive (1, right);
+        filterBoth (left, right);
+    }
 }
 
 void SynthEngine::clearSpareChain() noexcept
