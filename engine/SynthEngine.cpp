@@ -863,39 +863,44 @@ void SynthEngine::controlStep (int i) noexcept
     osc2PhaseOffsetMod = m.offset (destOsc2Phase);
 
     // 5 to 7. Pitch, spread, beat and the oscillator frequencies
-    const bool pitchMoves = full || glideNote != held.glideNote || held.driftAmount > 0.0f
-                            || moved (bit (destPitch) | bit (destReeseSpread) | bit (destReeseBeat) | bit (destOsc2Detune) | bit (destOsc2DetuneHz) | bit (destDrift));
+    const bool pitchInputsMove = full || moved (bit (destPitch) | bit (destReeseSpread) | bit (destReeseBeat) | bit (destOsc2Detune) | bit (destOsc2DetuneHz) | bit (destDrift));
+    const bool pitchMoves = pitchInputsMove || glideNote != held.glideNote || held.driftAmount > 0.0f;
 
     if (pitchMoves)
     {
-        const float bend = next (s_pitchBend);
-        const float p = m.offset (destPitch) + bend;
-        const float factor = p == 0.0f ? 1.0f : bendFactorCache.get (p, ratioOfSemitones);
-        const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return ratioOfSemitones (n - 69.0f); }) * factor;
-
-        const float width = next (s_stereoWidth);
-        const float reeseSpread = next (s_reeseSpread);
-        const float spread = clamp01 (reeseSpread + width + m.offset (destReeseSpread));
-        const float beat = juce::jlimit (0.0f, 40.0f, next (s_reeseBeat) + m.offset (destReeseBeat));
-
-        PdOscPitch pitch;
-        pitch.baseHz = base;
-        pitch.detuneMode = detuneModeIndex;
-        pitch.detuneCents = next (s_osc2Detune) + m.offset (destOsc2Detune);
-        pitch.detuneHz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz);
-        pitch.spread = spread;
-        pitch.beatHz = beat;
-
-        const float driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
-
-        if (driftAmount > 0.0f)
+        // The knobs and offsets behind the pitch hold between full steps unless one of
+        // their destinations moved; the glide and the drift walk move on their own.
+        if (pitchInputsMove)
         {
-            drift.step();
-            pitch.driftFactor = driftFactor (driftAmount, drift.value);
+            const float bend = next (s_pitchBend);
+            const float p = m.offset (destPitch) + bend;
+            held.bendFactor = p == 0.0f ? 1.0f : bendFactorCache.get (p, ratioOfSemitones);
+
+            const float width = next (s_stereoWidth);
+            const float reeseSpread = next (s_reeseSpread);
+
+            auto& pitch = held.pitch;
+            pitch.detuneMode = detuneModeIndex;
+            pitch.detuneCents = next (s_osc2Detune) + m.offset (destOsc2Detune);
+            pitch.detuneHz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz);
+            pitch.spread = clamp01 (reeseSpread + width + m.offset (destReeseSpread));
+            pitch.beatHz = juce::jlimit (0.0f, 40.0f, next (s_reeseBeat) + m.offset (destReeseBeat));
+            pitch.semitones1 = next (s_osc1Semitones);
+            pitch.semitones2 = next (s_osc2Semitones);
+
+            held.driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
         }
 
-        pitch.semitones1 = next (s_osc1Semitones);
-        pitch.semitones2 = next (s_osc2Semitones);
+        const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return ratioOfSemitones (n - 69.0f); }) * held.bendFactor;
+
+        PdOscPitch pitch = held.pitch;
+        pitch.baseHz = base;
+
+        if (held.driftAmount > 0.0f)
+        {
+            drift.step();
+            pitch.driftFactor = driftFactor (held.driftAmount, drift.value);
+        }
 
         const auto f = computeOscFrequencies (pitch, oscRatioCache);
         const float subHz = subExponentCache.get (subExponent, [] (float e) { return std::exp2 (e); }) * base;
@@ -919,7 +924,6 @@ void SynthEngine::controlStep (int i) noexcept
         }
 
         held.glideNote = glideNote;
-        held.driftAmount = driftAmount;
         held.beatSpan = f.beatSpan;
         held.osc2Right = f.osc2Right;
         held.pitchSidesDiffer = f.osc2Left != f.osc2Right;
