@@ -1065,32 +1065,34 @@ void SynthEngine::controlStep (int i) noexcept
         const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
         const float phaseStereo = clamp01 (next (s_phaseStereo));
 
-        // The spare chain costs nothing unless a drive-position blend is running.
-        for (auto* chain : { &main, &spare })
+        const auto setFilters = [&] (DriveFilterChain& chain)
         {
-            if (chain == &spare && ! blending)
-                continue;
-
             if (cutoffMoves)
             {
                 if (sides == 2)
-                    MultiModelFilter::setCutoffPair (chain->filters[0], chain->filters[1], cutoff);
+                    MultiModelFilter::setCutoffPair (chain.filters[0], chain.filters[1], cutoff);
                 else
-                    chain->filters[0].setCutoff (cutoff);
+                    chain.filters[0].setCutoff (cutoff);
             }
 
             if (filterShapeMoves)
             {
                 for (size_t side = 0; side < sides; ++side)
                 {
-                    auto& filter = chain->filters[side];
+                    auto& filter = chain.filters[side];
                     filter.setResonance (resonance);
                     filter.setPhaseMix (phaseMix);
                     filter.setPhaseNotch (phaseNotch);
                     filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
                 }
             }
-        }
+        };
+
+        setFilters (main);
+
+        // The spare chain costs nothing unless a drive-position blend is running.
+        if (blending)
+            setFilters (spare);
 
         held.filterEnv = filterEnv;
         held.filterEnvWeight = filterEnvWeight;
