@@ -141,6 +141,15 @@ inline __m128 cos2PiWithinTurn (__m128 x) noexcept
     return quarterSine (_mm_sub_ps (splat (quarter), b));
 }
 
+// fastSin2Pi for 0 <= x < 1 (the sub oscillator's phase), as the sub's own sine:
+// the whole-turn removal and the lower half-turn test have nothing to do there.
+inline __m128 sin2PiWithinTurn (__m128 x) noexcept
+{
+    const __m128 t = select (_mm_cmpgt_ps (x, splat (half)), _mm_sub_ps (x, splat (one)), x);
+    const __m128 y = _mm_min_ps (_mm_sub_ps (splat (half), t), t);
+    return quarterSine (_mm_max_ps (_mm_sub_ps (splat (minusHalf), y), y));
+}
+
 inline __m128 cos2PiNonNegative (__m128 x) noexcept
 {
     const __m128 t = wholeTurnsRemoved (x);
