@@ -96,6 +96,22 @@ inline float fastSin2Pi (float x) noexcept
 // For the oscillator's two samples of one host step.
 namespace fastsine_lanes
 {
+// The lanes' constants, each in four lanes, read from memory: GCC 12 builds a
+// four-lane constant it can see from a scalar load and a shuffle at every use, which
+// costs about what the lanes save. Defined in FastSine.cpp with the scalar forms'
+// literals.
+enum Constant
+{
+    sine9, sine7, sine5, sine3, sine1, one, two, quarter, half, minusHalf, wholeTurns, signBit,
+    kneeFloor, sinepulseKneeSlope, squareCap, pulseCap, constantCount
+};
+alignas (16) extern const float constants[constantCount][4];
+
+inline __m128 splat (Constant c) noexcept
+{
+    return _mm_load_ps (constants[c]);
+}
+
 inline __m128 select (__m128 mask, __m128 whenTrue, __m128 whenFalse) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, whenTrue), _mm_andnot_ps (mask, whenFalse));
@@ -104,11 +120,11 @@ inline __m128 select (__m128 mask, __m128 whenTrue, __m128 whenFalse) noexcept
 inline __m128 quarterSine (__m128 y) noexcept
 {
     const __m128 z = _mm_mul_ps (y, y);
-    __m128 s = _mm_set1_ps (39.536706066018203f);
-    s = _mm_sub_ps (_mm_mul_ps (s, z), _mm_set1_ps (76.549782293634767f));
-    s = _mm_add_ps (_mm_mul_ps (s, z), _mm_set1_ps (81.601004073263481f));
-    s = _mm_sub_ps (_mm_mul_ps (s, z), _mm_set1_ps (41.341655031416305f));
-    s = _mm_add_ps (_mm_mul_ps (s, z), _mm_set1_ps (6.2831851600894775f));
+    __m128 s = splat (sine9);
+    s = _mm_sub_ps (_mm_mul_ps (s, z), splat (sine7));
+    s = _mm_add_ps (_mm_mul_ps (s, z), splat (sine5));
+    s = _mm_sub_ps (_mm_mul_ps (s, z), splat (sine3));
+    s = _mm_add_ps (_mm_mul_ps (s, z), splat (sine1));
     return _mm_mul_ps (s, y);
 }
 
@@ -121,28 +137,36 @@ inline __m128 wholeTurnsRemoved (__m128 x) noexcept
 
 inline __m128 cos2PiWithinTurn (__m128 x) noexcept
 {
-    const __m128 b = _mm_min_ps (_mm_sub_ps (_mm_set1_ps (1.0f), x), x);
-    return quarterSine (_mm_sub_ps (_mm_set1_ps (0.25f), b));
+    const __m128 b = _mm_min_ps (_mm_sub_ps (splat (one), x), x);
+    return quarterSine (_mm_sub_ps (splat (quarter), b));
+}
+
+// fastSin2Pi for 0 <= x < 1 (the sub oscillator's phase), as the sub's own sine:
+// the whole-turn removal and the lower half-turn test have nothing to do there.
+inline __m128 sin2PiWithinTurn (__m128 x) noexcept
+{
+    const __m128 t = select (_mm_cmpgt_ps (x, splat (half)), _mm_sub_ps (x, splat (one)), x);
+    const __m128 y = _mm_min_ps (_mm_sub_ps (splat (half), t), t);
+    return quarterSine (_mm_max_ps (_mm_sub_ps (splat (minusHalf), y), y));
 }
 
 inline __m128 cos2PiNonNegative (__m128 x) noexcept
 {
-    const __m128 one = _mm_set1_ps (1.0f);
     const __m128 t = wholeTurnsRemoved (x);
-    const __m128 c = quarterSine (_mm_sub_ps (_mm_set1_ps (0.25f), _mm_min_ps (_mm_sub_ps (one, t), t)));
-    const __m128 inRange = _mm_cmplt_ps (x, _mm_set1_ps (fastsine_detail::wholeTurns));
-    return select (inRange, c, _mm_add_ps (_mm_sub_ps (x, x), one));
+    const __m128 c = quarterSine (_mm_sub_ps (splat (quarter), _mm_min_ps (_mm_sub_ps (splat (one), t), t)));
+    const __m128 inRange = _mm_cmplt_ps (x, splat (wholeTurns));
+    return select (inRange, c, _mm_add_ps (_mm_sub_ps (x, x), splat (one)));
 }
 
 inline __m128 sin2Pi (__m128 x) noexcept
 {
-    const __m128 half = _mm_set1_ps (0.5f), minusHalf = _mm_set1_ps (-0.5f), one = _mm_set1_ps (1.0f);
-    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    const __m128 magnitude = _mm_andnot_ps (splat (signBit), x);
     __m128 t = wholeTurnsRemoved (x);
-    t = select (_mm_cmpgt_ps (t, half), _mm_sub_ps (t, one), select (_mm_cmplt_ps (t, minusHalf), _mm_add_ps (t, one), t));
-    const __m128 y = _mm_min_ps (_mm_sub_ps (half, t), t);
-    const __m128 s = quarterSine (_mm_max_ps (_mm_sub_ps (minusHalf, y), y));
-    return select (_mm_cmplt_ps (magnitude, _mm_set1_ps (fastsine_detail::wholeTurns)), s, _mm_sub_ps (x, x));
+    t = select (_mm_cmpgt_ps (t, splat (half)), _mm_sub_ps (t, splat (one)),
+                select (_mm_cmplt_ps (t, splat (minusHalf)), _mm_add_ps (t, splat (one)), t));
+    const __m128 y = _mm_min_ps (_mm_sub_ps (splat (half), t), t);
+    const __m128 s = quarterSine (_mm_max_ps (_mm_sub_ps (splat (minusHalf), y), y));
+    return select (_mm_cmplt_ps (magnitude, splat (wholeTurns)), s, _mm_sub_ps (x, x));
 }
 } // namespace fastsine_lanes
 #endif

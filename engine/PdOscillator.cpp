@@ -25,7 +25,7 @@ void PdOscillator::prepare (double rate)
     wrapped = false;
     wrapFraction = 0.0f;
     resetCountdown = 0;
-    updateLongPath();
+    chooseSampleFunction();
     oldDcw = 0.0f;
     heldOutput = 0.0f;
     resetLength = std::max ((int) std::lround (0.005 * rate), 1);
@@ -41,10 +41,11 @@ void PdOscillator::setWave (int newWave)
 {
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
     plainSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::plainSampleFor<w()>; });
+    syncedSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::syncedSampleFor<w()>; });
     pairSample = withKnownPdWave (wave, [] (auto w) -> PairSampleFunction { return &PdOscillator::pairSampleFor<w()>; });
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
-    updateLongPath();
+    chooseSampleFunction();
     shape = PdWaveShape {};
     shape.wave = wave;
     shapeDcw = std::numeric_limits<float>::quiet_NaN();
@@ -56,7 +57,7 @@ void PdOscillator::resetPhase (float newPhase)
     oldPhase = phase;
     oldDcw = effectiveDcw;
     resetCountdown = resetLength;
-    updateLongPath();
+    chooseSampleFunction();
     phase = std::isfinite (newPhase) ? wrap01 (newPhase) : 0.0f;
     if (phase >= 1.0f)
         phase = 0.0f;
@@ -101,6 +102,14 @@ float PdOscillator::plainSampleFor (PdOscillator& osc)
     const float out = osc.heldOutput;
     osc.heldOutput = v * osc.waveGain;
     return osc.advancePhase (out);
+}
+
+template <int current>
+float PdOscillator::syncedSampleFor (PdOscillator& osc)
+{
+    if (osc.syncSource->wrapped)
+        return osc.nextSampleWithExtras();
+    return plainSampleFor<current> (osc);
 }
 
 template <int current>
@@ -254,7 +263,7 @@ float PdOscillator::nextSampleWithExtras()
         if (! (oldPhase >= 0.0f && oldPhase < 1.0f))
             oldPhase = 0.0f;
         --resetCountdown;
-        updateLongPath();
+        chooseSampleFunction();
     }
 
     // Two-sample band-limited step: the reset happened (1 - f) samples before this

@@ -52,15 +52,11 @@ public:
     // The test for the long path is inline; the plain wave or pulse that almost
     // every sample is runs as one call that makes no calls of its own, so it keeps
     // its working values in registers. (Inlining all of it into the voice's loop
-    // made the compiler call the wave switch out of line and spill around it.) That
-    // call is the current wave's own, picked by setWave, so no sample switches on
-    // the wave.
-    float nextSample()
-    {
-        if (longPath || (syncSource != nullptr && syncSource->wrapped))
-            return nextSampleWithExtras();
-        return plainSample (*this);
-    }
+    // made the compiler call the wave switch out of line and spill around it.) The
+    // call is picked whenever the wave, morph, a reset crossfade or sync changes: the
+    // wave's own plain sample, the same behind a test of the sync partner's wrap, or
+    // the long path; so a sample neither tests those nor switches on the wave.
+    float nextSample() { return sampleFunction (*this); }
 
     // Two successive samples, bit for bit what two nextSample calls give, and the same
     // state after them. The frequency and settings hold for both (they change once per
@@ -71,7 +67,7 @@ public:
     // and the pulse take two nextSample calls here.
     void nextSamplePair (float& first, float& second)
     {
-        if (longPath || syncSource != nullptr)
+        if (sampleFunction != plainSample)
         {
             first = nextSample();
             second = nextSample();
@@ -100,7 +96,7 @@ public:
         if (m == morph)
             return;
         morph = m;
-        updateLongPath();
+        chooseSampleFunction();
     }
     // A copy of another side's oscillator keeps that side's partner until this is
     // called again; it re-points the sync source as well.
@@ -108,11 +104,13 @@ public:
     {
         syncPartner = partner;
         syncSource = syncOn ? partner : nullptr;
+        chooseSampleFunction();
     }
     void setSyncEnabled (bool on)
     {
         syncOn = on;
         syncSource = on ? syncPartner : nullptr;
+        chooseSampleFunction();
     }
 
     // Note-on phase reset: restarts at newPhase (wrapped into 0 .. 1) and fades
@@ -134,6 +132,9 @@ private:
     // The plain sample of one wave; plainSample points at the current wave's.
     template <int currentWave>
     static float plainSampleFor (PdOscillator& osc);
+    // The same, or the long path on a sample where the sync partner wrapped.
+    template <int currentWave>
+    static float syncedSampleFor (PdOscillator& osc);
     using PlainSampleFunction = float (*) (PdOscillator&);
     // The plain pair of one wave; pairSample points at the current wave's.
     template <int currentWave>
@@ -141,7 +142,14 @@ private:
     using PairSampleFunction = void (*) (PdOscillator&, float&, float&);
     // Morph on, without a sync step or a reset crossfade: the long path's usual sample.
     float nextMorphedSample();
-    void updateLongPath() { longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0; }
+    // Morph on (and the wave not the pulse, which ignores morph) or a reset crossfade
+    // running takes the long path whatever sync does.
+    void chooseSampleFunction()
+    {
+        const bool longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0;
+        sampleFunction = longPath ? &PdOscillator::extrasSample : syncSource != nullptr ? syncedSample : plainSample;
+    }
+    static float extrasSample (PdOscillator& osc) { return osc.nextSampleWithExtras(); }
 
     float nextEffectiveDcw()
     {
@@ -222,6 +230,8 @@ private:
     int wave = 0;
     // A function, not an object, so a copied oscillator runs its own state.
     PlainSampleFunction plainSample = nullptr;
+    PlainSampleFunction syncedSample = nullptr;
+    PlainSampleFunction sampleFunction = nullptr;
     PairSampleFunction pairSample = nullptr;
     AdsrEnvelope dcwEnvelope;
     float pulseWidth = 0.5f;
@@ -238,9 +248,6 @@ private:
     float heldOutput = 0.0f;
     // The DCW limit depends on the frequency only, so it follows setFrequency.
     float dcwLimit = 1.0f;
-    // Morph is on (and the wave is not the pulse, which ignores morph) or a reset
-    // crossfade runs: the samples that take nextSampleWithExtras whatever sync does.
-    bool longPath = false;
     // The partner while sync is on, else null: one test per sample.
     const PdOscillator* syncSource = nullptr;
     // The wave's and the morph target's shapes and the DCW each was built for

@@ -232,8 +232,11 @@ template <int wave>
 inline void setPdWaveShapeDcwLanes (PdWaveShapeLanes& s, __m128 d, float ratio)
 {
     static_assert (wave >= 0 && wave <= 9 && wave != pdWavePwm, "no lane form");
-    const __m128 half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f);
-    const auto knee = [d, half] (float a) { return _mm_max_ps (_mm_set1_ps (0.01f), _mm_sub_ps (half, _mm_mul_ps (_mm_set1_ps (a), d))); };
+    using fastsine_lanes::splat;
+    const __m128 half = splat (fastsine_lanes::half), one = splat (fastsine_lanes::one);
+    // The knee's slope a is 0.5 or 0.49.
+    const auto knee = [d, half] (fastsine_lanes::Constant a)
+    { return _mm_max_ps (splat (fastsine_lanes::kneeFloor), _mm_sub_ps (half, _mm_mul_ps (splat (a), d))); };
     const auto bend = [&s, half, one] (__m128 k)
     {
         const __m128 rise = _mm_sub_ps (half, k);
@@ -243,28 +246,28 @@ inline void setPdWaveShapeDcwLanes (PdWaveShapeLanes& s, __m128 d, float ratio)
 
     if constexpr (wave == 0)
     {
-        bend (knee (0.5f));
+        bend (knee (fastsine_lanes::half));
     }
     else if constexpr (wave == 1)
     {
         const __m128d low = _mm_sqrt_pd (_mm_sqrt_pd (_mm_cvtps_pd (d)));
         const __m128d high = _mm_sqrt_pd (_mm_sqrt_pd (_mm_cvtps_pd (_mm_movehl_ps (d, d))));
         const __m128 r = _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
-        const __m128 c = _mm_min_ps (_mm_set1_ps (0.999f), r);
+        const __m128 c = _mm_min_ps (splat (fastsine_lanes::squareCap), r);
         s.slope = _mm_div_ps (c, _mm_sub_ps (one, c));
     }
     else if constexpr (wave == 2)
     {
-        const __m128 c = _mm_min_ps (_mm_set1_ps (0.99f), d);
+        const __m128 c = _mm_min_ps (splat (fastsine_lanes::pulseCap), d);
         s.slope = _mm_div_ps (c, _mm_sub_ps (one, c));
     }
     else if constexpr (wave == 3)
     {
-        bend (knee (0.49f));
+        bend (knee (fastsine_lanes::sinepulseKneeSlope));
     }
     else if constexpr (wave == 4)
     {
-        s.knee = knee (0.5f);
+        s.knee = knee (fastsine_lanes::half);
     }
     else
     {
@@ -276,8 +279,12 @@ template <int wave>
 inline __m128 pdWaveValueLanes (const PdWaveShapeLanes& s, __m128 p)
 {
     static_assert (wave >= 0 && wave <= 9 && wave != pdWavePwm, "no lane form");
-    using namespace fastsine_lanes;
-    const __m128 half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+    using fastsine_lanes::cos2PiNonNegative;
+    using fastsine_lanes::cos2PiWithinTurn;
+    using fastsine_lanes::select;
+    using fastsine_lanes::sin2Pi;
+    using fastsine_lanes::splat;
+    const __m128 half = splat (fastsine_lanes::half), one = splat (fastsine_lanes::one), two = splat (fastsine_lanes::two);
     const __m128 oneMinusP = _mm_sub_ps (one, p);
     const __m128 firstHalf = _mm_cmplt_ps (p, half);
 

@@ -27,6 +27,27 @@ public:
         return v;
     }
 
+    // Two successive samples, bit for bit what two nextSample calls give, for a host
+    // step (whose settings hold for both): the sine's two samples run in the lanes of
+    // one vector. The pd mode and the reset fade take two nextSample calls.
+    void nextSamplePair (float& first, float& second)
+    {
+#if defined(__SSE2__)
+        if (resetCountdown == 0 && mode == 0)
+        {
+            const float p1 = phase;
+            const float p2 = advance (p1, increment);
+            phase = advance (p2, increment);
+            const __m128 v = fastsine_lanes::sin2PiWithinTurn (_mm_set_ps (p2, p1, p2, p1));
+            first = _mm_cvtss_f32 (v);
+            second = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+            return;
+        }
+#endif
+        first = nextSample();
+        second = nextSample();
+    }
+
     // 0 "sine", 1 "pd".
     void setMode (int mode);
     // Also takes the wave's loudness gain from the gain table.

@@ -160,6 +160,30 @@ void subOscillator (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * voiceBlock);
 }
 
+// The same, the two samples of each host step from one nextSamplePair call.
+void subOscillatorInPairs (benchmark::State& state)
+{
+    SubOscillator sub;
+    sub.prepare (voiceRate);
+    sub.setMode ((int) state.range (0));
+    sub.setWave (2);
+    sub.setDcw (0.5f);
+    sub.setFrequency (55.0f);
+
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < voiceBlock; i += 2)
+        {
+            float first, second;
+            sub.nextSamplePair (first, second);
+            sum += first + second;
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * voiceBlock);
+}
+
 void noise (benchmark::State& state)
 {
     NoiseGenerator generator;
@@ -204,5 +228,6 @@ BENCHMARK (oscillatorAsDrivenInPairs)->Name ("PdOscillator/asDrivenInPairs")->Ar
 BENCHMARK (oscillatorMorphed)->Name ("PdOscillator/morphed")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 6 }, { 0, 1 } });
 BENCHMARK (envelope)->Name ("Envelope")->ArgName ("own")->Arg (0)->Arg (1);
 BENCHMARK (subOscillator)->Name ("SubOscillator")->ArgName ("mode")->Arg (0)->Arg (1);
+BENCHMARK (subOscillatorInPairs)->Name ("SubOscillator/inPairs")->ArgName ("mode")->Arg (0)->Arg (1);
 BENCHMARK (noise)->Name ("NoiseGenerator")->ArgName ("colour")->Arg (0)->Arg (1)->Arg (2);
 BENCHMARK (waveFunction)->Name ("pdWaveSample")->ArgName ("wave")->DenseRange (0, pdWaveCount - 1);

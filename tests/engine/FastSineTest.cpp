@@ -272,6 +272,8 @@ TEST (FastSine, LanesGiveTheScalarCallsBitForBit)
             const float v = xs[i + (size_t) k];
             if (v <= 1.0f)
                 withinTurn += ! same (lane (fastsine_lanes::cos2PiWithinTurn (x), k), fastCos2PiWithinTurn (v));
+            if (v < 1.0f)
+                withinTurn += ! same (lane (fastsine_lanes::sin2PiWithinTurn (x), k), fastSin2Pi (v));
             nonNegative += ! same (lane (fastsine_lanes::cos2PiNonNegative (x), k), fastCos2PiNonNegative (v));
             sine += ! same (lane (fastsine_lanes::sin2Pi (x), k), fastSin2Pi (v));
             sine += ! same (lane (fastsine_lanes::sin2Pi (negated), k), fastSin2Pi (-v));

@@ -5,6 +5,8 @@
 #include "support/Analysis.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -152,4 +154,42 @@ TEST (SubOscillator, PdModeFollowsSettingsMadeInEitherMode)
         worst = std::max (worst, std::abs (sub.nextSample() - expected));
     }
     EXPECT_LT (worst, 1.0e-6f);
+}
+
+// nextSamplePair must give what two nextSample calls give, bit for bit, and leave the
+// same phase: through pitch steps (a negative one too), both modes and reset fades.
+TEST (SubOscillator, PairEqualsTwoSamplesBitForBit)
+{
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+
+    SubOscillator pair = makeSub (0, 2, 0.6f, 55.0f);
+    SubOscillator single = makeSub (0, 2, 0.6f, 55.0f);
+    int mismatches = 0;
+    for (int step = 0; step < 40000; ++step)
+    {
+        for (auto* sub : { &pair, &single })
+        {
+            if (step % 113 == 0)
+                sub->setFrequency (20.0f + (float) ((step * 53) % 4000));
+            if (step == 20000)
+                sub->setFrequency (-700.0f);
+            if (step == 24000)
+                sub->setMode (1);
+            if (step == 28000)
+                sub->setMode (0);
+            if (step == 5000 || step == 26000 || step == 30001)
+                sub->resetPhase();
+        }
+        float a, b;
+        pair.nextSamplePair (a, b);
+        const float c = single.nextSample();
+        const float d = single.nextSample();
+        mismatches += bits (a) != bits (c) || bits (b) != bits (d) || bits (pair.getPhase()) != bits (single.getPhase());
+    }
+    EXPECT_EQ (mismatches, 0);
 }
