@@ -355,10 +355,25 @@ void MultiModelFilter::runLowpassPair (MultiModelFilter& left, MultiModelFilter&
         }
         else
         {
+            // The two branches as the scalar code takes them, so that the usual case (both
+            // sides on the same side of zero) has no division or selection to wait on.
             const __m128 rising = _mm_cmpge_ps (S, _mm_setzero_ps()); // false for NaN, as the scalar test
-            const __m128 arg = _mm_or_ps (_mm_and_ps (rising, S), _mm_andnot_ps (rising, _mm_div_ps (S, BRENNIX_ALL (0.85f))));
-            const __m128 t = fastTanhTwoLanes (arg);
-            const __m128 fb = _mm_or_ps (_mm_and_ps (rising, mul (k, t)), _mm_andnot_ps (rising, mul (mul (k, BRENNIX_ALL (0.85f)), t)));
+            const int risingLanes = _mm_movemask_ps (rising) & 3;
+            __m128 fb;
+            if (risingLanes == 3)
+            {
+                fb = mul (k, fastTanhTwoLanes (S));
+            }
+            else if (risingLanes == 0)
+            {
+                fb = mul (mul (k, BRENNIX_ALL (0.85f)), fastTanhTwoLanes (_mm_div_ps (S, BRENNIX_ALL (0.85f))));
+            }
+            else
+            {
+                const __m128 arg = _mm_or_ps (_mm_and_ps (rising, S), _mm_andnot_ps (rising, _mm_div_ps (S, BRENNIX_ALL (0.85f))));
+                const __m128 t = fastTanhTwoLanes (arg);
+                fb = _mm_or_ps (_mm_and_ps (rising, mul (k, t)), _mm_andnot_ps (rising, mul (mul (k, BRENNIX_ALL (0.85f)), t)));
+            }
             v = sub (x, fb);
         }
     }
