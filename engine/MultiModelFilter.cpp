@@ -216,18 +216,33 @@ float MultiModelFilter::runStages (LowpassModel& m, float v, float S)
     return y4;
 }
 
+namespace
+{
+// k tanh(s). Without resonance (k = +-0) the product is a zero whose sign is k's times
+// s's (tanh keeps the sign, and a NaN s gives NaN): k times s clamped to +-1 is that
+// same product bit for bit, without the tanh's division on the filter's dependency
+// chain. Most factory sounds run their filter without resonance.
+inline float feedbackProduct (float k, float s)
+{
+    return k * (k == 0.0f ? std::clamp (s, -1.0f, 1.0f) : fastTanh (s));
+}
+} // namespace
+
 float MultiModelFilter::runLadder (float x)
 {
     auto& m = lowpass[ladder];
     const float S = stateSum (m);
-    return runStages<true> (m, ladderInputGain * x - m.k * fastTanh (S), S);
+    return runStages<true> (m, ladderInputGain * x - feedbackProduct (m.k, S), S);
 }
 
 float MultiModelFilter::runDiode (float x)
 {
     auto& m = lowpass[diode];
     const float S = stateSum (m);
-    const float fb = S >= 0.0f ? m.k * fastTanh (S) : m.k * 0.85f * fastTanh (S / 0.85f);
+    // With k = +-0 both branches give k's zero with S's sign (k 0.85 keeps k's sign, S /
+    // 0.85 keeps S's), which feedbackProduct gives.
+    const float fb = m.k == 0.0f ? feedbackProduct (m.k, S)
+                                 : (S >= 0.0f ? m.k * fastTanh (S) : m.k * 0.85f * fastTanh (S / 0.85f));
     const float y4 = runStages<true> (m, x - fb, S);
     diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
     return (y4 - 0.6f * diodeLowpassState) * 0.95f;
@@ -236,7 +251,7 @@ float MultiModelFilter::runDiode (float x)
 float MultiModelFilter::runState (float x)
 {
     auto& m = lowpass[state];
-    const float fb = m.k * fastTanh (m.s[3]);
+    const float fb = feedbackProduct (m.k, m.s[3]);
     return 0.85f * runStages<false> (m, x - fb, 0.0f);
 }
 
