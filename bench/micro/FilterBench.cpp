@@ -84,7 +84,8 @@ void filterSides (benchmark::State& state)
             for (int j = 0; j < 2; ++j)
             {
                 float l = input[(size_t) (2 * i + j)];
-                float r = -l;
+                // The right side a little behind and softer, as a detuned side runs.
+                float r = 0.95f * input[(size_t) ((2 * i + j + 7) % voiceBlock)];
                 if (paired)
                 {
                     MultiModelFilter::processPair (left, right, l, r);
