@@ -216,18 +216,33 @@ float MultiModelFilter::runStages (LowpassModel& m, float v, float S)
     return y4;
 }
 
+namespace
+{
+// k tanh(s). Without resonance (k = +-0) the product is a zero whose sign is k's times
+// s's (tanh keeps the sign, and a NaN s gives NaN): k times s clamped to +-1 is that
+// same product bit for bit, without the tanh's division on the filter's dependency
+// chain. Most factory sounds run their filter without resonance.
+inline float feedbackProduct (float k, float s)
+{
+    return k * (k == 0.0f ? std::clamp (s, -1.0f, 1.0f) : fastTanh (s));
+}
+} // namespace
+
 float MultiModelFilter::runLadder (float x)
 {
     auto& m = lowpass[ladder];
     const float S = stateSum (m);
-    return runStages<true> (m, ladderInputGain * x - m.k * fastTanh (S), S);
+    return runStages<true> (m, ladderInputGain * x - feedbackProduct (m.k, S), S);
 }
 
 float MultiModelFilter::runDiode (float x)
 {
     auto& m = lowpass[diode];
     const float S = stateSum (m);
-    const float fb = S >= 0.0f ? m.k * fastTanh (S) : m.k * 0.85f * fastTanh (S / 0.85f);
+    // With k = +-0 both branches give k's zero with S's sign (k 0.85 keeps k's sign, S /
+    // 0.85 keeps S's), which feedbackProduct gives.
+    const float fb = m.k == 0.0f ? feedbackProduct (m.k, S)
+                                 : (S >= 0.0f ? m.k * fastTanh (S) : m.k * 0.85f * fastTanh (S / 0.85f));
     const float y4 = runStages<true> (m, x - fb, S);
     diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
     return (y4 - 0.6f * diodeLowpassState) * 0.95f;
@@ -236,7 +251,7 @@ float MultiModelFilter::runDiode (float x)
 float MultiModelFilter::runState (float x)
 {
     auto& m = lowpass[state];
-    const float fb = m.k * fastTanh (m.s[3]);
+    const float fb = feedbackProduct (m.k, m.s[3]);
     return 0.85f * runStages<false> (m, x - fb, 0.0f);
 }
 
@@ -355,10 +370,25 @@ void MultiModelFilter::runLowpassPair (MultiModelFilter& left, MultiModelFilter&
         }
         else
         {
+            // The two branches as the scalar code takes them, so that the usual case (both
+            // sides on the same side of zero) has no division or selection to wait on.
             const __m128 rising = _mm_cmpge_ps (S, _mm_setzero_ps()); // false for NaN, as the scalar test
-            const __m128 arg = _mm_or_ps (_mm_and_ps (rising, S), _mm_andnot_ps (rising, _mm_div_ps (S, BRENNIX_ALL (0.85f))));
-            const __m128 t = fastTanhTwoLanes (arg);
-            const __m128 fb = _mm_or_ps (_mm_and_ps (rising, mul (k, t)), _mm_andnot_ps (rising, mul (mul (k, BRENNIX_ALL (0.85f)), t)));
+            const int risingLanes = _mm_movemask_ps (rising) & 3;
+            __m128 fb;
+            if (risingLanes == 3)
+            {
+                fb = mul (k, fastTanhTwoLanes (S));
+            }
+            else if (risingLanes == 0)
+            {
+                fb = mul (mul (k, BRENNIX_ALL (0.85f)), fastTanhTwoLanes (_mm_div_ps (S, BRENNIX_ALL (0.85f))));
+            }
+            else
+            {
+                const __m128 arg = _mm_or_ps (_mm_and_ps (rising, S), _mm_andnot_ps (rising, _mm_div_ps (S, BRENNIX_ALL (0.85f))));
+                const __m128 t = fastTanhTwoLanes (arg);
+                fb = _mm_or_ps (_mm_and_ps (rising, mul (k, t)), _mm_andnot_ps (rising, mul (mul (k, BRENNIX_ALL (0.85f)), t)));
+            }
             v = sub (x, fb);
         }
     }

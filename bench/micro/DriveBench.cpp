@@ -77,3 +77,48 @@ void postEq (benchmark::State& state)
 BENCHMARK (driveShaper)->Name ("DriveShaper")->ArgName ("mode")->DenseRange (DriveShaper::soft, DriveShaper::fold);
 BENCHMARK (multibandDrive)->Name ("MultibandDrive")->ArgName ("mode")->DenseRange (DriveShaper::soft, DriveShaper::fold);
 BENCHMARK (postEq)->Name ("PostEq/tiltAndNotch");
+
+namespace
+{
+// Both sides' shapers of a voice whose sides run apart (12 dB and a little more),
+// "paired" 0 as two process calls, 1 through processPair.
+void driveSides (benchmark::State& state)
+{
+    const bool paired = state.range (1) != 0;
+    DriveShaper left, right;
+    for (auto* s : { &left, &right })
+    {
+        s->prepare (voiceRate);
+        s->snapMode ((int) state.range (0));
+    }
+    left.setGain (4.0f);
+    right.setGain (4.2f);
+    const auto& input = sawBlock();
+
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (float x : input)
+        {
+            float l = x, r = 0.9f * x;
+            if (paired)
+            {
+                DriveShaper::processPair (left, right, l, r);
+            }
+            else
+            {
+                l = left.process (l);
+                r = right.process (r);
+            }
+            sum += l + r;
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * voiceBlock);
+}
+} // namespace
+
+BENCHMARK (driveSides)
+    ->Name ("DriveShaperSides")
+    ->ArgNames ({ "mode", "paired" })
+    ->ArgsProduct ({ { DriveShaper::soft, DriveShaper::fold }, { 0, 1 } });

@@ -20,7 +20,7 @@ void filterModel (benchmark::State& state)
     MultiModelFilter filter;
     filter.prepare (voiceRate);
     filter.snapModel (model);
-    filter.setResonance (0.7f);
+    filter.setResonance (state.range (2) / 100.0f);
     filter.setCutoff (1200.0f);
     const auto& input = sawBlock();
 
@@ -46,9 +46,10 @@ void filterModel (benchmark::State& state)
 
 BENCHMARK (filterModel)
     ->Name ("MultiModelFilter")
-    ->ArgNames ({ "model", "swept" })
+    ->ArgNames ({ "model", "swept", "resonancePercent" })
     ->ArgsProduct ({ { MultiModelFilter::ladder, MultiModelFilter::diode, MultiModelFilter::state, MultiModelFilter::phase },
-                     { 0, 1 } });
+                     { 0, 1 },
+                     { 70, 0 } });
 
 namespace
 {
@@ -83,7 +84,8 @@ void filterSides (benchmark::State& state)
             for (int j = 0; j < 2; ++j)
             {
                 float l = input[(size_t) (2 * i + j)];
-                float r = -l;
+                // The right side a little behind and softer, as a detuned side runs.
+                float r = 0.95f * input[(size_t) ((2 * i + j + 7) % voiceBlock)];
                 if (paired)
                 {
                     MultiModelFilter::processPair (left, right, l, r);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace brennix::test;
@@ -243,4 +244,64 @@ TEST (DriveShaper, DisplayCurvesMatchTheDrawnShapes)
     EXPECT_FLOAT_EQ (driveDisplayCurve (DriveShaper::soft, 1.0f, dbToGain (24.0f)), 1.0f);
     EXPECT_NEAR (driveDisplayCurve (DriveShaper::diode, 1.0f, 1.0f), 0.806f, 0.002f);
     EXPECT_EQ (driveDisplayCurve (7, 0.5f, 4.0f), driveDisplayCurve (DriveShaper::fold, 0.5f, 4.0f)) << "modes clamp to 0..2";
+}
+
+TEST (DriveShaper, PairMatchesTwoSeparateShapersBitForBit)
+{
+    juce::ScopedNoDenormals noDenormals;
+    // The sides as the voice parts them: gains a little apart or far apart (up to 24 dB,
+    // where full scale runs past the antiderivative's table), inputs that step by less
+    // than the difference quotient's threshold on one side only, silence, gains around
+    // bypass, and mode changes whose blends start on one side or both.
+    struct Case { const char* name; float leftGain; float rightGain; float level; int leftMode; int rightMode; };
+    const Case cases[] = {
+        { "soft alike", 4.0f, 4.0f, 0.8f, DriveShaper::soft, DriveShaper::soft },
+        { "soft apart, 24 dB", 15.85f, 10.0f, 1.5f, DriveShaper::soft, DriveShaper::soft },
+        { "soft, tiny steps", 2.0f, 2.5f, 0.002f, DriveShaper::soft, DriveShaper::soft },
+        { "soft, one side bypassed", 1.0f, 3.0f, 0.8f, DriveShaper::soft, DriveShaper::soft },
+        { "fold", 2.0f, 2.2f, 0.8f, DriveShaper::fold, DriveShaper::fold },
+        { "soft and diode", 3.0f, 3.0f, 0.8f, DriveShaper::soft, DriveShaper::diode },
+    };
+
+    for (const auto& c : cases)
+    {
+        DriveShaper pairL, pairR;
+        pairL.prepare (96000.0);
+        pairR.prepare (96000.0);
+        pairL.snapMode (c.leftMode);
+        pairR.snapMode (c.rightMode);
+        auto soloL = pairL, soloR = pairR;
+
+        juce::Random random (77);
+        for (int i = 0; i < 30000; ++i)
+        {
+            const float wobble = 1.0f + 0.05f * std::sin (0.0007f * (float) i);
+            for (auto* s : { &pairL, &soloL })
+                s->setGain (c.leftGain * ((i / 4000) % 2 == 0 ? 1.0f : wobble));
+            for (auto* s : { &pairR, &soloR })
+                s->setGain (c.rightGain * wobble);
+
+            if (i == 12000)
+                for (auto* s : { &pairL, &soloL, &pairR, &soloR })
+                    s->setMode ((s->mode + 1) % 3);
+            if (i == 20000)
+                for (auto* s : { &pairR, &soloR })
+                    s->setMode ((s->mode + 2) % 3);
+            if (i == 20300)
+                for (auto* s : { &pairL, &soloL })
+                    s->setMode (pairR.mode);
+
+            // A slow sine (small steps) under noise that comes and goes.
+            const float slow = c.level * std::sin (0.002f * (float) i);
+            const bool noisy = (i / 700) % 3 != 0;
+            const float inL = (i / 900) % 7 == 3 ? 0.0f : slow + (noisy ? c.level * (random.nextFloat() - 0.5f) : 0.0f);
+            const float inR = slow * 0.9f + c.level * 0.5f * (random.nextFloat() - 0.5f);
+            float l = inL, r = inR;
+            DriveShaper::processPair (pairL, pairR, l, r);
+            const float expectedL = soloL.process (inL);
+            const float expectedR = soloR.process (inR);
+            ASSERT_EQ (std::memcmp (&l, &expectedL, sizeof (float)), 0) << c.name << ", left, sample " << i << ": " << l << " vs " << expectedL;
+            ASSERT_EQ (std::memcmp (&r, &expectedR, sizeof (float)), 0) << c.name << ", right, sample " << i << ": " << r << " vs " << expectedR;
+        }
+    }
 }

@@ -333,7 +333,9 @@ TEST (MultiModelFilter, PairMatchesTwoSeparateFiltersBitForBit)
     // Left and right sides as the voice parts them: the same model or not, cutoffs and
     // resonances apart, opposite phase shifts, a cutoff swept every host step, model
     // changes whose blends start on one side or both, and inputs from silence through
-    // tiny (the tanh's pass-through) to far beyond its clamp.
+    // tiny (the tanh's pass-through) to far beyond its clamp. The lanes keep the plain
+    // k tanh(S) product, so the cases without resonance also hold the scalar models'
+    // shortcut for it.
     struct Case { const char* name; int leftModel; int rightModel; float spread; float resonance; float level; };
     const Case cases[] = {
         { "ladder alike", MultiModelFilter::ladder, MultiModelFilter::ladder, 0.0f, 0.7f, 0.8f },
@@ -341,6 +343,8 @@ TEST (MultiModelFilter, PairMatchesTwoSeparateFiltersBitForBit)
         { "ladder tiny", MultiModelFilter::ladder, MultiModelFilter::ladder, 0.01f, 0.3f, 1.0e-4f },
         { "diode spread", MultiModelFilter::diode, MultiModelFilter::diode, 0.02f, 0.9f, 1.5f },
         { "diode no resonance", MultiModelFilter::diode, MultiModelFilter::diode, 0.02f, 0.0f, 0.5f },
+        { "ladder no resonance", MultiModelFilter::ladder, MultiModelFilter::ladder, 0.02f, -0.05f, 0.5f },
+        { "state no resonance", MultiModelFilter::state, MultiModelFilter::state, 0.02f, -0.05f, 0.5f },
         { "state spread", MultiModelFilter::state, MultiModelFilter::state, 0.05f, 1.0f, 3.0f },
         { "phase spread", MultiModelFilter::phase, MultiModelFilter::phase, 0.01f, 0.8f, 0.9f },
         { "phase hot", MultiModelFilter::phase, MultiModelFilter::phase, 0.0f, 1.0f, 8.0f },
@@ -399,7 +403,8 @@ TEST (MultiModelFilter, PairMatchesTwoSeparateFiltersBitForBit)
                     f->setModel (pairR.model);
 
             const float inL = (i / 500) % 5 == 0 ? 0.0f : c.level * (2.0f * random.nextFloat() - 1.0f);
-            const float inR = c.level * (2.0f * random.nextFloat() - 1.0f);
+            // Negative zeros too: without resonance the feedback term is a signed zero.
+            const float inR = (i / 700) % 6 == 0 ? -0.0f : c.level * (2.0f * random.nextFloat() - 1.0f);
             float l = inL, r = inR;
             MultiModelFilter::processPair (pairL, pairR, l, r);
             const float expectedL = soloL.process (inL);
