@@ -105,6 +105,8 @@ void ModulationMatrix::bind (juce::AudioProcessorValueTreeState& parameters)
         p.amount = parameters.getRawParameterValue ("mod" + n + "Amount");
         p.curve = parameters.getRawParameterValue ("matrix" + n + "Curve");
     }
+
+    haveRead = false;
 }
 
 void ModulationMatrix::readSlots() noexcept
@@ -116,16 +118,32 @@ void ModulationMatrix::readSlots() noexcept
         return std::isfinite (v) ? juce::jlimit (-1000.0f, 1000.0f, v) : 0.0f;
     };
 
+    SlotValues now {};
+
+    for (size_t i = 0; i < slotParameters.size(); ++i)
+    {
+        const auto& p = slotParameters[i];
+        now[i] = { read (p.source), read (p.destination), juce::jlimit (-1.0f, 1.0f, read (p.amount)), read (p.curve) };
+    }
+
+    // Slots read as before give the same plan, and the terms and sums kept from the
+    // last step stay right: nothing to redo. (Values that compare equal are the same
+    // number, or +0 and -0, which give the same indexes and an idle slot either way.)
+    if (haveRead && now == lastRead)
+        return;
+
+    lastRead = now;
+    haveRead = true;
+
     std::array<ActiveSlot, modulation::numSlots> nowActive {};
     int count = 0;
     unsigned readMask = 0;
 
     for (size_t i = 0; i < slotParameters.size(); ++i)
     {
-        const auto& p = slotParameters[i];
-        const int source = (int) read (p.source);
-        const int destination = (int) read (p.destination);
-        const float amount = juce::jlimit (-1.0f, 1.0f, read (p.amount));
+        const int source = (int) now[i][0];
+        const int destination = (int) now[i][1];
+        const float amount = now[i][2];
 
         if (source == 0 || destination == 0 || amount == 0.0f)
         {
@@ -141,7 +159,7 @@ void ModulationMatrix::readSlots() noexcept
         a.bit = a.destination >= 0 ? (std::uint64_t) 1 << (unsigned) a.destination : 1u;
         a.amount = amount;
         a.scale = modulation::destinationScale (destination);
-        a.curve = (int) read (p.curve);
+        a.curve = (int) now[i][3];
 
         if (a.source >= 0)
             readMask |= 1u << (unsigned) a.source;
@@ -247,17 +265,20 @@ void ModulationMatrix::buildPlan() noexcept
 
 forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept
 {
-    const auto& m = terms[(size_t) t];
+    // Read before the stores below, so that the compiler need not read them again.
+    const Term& m = terms[(size_t) t];
+    const float amount = m.amount;
+    const int target = m.target, slot = m.slot;
 
     if (m.curved != 0)
         v *= std::abs (v);
 
-    const float share = m.amount * v;
+    const float share = amount * v;
     float value;
 
     if (m.amp != 0)
     {
-        const float w = m.amount >= 0.0f ? v : 1.0f - v;
+        const float w = amount >= 0.0f ? v : 1.0f - v;
         value = w * m.depth + 1.0f - m.depth;
     }
     else
@@ -270,8 +291,8 @@ forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept
     // sum gives -0 unless both addends are), a product of one factor is the factor,
     // and a sum that starts at 0 + its first share ends the same whether a later -0
     // share was made +0 or not.
-    values[(size_t) m.target] = 0.0f + value;
-    live[(size_t) m.slot].store (share, std::memory_order_relaxed);
+    values[(size_t) target] = 0.0f + value;
+    live[(size_t) slot].store (share, std::memory_order_relaxed);
 }
 
 forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept

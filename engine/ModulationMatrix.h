@@ -152,6 +152,12 @@ private:
 
     std::array<SlotParameters, modulation::numSlots> slotParameters {};
 
+    // Each slot's source, destination, amount and curve as the last readSlots read
+    // them, bounded.
+    using SlotValues = std::array<std::array<float, 4>, modulation::numSlots>;
+    SlotValues lastRead {};
+    bool haveRead = false;
+
     // One array for what the terms write: the offsets by destination, then the
     // amplitude multiplier, then the shares of destinations with more than one slot,
     // which are summed from there. A term writes to one index whatever its kind.
