@@ -94,10 +94,11 @@ public:
         // One add and one compare for every moving stage: the falling stages add
         // the negated rate (exact), and the attack's "reached 1" test is the exact
         // negation -value <= -1.
-        envelopeVal += step;
-        if (direction * envelopeVal <= signedLimit)
-            endStage();
-        return envelopeVal;
+        const float v = envelopeVal + step;
+        envelopeVal = v;
+        if (direction * v <= signedLimit)
+            return endStage();
+        return v;
     }
 
     // The next numSamples values into dest, each as getNextSample would give it in
@@ -149,8 +150,7 @@ public:
 
             const int end = numSamples - past;
             envelopeVal = dest[end];
-            endStage();
-            dest[end] = envelopeVal;
+            dest[end] = endStage();
             i = end + 1;
         }
     }
@@ -172,13 +172,14 @@ public:
 private:
     enum class State { idle, attack, decay, sustain, release };
 
-    void endStage() noexcept
+    float endStage() noexcept
     {
         if (state == State::attack)
             envelopeVal = 1.0f;
         else if (state == State::decay)
             envelopeVal = parameters.sustain;
         goToNextState();
+        return envelopeVal;
     }
 
     // Brings the per-sample form up to date with the state and the rates.

@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 // One tempo-sync row of the LFO: the label the LFO card shows and the length of one
 // cycle in beats.
@@ -36,7 +38,8 @@ public:
     void setSyncBeats (double beats) noexcept { syncBeats = beats; }
     void setSynced (bool shouldSync) noexcept { synced = shouldSync; }
     void setTempo (double bpm) noexcept { tempo = bpm; }
-    void setPhaseOffset (float cycles) noexcept { phaseOffset = cycles; }
+    // Kept in double, as the step adds it: exact, and no conversion per step.
+    void setPhaseOffset (float cycles) noexcept { phaseOffset = (double) cycles; }
     // Switching to sample-and-hold draws a fresh value at once; the other shapes keep
     // the running phase.
     void setShape (int newShape) noexcept;
@@ -51,8 +54,8 @@ public:
     // phase is within a cycle); the rest goes through shapeAt.
     float next() noexcept
     {
-        const double p = phase + (double) phaseOffset;
-        const float value = shape == sine && p >= 0.0 && p < 1.0 ? sineWithinTurn ((float) p) : shapeAt (p);
+        const double p = phase + phaseOffset;
+        const float value = shape == sine && isWithinTurn (p) ? sineWithinTurn ((float) p) : shapeAt (p);
         advance();
         return value;
     }
@@ -83,6 +86,17 @@ public:
 
     int getShape() const noexcept { return shape; }
 
+    // 0 <= p < 1 as one unsigned compare of the bits: the non-negative doubles order
+    // as their bit patterns do, and every negative value and NaN lies above 1's. Only
+    // -0 differs, and the offset phase is never -0 (the phase is never -0, and
+    // +0 + -0 is +0).
+    static bool isWithinTurn (double p) noexcept
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &p, sizeof bits);
+        return bits < 0x3ff0000000000000ull;
+    }
+
 private:
     float shapeAt (double p) noexcept;
     void wrap() noexcept;
@@ -95,7 +109,7 @@ private:
     double increment = 0.0;
     float freeRate = 1.0f;
     double tempo = 120.0;
-    float phaseOffset = 0.0f;
+    double phaseOffset = 0.0;
     float held = 0.0f;
     int shape = sine;
     double syncBeats = 0.5;

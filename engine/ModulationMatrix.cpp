@@ -90,6 +90,8 @@ ModulationMatrix::ModulationMatrix()
 {
     for (auto& v : live)
         v.store (0.0f, std::memory_order_relaxed);
+
+    values[ampIndex] = 1.0f;
 }
 
 void ModulationMatrix::bind (juce::AudioProcessorValueTreeState& parameters)
@@ -103,6 +105,8 @@ void ModulationMatrix::bind (juce::AudioProcessorValueTreeState& parameters)
         p.amount = parameters.getRawParameterValue ("mod" + n + "Amount");
         p.curve = parameters.getRawParameterValue ("matrix" + n + "Curve");
     }
+
+    haveRead = false;
 }
 
 void ModulationMatrix::readSlots() noexcept
@@ -114,16 +118,32 @@ void ModulationMatrix::readSlots() noexcept
         return std::isfinite (v) ? juce::jlimit (-1000.0f, 1000.0f, v) : 0.0f;
     };
 
+    SlotValues now {};
+
+    for (size_t i = 0; i < slotParameters.size(); ++i)
+    {
+        const auto& p = slotParameters[i];
+        now[i] = { read (p.source), read (p.destination), juce::jlimit (-1.0f, 1.0f, read (p.amount)), read (p.curve) };
+    }
+
+    // Slots read as before give the same plan, and the terms and sums kept from the
+    // last step stay right: nothing to redo. (Values that compare equal are the same
+    // number, or +0 and -0, which give the same indexes and an idle slot either way.)
+    if (haveRead && now == lastRead)
+        return;
+
+    lastRead = now;
+    haveRead = true;
+
     std::array<ActiveSlot, modulation::numSlots> nowActive {};
     int count = 0;
     unsigned readMask = 0;
 
     for (size_t i = 0; i < slotParameters.size(); ++i)
     {
-        const auto& p = slotParameters[i];
-        const int source = (int) read (p.source);
-        const int destination = (int) read (p.destination);
-        const float amount = juce::jlimit (-1.0f, 1.0f, read (p.amount));
+        const int source = (int) now[i][0];
+        const int destination = (int) now[i][1];
+        const float amount = now[i][2];
 
         if (source == 0 || destination == 0 || amount == 0.0f)
         {
@@ -139,7 +159,7 @@ void ModulationMatrix::readSlots() noexcept
         a.bit = a.destination >= 0 ? (std::uint64_t) 1 << (unsigned) a.destination : 1u;
         a.amount = amount;
         a.scale = modulation::destinationScale (destination);
-        a.curve = (int) read (p.curve);
+        a.curve = (int) now[i][3];
 
         if (a.source >= 0)
             readMask |= 1u << (unsigned) a.source;
@@ -154,8 +174,8 @@ void ModulationMatrix::readSlots() noexcept
 
     if (! sameSet)
     {
-        std::fill (offsets.begin(), offsets.end(), 0.0f);
-        ampMultiplier = 1.0f;
+        std::fill (values.begin(), values.begin() + (std::ptrdiff_t) ampIndex, 0.0f);
+        values[ampIndex] = 1.0f;
     }
 
     // Amounts and curves may have changed too.
@@ -199,10 +219,9 @@ void ModulationMatrix::buildPlan() noexcept
             term.amount = a.amount;
             term.scale = a.scale;
             term.depth = std::abs (a.amount);
-            term.curved = a.curve == 1;
-            term.amp = a.destination == modulation::destAmp;
-            term.destination = a.destination;
-            term.alone = false;
+            term.curved = a.curve == 1 ? 1 : 0;
+            term.amp = a.destination == modulation::destAmp ? 1 : 0;
+            term.target = (int) termBase + t;
 
             if (a.source < 0)
                 continue;
@@ -229,44 +248,51 @@ void ModulationMatrix::buildPlan() noexcept
         // A destination with one slot is written with its term and needs no sum.
         if (g.kind != GroupKind::none && g.end - g.begin == 1)
         {
-            terms[(size_t) g.begin].alone = true;
+            terms[(size_t) g.begin].target = g.kind == GroupKind::amp ? (int) ampIndex : destination;
 
             if (terms[(size_t) g.begin].source >= 0)
                 watched[(size_t) watchers[(size_t) g.begin]].groupMask &= ~(1u << (unsigned) (numGroups - 1));
         }
     }
+
+    for (int w = 0; w < numWatched; ++w)
+    {
+        auto& source = watched[(size_t) w];
+        const unsigned mask = source.termMask;
+        source.onlyTerm = (mask & (mask - 1)) == 0 ? lowestBit (mask) : -1;
+    }
 }
 
 forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept
 {
-    const auto& m = terms[(size_t) t];
+    // Read before the stores below, so that the compiler need not read them again.
+    const Term& m = terms[(size_t) t];
+    const float amount = m.amount;
+    const int target = m.target, slot = m.slot;
 
-    // The curve as a select rather than a branch: v x 1 is v exactly.
-    const float magnitude = std::abs (v);
-    v *= m.curved ? magnitude : 1.0f;
+    if (m.curved != 0)
+        v *= std::abs (v);
 
-    const float share = m.amount * v;
+    const float share = amount * v;
     float value;
 
-    if (m.amp)
+    if (m.amp != 0)
     {
-        const float w = m.amount >= 0.0f ? v : 1.0f - v;
+        const float w = amount >= 0.0f ? v : 1.0f - v;
         value = w * m.depth + 1.0f - m.depth;
-
-        // A product of one factor: 1 x value is value.
-        if (m.alone)
-            ampMultiplier = value;
     }
     else
     {
         value = share * m.scale;
-
-        if (m.alone)
-            offsets[(size_t) m.destination] = 0.0f + value;
     }
 
-    termValue[(size_t) t] = value;
-    live[(size_t) m.slot].store (share, std::memory_order_relaxed);
+    // An offset of one slot is a fresh sum, 0 + share, which turns a -0 share into
+    // +0. For the rest the 0 + changes nothing: an amplitude factor is never -0 (no
+    // sum gives -0 unless both addends are), a product of one factor is the factor,
+    // and a sum that starts at 0 + its first share ends the same whether a later -0
+    // share was made +0 or not.
+    values[(size_t) target] = 0.0f + value;
+    live[(size_t) slot].store (share, std::memory_order_relaxed);
 }
 
 forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
@@ -274,7 +300,7 @@ forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
     // Started from 0 and 1 as a fresh sum and product would be (0 + x turns a -0
     // share into +0), then in slot order. Two slots on one destination are the
     // common case: a plain loop here costs more in set-up than in adds.
-    const float* t = termValue.data() + g.begin;
+    const float* t = values.data() + termBase + g.begin;
     const int n = g.end - g.begin;
 
     if (g.kind == GroupKind::offset)
@@ -282,14 +308,14 @@ forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
         float sum = (0.0f + t[0]) + t[1];
         for (int i = 2; i < n; ++i)
             sum += t[i];
-        offsets[(size_t) g.destination] = sum;
+        values[(size_t) g.destination] = sum;
     }
     else if (g.kind == GroupKind::amp)
     {
         float product = (1.0f * t[0]) * t[1];
         for (int i = 2; i < n; ++i)
             product *= t[i];
-        ampMultiplier = product;
+        values[ampIndex] = product;
     }
 }
 
@@ -297,7 +323,7 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
 {
     slotsChanged = false;
 
-    ampMultiplier = 1.0f;
+    values[ampIndex] = 1.0f;
 
     for (int t = 0; t < numTerms; ++t)
         computeTerm (t, terms[(size_t) t].source >= 0 ? sources[(size_t) terms[(size_t) t].source] : 0.0f);
@@ -312,47 +338,34 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
     return ~(std::uint64_t) 0;
 }
 
-std::uint64_t ModulationMatrix::process (const Sources& sources) noexcept
+std::uint64_t ModulationMatrix::sourceMoved (Watched& w, float v) noexcept
 {
     static_assert (modulation::numDestinations <= 64, "one bit per destination");
+    static_assert (sizeof (Term) == 32, "a term is eight words");
 
-    if (slotsChanged)
-        return processAll (sources);
+    w.last = v;
 
-    unsigned movedGroups = 0;
-    std::uint64_t moved = 0;
-    const int count = numWatched;
-
-    for (int i = 0; i < count; ++i)
+    if (w.onlyTerm >= 0)
     {
-        auto& w = watched[(size_t) i];
-        const float v = sources[(size_t) w.source];
+        computeTerm (w.onlyTerm, v);
+    }
+    else
+    {
+        // Every watched source feeds at least one term.
+        unsigned t = w.termMask;
 
-        // NaN never equals itself, so a NaN source always counts as moved. (A source
-        // that only flips the sign of a zero counts as still; no sum can tell.)
-        if (! (v == w.last))
+        do
         {
-            w.last = v;
-            movedGroups |= w.groupMask;
-            moved |= w.destinations;
-
-            // Every watched source feeds at least one term.
-            unsigned t = w.termMask;
-
-            do
-            {
-                computeTerm (lowestBit (t), v);
-                t &= t - 1;
-            } while (t != 0);
-        }
+            computeTerm (lowestBit (t), v);
+            t &= t - 1;
+        } while (t != 0);
     }
 
-    // Destinations of one slot were written with their term.
-    while (movedGroups != 0)
-    {
-        sumGroup (groups[(size_t) lowestBit (movedGroups)]);
-        movedGroups &= movedGroups - 1;
-    }
+    // Destinations of one slot were written with their term. A destination fed by
+    // two sources that both moved is summed twice; the second sum is the one that
+    // counts, and it equals the single sum after both.
+    for (unsigned g = w.groupMask; g != 0; g &= g - 1)
+        sumGroup (groups[(size_t) lowestBit (g)]);
 
-    return moved;
+    return w.destinations;
 }

@@ -101,15 +101,38 @@ public:
     // Returns the destinations (bit d for destination d; destAmp for the amplitude
     // multiplier) whose offsets may differ from the last call's: those of slots whose
     // source moved, or all of them once the slots changed.
-    std::uint64_t process (const Sources& sources) noexcept;
+    // Inline so that a step where no read source moved costs one compare per source
+    // and no call; a moved source's terms and sums are one call.
+    std::uint64_t process (const Sources& sources) noexcept
+    {
+        if (slotsChanged)
+            return processAll (sources);
 
-    float offset (modulation::Destination d) const noexcept { return offsets[(size_t) d]; }
+        std::uint64_t moved = 0;
+        Watched* w = watched.data();
+        Watched* const end = w + numWatched;
+
+        for (; w != end; ++w)
+        {
+            const float v = sources[(size_t) w->source];
+
+            // NaN never equals itself, so a NaN source always counts as moved. (A
+            // source that only flips the sign of a zero counts as still; no sum can
+            // tell.)
+            if (! (v == w->last))
+                moved |= sourceMoved (*w, v);
+        }
+
+        return moved;
+    }
+
+    float offset (modulation::Destination d) const noexcept { return values[(size_t) d]; }
 
     // Whether any slot reads the source (as of the last readSlots), so that a source
     // nothing reads need not be computed.
     bool readsSource (modulation::Source s) const noexcept { return (sourcesRead & (1u << (unsigned) s)) != 0; }
     bool hasActiveSlots() const noexcept { return numActive > 0; }
-    float amplitudeMultiplier() const noexcept { return ampMultiplier; }
+    float amplitudeMultiplier() const noexcept { return values[ampIndex]; }
 
     // What slot (0 .. 7) contributed at the last host step, amount times curved source;
     // the editor's modulation rings read it from the message thread.
@@ -128,7 +151,19 @@ private:
     };
 
     std::array<SlotParameters, modulation::numSlots> slotParameters {};
-    std::array<float, modulation::numDestinations> offsets {};
+
+    // Each slot's source, destination, amount and curve as the last readSlots read
+    // them, bounded.
+    using SlotValues = std::array<std::array<float, 4>, modulation::numSlots>;
+    SlotValues lastRead {};
+    bool haveRead = false;
+
+    // One array for what the terms write: the offsets by destination, then the
+    // amplitude multiplier, then the shares of destinations with more than one slot,
+    // which are summed from there. A term writes to one index whatever its kind.
+    static constexpr size_t ampIndex = (size_t) modulation::numDestinations;
+    static constexpr size_t termBase = ampIndex + 1;
+    std::array<float, termBase + modulation::numSlots> values {};
 
     // The slots with a source, a destination and an amount, in slot order, with their
     // indexes checked and their scale looked up; only they cost anything per host
@@ -149,16 +184,18 @@ private:
     // share (amount x curved value x scale, or its amplitude factor), kept until its
     // source moves. The terms are ordered by destination, in slot order within one,
     // so that a destination is summed from a contiguous run of terms in the order the
-    // slots give; a destination whose terms did not move keeps its sum.
+    // slots give; a destination whose terms did not move keeps its sum. The only term
+    // of a destination writes that destination's value itself.
     enum class GroupKind { offset, amp, none };
 
+    // Eight words, so that a term's address is one shift from its index.
     struct Term
     {
-        int source = -1, slot = 0, destination = -1;
         float amount = 0.0f, scale = 0.0f, depth = 0.0f;
-        bool curved = false, amp = false;
-        // The only term of an offset or amplitude destination.
-        bool alone = false;
+        int source = -1, slot = 0;
+        // Where the term's value goes in values.
+        int target = 0;
+        int curved = 0, amp = 0;
     };
 
     struct Group
@@ -175,19 +212,22 @@ private:
         float last = 0.0f;
         unsigned termMask = 0, groupMask = 0;
         std::uint64_t destinations = 0;
+        // The term when the source feeds one only (nearly always), else -1.
+        int onlyTerm = -1;
     };
 
     void buildPlan() noexcept;
     void computeTerm (int t, float sourceValue) noexcept;
     void sumGroup (const Group& g) noexcept;
     std::uint64_t processAll (const Sources& sources) noexcept;
+    // Redoes the terms and sums of watched source i, which moved to v; returns the
+    // destinations they feed.
+    std::uint64_t sourceMoved (Watched& w, float v) noexcept;
 
     std::array<Term, modulation::numSlots> terms {};
-    std::array<float, modulation::numSlots> termValue {};
     std::array<Group, modulation::numSlots> groups {};
     std::array<Watched, modulation::numSlots> watched {};
     int numTerms = 0, numGroups = 0, numWatched = 0;
     unsigned sourcesRead = 0;
-    float ampMultiplier = 1.0f;
     std::array<std::atomic<float>, modulation::numSlots> live;
 };

@@ -212,3 +212,67 @@ TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
             ASSERT_EQ (stepped.getLiveValue (i), fresh.getLiveValue (i)) << "slot " << i << " at step " << step;
     }
 }
+
+// The engine reads the slots again at every chunk. A read that finds them as they were
+// keeps the kept terms; one that finds a change rebuilds. Either way every offset, the
+// amplitude multiplier and the live values must equal a matrix built fresh from the
+// slots and sources of that step.
+TEST (ModulationMatrix, ReadingTheSlotsAgainBetweenStepsEqualsAFreshMatrix)
+{
+    using namespace modulation;
+    auto processor = makeProcessor();
+    resetToDefaults (*processor);
+
+    const auto setSlot = [&] (int slot, int source, int destination, float amount, int curve)
+    {
+        const auto n = juce::String (slot + 1);
+        setParameter (*processor, "mod" + n + "Source", (float) source);
+        setParameter (*processor, "mod" + n + "Dest", (float) destination);
+        setParameter (*processor, "mod" + n + "Amount", amount);
+        setParameter (*processor, "matrix" + n + "Curve", (float) curve);
+    };
+
+    setSlot (0, sourceVelocity, destAmp, 0.5f, 0);
+    setSlot (1, sourceLfo1, destCutoff, 0.3f, 0);
+    setSlot (2, sourceFilterEnv, destCutoff, -0.4f, 1);
+
+    ModulationMatrix stepped;
+    stepped.bind (processor->getParameterTree());
+    stepped.readSlots();
+
+    ModulationMatrix::Sources s {};
+    s[sourceVelocity] = 0.8f;
+    juce::Random random (11);
+    const int sources[] = { sourceVelocity, sourceLfo1, sourceFilterEnv, sourceModWheel, sourceKey };
+    const int destinations[] = { destAmp, destCutoff, destPitch, destDrive };
+
+    for (int step = 0; step < 600; ++step)
+    {
+        s[sourceLfo1] = random.nextFloat() * 2.0f - 1.0f;
+        if (step % 3 == 0)
+            s[sourceFilterEnv] = random.nextFloat();
+
+        // Every 10th step a new chunk; every third chunk with a slot changed.
+        if (step % 10 == 0)
+        {
+            if (step % 30 == 0)
+                setSlot (random.nextInt (4), sources[random.nextInt (5)], destinations[random.nextInt (4)],
+                         random.nextInt (5) == 0 ? 0.0f : random.nextFloat() * 2.0f - 1.0f, random.nextInt (2));
+            stepped.readSlots();
+        }
+
+        stepped.process (s);
+
+        ModulationMatrix fresh;
+        fresh.bind (processor->getParameterTree());
+        fresh.readSlots();
+        fresh.process (s);
+
+        for (int d = 0; d < numDestinations; ++d)
+            ASSERT_EQ (bitsOf (stepped.offset ((Destination) d)), bitsOf (fresh.offset ((Destination) d)))
+                << "destination " << d << " at step " << step;
+        ASSERT_EQ (bitsOf (stepped.amplitudeMultiplier()), bitsOf (fresh.amplitudeMultiplier())) << "step " << step;
+        for (int i = 0; i < numSlots; ++i)
+            ASSERT_EQ (bitsOf (stepped.getLiveValue (i)), bitsOf (fresh.getLiveValue (i))) << "slot " << i << " at step " << step;
+    }
+}
