@@ -92,13 +92,37 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
     if (! (nearest > (double) count))
         return false;
 
+    // A slow sweep moves the whole index by one step with the write index for runs of
+    // samples at a time: each such run (unless it wraps the ring) reads two runs of memory,
+    // which the inner loop takes four at a time.
     const float* const data = ring.data();
-    for (int j = 0; j < count; ++j)
+    for (int j = 0; j < count;)
     {
-        const int k = whole[j] & mask;
-        const float a = data[k];
-        const float b = data[(k + 1) & mask];
-        out[j] = a + (b - a) * frac[j];
+        const int step = whole[j] - j;
+        int end = j + 1;
+        while (end < count && whole[end] - end == step)
+            ++end;
+
+        const int start = whole[j] & mask;
+        if (start + (end - j) <= mask)
+        {
+            const float* const run = data + start - j;
+            for (int r = j; r < end; ++r)
+            {
+                const float a = run[r];
+                out[r] = a + (run[r + 1] - a) * frac[r];
+            }
+        }
+        else
+        {
+            for (int r = j; r < end; ++r)
+            {
+                const int k = whole[r] & mask;
+                const float a = data[k];
+                out[r] = a + (data[(k + 1) & mask] - a) * frac[r];
+            }
+        }
+        j = end;
     }
     // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
     for (int j = 0; j < count; ++j)

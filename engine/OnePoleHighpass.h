@@ -99,5 +99,25 @@ public:
         right = mid - side;
     }
 
+    // numSamples process calls in place, enabled[i] the on/off value of sample i, with
+    // the side filter's state in locals. The cutoff stays as it is over the block.
+    void processBlock (float* left, float* right, const float* enabled, int numSamples) noexcept
+    {
+        const float c = sideFilter.coefficient;
+        float xPrevious = sideFilter.previousInput, yPrevious = sideFilter.previousOutput;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float mid = (left[i] + right[i]) * 0.5f;
+            float side = (left[i] - right[i]) * 0.5f;
+            yPrevious = c * (yPrevious + side - xPrevious);
+            xPrevious = side;
+            side = side + enabled[i] * (yPrevious - side);
+            left[i] = mid + side;
+            right[i] = mid - side;
+        }
+        sideFilter.previousInput = xPrevious;
+        sideFilter.previousOutput = yPrevious;
+    }
+
     OnePoleHighpass sideFilter;
 };

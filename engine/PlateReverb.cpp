@@ -43,7 +43,9 @@ void PlateReverb::prepare (double newSampleRate)
     {
         auto& d = diffusers[i];
         d.length = scaled (diffuserLengths[i]);
-        sizeRing (d.ring, d.mask, d.length + 4);
+        // A stretch's room past the length keeps the read and write runs of a stretch apart
+        // on both sides of the ring, so the diffusers can run in one loop.
+        sizeRing (d.ring, d.mask, d.length + 4 + maximumStageStretch);
         d.coefficient = diffuserCoefficients[i];
     }
 
@@ -363,6 +365,73 @@ void tapStretch (const LineView& line, unsigned int offset, unsigned int n, floa
                   }
               });
 }
+// Four allpasses in a row over count samples in place, each reading and writing its own
+// runs, which overlap neither each other nor x.
+void fourAllpasses (float* __restrict x, const float* __restrict read0, float* __restrict write0,
+                    const float* __restrict read1, float* __restrict write1, const float* __restrict read2,
+                    float* __restrict write2, const float* __restrict read3, float* __restrict write3,
+                    const float (&c)[4], int count) noexcept
+{
+    const float c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+    for (int j = 0; j < count; ++j)
+    {
+        float y = x[j];
+        float t = read0[j];
+        float v = flushTiny (y - c0 * t);
+        write0[j] = v;
+        y = c0 * v + t;
+        t = read1[j];
+        v = flushTiny (y - c1 * t);
+        write1[j] = v;
+        y = c1 * v + t;
+        t = read2[j];
+        v = flushTiny (y - c2 * t);
+        write2[j] = v;
+        y = c2 * v + t;
+        t = read3[j];
+        v = flushTiny (y - c3 * t);
+        write3[j] = v;
+        x[j] = c3 * v + t;
+    }
+}
+
+// The input diffusers over a stretch from position n in one loop (a few pieces, split where
+// a run wraps its ring), each sample passing the four in turn with allpassStretch's
+// operations; false, with nothing done, where a line is shorter than the stretch. Prepare
+// leaves a stretch's room beyond every diffuser's length, so within a piece a line's read
+// and write runs never meet.
+bool diffuseInOneLoop (const LineView& d0, const LineView& d1, const LineView& d2, const LineView& d3, unsigned int n,
+                       float* x, int count) noexcept
+{
+    const LineView* const lines[4] = { &d0, &d1, &d2, &d3 };
+    float c[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        if (lines[k]->length < (unsigned int) count || lines[k]->mask + 1 - lines[k]->length < (unsigned int) count)
+            return false;
+        c[k] = lines[k]->coefficient;
+    }
+
+    for (int i = 0; i < count;)
+    {
+        const float* read[4];
+        float* write[4];
+        int piece = count - i;
+        for (int k = 0; k < 4; ++k)
+        {
+            const LineView& line = *lines[k];
+            const unsigned int at = n + (unsigned int) i;
+            const unsigned int a = (at - line.length) & line.mask, b = at & line.mask;
+            piece = std::min ({ piece, (int) (line.mask + 1 - a), (int) (line.mask + 1 - b) });
+            read[k] = line.ring + a;
+            write[k] = line.ring + b;
+        }
+        fourAllpasses (x + i, read[0], write[0], read[1], write[1], read[2], write[2], read[3], write[3], c, piece);
+        i += piece;
+    }
+    return true;
+}
+
 // One output's seven taps for a stretch from position n, summed as tapStretch sums them
 // (the first, plus the second, minus the third, plus the fourth, minus the rest), in one
 // loop when no tap's run wraps its ring; false, with nothing written, when one does.
@@ -489,8 +558,9 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                     u[i] = bandwidthS;
                 }
             }
-            for (const auto* d : { &d0, &d1, &d2, &d3 })
-                allpassStretch (*d, n, u, count);
+            if (! diffuseInOneLoop (d0, d1, d2, d3, n, u, count))
+                for (const auto* d : { &d0, &d1, &d2, &d3 })
+                    allpassStretch (*d, n, u, count);
 
             // What each half hands the other: its second delay's output, all written before
             // this stretch. xL[i] and xR[i] are the halves' inputs at sample i, each hearing

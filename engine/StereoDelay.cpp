@@ -11,6 +11,9 @@
 
 namespace
 {
+// The block path's longest run of one pass before the next.
+constexpr int maximumStretch = 64;
+
 // The feedback loop decays towards zero; keep its states out of the subnormal range even
 // when the host does not flush denormals.
 inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-30f ? 0.0f : v; }
@@ -70,6 +73,38 @@ void readPositions (const double* times, int w, int mask, int* whole, float* fra
             whole[2 * i + side] = k;
             frac[2 * i + side] = (float) (position - (double) k);
         }
+}
+// One side's interpolated reads for a stretch, its whole indexes and fractions at 2 i + side.
+// A held time keeps the whole index stepping with the write index, and the reads are then
+// one run of memory (unless it wraps), which the loop takes four at a time.
+void readSide (const float* ring, int mask, const int* whole, const float* frac, int side, float* out, int count) noexcept
+{
+    const int first = whole[side];
+    int drift = 0;
+    for (int i = 0; i < count; ++i)
+        drift |= whole[2 * i + side] - i - first;
+
+    const int start = first & mask;
+    if (drift == 0 && start + count <= mask)
+    {
+        float f[maximumStretch];
+        for (int i = 0; i < count; ++i)
+            f[i] = frac[2 * i + side];
+        const float* const run = ring + start;
+        for (int i = 0; i < count; ++i)
+        {
+            const float a = run[i];
+            out[i] = a + (run[i + 1] - a) * f[i];
+        }
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int k = whole[2 * i + side] & mask;
+        const float a = ring[k];
+        out[i] = a + (ring[(k + 1) & mask] - a) * frac[2 * i + side];
+    }
 }
 } // namespace
 
@@ -151,7 +186,7 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
     float inL = highPassInLeft, outL = highPassOutLeft, inR = highPassInRight, outR = highPassOutRight;
     const bool crossed = pingPong;
 
-    constexpr int stretch = 64;
+    constexpr int stretch = maximumStretch;
 
     for (int start = 0; start < numSamples; start += stretch)
     {
@@ -199,13 +234,8 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
             readPositions (times, w, m, whole, frac, count);
 
             float dL[stretch], dR[stretch];
-            for (int i = 0; i < count; ++i)
-            {
-                const int kL = whole[2 * i] & m, kR = whole[2 * i + 1] & m;
-                const float aL = ringL[kL], aR = ringR[kR];
-                dL[i] = aL + (ringL[(kL + 1) & m] - aL) * frac[2 * i];
-                dR[i] = aR + (ringR[(kR + 1) & m] - aR) * frac[2 * i + 1];
-            }
+            readSide (ringL, m, whole, frac, 0, dL, count);
+            readSide (ringR, m, whole, frac, 1, dR, count);
             // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
             for (int i = 0; i < count; ++i)
             {

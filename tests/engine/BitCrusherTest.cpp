@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -77,6 +79,39 @@ TEST (BitCrusher, QuantisesHalfStepsAwayFromZero)
     {
         float state = 0.0f;
         EXPECT_EQ (c.quantise (k.in, state), k.out) << k.in;
+    }
+}
+
+// The rounding runs without the library call; it must round as std::round does, sign of
+// zero included, at every word length (whole or not), at and beside the half steps, and far
+// beyond full scale.
+TEST (BitCrusher, QuantiseRoundsAsTheLibraryDoesBitForBit)
+{
+    auto bitsOf = [] (float v)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &v, sizeof b);
+        return b;
+    };
+
+    for (float bits : { 4.0f, 6.0f, 10.0f, 12.5f, 16.0f })
+    {
+        auto c = makeCrusher (44100.0, bits, 44100.0f, 1.0f);
+        const float step = 1.0f / std::exp2 (bits - 1.0f);
+        std::vector<float> inputs { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 3.0e7f, -3.0e7f, 1.0e30f, -1.0e30f };
+        for (double x = -1.3; x <= 1.3; x += 0.0000377)
+            inputs.push_back ((float) x);
+        for (int k = -40; k <= 40; ++k)
+            for (float half : { (k + 0.5f) * step, -(k + 0.5f) * step })
+                for (float v : { half, std::nextafter (half, 0.0f), std::nextafter (half, 2.0f * half) })
+                    inputs.push_back (v);
+
+        for (float x : inputs)
+        {
+            float state = 0.0f;
+            const float expected = std::clamp (std::round (x / step) * step, -1.0f, 1.0f);
+            ASSERT_EQ (bitsOf (c.quantise (x, state)), bitsOf (expected)) << bits << " bits, " << x;
+        }
     }
 }
 

@@ -144,3 +144,40 @@ TEST (OnePoleHighpass, BlockAndPairGiveTheSamplesOfOneCallPerSample)
     EXPECT_EQ (pairR.previousInput, oneR.previousInput);
     EXPECT_LT (std::abs (left.back()), 1.5f) << "the offset is being removed";
 }
+
+// The split's block call, for an output stage that runs it over a chunk: the samples and
+// state of one call per sample, with the on/off value moving within the block.
+TEST (MonoLowSplit, BlockGivesTheSamplesOfOneCallPerSample)
+{
+    juce::Random random (8);
+    std::vector<float> left (3000), right (3000), enabled (3000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = random.nextFloat() * 2.0f - 1.0f;
+        right[i] = random.nextFloat() * 2.0f - 1.0f;
+        enabled[i] = std::min (1.0f, (float) i / 1500.0f);
+    }
+
+    MonoLowSplit one, block;
+    one.prepare (48000.0);
+    block.prepare (48000.0);
+    auto blockLeft = left, blockRight = right;
+
+    const int sizes[] = { 1, 256, 7, 0, 900 };
+    size_t start = 0;
+    for (int k = 0; start < left.size(); ++k)
+    {
+        const auto count = std::min ((size_t) sizes[k % 5], left.size() - start);
+        for (size_t i = start; i < start + count; ++i)
+            one.process (left[i], right[i], enabled[i]);
+        block.processBlock (blockLeft.data() + start, blockRight.data() + start, enabled.data() + start, (int) count);
+        start += count;
+    }
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        ASSERT_EQ (blockLeft[i], left[i]) << "sample " << i;
+        ASSERT_EQ (blockRight[i], right[i]) << "sample " << i;
+    }
+    EXPECT_EQ (block.sideFilter.previousOutput, one.sideFilter.previousOutput);
+}
