@@ -176,6 +176,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     oversampler.reset();
 
     amplitude.assign ((size_t) chunk, 0.0f);
+    monoLowOnValues.assign ((size_t) chunk, 0.0f);
     postNoiseLeft.assign ((size_t) chunk, 0.0f);
     postNoiseRight.assign ((size_t) chunk, 0.0f);
 
@@ -691,12 +692,7 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         modFx[1].processBlock (right, numSamples);
     }
 
-    // The mono-low smoothers only start a ramp at a chunk's start: when none runs now,
-    // the first sample's values hold for the whole chunk.
     const bool monoLowRamps = linear[(size_t) s_monoLowEnabled].isSmoothing() || linear[(size_t) s_monoLowFreq].isSmoothing();
-    float monoLowOn = 0.0f;
-    // Any infinity or NaN among the samples turns this sum into NaN.
-    float nonFiniteProbe = 0.0f;
 
     // Each stage runs over the chunk in turn: every stage is a function of its own
     // state and its input sample, so the order within a sample carries over.
@@ -726,14 +722,11 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
 
     OnePoleHighpass::processPair (outputDcBlockers[0], outputDcBlockers[1], left, right, numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
+    if (monoLowRamps)
     {
-        float l = left[i];
-        float r = right[i];
-
-        if (i == 0 || monoLowRamps)
+        for (int i = 0; i < numSamples; ++i)
         {
-            monoLowOn = next (s_monoLowEnabled);
+            const float monoLowOn = next (s_monoLowEnabled);
             const float monoLowFreq = next (s_monoLowFreq);
 
             if (! (monoLowFreq == lastMonoLowFreq))
@@ -741,14 +734,32 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
                 monoLow.setCutoff (monoLowFreq);
                 lastMonoLowFreq = monoLowFreq;
             }
+
+            monoLow.process (left[i], right[i], monoLowOn);
+        }
+    }
+    else
+    {
+        // The mono-low smoothers only start a ramp at a chunk's start: resting now,
+        // they hold for the whole chunk.
+        const float monoLowOn = next (s_monoLowEnabled);
+        const float monoLowFreq = next (s_monoLowFreq);
+
+        if (! (monoLowFreq == lastMonoLowFreq))
+        {
+            monoLow.setCutoff (monoLowFreq);
+            lastMonoLowFreq = monoLowFreq;
         }
 
-        monoLow.process (l, r, monoLowOn);
-
-        left[i] = l;
-        right[i] = r;
-        nonFiniteProbe += l * 0.0f + r * 0.0f;
+        std::fill (monoLowOnValues.begin(), monoLowOnValues.begin() + numSamples, monoLowOn);
+        monoLow.processBlock (left, right, monoLowOnValues.data(), numSamples);
     }
+
+    // Any infinity or NaN among the samples turns this sum into NaN.
+    float nonFiniteProbe = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        nonFiniteProbe += left[i] * 0.0f + right[i] * 0.0f;
 
     finite = nonFiniteProbe == nonFiniteProbe;
 
@@ -1340,13 +1351,20 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         }
     }
 
+    // 2. Subs
+    subs[0].nextSamplePair (sub[0][0], sub[1][0]);
+
+    if (! sidesAlike && ! sideSharing)
+        subs[1].nextSamplePair (sub[0][1], sub[1][1]);
+
     for (int k = 0; k < 2; ++k)
     {
-        // 2. Subs, 3. mix
-        sub[k][0] = subs[0].nextSample() * step.subGain;
+        sub[k][0] *= step.subGain;
 
         if (! sidesAlike)
-            sub[k][1] = sideSharing ? sub[k][0] : subs[1].nextSample() * step.subGain;
+            sub[k][1] = sideSharing ? sub[k][0] : sub[k][1] * step.subGain;
+
+        // 3. Mix
 
         for (int ch = 0; ch < sides; ++ch)
         {
@@ -1540,10 +1558,13 @@ float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, fl
 
 void SynthEngine::runChainPair (DriveFilterChain& chain, int position, float& left, float& right) noexcept
 {
-    // runChain on both sides, the two filters side by side.
-    const auto drive = [this, &chain] (size_t side, float v)
+    // runChain on both sides, the two shapers and the two filters side by side.
+    const auto driveBoth = [this, &chain] (float& l, float& r)
     {
-        return v + step.driveMix * (step.wetGain * chain.shapers[side].process (v) - v);
+        float drivenLeft = l, drivenRight = r;
+        DriveShaper::processPair (chain.shapers[0], chain.shapers[1], drivenLeft, drivenRight);
+        l = l + step.driveMix * (step.wetGain * drivenLeft - l);
+        r = r + step.driveMix * (step.wetGain * drivenRight - r);
     };
 
     const auto filterBoth = [this, &chain] (float& l, float& r)
@@ -1557,13 +1578,11 @@ void SynthEngine::runChainPair (DriveFilterChain& chain, int position, float& le
     if (position == 1)
     {
         filterBoth (left, right);
-        left = drive (0, left);
-        right = drive (1, right);
+        driveBoth (left, right);
     }
     else
     {
-        left = drive (0, left);
-        right = drive (1, right);
+        driveBoth (left, right);
         filterBoth (left, right);
     }
 }

@@ -307,7 +307,7 @@ private:
     int makeupCacheMode = -1;
 
     juce::AudioBuffer<float> workBuffer;
-    std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
+    std::vector<float> amplitude, postNoiseLeft, postNoiseRight, monoLowOnValues;
 
     bool nonFiniteReset = false;
 
