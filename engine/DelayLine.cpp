@@ -87,8 +87,10 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
         frac[i] = (float) (position - (double) w);
     }
 
-    // Read i reaches back no later than the slot d - 1 before its own write index, which
-    // is i slots on from the first push's: with every d above count it lies before them.
+    // Read i (after i pushes) takes the slots at and after floor (its write index - d),
+    // the later one at most d - 1 before that index, which is i slots on from the first
+    // push's: with every d above count both lie before the run's pushes (and, d being
+    // under the ring's length, not after them either).
     if (! (nearest > (double) count))
         return false;
 
