@@ -119,62 +119,6 @@ float DriveShaper::process (float x)
     return shape (mode, x, w);
 }
 
-// Out of line, so that processPair's own paths open no frame for two inlined process
-// bodies.
-[[gnu::noinline]] static void processEach (DriveShaper& left, DriveShaper& right, float& l, float& r)
-{
-    l = left.process (l);
-    r = right.process (r);
-}
-
-void DriveShaper::processPair (DriveShaper& left, DriveShaper& right, float& l, float& r)
-{
-#if defined(__SSE2__)
-    if ((left.crossfadeCountdown | right.crossfadeCountdown) <= 0)
-    {
-        // Both bypassed: what process does at unity gain.
-        if (left.gain <= bypassGain && right.gain <= bypassGain)
-        {
-            left.previousInput = l;
-            right.previousInput = r;
-            return;
-        }
-
-        if (left.mode == soft && right.mode == soft && left.gain > bypassGain && right.gain > bypassGain)
-        {
-            // shapeSoft for both sides, operation for operation (DriveShaperTest compares
-            // the two bit for bit).
-            const __m128d g = _mm_setr_pd (left.gain, right.gain);
-            const __m128d u = _mm_mul_pd (g, _mm_setr_pd (l, r));
-            const __m128d w = _mm_mul_pd (g, _mm_setr_pd (left.previousInput, right.previousInput));
-            const __m128d step = _mm_sub_pd (u, w);
-            const __m128d bigEnough = _mm_cmpge_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), step), _mm_set1_pd (0.001));
-            if (_mm_movemask_pd (bigEnough) == 3)
-            {
-                const double w0 = _mm_cvtsd_f64 (w);
-                const double w1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (w, w));
-                const double lw0 = (left.softCacheValid && left.softCachedArg == w0) ? left.softCachedValue : logTwoCosh (w0);
-                const double lw1 = (right.softCacheValid && right.softCachedArg == w1) ? right.softCachedValue : logTwoCosh (w1);
-                const __m128d lu = logTwoCoshTwoLanes (u);
-                _mm_storel_pd (&left.softCachedArg, u);
-                _mm_storeh_pd (&right.softCachedArg, u);
-                _mm_storel_pd (&left.softCachedValue, lu);
-                _mm_storeh_pd (&right.softCachedValue, lu);
-                left.softCacheValid = right.softCacheValid = true;
-                left.previousInput = l;
-                right.previousInput = r;
-
-                const __m128 y = _mm_cvtpd_ps (_mm_div_pd (_mm_sub_pd (lu, _mm_setr_pd (lw0, lw1)), _mm_mul_pd (g, step)));
-                l = _mm_cvtss_f32 (y);
-                r = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
-                return;
-            }
-        }
-    }
-#endif
-    processEach (left, right, l, r);
-}
-
 float driveSoftCurve (float x, float gain)
 {
     if (gain <= DriveShaper::bypassGain)

@@ -48,12 +48,6 @@ public:
     // One sample with the current mode and the mode crossfade; remembers x.
     float process (float x);
 
-    // left.process (l) and right.process (r), bit for bit. While both run the soft
-    // mode outside a blend and each input moved enough for the difference quotient,
-    // the two antiderivatives are worked out side by side in SIMD lanes; otherwise it
-    // makes the two calls.
-    static void processPair (DriveShaper& left, DriveShaper& right, float& l, float& r);
-
     int mode = soft;
     int previousMode = soft;
     float gain = 1.0f;

@@ -38,52 +38,6 @@ inline float fastTanh (float x) noexcept
     return p / q;
 }
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-
-// fastTanh in SSE lanes 0 and 1: the same float operations in the same order, so each
-// of the two is bit-equal to the scalar function (x86-64 without -march flags has no
-// FMA for the compiler to contract into). Lanes 2 and 3 come out unspecified. Lets the
-// voice run its left and right filters side by side.
-inline __m128 fastTanhTwoLanes (__m128 x) noexcept
-{
-    // The constants fill only lanes 0 and 1: GCC loads such a vector as a memory
-    // operand, where it broadcasts one with four equal lanes at run time.
-    using V = __m128;
-    constexpr V limit = { 7.90531110763549805f, 7.90531110763549805f, 0.0f, 0.0f };
-    constexpr V negativeLimit = { -7.90531110763549805f, -7.90531110763549805f, 0.0f, 0.0f };
-    constexpr V passBelow = { 0.0004f, 0.0004f, 0.0f, 0.0f };
-    const V magnitude = _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
-    const V tiny = _mm_cmplt_ps (magnitude, passBelow); // false for NaN
-    const V beyond = _mm_cmpgt_ps (magnitude, limit);
-
-    const auto ratio = [] (V c)
-    {
-        const V x2 = _mm_mul_ps (c, c);
-        const V x4 = _mm_mul_ps (x2, x2);
-#define BRENNIX_LANES(a) V { a, a, 0.0f, 0.0f }
-        const V p01 = _mm_add_ps (BRENNIX_LANES (4.89352455891786e-03f), _mm_mul_ps (BRENNIX_LANES (6.37261928875436e-04f), x2));
-        const V p23 = _mm_add_ps (BRENNIX_LANES (1.48572235717979e-05f), _mm_mul_ps (BRENNIX_LANES (5.12229709037114e-08f), x2));
-        const V p45 = _mm_add_ps (BRENNIX_LANES (-8.60467152213735e-11f), _mm_mul_ps (BRENNIX_LANES (2.00018790482477e-13f), x2));
-        const V p46 = _mm_add_ps (p45, _mm_mul_ps (BRENNIX_LANES (-2.76076847742355e-16f), x4));
-        const V p = _mm_mul_ps (_mm_add_ps (_mm_add_ps (p01, _mm_mul_ps (p23, x4)), _mm_mul_ps (p46, _mm_mul_ps (x4, x4))), c);
-        const V q01 = _mm_add_ps (BRENNIX_LANES (4.89352518554385e-03f), _mm_mul_ps (BRENNIX_LANES (2.26843463243900e-03f), x2));
-        const V q23 = _mm_add_ps (BRENNIX_LANES (1.18534705686654e-04f), _mm_mul_ps (BRENNIX_LANES (1.19825839466702e-06f), x2));
-#undef BRENNIX_LANES
-        return _mm_div_ps (p, _mm_add_ps (q01, _mm_mul_ps (q23, x4)));
-    };
-
-    // Lanes 0 and 1 both inside the clamp and above the pass-through (the usual case,
-    // and NaN): the clamp is the identity, so the rational function alone, and the
-    // selections stay off the dependency chain the filters wait on.
-    if ((_mm_movemask_ps (_mm_or_ps (tiny, beyond)) & 3) == 0)
-        return ratio (x);
-
-    // Operand order as std::clamp: a NaN lane passes through as NaN.
-    const V t = ratio (_mm_min_ps (limit, _mm_max_ps (negativeLimit, x)));
-    return _mm_or_ps (_mm_and_ps (tiny, x), _mm_andnot_ps (tiny, t));
-}
-#endif
 // fastTanh over count values, four at a time where SSE2 serves, equal to one fastTanh
 // call per value bit for bit (FastTanhTest holds this). The compiler does not vectorise
 // the plain loop: the small-input return and the clamp are branches to it. out may be x.

@@ -97,37 +97,3 @@ inline double logTwoCosh (double v) noexcept
     const double p46 = p45 + c[6] * t2;
     return a + ((p01 + p23 * t2) + p46 * t4);
 }
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-
-// logTwoCosh in both lanes of a double vector, each lane bit-equal to the scalar
-// function (the same double operations in the same order; x86-64 without -march flags
-// has no FMA to contract into). Each lane reads its own table segment.
-inline __m128d logTwoCoshTwoLanes (__m128d v) noexcept
-{
-    using namespace logtwocosh_detail;
-    const __m128d a = _mm_andnot_pd (_mm_set1_pd (-0.0), v);
-    const double a0 = _mm_cvtsd_f64 (a);
-    const double a1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (a, a));
-    // Lanes past the table (NaN and infinities too) read segment 0 and are replaced by
-    // a at the end, as the scalar function returns it.
-    const int i0 = a0 < tableEnd ? (int) (a0 * segmentsPerUnit) : 0;
-    const int i1 = a1 < tableEnd ? (int) (a1 * segmentsPerUnit) : 0;
-    const double* c0 = coefficients[i0];
-    const double* c1 = coefficients[i1];
-    const auto coefficient = [c0, c1] (int k) { return _mm_loadh_pd (_mm_load_sd (c0 + k), c1 + k); };
-
-    const __m128d centre = _mm_setr_pd (((double) i0 + 0.5) * (1.0 / segmentsPerUnit), ((double) i1 + 0.5) * (1.0 / segmentsPerUnit));
-    const __m128d t = _mm_sub_pd (a, centre);
-    const __m128d t2 = _mm_mul_pd (t, t);
-    const __m128d t4 = _mm_mul_pd (t2, t2);
-    const __m128d p01 = _mm_add_pd (coefficient (0), _mm_mul_pd (coefficient (1), t));
-    const __m128d p23 = _mm_add_pd (coefficient (2), _mm_mul_pd (coefficient (3), t));
-    const __m128d p45 = _mm_add_pd (coefficient (4), _mm_mul_pd (coefficient (5), t));
-    const __m128d p46 = _mm_add_pd (p45, _mm_mul_pd (coefficient (6), t2));
-    const __m128d inside = _mm_add_pd (a, _mm_add_pd (_mm_add_pd (p01, _mm_mul_pd (p23, t2)), _mm_mul_pd (p46, t4)));
-    const __m128d inTable = _mm_cmplt_pd (a, _mm_set1_pd (tableEnd)); // false for NaN
-    return _mm_or_pd (_mm_and_pd (inTable, inside), _mm_andnot_pd (inTable, a));
-}
-#endif

@@ -86,12 +86,6 @@ public:
     // One sample of one model; any other model index passes x.
     float processModel (int modelToRun, float x);
 
-    // One sample through each of two filters, left.process (l) and right.process (r)
-    // bit for bit. While both run the same model outside a blend, the two work side by
-    // side in SIMD lanes, so the voice's parted sides wait on one filter's serial chain
-    // instead of two; otherwise it makes the two calls.
-    static void processPair (MultiModelFilter& left, MultiModelFilter& right, float& l, float& r);
-
     struct LowpassModel
     {
         float k = 0.0f;
@@ -131,10 +125,6 @@ private:
     // The four stages for input v; S is stateSum (m) when sumGiven, else unused.
     template <bool sumGiven>
     float runStages (LowpassModel& m, float v, float S);
-    // processPair's lane versions of runLadder, runDiode, runState and runPhase.
-    template <int modelToRun>
-    static void runLowpassPair (MultiModelFilter& left, MultiModelFilter& right, float& l, float& r);
-    static void runPhasePair (MultiModelFilter& left, MultiModelFilter& right, float& l, float& r);
 };
 
 // The analytic magnitude, in dB, that the filter panel draws for a model at a cutoff and

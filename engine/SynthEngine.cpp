@@ -1421,34 +1421,24 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         for (int ch = 0; ch < sides; ++ch)
         {
             // 7. Chain input
-            y[ch] = preShare[k] * sub[k][ch] + mix[k][ch];
+            float x = preShare[k] * sub[k][ch] + mix[k][ch];
 
             if (! step.feedbackPostFilter)
-                y[ch] += feedback[(size_t) ch].fedBack();
-        }
+                x += feedback[(size_t) ch].fedBack();
 
-        // 8. Drive and filter, in either order; a position change blends the old order
-        // (main chain) into the new one (spare chain).
-        if (! sidesAlike && ! blending)
-        {
-            runChainPair (main, drivePosition.current, y[0], y[1]);
-        }
-        else
-        {
-            for (int ch = 0; ch < sides; ++ch)
+            // 8. Drive and filter, in either order; a position change blends the old
+            // order (main chain) into the new one (spare chain). The two sides' chains
+            // are independent, and the processor overlaps them well as they stand:
+            // packed into the lanes of one vector they measured slower.
+            if (blending)
             {
-                const float x = y[ch];
-
-                if (blending)
-                {
-                    const float yOld = runChain (main, ch, drivePosition.previous, x);
-                    const float yNew = runChain (spare, ch, drivePosition.current, x);
-                    y[ch] = oldWeight * yOld + newWeight * yNew;
-                }
-                else
-                {
-                    y[ch] = runChain (main, ch, drivePosition.current, x);
-                }
+                const float yOld = runChain (main, ch, drivePosition.previous, x);
+                const float yNew = runChain (spare, ch, drivePosition.current, x);
+                y[ch] = oldWeight * yOld + newWeight * yNew;
+            }
+            else
+            {
+                y[ch] = runChain (main, ch, drivePosition.current, x);
             }
         }
 
@@ -1554,37 +1544,6 @@ float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, fl
     const auto drive = [&] (float v) { return v + step.driveMix * (step.wetGain * shaper.process (v) - v); };
     const auto filt = [&] (float v) { return v + step.filterAmount * (filter.process (v) - v); };
     return position == 1 ? drive (filt (x)) : filt (drive (x));
-}
-
-void SynthEngine::runChainPair (DriveFilterChain& chain, int position, float& left, float& right) noexcept
-{
-    // runChain on both sides, the two shapers and the two filters side by side.
-    const auto driveBoth = [this, &chain] (float& l, float& r)
-    {
-        float drivenLeft = l, drivenRight = r;
-        DriveShaper::processPair (chain.shapers[0], chain.shapers[1], drivenLeft, drivenRight);
-        l = l + step.driveMix * (step.wetGain * drivenLeft - l);
-        r = r + step.driveMix * (step.wetGain * drivenRight - r);
-    };
-
-    const auto filterBoth = [this, &chain] (float& l, float& r)
-    {
-        float filteredLeft = l, filteredRight = r;
-        MultiModelFilter::processPair (chain.filters[0], chain.filters[1], filteredLeft, filteredRight);
-        l = l + step.filterAmount * (filteredLeft - l);
-        r = r + step.filterAmount * (filteredRight - r);
-    };
-
-    if (position == 1)
-    {
-        filterBoth (left, right);
-        driveBoth (left, right);
-    }
-    else
-    {
-        driveBoth (left, right);
-        filterBoth (left, right);
-    }
 }
 
 void SynthEngine::clearSpareChain() noexcept

@@ -224,7 +224,6 @@ private:
     void advanceBeatPhase (float beatSpan) noexcept;
     bool anySmootherMoving() const noexcept;
     float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
-    void runChainPair (DriveFilterChain& chain, int position, float& left, float& right) noexcept;
     void clearSpareChain() noexcept;
     void clearVoiceState() noexcept;
 

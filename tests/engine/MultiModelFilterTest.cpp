@@ -327,91 +327,38 @@ bool sameBits (float a, float b)
 }
 } // namespace
 
-TEST (MultiModelFilter, PairMatchesTwoSeparateFiltersBitForBit)
+// Without resonance the low-pass models skip the feedback's tanh. A resonance so small
+// that its feedback term rounds away in every sum takes the full path: the two must
+// give the same samples bit for bit.
+TEST (MultiModelFilter, NoResonanceShortcutMatchesTheFullFeedbackPath)
 {
     juce::ScopedNoDenormals noDenormals;
-    // Left and right sides as the voice parts them: the same model or not, cutoffs and
-    // resonances apart, opposite phase shifts, a cutoff swept every host step, model
-    // changes whose blends start on one side or both, and inputs from silence through
-    // tiny (the tanh's pass-through) to far beyond its clamp. The lanes keep the plain
-    // k tanh(S) product, so the cases without resonance also hold the scalar models'
-    // shortcut for it.
-    struct Case { const char* name; int leftModel; int rightModel; float spread; float resonance; float level; };
-    const Case cases[] = {
-        { "ladder alike", MultiModelFilter::ladder, MultiModelFilter::ladder, 0.0f, 0.7f, 0.8f },
-        { "ladder spread, hot", MultiModelFilter::ladder, MultiModelFilter::ladder, 0.03f, 1.0f, 6.0f },
-        { "ladder tiny", MultiModelFilter::ladder, MultiModelFilter::ladder, 0.01f, 0.3f, 1.0e-4f },
-        { "diode spread", MultiModelFilter::diode, MultiModelFilter::diode, 0.02f, 0.9f, 1.5f },
-        { "diode no resonance", MultiModelFilter::diode, MultiModelFilter::diode, 0.02f, 0.0f, 0.5f },
-        { "ladder no resonance", MultiModelFilter::ladder, MultiModelFilter::ladder, 0.02f, -0.05f, 0.5f },
-        { "state no resonance", MultiModelFilter::state, MultiModelFilter::state, 0.02f, -0.05f, 0.5f },
-        { "state spread", MultiModelFilter::state, MultiModelFilter::state, 0.05f, 1.0f, 3.0f },
-        { "phase spread", MultiModelFilter::phase, MultiModelFilter::phase, 0.01f, 0.8f, 0.9f },
-        { "phase hot", MultiModelFilter::phase, MultiModelFilter::phase, 0.0f, 1.0f, 8.0f },
-        { "models apart", MultiModelFilter::ladder, MultiModelFilter::phase, 0.0f, 0.6f, 0.8f },
-        { "unknown model", 7, 7, 0.01f, 0.5f, 0.8f },
-    };
 
-    for (const auto& c : cases)
+    for (const int model : { MultiModelFilter::ladder, MultiModelFilter::diode, MultiModelFilter::state })
     {
-        MultiModelFilter pairL, pairR;
-        pairL.prepare (rate);
-        pairL.snapModel (c.leftModel);
-        pairR.prepare (rate);
-        pairR.snapModel (c.rightModel);
-        auto soloL = pairL, soloR = pairR;
+        SCOPED_TRACE (model);
+        MultiModelFilter shortcut, full;
 
-        juce::Random random (1234);
-        float sweep = 0.0f;
-        for (int i = 0; i < 40000; ++i)
+        for (auto* f : { &shortcut, &full })
         {
-            if (i % 2 == 0)
-            {
-                sweep = sweep < 1.0f ? sweep + 3.0e-4f : 0.0f;
-                const float cutoff = 30.0f + 30000.0f * sweep * sweep;
-                const float reso = std::clamp (c.resonance + 0.1f * std::sin (0.001f * (float) i), 0.0f, 1.0f);
-                const float shift = 0.8f * std::sin (0.0003f * (float) i);
-                for (auto* f : { &pairL, &soloL })
-                {
-                    f->setCutoff (cutoff);
-                    f->setResonance (reso);
-                    f->setOctaveShift (-shift);
-                    f->setPhaseMix (0.5f + 0.5f * shift);
-                }
-                for (auto* f : { &pairR, &soloR })
-                {
-                    f->setCutoff (cutoff * (1.0f + c.spread));
-                    f->setResonance (reso * (1.0f - c.spread));
-                    f->setOctaveShift (shift);
-                    f->setPhaseNotch (0.75f);
-                }
-            }
-
-            // Model changes: both sides together, then one side alone, so that pairs
-            // and blends meet in every combination.
-            if (i % 10000 == 3000 && c.leftModel < 4)
-            {
-                const int next = (c.leftModel + 1 + i / 10000) % 4;
-                for (auto* f : { &pairL, &soloL, &pairR, &soloR })
-                    f->setModel (next);
-            }
-            if (i % 10000 == 7000 && c.leftModel < 4)
-                for (auto* f : { &pairR, &soloR })
-                    f->setModel ((f->model + 2) % 4);
-            if (i % 10000 == 7100 && c.leftModel < 4)
-                for (auto* f : { &pairL, &soloL })
-                    f->setModel (pairR.model);
-
-            const float inL = (i / 500) % 5 == 0 ? 0.0f : c.level * (2.0f * random.nextFloat() - 1.0f);
-            // Negative zeros too: without resonance the feedback term is a signed zero.
-            const float inR = (i / 700) % 6 == 0 ? -0.0f : c.level * (2.0f * random.nextFloat() - 1.0f);
-            float l = inL, r = inR;
-            MultiModelFilter::processPair (pairL, pairR, l, r);
-            const float expectedL = soloL.process (inL);
-            const float expectedR = soloR.process (inR);
-            ASSERT_TRUE (sameBits (l, expectedL)) << c.name << ", left, sample " << i << ": " << l << " vs " << expectedL;
-            ASSERT_TRUE (sameBits (r, expectedR)) << c.name << ", right, sample " << i << ": " << r << " vs " << expectedR;
+            f->prepare (96000.0);
+            f->snapModel (model);
+            f->setCutoff (900.0f);
         }
+
+        shortcut.setResonance (0.0f);
+        full.setResonance (1.0e-30f);
+
+        int mismatches = 0;
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            // Loud enough to drive the states past the tanh's knee; never exactly zero.
+            const float x = 3.0f * std::sin (0.013f * (float) i) + 0.25f;
+            mismatches += ! sameBits (shortcut.process (x), full.process (x));
+        }
+
+        EXPECT_EQ (mismatches, 0);
     }
 }
 
