@@ -39,7 +39,7 @@ float BitCrusher::nextNoise() noexcept
     return (float) (s & 0xffffffu) * (1.0f / 16777216.0f);
 }
 
-float BitCrusher::quantise (float x, float& ditherState) noexcept
+void BitCrusher::updateLevels() noexcept
 {
     // The word length changes at most once a block; hold moments come up to every sample.
     if (! (bits == levelsBits))
@@ -47,6 +47,10 @@ float BitCrusher::quantise (float x, float& ditherState) noexcept
         levelsBits = bits;
         levels = std::exp2 (bits - 1.0f);
     }
+}
+
+float BitCrusher::quantiseAtLevels (float x, float& ditherState) noexcept
+{
     if (! (levels >= 1.0f))
         return 0.0f;
 
@@ -68,6 +72,12 @@ float BitCrusher::quantise (float x, float& ditherState) noexcept
     return std::clamp (roundHalfAway (x / step) * step, -1.0f, 1.0f);
 }
 
+float BitCrusher::quantise (float x, float& ditherState) noexcept
+{
+    updateLevels();
+    return quantiseAtLevels (x, ditherState);
+}
+
 void BitCrusher::processBlock (float* left, float* right, int numSamples) noexcept
 {
     if (passesThrough() || numSamples <= 0)
@@ -77,33 +87,8 @@ void BitCrusher::processBlock (float* left, float* right, int numSamples) noexce
     const float spread = jitter, wet = mix, dry = 1.0f - mix;
     float clock = phase, holdLeft = heldLeft, holdRight = heldRight;
 
-    // The word length holds over the block: quantise's level and step are worked out once
-    // here, and its body runs inline at each hold moment, in the same order.
-    if (! (bits == levelsBits))
-    {
-        levelsBits = bits;
-        levels = std::exp2 (bits - 1.0f);
-    }
-    const bool silent = ! (levels >= 1.0f);
-    const float step = 1.0f / levels;
-    const bool withDither = dither;
-    auto hold = [&] (float x, float& ditherState) noexcept
-    {
-        if (silent)
-            return 0.0f;
-        if (withDither)
-        {
-            const float u1 = nextNoise();
-            const float u2 = nextNoise();
-            const float t = (u1 + u2 - 1.0f) * step * 0.5f;
-            x = x + t - ditherState;
-            ditherState = t;
-        }
-        // A non-finite input would otherwise be held until the next hold moment and beyond.
-        if (! std::isfinite (x))
-            return 0.0f;
-        return std::clamp (roundHalfAway (x / step) * step, -1.0f, 1.0f);
-    };
+    // The word length holds over the block.
+    updateLevels();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -114,8 +99,8 @@ void BitCrusher::processBlock (float* left, float* right, int numSamples) noexce
         {
             // The clock is at least 1 here, so truncation is floor.
             clock -= clock < 2147483648.0f ? (float) (int) clock : std::floor (clock);
-            holdLeft = hold (left[i], ditherLeft);
-            holdRight = hold (right[i], ditherRight);
+            holdLeft = quantiseAtLevels (left[i], ditherLeft);
+            holdRight = quantiseAtLevels (right[i], ditherRight);
         }
 
         // Weighted this way, mix 1 gives exactly the held value (still a whole number of

@@ -37,6 +37,10 @@ public:
 private:
     // xorshift32, shared by jitter and dither; uniform in 0 .. 1.
     float nextNoise() noexcept;
+    // levels for the current word length, worked out again only when it changed.
+    void updateLevels() noexcept;
+    // quantise at the levels updateLevels left.
+    float quantiseAtLevels (float x, float& ditherState) noexcept;
 
     double sampleRate = 44100.0;
     float heldLeft = 0.0f, heldRight = 0.0f;
