@@ -42,6 +42,7 @@ void PdOscillator::setWave (int newWave)
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
     plainSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::plainSampleFor<w()>; });
     syncedSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::syncedSampleFor<w()>; });
+    morphedSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::morphedSampleFor<w()>; });
     pairSample = withKnownPdWave (wave, [] (auto w) -> PairSampleFunction { return &PdOscillator::pairSampleFor<w()>; });
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
@@ -167,7 +168,9 @@ inline float PdOscillator::valueFor (float p, float dcw, float dt, bool bandLimi
         if (! (dcw == shapeDcw))
         {
             shapeDcw = dcw;
-            shape = makePdWaveShapeFor<current> (dcw, shapeRatio);
+            // Every DCW here is an effective one, within 0 .. 1; setWave left shape
+            // built for this wave, and morphShape's fields are the next wave's.
+            setPdWaveShapeDcw<current, true> (shape, dcw, shapeRatio);
         }
 
         float v = pdWaveValueFor<current, true> (shape, p) * waveGain;
@@ -176,7 +179,7 @@ inline float PdOscillator::valueFor (float p, float dcw, float dt, bool bandLimi
             if (! (dcw == morphShapeDcw))
             {
                 morphShapeDcw = dcw;
-                morphShape = makePdWaveShapeFor<next> (dcw, shapeRatio);
+                setPdWaveShapeDcw<next, true> (morphShape, dcw, shapeRatio);
             }
             // The morph target is the plain +-1 pulse, hence the offset put back.
             float t;
@@ -196,13 +199,14 @@ float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited)
     return withKnownPdWave (wave, [&] (auto w) { return valueFor<w()> (p, dcw, dt, bandLimited); });
 }
 
-float PdOscillator::nextMorphedSample()
+template <int current>
+float PdOscillator::morphedSampleFor (PdOscillator& osc)
 {
-    effectiveDcw = nextEffectiveDcw();
-    const float v = withKnownPdWave (wave, [this] (auto w) { return valueFor<w()> (phase, effectiveDcw, increment, true); });
-    const float out = heldOutput;
-    heldOutput = v;
-    return advancePhase (out);
+    osc.effectiveDcw = osc.nextEffectiveDcw();
+    const float v = osc.valueFor<current> (osc.phase, osc.effectiveDcw, osc.increment, true);
+    const float out = osc.heldOutput;
+    osc.heldOutput = v;
+    return osc.advancePhase (out);
 }
 
 void PdOscillator::wrapPhase()

@@ -141,13 +141,20 @@ private:
     static void pairSampleFor (PdOscillator& osc, float& first, float& second);
     using PairSampleFunction = void (*) (PdOscillator&, float&, float&);
     // Morph on, without a sync step or a reset crossfade: the long path's usual sample.
-    float nextMorphedSample();
+    float nextMorphedSample() { return morphedSample (*this); }
+    template <int currentWave>
+    static float morphedSampleFor (PdOscillator& osc);
     // Morph on (and the wave not the pulse, which ignores morph) or a reset crossfade
     // running takes the long path whatever sync does.
     void chooseSampleFunction()
     {
-        const bool longPath = (wave != pdWavePwm && morph > 0.0f) || resetCountdown > 0;
-        sampleFunction = longPath ? &PdOscillator::extrasSample : syncSource != nullptr ? syncedSample : plainSample;
+        const bool morphing = wave != pdWavePwm && morph > 0.0f;
+        if (resetCountdown > 0 || (morphing && syncSource != nullptr))
+            sampleFunction = &PdOscillator::extrasSample;
+        else if (morphing)
+            sampleFunction = morphedSample;
+        else
+            sampleFunction = syncSource != nullptr ? syncedSample : plainSample;
     }
     static float extrasSample (PdOscillator& osc) { return osc.nextSampleWithExtras(); }
 
@@ -231,6 +238,7 @@ private:
     // A function, not an object, so a copied oscillator runs its own state.
     PlainSampleFunction plainSample = nullptr;
     PlainSampleFunction syncedSample = nullptr;
+    PlainSampleFunction morphedSample = nullptr;
     PlainSampleFunction sampleFunction = nullptr;
     PairSampleFunction pairSample = nullptr;
     AdsrEnvelope dcwEnvelope;
