@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // A linear ADSR envelope that gives juce::ADSR's values bit for bit (the same
@@ -10,7 +12,8 @@
 // taking the sustain-based release rate), at a lower cost per sample: the voice
 // asks eight of them for a value every sample, and nearly all of those samples are
 // sustain or idle, which here cost one test instead of a jump through a switch,
-// and a moving stage one add, one multiply and one compare. (Only a NaN rate,
+// and a moving stage one add and one count down: the exact end test runs only once
+// the steps that surely cannot reach the limit are used up. (Only a NaN rate,
 // which finite times and levels never give, could come out with the other sign.)
 //
 // Same calls and meaning as juce::ADSR for what the voice uses; a plain value type,
@@ -91,13 +94,13 @@ public:
         if (! moving)
             return envelopeVal = restLevel;
 
-        // One add and one compare for every moving stage: the falling stages add
-        // the negated rate (exact), and the attack's "reached 1" test is the exact
-        // negation -value <= -1.
+        // One add and one count down for every moving stage: the falling stages add
+        // the negated rate (exact), and the end test (checkStageEnd) runs only when
+        // the span of steps known to stay short of the limit runs out.
         const float v = envelopeVal + step;
         envelopeVal = v;
-        if (direction * v <= signedLimit)
-            return endStage();
+        if (--safeSteps < 0)
+            return checkStageEnd (v);
         return v;
     }
 
@@ -142,6 +145,10 @@ public:
             for (int k = i; k < numSamples; ++k)
                 past += d * dest[k] <= limit ? 1 : 0;
 
+            // The per-sample calls work out their span of steps that cannot end the
+            // stage again (0 is always safe).
+            safeSteps = 0;
+
             if (past == 0)
             {
                 envelopeVal = v;
@@ -172,6 +179,34 @@ public:
 private:
     enum class State { idle, attack, decay, sustain, release };
 
+    // The exact test for the end of the stage, made once the steps known not to end
+    // it are used up; if the stage goes on, the next such span is worked out from
+    // where the value now is.
+    float checkStageEnd (float v) noexcept
+    {
+        if (direction * v <= signedLimit)
+            return endStage();
+
+        updateSafeSteps();
+        return v;
+    }
+
+    // How many of the next steps surely cannot end the stage, so that those steps need
+    // no test. Each step moves the signed value direction x value by the step, and by
+    // a rounding error of at most 2^-24 of the larger of the value and the limit (plus
+    // the flushed denormal range, 2^-126); a span bounded with twice that error per
+    // step, less two steps, stays short of the limit. A stage moving away from its
+    // limit only moves further away, so the bound holds there too. NaN gives 0: every
+    // step is tested, as before.
+    void updateSafeSteps() noexcept
+    {
+        const double distance = (double) (direction * envelopeVal) - (double) signedLimit;
+        const double magnitude = std::max (std::abs ((double) envelopeVal), std::abs ((double) signedLimit)) + std::abs ((double) step);
+        const double perStep = std::abs ((double) step) + magnitude * 0x1.0p-23 + 0x1.0p-120;
+        const double span = distance / perStep;
+        safeSteps = span >= 3.0 ? (span < 1.0e9 ? (int) span - 2 : 1000000000) : 0;
+    }
+
     float endStage() noexcept
     {
         if (state == State::attack)
@@ -187,6 +222,9 @@ private:
     {
         moving = state == State::attack || state == State::decay || state == State::release;
         restLevel = state == State::sustain ? parameters.sustain : 0.0f;
+        safeSteps = 0;
+        if (moving)
+            updateSafeSteps();
         // Odd, so never 0; it would take 2^31 changes between two reads to come back.
         changeCount += 2;
         restKeyValue = moving ? 0u : changeCount;
@@ -212,6 +250,10 @@ private:
                 signedLimit = 0.0f;
                 break;
         }
+
+        safeSteps = 0;
+        if (moving)
+            updateSafeSteps();
     }
 
     // The division in double, rounded once to float: juce::ADSR's precision.
@@ -261,6 +303,8 @@ private:
     float step = 0.0f;
     float direction = 1.0f;
     float signedLimit = 0.0f;
+    // The steps still to come that cannot end the moving stage (updateSafeSteps).
+    int safeSteps = 0;
     std::uint32_t changeCount = 1;
     std::uint32_t restKeyValue = 0;
 };

@@ -330,3 +330,24 @@ TEST (AdsrEnvelope, SkippingWhileTheRestKeyHoldsEqualsCallingEverySample)
     // The case the key is for must have come up often.
     EXPECT_GT (skipped, 1000000);
 }
+
+// Long stages at the voice rate: the steps are small against the value, so the float
+// sums carry the most rounding, and each stage ends only after a long run of steps
+// that are not tested one by one.
+TEST (AdsrEnvelope, LongStagesEndOnTheFrameworkEnvelopesSample)
+{
+    const std::vector<Case> cases {
+        { "long attack, decay and release", { set (0, 2.0f, 6.0f, 0.3f, 9.0f), on (0), off (1400000) } },
+        { "long release from the attack", { set (0, 12.0f, 1.0f, 0.5f, 20.0f), on (0), off (500000) } },
+        { "retrigger in a long release", { set (0, 0.5f, 3.0f, 0.8f, 15.0f), on (0), off (600000), on (1000000), off (1500000) } },
+        { "times changed in a long decay", { set (0, 0.1f, 10.0f, 0.1f, 5.0f), on (0), set (300000, 0.1f, 4.0f, 0.1f, 5.0f),
+                                              set (600000, 0.1f, 30.0f, 0.05f, 5.0f), off (1600000) } },
+        { "sustain 1 after a long attack", { set (0, 8.0f, 0.0f, 1.0f, 7.0f), on (0), off (1000000) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::string what;
+        EXPECT_EQ (firstDifference (c.events, 2400000, what), -1) << c.name << ": " << what;
+    }
+}
