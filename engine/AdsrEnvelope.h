@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 // A linear ADSR envelope that gives juce::ADSR's values bit for bit (the same
 // rates, worked out in the same precision, the same state changes, including a
@@ -104,78 +103,6 @@ public:
         return v;
     }
 
-    // The next numSamples values into dest, each as getNextSample would give it in
-    // turn, with the envelope left where those calls leave it. A moving stage adds
-    // its step in one tight loop, then finds where it ended by counting the values
-    // past its limit (a stage that moves towards its limit stays past it once there,
-    // so those are all at the end); a stage at rest is a fill.
-    void getNextSamples (float* dest, int numSamples) noexcept
-    {
-        int i = 0;
-
-        while (i < numSamples)
-        {
-            if (! moving)
-            {
-                const float v = envelopeVal = restLevel;
-                for (int k = i; k < numSamples; ++k)
-                    dest[k] = v;
-                return;
-            }
-
-            const float s = step, d = direction, limit = signedLimit;
-
-            // Only a release from below 0 (a negative sustain level) moves away from
-            // its limit; there the values past it need not all be at the end.
-            if (! (d * s <= 0.0f))
-            {
-                for (int k = i; k < numSamples; ++k)
-                    dest[k] = getNextSample();
-                return;
-            }
-
-            float v = envelopeVal;
-            for (int k = i; k < numSamples; ++k)
-            {
-                v += s;
-                dest[k] = v;
-            }
-
-            int past = 0;
-            for (int k = i; k < numSamples; ++k)
-                past += d * dest[k] <= limit ? 1 : 0;
-
-            // The per-sample calls work out their span of steps that cannot end the
-            // stage again (0 is always safe).
-            safeSteps = 0;
-
-            if (past == 0)
-            {
-                envelopeVal = v;
-                return;
-            }
-
-            const int end = numSamples - past;
-            envelopeVal = dest[end];
-            dest[end] = endStage();
-            i = end + 1;
-        }
-    }
-
-    // Whether the envelope moves (attack, decay or release); at rest, every call gives
-    // the same value until noteOn, noteOff, setParameters or reset.
-    bool isMoving() const noexcept { return moving; }
-
-    // A cheap test that the next getNextSample would give what the last one gave: 0
-    // while the envelope moves, otherwise a number that changes with every change of
-    // stage or settings. A caller that keeps the key read right before a
-    // getNextSample call may skip the calls (and keep what it made of the value) for
-    // as long as restKey() still equals the kept key and is not 0: skipped calls at
-    // rest would only store the value the envelope already holds. (Read after the
-    // call, the key would be wrong for the call that ends an attack: that one gives
-    // 1, the rest level only the next.)
-    std::uint32_t restKey() const noexcept { return restKeyValue; }
-
 private:
     enum class State { idle, attack, decay, sustain, release };
 
@@ -222,12 +149,6 @@ private:
     {
         moving = state == State::attack || state == State::decay || state == State::release;
         restLevel = state == State::sustain ? parameters.sustain : 0.0f;
-        safeSteps = 0;
-        if (moving)
-            updateSafeSteps();
-        // Odd, so never 0; it would take 2^31 changes between two reads to come back.
-        changeCount += 2;
-        restKeyValue = moving ? 0u : changeCount;
         direction = 1.0f;
         switch (state)
         {
@@ -305,6 +226,4 @@ private:
     float signedLimit = 0.0f;
     // The steps still to come that cannot end the moving stage (updateSafeSteps).
     int safeSteps = 0;
-    std::uint32_t changeCount = 1;
-    std::uint32_t restKeyValue = 0;
 };

@@ -46,24 +46,6 @@ void envelopePerSample (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * voiceBlock);
 }
 
-void envelopeBlock (benchmark::State& state)
-{
-    auto e = voiceEnvelope (state.range (0) != 0);
-    std::array<float, voiceBlock> values {};
-    for (auto _ : state)
-    {
-        if (! e.isActive() || e.getNextSample() >= 0.99f)
-            e = voiceEnvelope (state.range (0) != 0);
-
-        e.getNextSamples (values.data(), voiceBlock);
-        for (auto& v : values)
-            v *= 0.8f;
-        benchmark::DoNotOptimize (values.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed (state.iterations() * voiceBlock);
-}
-
 void lfoSine (benchmark::State& state)
 {
     Lfo lfo;
@@ -137,6 +119,5 @@ void matrixProcess (benchmark::State& state)
 } // namespace
 
 BENCHMARK (envelopePerSample)->Name ("AdsrEnvelope/perSample")->ArgName ("moving")->Arg (0)->Arg (1);
-BENCHMARK (envelopeBlock)->Name ("AdsrEnvelope/block")->ArgName ("moving")->Arg (0)->Arg (1);
 BENCHMARK (lfoSine)->Name ("Lfo/next")->ArgName ("shape")->Arg (0)->Arg (1);
 BENCHMARK (matrixProcess)->Name ("ModulationMatrix/process")->ArgName ("envSlot")->Arg (0)->Arg (1);
