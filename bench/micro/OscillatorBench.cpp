@@ -141,14 +141,20 @@ void envelope (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * length);
 }
 
-void subOscillator (benchmark::State& state)
+SubOscillator benchSub (int mode)
 {
     SubOscillator sub;
     sub.prepare (voiceRate);
-    sub.setMode ((int) state.range (0));
+    sub.setMode (mode);
     sub.setWave (2);
     sub.setDcw (0.5f);
     sub.setFrequency (55.0f);
+    return sub;
+}
+
+void subOscillator (benchmark::State& state)
+{
+    auto sub = benchSub ((int) state.range (0));
 
     for (auto _ : state)
     {
@@ -163,12 +169,7 @@ void subOscillator (benchmark::State& state)
 // The same, the two samples of each host step from one nextSamplePair call.
 void subOscillatorInPairs (benchmark::State& state)
 {
-    SubOscillator sub;
-    sub.prepare (voiceRate);
-    sub.setMode ((int) state.range (0));
-    sub.setWave (2);
-    sub.setDcw (0.5f);
-    sub.setFrequency (55.0f);
+    auto sub = benchSub ((int) state.range (0));
 
     for (auto _ : state)
     {
