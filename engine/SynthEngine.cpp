@@ -1403,6 +1403,11 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         }
     }
 
+    // At feedback amount 0 the fed-back term is a zero: adding it would only change a
+    // zero's sign, but it would tie each sample's chain input to the previous sample's
+    // output, a chain the processor must then wait on at every sample.
+    const bool feedbackFlows = feedback[0].amount != 0.0f;
+
     for (int k = 0; k < 2; ++k)
     {
         float y[2];
@@ -1423,7 +1428,7 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
             // 7. Chain input
             float x = preShare[k] * sub[k][ch] + mix[k][ch];
 
-            if (! step.feedbackPostFilter)
+            if (feedbackFlows && ! step.feedbackPostFilter)
                 x += feedback[(size_t) ch].fedBack();
 
             // 8. Drive and filter, in either order; a position change blends the old
@@ -1455,7 +1460,7 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
             // 9. Post-filter feedback and the tone low-pass
             auto& loop = feedback[(size_t) ch];
 
-            if (step.feedbackPostFilter)
+            if (feedbackFlows && step.feedbackPostFilter)
                 y[ch] += loop.fedBack();
 
             loop.capture (y[ch]);
