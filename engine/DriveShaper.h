@@ -48,6 +48,9 @@ public:
     // One sample with the current mode and the mode crossfade; remembers x.
     float process (float x);
 
+    // Outside a mode blend at a gain that bypasses every mode, process (x) is x itself.
+    bool passesThrough() const noexcept { return crossfadeCountdown <= 0 && gain <= bypassGain; }
+
     int mode = soft;
     int previousMode = soft;
     float gain = 1.0f;

@@ -1546,7 +1546,19 @@ float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, fl
 {
     auto& shaper = chain.shapers[(size_t) side];
     auto& filter = chain.filters[(size_t) side];
-    const auto drive = [&] (float v) { return v + step.driveMix * (step.wetGain * shaper.process (v) - v); };
+    const auto drive = [&] (float v)
+    {
+        // A bypassed shaper at unity wet gain gives v + mix (v - v): v itself, up to a
+        // zero's sign. Taken as it is, it keeps the call and three dependent operations
+        // off the path from each sample's input to the filter.
+        if (step.wetGain == 1.0f && shaper.passesThrough())
+        {
+            shaper.previousInput = v;
+            return v;
+        }
+
+        return v + step.driveMix * (step.wetGain * shaper.process (v) - v);
+    };
     const auto filt = [&] (float v) { return v + step.filterAmount * (filter.process (v) - v); };
     return position == 1 ? drive (filt (x)) : filt (drive (x));
 }
