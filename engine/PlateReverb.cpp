@@ -3,6 +3,7 @@
 #include "engine/FastSine.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <cmath>
 
@@ -595,27 +596,23 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             modulatedAllpassStretch (rM, rD2, n, xR, modulationRight, count);
 
             // Each sum in one loop over its seven runs, or tap by tap where one of them wraps.
+            const auto sumTaps = [n, count] (const std::array<const LineView*, 7>& lines, const unsigned int* taps, float* y)
+            {
+                if (sumTapsUnwrapped ({ lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6] }, taps, n, y, count))
+                    return;
+
+                tapStretch<TapSign::first> (*lines[0], taps[0], n, y, count);
+                tapStretch<TapSign::plus> (*lines[1], taps[1], n, y, count);
+                tapStretch<TapSign::minus> (*lines[2], taps[2], n, y, count);
+                tapStretch<TapSign::plus> (*lines[3], taps[3], n, y, count);
+                tapStretch<TapSign::minus> (*lines[4], taps[4], n, y, count);
+                tapStretch<TapSign::minus> (*lines[5], taps[5], n, y, count);
+                tapStretch<TapSign::minus> (*lines[6], taps[6], n, y, count);
+            };
+
             float yL[chunk], yR[chunk];
-            if (! sumTapsUnwrapped ({ &rD1, &rD1, &rM, &rD2, &lD1, &lM, &lD2 }, tl, n, yL, count))
-            {
-                tapStretch<TapSign::first> (rD1, tl[0], n, yL, count);
-                tapStretch<TapSign::plus> (rD1, tl[1], n, yL, count);
-                tapStretch<TapSign::minus> (rM, tl[2], n, yL, count);
-                tapStretch<TapSign::plus> (rD2, tl[3], n, yL, count);
-                tapStretch<TapSign::minus> (lD1, tl[4], n, yL, count);
-                tapStretch<TapSign::minus> (lM, tl[5], n, yL, count);
-                tapStretch<TapSign::minus> (lD2, tl[6], n, yL, count);
-            }
-            if (! sumTapsUnwrapped ({ &lD1, &lD1, &lM, &lD2, &rD1, &rM, &rD2 }, tr, n, yR, count))
-            {
-                tapStretch<TapSign::first> (lD1, tr[0], n, yR, count);
-                tapStretch<TapSign::plus> (lD1, tr[1], n, yR, count);
-                tapStretch<TapSign::minus> (lM, tr[2], n, yR, count);
-                tapStretch<TapSign::plus> (lD2, tr[3], n, yR, count);
-                tapStretch<TapSign::minus> (rD1, tr[4], n, yR, count);
-                tapStretch<TapSign::minus> (rM, tr[5], n, yR, count);
-                tapStretch<TapSign::minus> (rD2, tr[6], n, yR, count);
-            }
+            sumTaps ({ &rD1, &rD1, &rM, &rD2, &lD1, &lM, &lD2 }, tl, yL);
+            sumTaps ({ &lD1, &lD1, &lM, &lD2, &rD1, &rM, &rD2 }, tr, yR);
 
             // The taps are summed with signs, so a dying tail can cancel to a subnormal.
             for (int i = 0; i < count; ++i)
