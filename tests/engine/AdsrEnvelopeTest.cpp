@@ -188,57 +188,6 @@ TEST (AdsrEnvelope, ACopyContinuesExactlyWhereTheOriginalIs)
     }
 }
 
-namespace
-{
-// Random calls as above, at random sample positions, with sustain levels that are
-// sometimes negative or above 1 (the stages that move away from their limits).
-std::vector<Event> randomEvents (std::mt19937& random, int length)
-{
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    const auto time = [&]
-    {
-        const float u = unit (random);
-        return u < 0.3f ? 0.0f : u * u * 0.05f;
-    };
-    const auto sustain = [&]
-    {
-        const float u = unit (random);
-        return u < 0.15f ? 0.0f : u < 0.25f ? -0.5f * unit (random) : u < 0.3f ? 1.0f + unit (random) : unit (random);
-    };
-
-    std::vector<Event> events;
-    int at = 0;
-    while (at < length)
-    {
-        const float pick = unit (random);
-        if (pick < 0.3f)
-            events.push_back (on (at));
-        else if (pick < 0.6f)
-            events.push_back (off (at));
-        else if (pick < 0.9f)
-            events.push_back (set (at, time(), time(), sustain(), time()));
-        else if (pick < 0.95f)
-            events.push_back (rate (at, unit (random) < 0.5f ? 88200.0 : 96000.0));
-        else
-            events.push_back (resetAt (at));
-        at += 1 + (int) (unit (random) * unit (random) * 3000.0f);
-    }
-    return events;
-}
-
-void apply (AdsrEnvelope& e, const Event& event)
-{
-    switch (event.kind)
-    {
-        case Event::noteOn:  e.noteOn(); break;
-        case Event::noteOff: e.noteOff(); break;
-        case Event::params:  e.setParameters (event.p); break;
-        case Event::rate:    e.setSampleRate (event.sampleRate); break;
-        case Event::reset:   e.reset(); break;
-    }
-}
-} // namespace
-
 // Long stages at the voice rate: the steps are small against the value, so the float
 // sums carry the most rounding, and each stage ends only after a long run of steps
 // that are not tested one by one.
