@@ -2,6 +2,7 @@
 
 #include "engine/FastExp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
