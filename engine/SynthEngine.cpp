@@ -674,8 +674,6 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         downsamplerSidesAlike = false;
     }
 
-    bool finite = true;
-
     // Stages that are off pass their input through untouched; their settings are
     // those of the chunk's last host step.
     const bool voiceFxOn = ! modFx[0].passesThrough() || ! modFx[1].passesThrough();
@@ -723,27 +721,9 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
 
     OnePoleHighpass::processPair (outputDcBlockers[0], outputDcBlockers[1], left, right, numSamples);
 
-    if (monoLowRamps)
+    // The mono-low split's on/off value for the next sample, its cutoff set as it moves.
+    const auto nextMonoLow = [this]
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float monoLowOn = next (s_monoLowEnabled);
-            const float monoLowFreq = next (s_monoLowFreq);
-
-            if (! (monoLowFreq == lastMonoLowFreq))
-            {
-                monoLow.setCutoff (monoLowFreq);
-                lastMonoLowFreq = monoLowFreq;
-            }
-
-            monoLow.process (left[i], right[i], monoLowOn);
-        }
-    }
-    else
-    {
-        // The mono-low smoothers only start a ramp at a chunk's start: resting now,
-        // they hold for the whole chunk.
-        const float monoLowOn = next (s_monoLowEnabled);
         const float monoLowFreq = next (s_monoLowFreq);
 
         if (! (monoLowFreq == lastMonoLowFreq))
@@ -752,7 +732,19 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
             lastMonoLowFreq = monoLowFreq;
         }
 
-        std::fill (monoLowOnValues.begin(), monoLowOnValues.begin() + numSamples, monoLowOn);
+        return next (s_monoLowEnabled);
+    };
+
+    if (monoLowRamps)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            monoLow.process (left[i], right[i], nextMonoLow());
+    }
+    else
+    {
+        // The mono-low smoothers only start a ramp at a chunk's start: resting now,
+        // they hold for the whole chunk.
+        std::fill (monoLowOnValues.begin(), monoLowOnValues.begin() + numSamples, nextMonoLow());
         monoLow.processBlock (left, right, monoLowOnValues.data(), numSamples);
     }
 
@@ -762,7 +754,7 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     for (int i = 0; i < numSamples; ++i)
         nonFiniteProbe += left[i] * 0.0f + right[i] * 0.0f;
 
-    finite = nonFiniteProbe == nonFiniteProbe;
+    const bool finite = nonFiniteProbe == nonFiniteProbe;
 
     for (auto s : { s_filterAttack, s_filterDecay, s_filterRelease, s_filterSustain })
         linear[(size_t) s].skip (numSamples);
