@@ -30,25 +30,10 @@ public:
         return y;
     }
 
-    // numSamples process calls over data in place, the state held in locals: a store into
-    // data would otherwise make the compiler reload the float members at every sample.
-    void processBlock (float* data, int numSamples) noexcept
-    {
-        const float c = coefficient;
-        float xPrevious = previousInput, yPrevious = previousOutput;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = data[i];
-            yPrevious = c * (yPrevious + x - xPrevious);
-            xPrevious = x;
-            data[i] = yPrevious;
-        }
-        previousInput = xPrevious;
-        previousOutput = yPrevious;
-    }
-
-    // left.processBlock (l, n) and right.processBlock (r, n) in one loop: the two
-    // recursions (three dependent operations a sample each) overlap.
+    // numSamples process calls on each of two filters, over l and r in place, in one
+    // loop: the two recursions (three dependent operations a sample each) overlap, and
+    // the states stay in locals (a store into the data would otherwise make the
+    // compiler reload the members at every sample).
     static void processPair (OnePoleHighpass& left, OnePoleHighpass& right, float* l, float* r, int numSamples) noexcept
     {
         const float cL = left.coefficient, cR = right.coefficient;

@@ -98,9 +98,9 @@ TEST (MonoLowSplit, BassBecomesMonoWhileHighsKeepTheirSide)
     }
 }
 
-// The block and pair calls stand in for the per-sample calls on the output path, so they
+// The pair call stands in for the per-sample calls on the output path, so it
 // must give the same samples and leave the same state, block after block.
-TEST (OnePoleHighpass, BlockAndPairGiveTheSamplesOfOneCallPerSample)
+TEST (OnePoleHighpass, PairGivesTheSamplesOfOneCallPerSample)
 {
     juce::Random random (3);
     std::vector<float> left (5000), right (5000);
@@ -110,13 +110,13 @@ TEST (OnePoleHighpass, BlockAndPairGiveTheSamplesOfOneCallPerSample)
         right[i] = random.nextFloat() * 0.2f - 0.5f;
     }
 
-    OnePoleHighpass oneL, oneR, blockL, blockR, pairL, pairR;
-    for (auto* f : { &oneL, &blockL, &pairL })
+    OnePoleHighpass oneL, oneR, pairL, pairR;
+    for (auto* f : { &oneL, &pairL })
         f->prepare (48000.0, 10.0f);
-    for (auto* f : { &oneR, &blockR, &pairR })
+    for (auto* f : { &oneR, &pairR })
         f->prepare (48000.0, 120.0f);
 
-    auto byBlockL = left, byBlockR = right, byPairL = left, byPairR = right;
+    auto byPairL = left, byPairR = right;
     const int sizes[] = { 1, 3, 256, 17, 0, 1000 };
     size_t start = 0;
     for (int k = 0; start < left.size(); ++k)
@@ -127,20 +127,16 @@ TEST (OnePoleHighpass, BlockAndPairGiveTheSamplesOfOneCallPerSample)
             left[i] = oneL.process (left[i]);
             right[i] = oneR.process (right[i]);
         }
-        blockL.processBlock (byBlockL.data() + start, (int) count);
-        blockR.processBlock (byBlockR.data() + start, (int) count);
         OnePoleHighpass::processPair (pairL, pairR, byPairL.data() + start, byPairR.data() + start, (int) count);
         start += count;
     }
 
     for (size_t i = 0; i < left.size(); ++i)
     {
-        ASSERT_EQ (byBlockL[i], left[i]) << "sample " << i;
-        ASSERT_EQ (byBlockR[i], right[i]) << "sample " << i;
         ASSERT_EQ (byPairL[i], left[i]) << "sample " << i;
         ASSERT_EQ (byPairR[i], right[i]) << "sample " << i;
     }
-    EXPECT_EQ (blockL.previousOutput, oneL.previousOutput);
+    EXPECT_EQ (pairL.previousOutput, oneL.previousOutput);
     EXPECT_EQ (pairR.previousInput, oneR.previousInput);
     EXPECT_LT (std::abs (left.back()), 1.5f) << "the offset is being removed";
 }
