@@ -824,7 +824,19 @@ void SynthEngine::controlStep (int i) noexcept
 
     if (! (lfoRateCurrent && lfoRateInput == lastLfoRate && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase))
     {
-        updateLfoRate (lfoRateInput, lfoRate, lfoPhase);
+        // A modulated rate moves at every step while the knob and the phase hold (the
+        // shape and the sync settings are read at a chunk's first step): then only the
+        // free rate and the increment follow it.
+        if (lfoRateCurrent && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase)
+        {
+            lfo.setFreeRate (lfoRateInput);
+            lfo.updateIncrement();
+        }
+        else
+        {
+            updateLfoRate (lfoRateInput, lfoRate, lfoPhase);
+        }
+
         lastLfoRate = lfoRateInput;
         lastLfoKnobRate = lfoRate;
         lastLfoPhase = lfoPhase;
