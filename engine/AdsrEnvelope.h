@@ -103,6 +103,19 @@ public:
         return v;
     }
 
+    // Two successive values, bit for bit what two getNextSample calls give: at rest
+    // one test serves both.
+    void getNextSamplePair (float& first, float& second) noexcept
+    {
+        if (! moving)
+        {
+            first = second = envelopeVal = restLevel;
+            return;
+        }
+        first = getNextSample();
+        second = getNextSample();
+    }
+
 private:
     enum class State { idle, attack, decay, sustain, release };
 
