@@ -122,8 +122,10 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
     {
         // The scalar steps of both samples in their order: two DCW envelope steps and
         // two phase advances (which leave the wrap flag and fraction of the second).
-        const float d1 = osc.nextEffectiveDcw();
-        const float d2 = osc.nextEffectiveDcw();
+        float e1, e2;
+        osc.dcwEnvelope.getNextSamplePair (e1, e2);
+        const float d1 = osc.effectiveDcwFor (e1);
+        const float d2 = osc.effectiveDcwFor (e2);
         const float p1 = osc.phase;
         first = osc.advancePhase (osc.heldOutput);
         const float p2 = osc.phase;

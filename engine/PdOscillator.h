@@ -182,9 +182,12 @@ private:
     }
     static float extrasSample (PdOscillator& osc) { return osc.nextSampleWithExtras(); }
 
-    float nextEffectiveDcw()
+    float nextEffectiveDcw() { return effectiveDcwFor (dcwEnvelope.getNextSample()); }
+
+    // The DCW an envelope value gives at the current depth and pitch.
+    float effectiveDcwFor (float envelopeValue) const
     {
-        const float e = dcwEnvelope.getNextSample() * dcwDepth;
+        const float e = envelopeValue * dcwDepth;
         // The limit never exceeds 1, so taking it below max (e, 0) is the clamp to
         // 0 .. 1 and the limit in one (a NaN e gives the limit, as the clamp did).
         return std::min (dcwLimit, std::max (e, 0.0f));
