@@ -103,6 +103,30 @@ public:
         return v;
     }
 
+    // Two successive values, bit for bit what two getNextSample calls give: at rest
+    // one test serves both, and so does one while two more steps surely stay short of
+    // the stage's end.
+    void getNextSamplePair (float& first, float& second) noexcept
+    {
+        if (! moving)
+        {
+            first = second = envelopeVal = restLevel;
+            return;
+        }
+        if (safeSteps >= 2)
+        {
+            const float v1 = envelopeVal + step;
+            const float v2 = v1 + step;
+            safeSteps -= 2;
+            envelopeVal = v2;
+            first = v1;
+            second = v2;
+            return;
+        }
+        first = getNextSample();
+        second = getNextSample();
+    }
+
 private:
     enum class State { idle, attack, decay, sustain, release };
 

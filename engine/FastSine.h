@@ -112,6 +112,14 @@ inline __m128 splat (Constant c) noexcept
     return _mm_load_ps (constants[c]);
 }
 
+// One lane of x as a float.
+template <int lane>
+inline float laneValue (__m128 x) noexcept
+{
+    static_assert (lane >= 0 && lane < 4, "four lanes");
+    return _mm_cvtss_f32 (_mm_shuffle_ps (x, x, lane));
+}
+
 inline __m128 select (__m128 mask, __m128 whenTrue, __m128 whenFalse) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, whenTrue), _mm_andnot_ps (mask, whenFalse));

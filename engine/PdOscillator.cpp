@@ -44,6 +44,7 @@ void PdOscillator::setWave (int newWave)
     syncedSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::syncedSampleFor<w()>; });
     morphedSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::morphedSampleFor<w()>; });
     pairSample = withKnownPdWave (wave, [] (auto w) -> PairSampleFunction { return &PdOscillator::pairSampleFor<w()>; });
+    pairsSample = withKnownPdWave (wave, [] (auto w) -> PairsSampleFunction { return &PdOscillator::pairsSampleFor<w()>; });
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
     chooseSampleFunction();
@@ -121,8 +122,10 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
     {
         // The scalar steps of both samples in their order: two DCW envelope steps and
         // two phase advances (which leave the wrap flag and fraction of the second).
-        const float d1 = osc.nextEffectiveDcw();
-        const float d2 = osc.nextEffectiveDcw();
+        float e1, e2;
+        osc.dcwEnvelope.getNextSamplePair (e1, e2);
+        const float d1 = osc.effectiveDcwFor (e1);
+        const float d2 = osc.effectiveDcwFor (e2);
         const float p1 = osc.phase;
         first = osc.advancePhase (osc.heldOutput);
         const float p2 = osc.phase;
@@ -140,7 +143,7 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         else
         {
             setPdWaveShapeDcwLanes<current> (lanes, _mm_set_ps (d2, d1, d2, d1), shapeRatio);
-            lanes.storeLaneOne<current> (osc.shape);
+            lanes.storeLane<current, 1> (osc.shape);
             osc.shapeDcw = d2;
         }
 
@@ -152,6 +155,66 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
 #endif
     first = plainSampleFor<current> (osc);
     second = plainSampleFor<current> (osc);
+}
+
+template <int current>
+void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, float& a2, float& b1, float& b2)
+{
+#if defined(__SSE2__)
+    if constexpr (current != pdWavePwm)
+    {
+        // Lanes 0 and 1 hold a's two samples, lanes 2 and 3 b's. The DCW envelope steps
+        // come first in each oscillator's order; the effective DCW is nextEffectiveDcw's
+        // min (limit, max (e x depth, 0)) per lane (std::max (e, 0) is maxps (0, e) and
+        // std::min (limit, m) minps (m, limit), NaN included).
+        float ea1, ea2, eb1, eb2;
+        a.dcwEnvelope.getNextSamplePair (ea1, ea2);
+        b.dcwEnvelope.getNextSamplePair (eb1, eb2);
+        const __m128 depth = _mm_set_ps (b.dcwDepth, b.dcwDepth, a.dcwDepth, a.dcwDepth);
+        const __m128 limit = _mm_set_ps (b.dcwLimit, b.dcwLimit, a.dcwLimit, a.dcwLimit);
+        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), _mm_mul_ps (_mm_set_ps (eb2, eb1, ea2, ea1), depth)), limit);
+        using fastsine_lanes::laneValue;
+        a.effectiveDcw = laneValue<1> (d);
+        b.effectiveDcw = laneValue<3> (d);
+
+        const float pa1 = a.phase;
+        a1 = a.advancePhase (a.heldOutput);
+        const float pa2 = a.phase;
+        a.advancePhase (0.0f);
+        const float pb1 = b.phase;
+        b1 = b.advancePhase (b.heldOutput);
+        const float pb2 = b.phase;
+        b.advancePhase (0.0f);
+
+        // As in pairSampleFor: a pair keeps an oscillator's shape only when both its
+        // DCWs match the one the shape was built for; building afresh gives the same
+        // fields, so all four lanes are built whenever any of them moved.
+        const __m128 kept = _mm_set_ps (b.shapeDcw, b.shapeDcw, a.shapeDcw, a.shapeDcw);
+        PdWaveShapeLanes lanes;
+        if (_mm_movemask_ps (_mm_cmpeq_ps (d, kept)) == 15)
+        {
+            lanes = PdWaveShapeLanes::fromPair (a.shape, b.shape);
+        }
+        else
+        {
+            setPdWaveShapeDcwLanes<current> (lanes, d, shapeRatio);
+            lanes.storeLane<current, 1> (a.shape);
+            lanes.storeLane<current, 3> (b.shape);
+            a.shapeDcw = a.effectiveDcw;
+            b.shapeDcw = b.effectiveDcw;
+        }
+
+        // The gain follows the wave alone (setWave), and the waves match.
+        const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, _mm_set_ps (pb2, pb1, pa2, pa1)), _mm_set1_ps (a.waveGain));
+        a2 = _mm_cvtss_f32 (v);
+        a.heldOutput = laneValue<1> (v);
+        b2 = laneValue<2> (v);
+        b.heldOutput = laneValue<3> (v);
+        return;
+    }
+#endif
+    pairSampleFor<current> (a, a1, a2);
+    pairSampleFor<current> (b, b1, b2);
 }
 
 template <int current>

@@ -76,6 +76,26 @@ public:
         pairSample (*this, first, second);
     }
 
+    // Two oscillators' pairs at once, bit for bit what a.nextSamplePair (a1, a2) and then
+    // b.nextSamplePair (b1, b2) give, and the same state after them. Where both run their
+    // plain sample of the same wave (no sync, no morph, no reset fade; a left and a right
+    // oscillator of one pair always share the wave), the four samples fill the four
+    // lanes of one vector: one wave evaluation and at most one shape build for all. Any
+    // other case takes the two pair calls. a and b must be different objects.
+    static void nextSamplePairs (PdOscillator& a, float& a1, float& a2, PdOscillator& b, float& b1, float& b2)
+    {
+        jassert (&a != &b);
+        // plainSample points at the wave's own function, so this is also the test that
+        // the waves match.
+        if (a.sampleFunction == a.plainSample && b.sampleFunction == a.plainSample)
+        {
+            a.pairsSample (a, b, a1, a2, b1, b2);
+            return;
+        }
+        a.nextSamplePair (a1, a2);
+        b.nextSamplePair (b1, b2);
+    }
+
     // The engine calls these every host sample, mostly with the value they already
     // hold, so they are inline and an unchanged value costs a compare.
     void setFrequency (float hz)
@@ -140,6 +160,10 @@ private:
     template <int currentWave>
     static void pairSampleFor (PdOscillator& osc, float& first, float& second);
     using PairSampleFunction = void (*) (PdOscillator&, float&, float&);
+    // Two oscillators' plain pairs of one wave; pairsSample points at the current wave's.
+    template <int currentWave>
+    static void pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, float& a2, float& b1, float& b2);
+    using PairsSampleFunction = void (*) (PdOscillator&, PdOscillator&, float&, float&, float&, float&);
     // Morph on, without a sync step or a reset crossfade: the long path's usual sample.
     float nextMorphedSample() { return morphedSample (*this); }
     template <int currentWave>
@@ -158,9 +182,12 @@ private:
     }
     static float extrasSample (PdOscillator& osc) { return osc.nextSampleWithExtras(); }
 
-    float nextEffectiveDcw()
+    float nextEffectiveDcw() { return effectiveDcwFor (dcwEnvelope.getNextSample()); }
+
+    // The DCW an envelope value gives at the current depth and pitch.
+    float effectiveDcwFor (float envelopeValue) const
     {
-        const float e = dcwEnvelope.getNextSample() * dcwDepth;
+        const float e = envelopeValue * dcwDepth;
         // The limit never exceeds 1, so taking it below max (e, 0) is the clamp to
         // 0 .. 1 and the limit in one (a NaN e gives the limit, as the clamp did).
         return std::min (dcwLimit, std::max (e, 0.0f));
@@ -241,6 +268,7 @@ private:
     PlainSampleFunction morphedSample = nullptr;
     PlainSampleFunction sampleFunction = nullptr;
     PairSampleFunction pairSample = nullptr;
+    PairsSampleFunction pairsSample = nullptr;
     AdsrEnvelope dcwEnvelope;
     float pulseWidth = 0.5f;
     float morph = 0.0f;

@@ -209,22 +209,29 @@ struct PdWaveShapeLanes
         return { _mm_set1_ps (s.slope), _mm_set1_ps (s.slope2), _mm_set1_ps (s.knee), _mm_set1_ps (s.windows) };
     }
 
-    // Writes lane 1's fields that the wave uses into s.
-    template <int wave>
-    void storeLaneOne (PdWaveShape& s) const
+    // a's fields in lanes 0 and 1, b's in lanes 2 and 3.
+    static PdWaveShapeLanes fromPair (const PdWaveShape& a, const PdWaveShape& b)
     {
-        const auto laneOne = [] (__m128 x) { return _mm_cvtss_f32 (_mm_shuffle_ps (x, x, 1)); };
+        const auto pair = [] (float x, float y) { return _mm_set_ps (y, y, x, x); };
+        return { pair (a.slope, b.slope), pair (a.slope2, b.slope2), pair (a.knee, b.knee), pair (a.windows, b.windows) };
+    }
+
+    // Writes the given lane's fields that the wave uses into s.
+    template <int wave, int lane>
+    void storeLane (PdWaveShape& s) const
+    {
+        const auto laneValue = [] (__m128 x) { return fastsine_lanes::laneValue<lane> (x); };
         if constexpr (wave == 0 || wave == 3)
         {
-            s.slope = laneOne (slope);
-            s.slope2 = laneOne (slope2);
+            s.slope = laneValue (slope);
+            s.slope2 = laneValue (slope2);
         }
         else if constexpr (wave == 1 || wave == 2)
-            s.slope = laneOne (slope);
+            s.slope = laneValue (slope);
         else if constexpr (wave == 4)
-            s.knee = laneOne (knee);
+            s.knee = laneValue (knee);
         else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
-            s.windows = laneOne (windows);
+            s.windows = laneValue (windows);
     }
 };
 

@@ -111,6 +111,61 @@ void oscillatorMorphed (benchmark::State& state)
     runAsDriven (state, (int) state.range (0), state.range (1) != 0, 0.3f);
 }
 
+// A left and a right oscillator of one wave, slightly apart in pitch, as the engine
+// drives a parted osc 2: two nextSamplePair calls per host step (fourLanes 0) or one
+// nextSamplePairs call (1). The DCW holds its sustain or moves as in runAsDriven.
+void oscillatorSides (benchmark::State& state)
+{
+    const int wave = (int) state.range (0);
+    const bool movingDcw = state.range (1) != 0;
+    const bool fourLanes = state.range (2) != 0;
+    PdOscillator sides[2];
+    for (auto& osc : sides)
+    {
+        osc.prepare (voiceRate);
+        osc.setWave (wave);
+        osc.getDcwEnvelope().setParameters (movingDcw ? juce::ADSR::Parameters { 4.0f, 0.5f, 0.6f, 0.3f }
+                                                      : juce::ADSR::Parameters { 0.0f, 0.0f, 0.6f, 0.3f });
+        osc.getDcwEnvelope().noteOn();
+    }
+
+    int blocks = 0;
+    for (auto _ : state)
+    {
+        if (movingDcw && ++blocks % 96 == 0)
+            for (auto& osc : sides)
+            {
+                osc.getDcwEnvelope().reset();
+                osc.getDcwEnvelope().noteOn();
+            }
+        float sum = 0.0f;
+        for (int i = 0; i < hostBlock; ++i)
+        {
+            sides[0].setFrequency (220.0f);
+            sides[1].setFrequency (220.7f);
+            for (auto& osc : sides)
+            {
+                osc.setDcwDepth (0.8f);
+                osc.setMorph (0.0f);
+                osc.setPulseWidth (0.5f);
+            }
+            float out[4];
+            if (fourLanes)
+            {
+                PdOscillator::nextSamplePairs (sides[0], out[0], out[1], sides[1], out[2], out[3]);
+            }
+            else
+            {
+                sides[0].nextSamplePair (out[0], out[1]);
+                sides[1].nextSamplePair (out[2], out[3]);
+            }
+            sum += out[0] + out[1] + out[2] + out[3];
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * voiceBlock * 2);
+}
+
 // One envelope through a note of 0.2 s: 10 ms attack, 50 ms decay, sustain, 50 ms
 // release, idle; the framework's envelope (argument 0) against AdsrEnvelope (1).
 template <typename Envelope>
@@ -226,6 +281,7 @@ void waveFunction (benchmark::State& state)
 BENCHMARK (oscillatorPair)->Name ("PdOscillator/pairWithSync")->ArgName ("wave")->Arg (0)->Arg (5)->Arg (8);
 BENCHMARK (oscillatorAsDriven)->Name ("PdOscillator/asDriven")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 1, 5 }, { 0, 1 } });
 BENCHMARK (oscillatorAsDrivenInPairs)->Name ("PdOscillator/asDrivenInPairs")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 1, 5 }, { 0, 1 } });
+BENCHMARK (oscillatorSides)->Name ("PdOscillator/sides")->ArgNames ({ "wave", "movingDcw", "fourLanes" })->ArgsProduct ({ { 0, 5 }, { 0, 1 }, { 0, 1 } });
 BENCHMARK (oscillatorMorphed)->Name ("PdOscillator/morphed")->ArgNames ({ "wave", "movingDcw" })->ArgsProduct ({ { 0, 6 }, { 0, 1 } });
 BENCHMARK (envelope)->Name ("Envelope")->ArgName ("own")->Arg (0)->Arg (1);
 BENCHMARK (subOscillator)->Name ("SubOscillator")->ArgName ("mode")->Arg (0)->Arg (1);

@@ -52,8 +52,9 @@ struct Pair
 };
 
 // Runs the events (sorted by sample) for the given length; returns the first sample
-// where the two differ, or -1.
-int firstDifference (const std::vector<Event>& events, int length, std::string& what)
+// where the two differ, or -1. With inPairs, AdsrEnvelope takes two samples per
+// getNextSamplePair call wherever no event falls between them.
+int firstDifference (const std::vector<Event>& events, int length, std::string& what, bool inPairs = false)
 {
     Pair pair;
     pair.framework.setSampleRate (96000.0);
@@ -69,6 +70,21 @@ int firstDifference (const std::vector<Event>& events, int length, std::string& 
             what = "active flag";
             return n;
         }
+        if (inPairs && n + 1 < length && (next >= events.size() || events[next].at != n + 1))
+        {
+            const float a1 = pair.framework.getNextSample();
+            const float a2 = pair.framework.getNextSample();
+            float b1, b2;
+            pair.own.getNextSamplePair (b1, b2);
+            if (bitsOf (a1) != bitsOf (b1) || bitsOf (a2) != bitsOf (b2))
+            {
+                what = "pair " + std::to_string (a1) + ", " + std::to_string (a2) + " vs " + std::to_string (b1) + ", " + std::to_string (b2);
+                return n;
+            }
+            ++n;
+            continue;
+        }
+
         const float a = pair.framework.getNextSample();
         const float b = pair.own.getNextSample();
         if (bitsOf (a) != bitsOf (b))
@@ -123,8 +139,11 @@ TEST (AdsrEnvelope, MatchesTheFrameworkEnvelopeBitForBitInEveryStageAndChange)
 
     for (const auto& c : cases)
     {
-        std::string what;
-        EXPECT_EQ (firstDifference (c.events, 24000, what), -1) << c.name << ": " << what;
+        for (const bool inPairs : { false, true })
+        {
+            std::string what;
+            EXPECT_EQ (firstDifference (c.events, 24000, what, inPairs), -1) << c.name << (inPairs ? " (pairs)" : "") << ": " << what;
+        }
     }
 }
 
@@ -160,8 +179,11 @@ TEST (AdsrEnvelope, MatchesTheFrameworkEnvelopeUnderRandomCallsAndTimes)
             at += (int) (unit (random) * unit (random) * 3000.0f);
         }
 
-        std::string what;
-        ASSERT_EQ (firstDifference (events, 22000, what), -1) << "run " << run << ": " << what;
+        for (const bool inPairs : { false, true })
+        {
+            std::string what;
+            ASSERT_EQ (firstDifference (events, 22000, what, inPairs), -1) << "run " << run << (inPairs ? " (pairs)" : "") << ": " << what;
+        }
     }
 }
 

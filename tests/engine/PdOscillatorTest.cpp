@@ -542,3 +542,108 @@ TEST (PdOscillator, PairEqualsTwoSamplesBitForBit)
         EXPECT_EQ (mismatches, 0) << "wave " << wave;
     }
 }
+
+// nextSamplePairs must give what a.nextSamplePair and then b.nextSamplePair give, bit
+// for bit, and leave both in the same state: for every wave, with the two oscillators
+// at different pitches and DCW envelopes (one moving while the other holds), one of
+// them past the DCW limit or running backwards, a morph, a reset crossfade, a sync
+// or a wave change on one side only (the call then takes the pair calls), and both
+// back on the four-lane path after each.
+TEST (PdOscillator, PairsOfTwoEqualTwoPairCallsBitForBit)
+{
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+    {
+        // [0] runs nextSamplePairs, [1] the pair calls; partner[k] is a sync source only.
+        PdOscillator partner[2];
+        PdOscillator a[2] { PdOscillator (&partner[0]), PdOscillator (&partner[1]) };
+        PdOscillator b[2] { PdOscillator (&partner[0]), PdOscillator (&partner[1]) };
+        for (int k = 0; k < 2; ++k)
+        {
+            configure (partner[k], wave, 0.5f, 97.0f);
+            configure (a[k], wave, 0.85f, 180.0f, 0.3f);
+            configure (b[k], wave, 0.6f, 181.5f, 0.3f);
+            a[k].getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.5f, 0.01f });
+            a[k].getDcwEnvelope().noteOn();
+            b[k].getDcwEnvelope().setParameters ({ 0.03f, 0.05f, 0.7f, 0.02f });
+            b[k].getDcwEnvelope().noteOn();
+        }
+
+        int mismatches = 0;
+        int steps = 0;
+        for (int step = 0; step < 14000; ++step)
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                auto& x = a[k];
+                auto& y = b[k];
+                if (step % 97 == 0)
+                    x.setFrequency (150.0f + (float) ((step * 37) % 900));
+                if (step % 89 == 0)
+                    y.setFrequency (160.0f + (float) ((step * 41) % 700));
+                if (step == 2000)
+                    y.setFrequency (2400.0f); // above the DCW limit
+                if (step == 2500)
+                    x.setFrequency (-330.0f);
+                if (step == 3000)
+                    x.getDcwEnvelope().noteOff();
+                if (step == 3300)
+                    y.getDcwEnvelope().noteOff();
+                if (step == 3600)
+                    x.getDcwEnvelope().noteOn();
+                if (step == 3900)
+                    y.getDcwEnvelope().noteOn();
+                if (step % 53 == 0)
+                    y.setPulseWidth (0.1f + (float) ((step / 53) % 8) * 0.1f);
+                if (step == 5000)
+                    y.setMorph (0.4f);
+                if (step == 5600)
+                    y.setMorph (0.0f);
+                if (step == 6000)
+                    x.resetPhase (0.25f);
+                if (step == 9001)
+                    y.resetPhase (0.5f);
+                if (step == 7000)
+                    x.setWave ((wave + 3) % pdWaveCount);
+                if (step == 7500)
+                    x.setWave (wave);
+                if (step == 8000)
+                    y.setSyncEnabled (true);
+                if (step == 8600)
+                    y.setSyncEnabled (false);
+                if (step == 10000)
+                    x.setDcwDepth (1.0f);
+                if (step == 11000)
+                    y.setDcwDepth (0.0f);
+            }
+
+            float p[2];
+            partner[0].nextSamplePair (p[0], p[1]);
+            partner[1].nextSamplePair (p[0], p[1]);
+
+            float out[2][4];
+            PdOscillator::nextSamplePairs (a[0], out[0][0], out[0][1], b[0], out[0][2], out[0][3]);
+            a[1].nextSamplePair (out[1][0], out[1][1]);
+            b[1].nextSamplePair (out[1][2], out[1][3]);
+            ++steps;
+
+            for (int i = 0; i < 4; ++i)
+                mismatches += bits (out[0][i]) != bits (out[1][i]);
+            const PdOscillator* pairs[2] = { &a[0], &b[0] };
+            const PdOscillator* single[2] = { &a[1], &b[1] };
+            for (int j = 0; j < 2; ++j)
+                mismatches += bits (pairs[j]->getPhase()) != bits (single[j]->getPhase())
+                              || pairs[j]->hasWrapped() != single[j]->hasWrapped()
+                              || bits (pairs[j]->getWrapFraction()) != bits (single[j]->getWrapFraction())
+                              || bits (pairs[j]->getEffectiveDcw()) != bits (single[j]->getEffectiveDcw());
+        }
+        EXPECT_EQ (mismatches, 0) << "wave " << wave;
+        EXPECT_EQ (steps, 14000);
+    }
+}

@@ -167,7 +167,7 @@ TEST (PdWave, LanesGiveTheScalarShapeAndValueBitForBit)
                 PdWaveShapeLanes lanes = PdWaveShapeLanes::broadcast (makePdWaveShapeFor<wave> (0.3f, 16.0f));
                 setPdWaveShapeDcwLanes<wave> (lanes, _mm_set_ps (d1, d0, d1, d0), 16.0f);
                 PdWaveShape laneOne = makePdWaveShapeFor<wave> (0.3f, 16.0f);
-                lanes.storeLaneOne<wave> (laneOne);
+                lanes.storeLane<wave, 1> (laneOne);
                 const PdWaveShape s0 = makePdWaveShapeFor<wave> (d0, 16.0f);
                 const PdWaveShape s1 = makePdWaveShapeFor<wave> (d1, 16.0f);
                 mismatches += bits (laneOne.slope) != bits (s1.slope) || bits (laneOne.slope2) != bits (s1.slope2)
