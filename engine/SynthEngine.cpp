@@ -1324,21 +1324,27 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
     {
         // Without hard sync no oscillator reads another, so each makes both of its
         // samples in one call.
-        oscillators[0].nextSamplePair (o1[0][0], o1[1][0]);
-        oscillators[2].nextSamplePair (o2[0][0], o2[1][0]);
-
-        if (! sidesAlike)
+        // A left and a right oscillator that both run share their wave, so they make
+        // their four samples together.
+        const auto leftAndRight = [] (bool rightRuns, PdOscillator& left, PdOscillator& right, float (&o)[2][2])
         {
-            if (osc1RightRuns)
-                oscillators[1].nextSamplePair (o1[0][1], o1[1][1]);
+            if (sidesAlike)
+            {
+                left.nextSamplePair (o[0][0], o[1][0]);
+            }
+            else if (rightRuns)
+            {
+                PdOscillator::nextSamplePairs (left, o[0][0], o[1][0], right, o[0][1], o[1][1]);
+            }
             else
-                o1[0][1] = o1[0][0], o1[1][1] = o1[1][0];
+            {
+                left.nextSamplePair (o[0][0], o[1][0]);
+                o[0][1] = o[0][0], o[1][1] = o[1][0];
+            }
+        };
 
-            if (osc2RightRuns)
-                oscillators[3].nextSamplePair (o2[0][1], o2[1][1]);
-            else
-                o2[0][1] = o2[0][0], o2[1][1] = o2[1][0];
-        }
+        leftAndRight (osc1RightRuns, oscillators[0], oscillators[1], o1);
+        leftAndRight (osc2RightRuns, oscillators[2], oscillators[3], o2);
     }
     else
     {
