@@ -215,6 +215,28 @@ private:
         return out;
     }
 
+    // Two advancePhase steps, the same state after them; returns the phase between
+    // them. Neither step wraps on almost every pair, which then needs only the end
+    // state stored.
+    float advancePhaseTwice()
+    {
+        const float between = phase + increment;
+        if (isWithinTurn (between))
+        {
+            const float after = between + increment;
+            if (isWithinTurn (after))
+            {
+                phase = after;
+                wrapped = false;
+                return between;
+            }
+        }
+        advancePhase (0.0f);
+        const float p = phase;
+        advancePhase (0.0f);
+        return p;
+    }
+
     void wrapPhase();
 
     // 0 <= x < 1 as one unsigned compare of the bits: the non-negative floats order
