@@ -13,7 +13,7 @@ float wrap01 (float x) { return x - std::floor (x); }
 
 PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
 {
-    setWave (0);
+    applyWave (0);
 }
 
 void PdOscillator::prepare (double rate)
@@ -34,10 +34,10 @@ void PdOscillator::prepare (double rate)
         dcwEnvelope.setSampleRate (rate);
 
     // Builds the gain table here rather than on the audio thread's first sample.
-    setWave (wave);
+    applyWave (wave);
 }
 
-void PdOscillator::setWave (int newWave)
+void PdOscillator::applyWave (int newWave)
 {
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
     plainSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::plainSampleFor<w()>; });
