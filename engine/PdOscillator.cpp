@@ -13,7 +13,7 @@ float wrap01 (float x) { return x - std::floor (x); }
 
 PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
 {
-    setWave (0);
+    applyWave (0);
 }
 
 void PdOscillator::prepare (double rate)
@@ -34,10 +34,10 @@ void PdOscillator::prepare (double rate)
         dcwEnvelope.setSampleRate (rate);
 
     // Builds the gain table here rather than on the audio thread's first sample.
-    setWave (wave);
+    applyWave (wave);
 }
 
-void PdOscillator::setWave (int newWave)
+void PdOscillator::applyWave (int newWave)
 {
     wave = juce::jlimit (0, pdWaveCount - 1, newWave);
     plainSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::plainSampleFor<w()>; });
@@ -126,10 +126,11 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         osc.dcwEnvelope.getNextSamplePair (e1, e2);
         const float d1 = osc.effectiveDcwFor (e1);
         const float d2 = osc.effectiveDcwFor (e2);
+        // The outputs are written last: a store through them might otherwise change
+        // any of the oscillator's fields, as far as the compiler knows.
+        const float held = osc.heldOutput;
         const float p1 = osc.phase;
-        first = osc.advancePhase (osc.heldOutput);
-        const float p2 = osc.phase;
-        osc.advancePhase (0.0f);
+        const float p2 = osc.advancePhaseTwice();
         osc.effectiveDcw = d2;
 
         // The first sample would use the kept shape when d1 matches it, else build one
@@ -148,8 +149,9 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         }
 
         const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, _mm_set_ps (p2, p1, p2, p1)), _mm_set1_ps (osc.waveGain));
+        osc.heldOutput = fastsine_lanes::laneValue<1> (v);
+        first = held;
         second = _mm_cvtss_f32 (v);
-        osc.heldOutput = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
         return;
     }
 #endif
@@ -177,14 +179,12 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
         a.effectiveDcw = laneValue<1> (d);
         b.effectiveDcw = laneValue<3> (d);
 
+        // The outputs are written last, as in pairSampleFor.
+        const float heldA = a.heldOutput, heldB = b.heldOutput;
         const float pa1 = a.phase;
-        a1 = a.advancePhase (a.heldOutput);
-        const float pa2 = a.phase;
-        a.advancePhase (0.0f);
+        const float pa2 = a.advancePhaseTwice();
         const float pb1 = b.phase;
-        b1 = b.advancePhase (b.heldOutput);
-        const float pb2 = b.phase;
-        b.advancePhase (0.0f);
+        const float pb2 = b.advancePhaseTwice();
 
         // As in pairSampleFor: a pair keeps an oscillator's shape only when both its
         // DCWs match the one the shape was built for; building afresh gives the same
@@ -206,10 +206,12 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
 
         // The gain follows the wave alone (setWave), and the waves match.
         const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, _mm_set_ps (pb2, pb1, pa2, pa1)), _mm_set1_ps (a.waveGain));
-        a2 = _mm_cvtss_f32 (v);
         a.heldOutput = laneValue<1> (v);
-        b2 = laneValue<2> (v);
         b.heldOutput = laneValue<3> (v);
+        a1 = heldA;
+        a2 = _mm_cvtss_f32 (v);
+        b1 = heldB;
+        b2 = laneValue<2> (v);
         return;
     }
 #endif

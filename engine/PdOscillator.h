@@ -107,8 +107,14 @@ public:
         dcwLimit = limitFor (frequency);
     }
     void setDcwDepth (float depth) { dcwDepth = std::min (std::max (depth, 0.0f), 1.0f); }
-    // Also takes the wave's loudness gain from the gain table.
-    void setWave (int wave);
+    // Also takes the wave's loudness gain from the gain table. The engine sets the
+    // wave at every chunk; an unchanged one keeps the built shapes.
+    void setWave (int newWave)
+    {
+        if (newWave == wave && plainSample != nullptr)
+            return;
+        applyWave (newWave);
+    }
     void setPulseWidth (float width) { pulseWidth = std::min (std::max (width, 0.05f), 0.95f); }
     void setMorph (float amount)
     {
@@ -146,6 +152,9 @@ public:
     float getEffectiveDcw() const { return effectiveDcw; }
 
 private:
+    // setWave's work, done whether or not the wave changed.
+    void applyWave (int newWave);
+
     // Sync steps, reset crossfades and morph; nextSample's own body is the plain
     // wave or pulse that almost every sample is.
     float nextSampleWithExtras();
@@ -213,6 +222,28 @@ private:
         }
         wrapPhase();
         return out;
+    }
+
+    // Two advancePhase steps, the same state after them; returns the phase between
+    // them. Neither step wraps on almost every pair, which then needs only the end
+    // state stored.
+    float advancePhaseTwice()
+    {
+        const float between = phase + increment;
+        if (isWithinTurn (between))
+        {
+            const float after = between + increment;
+            if (isWithinTurn (after))
+            {
+                phase = after;
+                wrapped = false;
+                return between;
+            }
+        }
+        advancePhase (0.0f);
+        const float p = phase;
+        advancePhase (0.0f);
+        return p;
     }
 
     void wrapPhase();

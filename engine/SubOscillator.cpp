@@ -8,7 +8,7 @@
 
 SubOscillator::SubOscillator()
 {
-    setWave (0);
+    applyWave (0);
 }
 
 void SubOscillator::prepare (double rate)
@@ -18,16 +18,27 @@ void SubOscillator::prepare (double rate)
     phase = 0.0f;
     resetLength = std::max ((int) std::lround (0.005 * rate), 1);
     resetCountdown = 0;
-    setWave (wave); // builds the gain table off the audio thread
+    applyWave (wave); // builds the gain table off the audio thread
 }
 
 void SubOscillator::setMode (int newMode)
 {
+    // The engine sets the mode and wave at every chunk. While the mode is "pd" the
+    // shape follows every DCW and wave change, so an unchanged mode or wave keeps it;
+    // in "sine" it is not read, and a change to "pd" builds it here.
+    if ((newMode == 1 ? 1 : 0) == mode)
+        return;
     mode = newMode == 1 ? 1 : 0;
     shape = makePdWaveShape (wave, dcw, 16.0f);
 }
 
 void SubOscillator::setWave (int newWave)
+{
+    if (std::min (std::max (newWave, 0), pdWaveCount - 1) != wave)
+        applyWave (newWave);
+}
+
+void SubOscillator::applyWave (int newWave)
 {
     wave = std::min (std::max (newWave, 0), pdWaveCount - 1);
     waveGain = getWaveGain (wave);

@@ -51,7 +51,7 @@ public:
     // 0 "sine", 1 "pd".
     void setMode (int mode);
     // Also takes the wave's loudness gain from the gain table.
-    void setWave (int wave);
+    void setWave (int newWave);
 
     // The engine calls these two every host sample, mostly with unchanged values.
     void setDcw (float newDcw)
@@ -77,6 +77,9 @@ public:
     static float pitchExponent (int octaveIndex, float semitones, float cents);
 
 private:
+    // setWave's work, done whether or not the wave changed.
+    void applyWave (int newWave);
+
     float shapeAt (float p) const { return mode == 0 ? sineOfPhase (p) : pdWaveAt (p); }
     float pdWaveAt (float p) const;
     float nextSampleInFade();

@@ -543,6 +543,49 @@ TEST (PdOscillator, PairEqualsTwoSamplesBitForBit)
     }
 }
 
+// The engine sets every oscillator's wave again at every chunk; an unchanged wave must
+// leave the sound exactly as it is, through a moving DCW, morph on and off and a real
+// wave change.
+TEST (PdOscillator, SettingTheSameWaveAgainKeepsTheSoundBitForBit)
+{
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+    {
+        PdOscillator osc[2];
+        for (auto& o : osc)
+        {
+            configure (o, wave, 0.9f, 210.0f, 0.4f);
+            o.getDcwEnvelope().setParameters ({ 0.02f, 0.03f, 0.4f, 0.01f });
+            o.getDcwEnvelope().noteOn();
+        }
+
+        int mismatches = 0;
+        for (int i = 0; i < 12000; ++i)
+        {
+            const int w = i < 8000 ? wave : (wave + 1) % pdWaveCount;
+            if (i % 160 == 0)
+                osc[0].setWave (w); // again and again
+            if (i == 8000)
+                osc[1].setWave (w); // once
+            for (auto& o : osc)
+            {
+                if (i == 3000)
+                    o.setMorph (0.5f);
+                if (i == 5000)
+                    o.setMorph (0.0f);
+            }
+            mismatches += bits (osc[0].nextSample()) != bits (osc[1].nextSample());
+        }
+        EXPECT_EQ (mismatches, 0) << "wave " << wave;
+    }
+}
+
 // nextSamplePairs must give what a.nextSamplePair and then b.nextSamplePair give, bit
 // for bit, and leave both in the same state: for every wave, with the two oscillators
 // at different pitches and DCW envelopes (one moving while the other holds), one of

@@ -141,7 +141,7 @@ TEST (SubOscillator, PdModeFollowsSettingsMadeInEitherMode)
     float worst = 0.0f;
     int wave = 3;
     float dcw = 0.7f;
-    for (int i = 0; i < 2800; ++i)
+    for (int i = 0; i < 3500; ++i)
     {
         for (const auto& c : changes)
             if (c.atSample == i && i > 0)
@@ -149,6 +149,19 @@ TEST (SubOscillator, PdModeFollowsSettingsMadeInEitherMode)
                 sub.setWave (wave = c.wave);
                 sub.setDcw (dcw = c.dcw);
             }
+        // The engine sets the mode and wave again at every chunk.
+        if (i % 100 == 50)
+        {
+            sub.setMode (1);
+            sub.setWave (wave);
+        }
+        // A DCW change made in sine mode reaches the pd mode when it returns.
+        if (i == 2800)
+        {
+            sub.setMode (0);
+            sub.setDcw (dcw = 0.35f);
+            sub.setMode (1);
+        }
         const float p = sub.getPhase();
         const float expected = pdWaveSample (wave, p, dcw, 16.0f) * getWaveGain (wave);
         worst = std::max (worst, std::abs (sub.nextSample() - expected));
