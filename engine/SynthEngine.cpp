@@ -1324,27 +1324,43 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
     {
         // Without hard sync no oscillator reads another, so each makes both of its
         // samples in one call.
-        // A left and a right oscillator that both run share their wave, so they make
-        // their four samples together.
-        const auto leftAndRight = [] (bool rightRuns, PdOscillator& left, PdOscillator& right, float (&o)[2][2])
+        // Two oscillators of one wave make their four samples in one call: a left and
+        // a right one always share the wave, osc 1 and osc 2 often do (the call takes
+        // two pair calls by itself when they do not).
+        const auto copyLeftToRight = [] (float (&o)[2][2]) { o[0][1] = o[0][0], o[1][1] = o[1][0]; };
+
+        if (sidesAlike || (! osc1RightRuns && ! osc2RightRuns))
         {
-            if (sidesAlike)
+            PdOscillator::nextSamplePairs (oscillators[0], o1[0][0], o1[1][0], oscillators[2], o2[0][0], o2[1][0]);
+
+            if (! sidesAlike)
             {
-                left.nextSamplePair (o[0][0], o[1][0]);
+                copyLeftToRight (o1);
+                copyLeftToRight (o2);
             }
-            else if (rightRuns)
+        }
+        else
+        {
+            if (osc1RightRuns)
             {
-                PdOscillator::nextSamplePairs (left, o[0][0], o[1][0], right, o[0][1], o[1][1]);
+                PdOscillator::nextSamplePairs (oscillators[0], o1[0][0], o1[1][0], oscillators[1], o1[0][1], o1[1][1]);
             }
             else
             {
-                left.nextSamplePair (o[0][0], o[1][0]);
-                o[0][1] = o[0][0], o[1][1] = o[1][0];
+                oscillators[0].nextSamplePair (o1[0][0], o1[1][0]);
+                copyLeftToRight (o1);
             }
-        };
 
-        leftAndRight (osc1RightRuns, oscillators[0], oscillators[1], o1);
-        leftAndRight (osc2RightRuns, oscillators[2], oscillators[3], o2);
+            if (osc2RightRuns)
+            {
+                PdOscillator::nextSamplePairs (oscillators[2], o2[0][0], o2[1][0], oscillators[3], o2[0][1], o2[1][1]);
+            }
+            else
+            {
+                oscillators[2].nextSamplePair (o2[0][0], o2[1][0]);
+                copyLeftToRight (o2);
+            }
+        }
     }
     else
     {
