@@ -24,57 +24,125 @@ void DriveShaper::reset()
     previousInput = 0.0f;
     previousMode = mode;
     crossfadeCountdown = 0;
-    softCacheValid = foldCacheValid = false;
+    chooseSampleCall();
 }
 
 void DriveShaper::snapMode (int newMode)
 {
     mode = previousMode = newMode;
     crossfadeCountdown = 0;
+    chooseSampleCall();
 }
 
-float DriveShaper::shapeSoft (float x, float previous)
+void DriveShaper::chooseSampleCall() noexcept
 {
-    const double g = gain;
+    // The kept arguments restart from the stored previous input, which the caller may
+    // have written while the shaper passed its input through.
+    softGain = gain;
+    foldGain = ((double) gain - 1.0) * 6.0 + 1.0;
+    softPreviousArg = softGain * previousInput;
+    foldPreviousArg = foldGain * previousInput;
+    softValueKnown = foldValueKnown = false;
+
+    if (crossfadeCountdown > 0)
+        sampleCall = &blendSample;
+    else if (gain <= bypassGain)
+        sampleCall = &passSample;
+    else if (mode == soft)
+        sampleCall = &softSample;
+    else if (mode == diode)
+        sampleCall = &diodeSample;
+    else if (mode == fold)
+        sampleCall = &foldSample;
+    else
+        sampleCall = &passSample;
+}
+
+float DriveShaper::process (float x)
+{
+    return sampleCall (*this, x);
+}
+
+float DriveShaper::passSample (DriveShaper& s, float x)
+{
+    s.previousInput = x;
+    return x;
+}
+
+float DriveShaper::softSample (DriveShaper& s, float x)
+{
+    const double g = s.softGain;
     const double u = g * x;
-    const double w = g * previous;
+    const double w = s.softPreviousArg;
+    s.previousInput = x;
+    s.softPreviousArg = u;
 
     // Too close for the difference quotient: the curve itself, whose float tanh is
     // within 5e-7 (FastTanh.h), divided by g > 1.
     if (std::abs (u - w) < 0.001)
     {
-        softCacheValid = false;
-        return fastTanh ((float) u) / gain;
+        s.softValueKnown = false;
+        return fastTanh ((float) u) / s.gain;
     }
 
     // The antiderivative of tanh is ln cosh; ln (2 cosh) differs from it by a constant
     // that cancels, and its error bound (LogTwoCosh.h) covers the division below.
-    const double lw = (softCacheValid && softCachedArg == w) ? softCachedValue : logTwoCosh (w);
+    const double lw = s.softValueKnown ? s.softPreviousValue : logTwoCosh (w);
     const double lu = logTwoCosh (u);
-    softCachedArg = u;
-    softCachedValue = lu;
-    softCacheValid = true;
+    s.softPreviousValue = lu;
+    s.softValueKnown = true;
     return (float) ((lu - lw) / (g * (u - w)));
 }
 
-float DriveShaper::shapeFold (float x, float previous)
+float DriveShaper::diodeSample (DriveShaper& s, float x)
+{
+    s.previousInput = x;
+    return driveDiodeCurve (x, s.gain);
+}
+
+float DriveShaper::foldSample (DriveShaper& s, float x)
+{
+    const double G = s.foldGain;
+    const double u = G * x;
+    const double w = s.foldPreviousArg;
+    s.previousInput = x;
+    s.foldPreviousArg = u;
+
+    if (std::abs (u - w) < 0.0001)
+    {
+        s.foldValueKnown = false;
+        return (float) (0.7 * fastSinDouble (u));
+    }
+
+    const double cw = s.foldValueKnown ? s.foldPreviousValue : fastCosDouble (w);
+    const double cu = fastCosDouble (u);
+    s.foldPreviousValue = cu;
+    s.foldValueKnown = true;
+    return (float) (0.7 * (cw - cu) / (u - w));
+}
+
+float DriveShaper::shapeSoft (float x, float previous) const
+{
+    const double g = gain;
+    const double u = g * x;
+    const double w = g * previous;
+
+    if (std::abs (u - w) < 0.001)
+        return fastTanh ((float) u) / gain;
+
+    return (float) ((logTwoCosh (u) - logTwoCosh (w)) / (g * (u - w)));
+}
+
+float DriveShaper::shapeFold (float x, float previous) const
 {
     const double G = ((double) gain - 1.0) * 6.0 + 1.0;
     const double u = G * x;
     const double w = G * previous;
 
     if (std::abs (u - w) < 0.0001)
-    {
-        foldCacheValid = false;
         return (float) (0.7 * fastSinDouble (u));
-    }
 
-    const double cw = (foldCacheValid && foldCachedArg == w) ? foldCachedValue : fastCosDouble (w);
-    const double cu = fastCosDouble (u);
-    foldCachedArg = u;
-    foldCachedValue = cu;
-    foldCacheValid = true;
-    return (float) (0.7 * (cw - cu) / (u - w));
+    return (float) (0.7 * (fastCosDouble (w) - fastCosDouble (u)) / (u - w));
 }
 
 float DriveShaper::shape (int modeToUse, float x, float w)
@@ -91,32 +159,25 @@ float DriveShaper::shape (int modeToUse, float x, float w)
     }
 }
 
-// Out of line, so that its frame (it calls cos and sin) stays off the common path.
-[[gnu::noinline]] float DriveShaper::processBlend (float x)
+float DriveShaper::blendSample (DriveShaper& s, float x)
 {
-    const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * halfPi;
-    --crossfadeCountdown;
-    const float w = previousInput;
-    previousInput = x;
+    const double theta = (1.0 - (double) s.crossfadeCountdown / s.crossfadeLength) * halfPi;
+    const float w = s.previousInput;
+    s.previousInput = x;
+    float y = x;
+
     // Both curves are the identity at unity gain; blending two equal signals with
     // equal-power weights would lift the level by up to 3 dB.
-    if (gain <= bypassGain)
-        return x;
+    if (! (s.gain <= bypassGain))
+    {
+        const float a = s.shape (s.mode, x, w);
+        const float b = s.shape (s.previousMode, x, w);
+        y = (float) (std::cos (theta) * b + std::sin (theta) * a);
+    }
 
-    const float a = shape (mode, x, w);
-    const float b = shape (previousMode, x, w);
-    return (float) (std::cos (theta) * b + std::sin (theta) * a);
-}
-
-float DriveShaper::process (float x)
-{
-    // Outside the blend every path ends in a tail call: no frame, no register saves.
-    if (crossfadeCountdown > 0)
-        return processBlend (x);
-
-    const float w = previousInput;
-    previousInput = x;
-    return shape (mode, x, w);
+    if (--s.crossfadeCountdown <= 0)
+        s.chooseSampleCall();
+    return y;
 }
 
 float driveSoftCurve (float x, float gain)

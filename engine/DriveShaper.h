@@ -35,22 +35,36 @@ public:
         previousMode = mode;
         mode = newMode;
         crossfadeCountdown = crossfadeLength;
+        chooseSampleCall();
     }
 
     // Takes a mode at once, without a blend (used at a note-on).
     void snapMode (int newMode);
 
-    void setGain (float linearGain) { gain = linearGain; }
+    // Inline, and cheap when the gain holds: the engine sets it at every host step.
+    void setGain (float linearGain)
+    {
+        if (linearGain == gain)
+            return;
+        gain = linearGain;
+        chooseSampleCall();
+    }
 
     // One sample of one mode after the previous input w.
     float shape (int modeToUse, float x, float w);
 
-    // One sample with the current mode and the mode crossfade; remembers x.
+    // One sample with the current mode and the mode crossfade; remembers x. The call
+    // for the mode, gain and blend at hand is picked when one of them changes, so a
+    // sample costs no tests of them. Out of line on purpose: an indirect call inlined
+    // into the caller's chain made its code longer than the tests it saves here.
     float process (float x);
 
     // Outside a mode blend at a gain that bypasses every mode, process (x) is x itself.
     bool passesThrough() const noexcept { return crossfadeCountdown <= 0 && gain <= bypassGain; }
 
+    // Read them freely; set mode and gain only through the calls above, which pick
+    // the sample call. previousInput may be written while passesThrough() holds (the
+    // next gain above bypass picks the call again and takes it from there).
     int mode = soft;
     int previousMode = soft;
     float gain = 1.0f;
@@ -59,15 +73,30 @@ public:
     int crossfadeCountdown = 0;
 
 private:
-    float processBlend (float x);
-    float shapeSoft (float x, float w);
-    float shapeFold (float x, float w);
+    // A plain function pointer, so that the shaper stays a copyable value: a copy runs
+    // the same call on its own copy of the state.
+    using SampleCall = float (*) (DriveShaper&, float);
 
-    // The antiderivative of the last soft/fold argument, kept so that the next sample
-    // (whose previous argument it is, while the gain holds) need not compute it again.
-    double softCachedArg = 0.0, softCachedValue = 0.0;
-    double foldCachedArg = 0.0, foldCachedValue = 1.0;
-    bool softCacheValid = false, foldCacheValid = false;
+    void chooseSampleCall() noexcept;
+
+    static float passSample (DriveShaper&, float x);
+    static float softSample (DriveShaper&, float x);
+    static float diodeSample (DriveShaper&, float x);
+    static float foldSample (DriveShaper&, float x);
+    static float blendSample (DriveShaper&, float x);
+
+    float shapeSoft (float x, float w) const;
+    float shapeFold (float x, float w) const;
+
+    SampleCall sampleCall = &passSample;
+
+    // The soft and fold arguments of the previous input at the current gain, and their
+    // antiderivatives once computed: each sample's argument is the next one's previous
+    // argument, so a sample computes one antiderivative, not two.
+    double softGain = 1.0, foldGain = 1.0;
+    double softPreviousArg = 0.0, softPreviousValue = 0.0;
+    double foldPreviousArg = 0.0, foldPreviousValue = 1.0;
+    bool softValueKnown = false, foldValueKnown = false;
 };
 
 // Pure transfer curves, shared by the engine and the editor's drawings.

@@ -37,6 +37,13 @@ void FeedbackLoop::setTone (float hz)
     }
 }
 
+void FeedbackLoop::captureBeyondKnee()
+{
+    if (! std::isfinite (toneState))
+        toneState = 0.0f;
+    value = std::abs (toneState) > 0.5f * fedBackLimit ? limitFedBack (toneState) : toneState;
+}
+
 float limitFedBack (float x)
 {
     constexpr float knee = 0.5f * FeedbackLoop::fedBackLimit;

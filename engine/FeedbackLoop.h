@@ -42,11 +42,17 @@ public:
     void capture (float chainOutput)
     {
         toneState += (chainOutput - toneState) * toneCoefficient;
-        // A non-finite chain output would otherwise stay in the loop for good.
-        if (! std::isfinite (toneState))
-            toneState = 0.0f;
-        value = std::abs (toneState) > 0.5f * fedBackLimit ? limitFedBack (toneState) : toneState;
+        // One test keeps both rare cases, a value beyond the knee and a non-finite
+        // one, off the common path.
+        if (std::abs (toneState) <= 0.5f * fedBackLimit)
+            value = toneState;
+        else
+            captureBeyondKnee();
     }
+
+    // The tone state beyond the knee or not finite: bounds the value; a non-finite
+    // chain output would otherwise stay in the loop for good.
+    void captureBeyondKnee();
 
     double hostRate = 44100.0;
     float amount = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -12,7 +13,7 @@ void NoiseGenerator::prepare (double rate, std::uint32_t seed)
     sampleRate = rate;
     // xorshift never leaves the all-zero state.
     state = seed != 0 ? seed : 0xa1b2c3d4u;
-    b0 = b1 = b2 = b3 = b4 = b5 = b6 = 0.0f;
+    std::fill (std::begin (pink), std::end (pink), 0.0f);
     brown = 0.0f;
     brownCoefficient = (float) std::min (std::max (6.283185307179586 * 16.0 / std::max (rate, 1.0), 0.0), 1.0);
 }
@@ -30,10 +31,8 @@ void NoiseGenerator::nextSamples (NoiseGenerator& left, NoiseGenerator& right, f
         const auto pair = [] (float l, float r) { return _mm_setr_ps (l, r, 0.0f, 0.0f); };
         const auto store = [leftOut, rightOut] (int i, __m128 v)
         {
-            alignas (16) float lanes[4];
-            _mm_store_ps (lanes, v);
-            leftOut[i] = lanes[0];
-            rightOut[i] = lanes[1];
+            _mm_store_ss (leftOut + i, v);
+            _mm_store_ss (rightOut + i, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
         };
 
         __m128i state = _mm_setr_epi32 ((int) left.state, (int) right.state, 0, 0);
@@ -54,41 +53,48 @@ void NoiseGenerator::nextSamples (NoiseGenerator& left, NoiseGenerator& right, f
         }
         else if (colour == 1)
         {
-            __m128 b0 = pair (left.b0, right.b0), b1 = pair (left.b1, right.b1), b2 = pair (left.b2, right.b2);
-            __m128 b3 = pair (left.b3, right.b3), b4 = pair (left.b4, right.b4), b5 = pair (left.b5, right.b5);
-            __m128 b6 = pair (left.b6, right.b6);
-            const auto c = [] (float v) { return _mm_set1_ps (v); };
+            // Two filter terms of both sides per vector: {b0 L, b0 R, b1 L, b1 R},
+            // {b2, b3}, {b4, b5} and {b6, spare}. b5's "- 0.016898 w" is the sum with
+            // (-0.016898) w, the same float. Each side's terms are then added in the
+            // scalar order, b0 + b1 first, by moving a vector's upper pair down.
+            const __m128 lowLeft = _mm_loadu_ps (left.pink), highLeft = _mm_loadu_ps (left.pink + 4);
+            const __m128 lowRight = _mm_loadu_ps (right.pink), highRight = _mm_loadu_ps (right.pink + 4);
+            __m128 b01 = _mm_unpacklo_ps (lowLeft, lowRight);
+            __m128 b23 = _mm_unpackhi_ps (lowLeft, lowRight);
+            __m128 b45 = _mm_unpacklo_ps (highLeft, highRight);
+            __m128 b6 = _mm_unpackhi_ps (highLeft, highRight);
+
+            const __m128 pole01 = _mm_setr_ps (0.99886f, 0.99886f, 0.99332f, 0.99332f);
+            const __m128 gain01 = _mm_setr_ps (0.0555179f, 0.0555179f, 0.0750759f, 0.0750759f);
+            const __m128 pole23 = _mm_setr_ps (0.969f, 0.969f, 0.8665f, 0.8665f);
+            const __m128 gain23 = _mm_setr_ps (0.153852f, 0.153852f, 0.3104856f, 0.3104856f);
+            const __m128 pole45 = _mm_setr_ps (0.55f, 0.55f, -0.7616f, -0.7616f);
+            const __m128 gain45 = _mm_setr_ps (0.5329522f, 0.5329522f, -0.016898f, -0.016898f);
+            const __m128 gain6 = _mm_setr_ps (0.115926f, 0.115926f, 0.0f, 0.0f);
+            const __m128 direct = _mm_set1_ps (0.5362f), scaleOut = _mm_set1_ps (0.11f);
 
             for (int i = 0; i < n; ++i)
             {
                 const __m128 w = nextWhite();
-                b0 = _mm_add_ps (_mm_mul_ps (c (0.99886f), b0), _mm_mul_ps (c (0.0555179f), w));
-                b1 = _mm_add_ps (_mm_mul_ps (c (0.99332f), b1), _mm_mul_ps (c (0.0750759f), w));
-                b2 = _mm_add_ps (_mm_mul_ps (c (0.969f), b2), _mm_mul_ps (c (0.153852f), w));
-                b3 = _mm_add_ps (_mm_mul_ps (c (0.8665f), b3), _mm_mul_ps (c (0.3104856f), w));
-                b4 = _mm_add_ps (_mm_mul_ps (c (0.55f), b4), _mm_mul_ps (c (0.5329522f), w));
-                b5 = _mm_sub_ps (_mm_mul_ps (c (-0.7616f), b5), _mm_mul_ps (c (0.016898f), w));
-                __m128 sum = _mm_add_ps (_mm_add_ps (_mm_add_ps (b0, b1), b2), b3);
-                sum = _mm_add_ps (_mm_add_ps (_mm_add_ps (sum, b4), b5), b6);
-                sum = _mm_add_ps (sum, _mm_mul_ps (c (0.5362f), w));
-                store (i, _mm_mul_ps (sum, c (0.11f)));
-                b6 = _mm_mul_ps (c (0.115926f), w);
+                const __m128 ww = _mm_movelh_ps (w, w);
+                b01 = _mm_add_ps (_mm_mul_ps (pole01, b01), _mm_mul_ps (gain01, ww));
+                b23 = _mm_add_ps (_mm_mul_ps (pole23, b23), _mm_mul_ps (gain23, ww));
+                b45 = _mm_add_ps (_mm_mul_ps (pole45, b45), _mm_mul_ps (gain45, ww));
+                __m128 sum = _mm_add_ps (b01, _mm_movehl_ps (b01, b01));
+                sum = _mm_add_ps (sum, b23);
+                sum = _mm_add_ps (sum, _mm_movehl_ps (b23, b23));
+                sum = _mm_add_ps (sum, b45);
+                sum = _mm_add_ps (sum, _mm_movehl_ps (b45, b45));
+                sum = _mm_add_ps (sum, b6);
+                sum = _mm_mul_ps (_mm_add_ps (sum, _mm_mul_ps (direct, w)), scaleOut);
+                b6 = _mm_mul_ps (gain6, ww);
+                store (i, sum);
             }
 
-            alignas (16) float lanes[4];
-            const auto unpack = [&lanes] (__m128 v, float& l, float& r)
-            {
-                _mm_store_ps (lanes, v);
-                l = lanes[0];
-                r = lanes[1];
-            };
-            unpack (b0, left.b0, right.b0);
-            unpack (b1, left.b1, right.b1);
-            unpack (b2, left.b2, right.b2);
-            unpack (b3, left.b3, right.b3);
-            unpack (b4, left.b4, right.b4);
-            unpack (b5, left.b5, right.b5);
-            unpack (b6, left.b6, right.b6);
+            _mm_storeu_ps (left.pink, _mm_shuffle_ps (b01, b23, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (right.pink, _mm_shuffle_ps (b01, b23, _MM_SHUFFLE (3, 1, 3, 1)));
+            _mm_storeu_ps (left.pink + 4, _mm_shuffle_ps (b45, b6, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (right.pink + 4, _mm_shuffle_ps (b45, b6, _MM_SHUFFLE (3, 1, 3, 1)));
         }
         else
         {

@@ -29,7 +29,9 @@ private:
     double sampleRate = 44100.0;
     std::uint32_t state = 0xa1b2c3d4u;
     int colour = 0;
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
+    // The pink filter states b0 .. b6 and one spare, so that each half loads as one
+    // vector in the two-generator draw.
+    float pink[8] = {};
     float brown = 0.0f;
     float brownCoefficient = 0.0f;
 };
@@ -51,15 +53,16 @@ inline float NoiseGenerator::nextSample()
         case 1:
         {
             // The widely published seven-term refined pink filter.
-            b0 = 0.99886f * b0 + 0.0555179f * w;
-            b1 = 0.99332f * b1 + 0.0750759f * w;
-            b2 = 0.969f * b2 + 0.153852f * w;
-            b3 = 0.8665f * b3 + 0.3104856f * w;
-            b4 = 0.55f * b4 + 0.5329522f * w;
-            b5 = -0.7616f * b5 - 0.016898f * w;
-            const float pink = (b0 + b1 + b2 + b3 + b4 + b5 + b6 + 0.5362f * w) * 0.11f;
-            b6 = 0.115926f * w;
-            return pink;
+            float* b = pink;
+            b[0] = 0.99886f * b[0] + 0.0555179f * w;
+            b[1] = 0.99332f * b[1] + 0.0750759f * w;
+            b[2] = 0.969f * b[2] + 0.153852f * w;
+            b[3] = 0.8665f * b[3] + 0.3104856f * w;
+            b[4] = 0.55f * b[4] + 0.5329522f * w;
+            b[5] = -0.7616f * b[5] - 0.016898f * w;
+            const float out = (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + 0.5362f * w) * 0.11f;
+            b[6] = 0.115926f * w;
+            return out;
         }
 
         case 2:

@@ -245,3 +245,56 @@ TEST (DriveShaper, DisplayCurvesMatchTheDrawnShapes)
     EXPECT_NEAR (driveDisplayCurve (DriveShaper::diode, 1.0f, 1.0f), 0.806f, 0.002f);
     EXPECT_EQ (driveDisplayCurve (7, 0.5f, 4.0f), driveDisplayCurve (DriveShaper::fold, 0.5f, 4.0f)) << "modes clamp to 0..2";
 }
+
+TEST (DriveShaper, ProcessFollowsEveryGainModeAndResetChange)
+{
+    // The shaper picks its sample call and keeps its previous antiderivative when the
+    // gain, mode or blend changes; every sample must still be the plain definition: the
+    // curve of the mode after the previous input, blended while a mode change runs.
+    juce::Random random (31);
+    DriveShaper s;
+    s.prepare (rate);
+    s.snapMode (DriveShaper::soft);
+    s.setGain (dbToGain (9.0f));
+
+    DriveShaper plain = s; // only its shape () is used, with its own gain and modes
+    int checked = 0;
+    float x = 0.0f;
+
+    for (int i = 0; i < 60000; ++i)
+    {
+        const int event = random.nextInt (400);
+        if (event == 0)
+            s.setMode (random.nextInt (4)); // 3 is a mode that passes its input
+        else if (event == 1)
+            s.snapMode (random.nextInt (3));
+        else if (event == 2)
+            s.setGain (random.nextBool() ? 1.0f : dbToGain (24.0f * random.nextFloat()));
+        else if (event == 3)
+            s.reset();
+        else if (event == 4 && s.passesThrough())
+            s.previousInput = random.nextFloat() - 0.5f; // as the engine's bypass does
+
+        // Slow stretches take the close-inputs branch, jumps the difference quotient.
+        x = random.nextInt (50) == 0 ? 2.0f * random.nextFloat() - 1.0f
+                                     : x + 0.0004f * (random.nextFloat() - 0.5f);
+
+        plain.gain = s.gain;
+        const float w = s.previousInput;
+        float expected;
+        if (s.crossfadeCountdown > 0 && s.gain > DriveShaper::bypassGain)
+        {
+            const double theta = (1.0 - (double) s.crossfadeCountdown / s.crossfadeLength) * juce::MathConstants<double>::halfPi;
+            expected = (float) (std::cos (theta) * plain.shape (s.previousMode, x, w) + std::sin (theta) * plain.shape (s.mode, x, w));
+        }
+        else
+        {
+            expected = plain.shape (s.mode, x, w);
+        }
+
+        ASSERT_EQ (s.process (x), expected) << "sample " << i << " mode " << s.mode << " gain " << s.gain;
+        ASSERT_EQ (s.previousInput, x);
+        ++checked;
+    }
+    EXPECT_EQ (checked, 60000);
+}

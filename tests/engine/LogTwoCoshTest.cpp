@@ -27,10 +27,13 @@ TEST (LogTwoCosh, StaysWithinItsStatedErrorOverTheWholeRange)
 
 TEST (LogTwoCosh, HoldsItsBoundAtEverySegmentEdge)
 {
-    // Both sides of each quarter-unit joint, where one polynomial hands over to the next.
+    // Both sides of each joint, where one polynomial hands over to the next, and the
+    // table's end.
+    using namespace logtwocosh_detail;
     double worst = 0.0;
-    for (int i = 0; i <= 48; ++i)
-        for (double v : { i * 0.25, std::nextafter (i * 0.25, 0.0), std::nextafter (i * 0.25, 100.0) })
+    for (int i = 0; i <= numSegments; ++i)
+        for (double v : { (double) i / segmentsPerUnit, std::nextafter ((double) i / segmentsPerUnit, 0.0),
+                          std::nextafter ((double) i / segmentsPerUnit, 100.0) })
         {
             worst = std::max (worst, std::abs (logTwoCosh (v) - referenceLogTwoCosh (v)));
             worst = std::max (worst, std::abs (logTwoCosh (-v) - referenceLogTwoCosh (v)));
