@@ -14,6 +14,16 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+
+#if defined(__SSE2__)
+// One lane of a, or lanes picked by imm as for shufps, through pshufd: it writes a fresh
+// register, where shufps would first need a copy of a for each broadcast.
+template <int imm>
+inline __m128 lane (__m128 a)
+{
+    return _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (a), imm));
+}
+#endif
 } // namespace
 
 void AllpassCascade::updateCoefficients()
@@ -209,12 +219,12 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     // sample (MultiModelFilterTest).
 #if defined(__SSE2__)
     const __m128 s = _mm_load_ps (m.s);
-    const __m128 s4 = _mm_shuffle_ps (s, s, 0xff);
-    const __m128 c = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_shuffle_ps (s, s, 0x00), _mm_load_ps (stages.columns[0])),
-                                             _mm_mul_ps (_mm_shuffle_ps (s, s, 0x55), _mm_load_ps (stages.columns[1]))),
-                                 _mm_add_ps (_mm_mul_ps (_mm_shuffle_ps (s, s, 0xaa), _mm_load_ps (stages.columns[2])),
+    const __m128 s4 = lane<0xff> (s);
+    const __m128 c = _mm_add_ps (_mm_add_ps (_mm_mul_ps (lane<0x00> (s), _mm_load_ps (stages.columns[0])),
+                                             _mm_mul_ps (lane<0x55> (s), _mm_load_ps (stages.columns[1]))),
+                                 _mm_add_ps (_mm_mul_ps (lane<0xaa> (s), _mm_load_ps (stages.columns[2])),
                                              _mm_mul_ps (s4, _mm_load_ps (stages.columns[3]))));
-    const float S = _mm_cvtss_f32 (_mm_shuffle_ps (c, c, 0xff));
+    const float S = _mm_cvtss_f32 (lane<0xff> (c));
     const float v = inputFor (S, _mm_cvtss_f32 (s4));
     _mm_store_ps (m.s, _mm_add_ps (_mm_mul_ps (_mm_load_ps (stages.twicePowers), _mm_set1_ps (v)),
                                    _mm_sub_ps (_mm_add_ps (c, c), s)));
@@ -234,13 +244,14 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
 
 namespace
 {
-// k tanh(s). Without resonance (k = +-0) the product is a zero whose sign is k's times
-// s's (tanh keeps the sign, and a NaN s gives NaN): k times s clamped to +-1 is that
-// same product bit for bit, without the tanh's division on the filter's dependency
-// chain. Most factory sounds run their filter without resonance.
-inline float feedbackProduct (float k, float s)
+// in - k tanh(s). Without resonance (k = +-0) the product is a zero, or a NaN where s is
+// one, and then the states it came from carry that NaN into the output anyway: the
+// difference is in itself (but for the sign of a zero in), taken without the feedback
+// at all. The input then reaches the stages without waiting on the states' sum. Most
+// factory sounds run their filter without resonance.
+inline float lessFeedback (float in, float k, float s)
 {
-    return k * (k == 0.0f ? std::clamp (s, -1.0f, 1.0f) : fastTanh (s));
+    return k == 0.0f ? in : in - k * fastTanh (s);
 }
 } // namespace
 
@@ -248,18 +259,16 @@ float MultiModelFilter::runLadder (float x)
 {
     auto& m = lowpass[ladder];
     const float in = ladderInputGain * x;
-    return runStages (m, [in, k = m.k] (float S, float) { return in - feedbackProduct (k, S); });
+    return runStages (m, [in, k = m.k] (float S, float) { return lessFeedback (in, k, S); });
 }
 
 float MultiModelFilter::runDiode (float x)
 {
     auto& m = lowpass[diode];
     const float y4 = runStages (m, [x, k = m.k] (float S, float) {
-        // With k = +-0 both branches give k's zero with S's sign (k 0.85 keeps k's sign,
-        // S / 0.85 keeps S's), which feedbackProduct gives.
-        const float fb = k == 0.0f ? feedbackProduct (k, S)
-                                   : (S >= 0.0f ? k * fastTanh (S) : k * 0.85f * fastTanh (S / 0.85f));
-        return x - fb;
+        if (k == 0.0f)
+            return lessFeedback (x, k, S);
+        return x - (S >= 0.0f ? k * fastTanh (S) : k * 0.85f * fastTanh (S / 0.85f));
     });
     diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
     return (y4 - 0.6f * diodeLowpassState) * 0.95f;
@@ -268,7 +277,7 @@ float MultiModelFilter::runDiode (float x)
 float MultiModelFilter::runState (float x)
 {
     auto& m = lowpass[state];
-    return 0.85f * runStages (m, [x, k = m.k] (float, float s4) { return x - feedbackProduct (k, s4); });
+    return 0.85f * runStages (m, [x, k = m.k] (float, float s4) { return lessFeedback (x, k, s4); });
 }
 
 // Kept out of process, whose common path would otherwise open a frame for the
@@ -287,14 +296,16 @@ float MultiModelFilter::runState (float x)
 
 float MultiModelFilter::processModel (int modelToRun, float x)
 {
-    switch (modelToRun)
-    {
-        case ladder: return runLadder (x);
-        case diode:  return runDiode (x);
-        case state:  return runState (x);
-        case phase:  return runPhase (x);
-        default:     return x;
-    }
+    // Tested in the order the factory sounds use the models, most often first.
+    if (modelToRun == ladder)
+        return runLadder (x);
+    if (modelToRun == state)
+        return runState (x);
+    if (modelToRun == diode)
+        return runDiode (x);
+    if (modelToRun == phase)
+        return runPhase (x);
+    return x;
 }
 
 // Out of line, so that its frame (it calls cos and sin) stays off the common path.
