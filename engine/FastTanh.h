@@ -16,8 +16,8 @@ inline float fastTanh (float x) noexcept
 {
     // Beyond this, float tanh rounds to +-1 and the polynomial would lose accuracy.
     constexpr float limit = 7.90531110763549805f;
-    if (std::abs (x) < 0.0004f)
-        return x;
+    // Small inputs need no path of their own: there the rational is x (1 - 1.3e-7),
+    // within 3e-7 of tanh (x) relative (about two float steps; FastTanhTest holds it).
     const float c = std::clamp (x, -limit, limit);
     const float x2 = c * c;
 
@@ -39,14 +39,12 @@ inline float fastTanh (float x) noexcept
 }
 
 // fastTanh over count values, four at a time where SSE2 serves, equal to one fastTanh
-// call per value bit for bit (FastTanhTest holds this). The compiler does not vectorise
-// the plain loop: the small-input return and the clamp are branches to it. out may be x.
+// call per value bit for bit (FastTanhTest holds this). out may be x.
 inline void fastTanhRun (const float* x, float* out, int count) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
     const __m128 limit = _mm_set1_ps (7.90531110763549805f), minusLimit = _mm_set1_ps (-7.90531110763549805f);
-    const __m128 small = _mm_set1_ps (0.0004f), signBit = _mm_set1_ps (-0.0f);
     auto k = [] (float c) { return _mm_set1_ps (c); };
 
     for (; i + 4 <= count; i += 4)
@@ -65,8 +63,7 @@ inline void fastTanhRun (const float* x, float* out, int count) noexcept
         const __m128 q01 = _mm_add_ps (k (4.89352518554385e-03f), _mm_mul_ps (k (2.26843463243900e-03f), x2));
         const __m128 q23 = _mm_add_ps (k (1.18534705686654e-04f), _mm_mul_ps (k (1.19825839466702e-06f), x2));
         const __m128 q = _mm_add_ps (q01, _mm_mul_ps (q23, x4));
-        const __m128 tiny = _mm_cmplt_ps (_mm_andnot_ps (signBit, v), small);
-        _mm_storeu_ps (out + i, _mm_or_ps (_mm_and_ps (tiny, v), _mm_andnot_ps (tiny, _mm_div_ps (p, q))));
+        _mm_storeu_ps (out + i, _mm_div_ps (p, q));
     }
 #endif
     for (; i < count; ++i)
