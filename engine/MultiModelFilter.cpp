@@ -97,6 +97,8 @@ void MultiModelFilter::prepare (double newSampleRate)
     allpass.sampleRate = sampleRate;
     crossfadeLength = std::max ((int) std::lround (0.005 * sampleRate), 1);
     diodeLowpassCoefficient = (float) std::clamp (2.0 * pi * 30.0 / sampleRate, 0.0, 1.0);
+    radiansPerHz = (float) (pi / sampleRate);
+    cutoffTop = (float) (0.45 * sampleRate);
 
     const float lastCutoff = cutoffHz > 0.0f ? cutoffHz : 1000.0f;
     cutoffHz = 0.0f;
@@ -116,26 +118,39 @@ void MultiModelFilter::reset()
 
 void MultiModelFilter::setCutoff (float hz)
 {
-    const float top = (float) (0.45 * sampleRate);
-    const float c = hz > 20.0f ? std::min (hz, top) : 20.0f; // NaN lands on 20 Hz
+    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f; // NaN lands on 20 Hz
     if (c == cutoffHz)
         return;
 
     cutoffHz = c;
-    g = (float) fastTan (pi * c / sampleRate);
-    const float G = g / (1.0f + g);
-    const float h = 1.0f / (1.0f + g);
+    // g = tan (w) as num / den in float: the [5/4] Pade approximant of tan (1.4e-8
+    // relative on w <= pi/4), taken as 1 / tan (pi/2 - w) above. G = g / (1 + g) and
+    // h = 1 / (1 + g) then come from num and den without g's rounding. Float rounding,
+    // mostly of w itself near the top clamp where tan is steep, leaves g, G and h within
+    // 2e-6 relative (MultiModelFilterTest): the cutoff moves by under 0.0002 %.
+    constexpr float quarterPi = 0.785398163f, halfPi = 1.57079633f;
+    const float w = c * radiansPerHz;
+    const bool reflected = w > quarterPi;
+    const float r = reflected ? halfPi - w : w;
+    const float z = r * r;
+    const float n = r * (945.0f + z * (z - 105.0f));
+    const float d = 945.0f + z * (15.0f * z - 420.0f);
+    const float num = reflected ? d : n;
+    const float den = reflected ? n : d;
+    g = num / den;
+    const float G = num / (num + den);
+    const float h = den / (num + den);
     const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
     stages.lastPower = G4;
 #if defined(__SSE2__)
     const __m128 powers = _mm_setr_ps (G, G2, G3, G4);
     _mm_store_ps (stages.twicePowers, _mm_add_ps (powers, powers));
     // Each column is the one before moved down a row, zeros shifted in above.
-    const __m128i w = _mm_castps_si128 (_mm_mul_ps (_mm_set1_ps (h), _mm_setr_ps (1.0f, G, G2, G3)));
-    _mm_store_ps (stages.columns[0], _mm_castsi128_ps (w));
-    _mm_store_ps (stages.columns[1], _mm_castsi128_ps (_mm_slli_si128 (w, 4)));
-    _mm_store_ps (stages.columns[2], _mm_castsi128_ps (_mm_slli_si128 (w, 8)));
-    _mm_store_ps (stages.columns[3], _mm_castsi128_ps (_mm_slli_si128 (w, 12)));
+    const __m128i weights = _mm_castps_si128 (_mm_mul_ps (_mm_set1_ps (h), _mm_setr_ps (1.0f, G, G2, G3)));
+    _mm_store_ps (stages.columns[0], _mm_castsi128_ps (weights));
+    _mm_store_ps (stages.columns[1], _mm_castsi128_ps (_mm_slli_si128 (weights, 4)));
+    _mm_store_ps (stages.columns[2], _mm_castsi128_ps (_mm_slli_si128 (weights, 8)));
+    _mm_store_ps (stages.columns[3], _mm_castsi128_ps (_mm_slli_si128 (weights, 12)));
 #else
     const float powers[4] = { G, G2, G3, G4 };
     const float weights[4] = { h, h * G, h * G2, h * G3 };

@@ -120,6 +120,8 @@ private:
         float lastPower = 0.0f;                 // G^4, the input's share of the output
     };
     StageCoefficients stages;
+    float radiansPerHz = (float) (3.14159265358979323846 / 44100.0); // pi / sampleRate
+    float cutoffTop = 0.45f * 44100.0f;                                 // 0.45 sampleRate
     float ladderInputGain = 1.0f; // 0.5 k + 1, the ladder's pass-band compensation
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     bool allpassStale = true;
