@@ -7,9 +7,23 @@
 #include <cmath>
 #include <iterator>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+
+#if defined(__SSE2__)
+// One lane of a, or lanes picked by imm as for shufps, through pshufd: it writes a fresh
+// register, where shufps would first need a copy of a for each broadcast.
+template <int imm>
+inline __m128 lane (__m128 a)
+{
+    return _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (a), imm));
+}
+#endif
 } // namespace
 
 void AllpassCascade::updateCoefficients()
@@ -83,6 +97,8 @@ void MultiModelFilter::prepare (double newSampleRate)
     allpass.sampleRate = sampleRate;
     crossfadeLength = std::max ((int) std::lround (0.005 * sampleRate), 1);
     diodeLowpassCoefficient = (float) std::clamp (2.0 * pi * 30.0 / sampleRate, 0.0, 1.0);
+    radiansPerHz = (float) (pi / sampleRate);
+    cutoffTop = (float) (0.45 * sampleRate);
 
     const float lastCutoff = cutoffHz > 0.0f ? cutoffHz : 1000.0f;
     cutoffHz = 0.0f;
@@ -102,19 +118,49 @@ void MultiModelFilter::reset()
 
 void MultiModelFilter::setCutoff (float hz)
 {
-    const float top = (float) (0.45 * sampleRate);
-    const float c = hz > 20.0f ? std::min (hz, top) : 20.0f; // NaN lands on 20 Hz
+    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f; // NaN lands on 20 Hz
     if (c == cutoffHz)
         return;
 
     cutoffHz = c;
-    g = (float) fastTan (pi * c / sampleRate);
-    stagePowers[0] = g / (1.0f + g);
-    stagePowers[1] = stagePowers[0] * stagePowers[0];
-    stagePowers[2] = stagePowers[1] * stagePowers[0];
-    stagePowers[3] = stagePowers[1] * stagePowers[1];
-    stateWeight = 1.0f - stagePowers[0];
-    feedbackNorm = 1.0f / (1.0f + g);
+    // g = tan (w) as num / den in float: the [5/4] Pade approximant of tan (1.4e-8
+    // relative on w <= pi/4), taken as 1 / tan (pi/2 - w) above. G = g / (1 + g) and
+    // h = 1 / (1 + g) then come from num and den without g's rounding. Float rounding,
+    // mostly of w itself near the top clamp where tan is steep, leaves g, G and h within
+    // 2e-6 relative (MultiModelFilterTest): the cutoff moves by under 0.0002 %.
+    constexpr float quarterPi = 0.785398163f, halfPi = 1.57079633f;
+    const float w = c * radiansPerHz;
+    const bool reflected = w > quarterPi;
+    const float r = reflected ? halfPi - w : w;
+    const float z = r * r;
+    const float n = r * (945.0f + z * (z - 105.0f));
+    const float d = 945.0f + z * (15.0f * z - 420.0f);
+    const float num = reflected ? d : n;
+    const float den = reflected ? n : d;
+    g = num / den;
+    const float G = num / (num + den);
+    const float h = den / (num + den);
+    const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
+    stages.lastPower = G4;
+#if defined(__SSE2__)
+    const __m128 powers = _mm_setr_ps (G, G2, G3, G4);
+    _mm_store_ps (stages.twicePowers, _mm_add_ps (powers, powers));
+    // Each column is the one before moved down a row, zeros shifted in above.
+    const __m128i weights = _mm_castps_si128 (_mm_mul_ps (_mm_set1_ps (h), _mm_setr_ps (1.0f, G, G2, G3)));
+    _mm_store_ps (stages.columns[0], _mm_castsi128_ps (weights));
+    _mm_store_ps (stages.columns[1], _mm_castsi128_ps (_mm_slli_si128 (weights, 4)));
+    _mm_store_ps (stages.columns[2], _mm_castsi128_ps (_mm_slli_si128 (weights, 8)));
+    _mm_store_ps (stages.columns[3], _mm_castsi128_ps (_mm_slli_si128 (weights, 12)));
+#else
+    const float powers[4] = { G, G2, G3, G4 };
+    const float weights[4] = { h, h * G, h * G2, h * G3 };
+    for (int i = 0; i < 4; ++i)
+    {
+        stages.twicePowers[i] = powers[i] + powers[i];
+        for (int j = 0; j < 4; ++j)
+            stages.columns[j][i] = i >= j ? weights[i - j] : 0.0f;
+    }
+#endif
 
     allpass.cutoff = c;
     allpassStale = true;
@@ -133,9 +179,7 @@ void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& 
 
     right.cutoffHz = left.cutoffHz;
     right.g = left.g;
-    std::copy (std::begin (left.stagePowers), std::end (left.stagePowers), std::begin (right.stagePowers));
-    right.stateWeight = left.stateWeight;
-    right.feedbackNorm = left.feedbackNorm;
+    right.stages = left.stages;
     right.allpass.cutoff = left.allpass.cutoff;
     right.allpassStale = true;
 }
@@ -177,69 +221,70 @@ void MultiModelFilter::snapModel (int newModel)
     crossfadeCountdown = 0;
 }
 
-float MultiModelFilter::stateSum (const LowpassModel& m) const
-{
-    return (stagePowers[2] * m.s[0] + stagePowers[1] * m.s[1] + stagePowers[0] * m.s[2] + m.s[3]) * feedbackNorm;
-}
-
-template <bool sumGiven>
-float MultiModelFilter::runStages (LowpassModel& m, float v, float S)
+template <typename InputFor>
+float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
 {
     // Each stage is y = G v + (1 - G) s, so stage i's output is G^i v + c_i, where c_i
     // is what the stored states contribute (c_4 is S, the sum the ladder and the diode
-    // feed back). The c_i need only the old states and are ready while the feedback's
-    // tanh is worked out; the input then reaches all four outputs in one multiply-add
-    // each instead of a chain of four dependent stages, which the filter's next sample
-    // waited on. Against the chain this moves the output by rounding only: within 5e-6
-    // of a double-precision serial filter at resonance 0.97 with the cutoff moving
-    // every sample, where the chain itself was within 2e-6 (MultiModelFilterTest).
-    const float h = stateWeight;
-    const float s0 = m.s[0], s1 = m.s[1], s2 = m.s[2], s3 = m.s[3];
-    const float c1 = h * s0;
-    const float c2 = stagePowers[0] * c1 + h * s1;
-    const float c3 = stagePowers[0] * c2 + h * s2;
-    const float y1 = stagePowers[0] * v + c1;
-    const float y2 = stagePowers[1] * v + c2;
-    const float y3 = stagePowers[2] * v + c3;
-    // The state model has no S of its own; the chain gives it in two operations.
-    const float c4 = sumGiven ? S : stagePowers[0] * c3 + h * s3;
-    const float y4 = stagePowers[3] * v + c4;
-    // The trapezoidal integrators' new states, 2 y - s.
-    m.s[0] = 2.0f * y1 - s0;
-    m.s[1] = 2.0f * y2 - s1;
-    m.s[2] = 2.0f * y3 - s2;
-    m.s[3] = 2.0f * y4 - s3;
-    return y4;
+    // feed back). The c_i come from the old states alone, as one matrix product, four
+    // lanes at once; the input then reaches every new state, 2 y_i - s_i, in one
+    // multiply-add: the filter's next sample waits on no chain of stages. Against the
+    // serial stages this moves the output by rounding only: within 5e-6 of a
+    // double-precision serial filter at resonance 0.97 with the cutoff moving every
+    // sample (MultiModelFilterTest).
+#if defined(__SSE2__)
+    const __m128 s = _mm_load_ps (m.s);
+    const __m128 s4 = lane<0xff> (s);
+    const __m128 c = _mm_add_ps (_mm_add_ps (_mm_mul_ps (lane<0x00> (s), _mm_load_ps (stages.columns[0])),
+                                             _mm_mul_ps (lane<0x55> (s), _mm_load_ps (stages.columns[1]))),
+                                 _mm_add_ps (_mm_mul_ps (lane<0xaa> (s), _mm_load_ps (stages.columns[2])),
+                                             _mm_mul_ps (s4, _mm_load_ps (stages.columns[3]))));
+    const float S = _mm_cvtss_f32 (lane<0xff> (c));
+    const float v = inputFor (S, _mm_cvtss_f32 (s4));
+    _mm_store_ps (m.s, _mm_add_ps (_mm_mul_ps (_mm_load_ps (stages.twicePowers), _mm_set1_ps (v)),
+                                   _mm_sub_ps (_mm_add_ps (c, c), s)));
+#else
+    // The lanes' arithmetic in the same order, so both paths give the same samples.
+    const float s[4] = { m.s[0], m.s[1], m.s[2], m.s[3] };
+    float c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = (s[0] * stages.columns[0][i] + s[1] * stages.columns[1][i]) + (s[2] * stages.columns[2][i] + s[3] * stages.columns[3][i]);
+    const float S = c[3];
+    const float v = inputFor (S, s[3]);
+    for (int i = 0; i < 4; ++i)
+        m.s[i] = stages.twicePowers[i] * v + ((c[i] + c[i]) - s[i]);
+#endif
+    return stages.lastPower * v + S;
 }
 
 namespace
 {
-// k tanh(s). Without resonance (k = +-0) the product is a zero whose sign is k's times
-// s's (tanh keeps the sign, and a NaN s gives NaN): k times s clamped to +-1 is that
-// same product bit for bit, without the tanh's division on the filter's dependency
-// chain. Most factory sounds run their filter without resonance.
-inline float feedbackProduct (float k, float s)
+// in - k tanh(s). Without resonance (k = +-0) the product is a zero, or a NaN where s is
+// one, and then the states it came from carry that NaN into the output anyway: the
+// difference is in itself (but for the sign of a zero in), taken without the feedback
+// at all. The input then reaches the stages without waiting on the states' sum. Most
+// factory sounds run their filter without resonance.
+inline float lessFeedback (float in, float k, float s)
 {
-    return k * (k == 0.0f ? std::clamp (s, -1.0f, 1.0f) : fastTanh (s));
+    return k == 0.0f ? in : in - k * fastTanh (s);
 }
 } // namespace
 
 float MultiModelFilter::runLadder (float x)
 {
     auto& m = lowpass[ladder];
-    const float S = stateSum (m);
-    return runStages<true> (m, ladderInputGain * x - feedbackProduct (m.k, S), S);
+    const float in = ladderInputGain * x;
+    return runStages (m, [in, k = m.k] (float S, float) { return lessFeedback (in, k, S); });
 }
 
 float MultiModelFilter::runDiode (float x)
 {
     auto& m = lowpass[diode];
-    const float S = stateSum (m);
-    // With k = +-0 both branches give k's zero with S's sign (k 0.85 keeps k's sign, S /
-    // 0.85 keeps S's), which feedbackProduct gives.
-    const float fb = m.k == 0.0f ? feedbackProduct (m.k, S)
-                                 : (S >= 0.0f ? m.k * fastTanh (S) : m.k * 0.85f * fastTanh (S / 0.85f));
-    const float y4 = runStages<true> (m, x - fb, S);
+    const float y4 = runStages (m, [x, k = m.k] (float S, float) {
+        if (k == 0.0f)
+            return lessFeedback (x, k, S);
+        return x - (S >= 0.0f ? k * fastTanh (S) : k * 0.85f * fastTanh (S / 0.85f));
+    });
     diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
     return (y4 - 0.6f * diodeLowpassState) * 0.95f;
 }
@@ -247,8 +292,7 @@ float MultiModelFilter::runDiode (float x)
 float MultiModelFilter::runState (float x)
 {
     auto& m = lowpass[state];
-    const float fb = feedbackProduct (m.k, m.s[3]);
-    return 0.85f * runStages<false> (m, x - fb, 0.0f);
+    return 0.85f * runStages (m, [x, k = m.k] (float, float s4) { return lessFeedback (x, k, s4); });
 }
 
 // Kept out of process, whose common path would otherwise open a frame for the
@@ -267,14 +311,16 @@ float MultiModelFilter::runState (float x)
 
 float MultiModelFilter::processModel (int modelToRun, float x)
 {
-    switch (modelToRun)
-    {
-        case ladder: return runLadder (x);
-        case diode:  return runDiode (x);
-        case state:  return runState (x);
-        case phase:  return runPhase (x);
-        default:     return x;
-    }
+    // Tested in the order the factory sounds use the models, most often first.
+    if (modelToRun == ladder)
+        return runLadder (x);
+    if (modelToRun == state)
+        return runState (x);
+    if (modelToRun == diode)
+        return runDiode (x);
+    if (modelToRun == phase)
+        return runPhase (x);
+    return x;
 }
 
 // Out of line, so that its frame (it calls cos and sin) stays off the common path.

@@ -89,7 +89,7 @@ public:
     struct LowpassModel
     {
         float k = 0.0f;
-        float s[4] = {};
+        alignas (16) float s[4] = {}; // read and written as one four-lane vector
     };
 
     int model = ladder;
@@ -108,11 +108,22 @@ public:
     AllpassCascade allpass;
 
 private:
-    float stagePowers[4] = {}; // G, G^2, G^3, G^4 with G = g / (1 + g)
-    float stateWeight = 1.0f; // 1 - G
+    // The low-pass stages' coefficients for one cutoff, with G = g / (1 + g) and
+    // h = 1 / (1 + g).
+    struct StageCoefficients
+    {
+        // Column j holds what stage state s_j adds to the four stage outputs: h G^(i - j)
+        // in row i >= j, 0 above. Scaled by the states and summed they give each output's
+        // state part; row 3 is the sum the ladder and the diode feed back.
+        alignas (16) float columns[4][4] = {};
+        alignas (16) float twicePowers[4] = {}; // 2 G .. 2 G^4, the input's share of the new states
+        float lastPower = 0.0f;                 // G^4, the input's share of the output
+    };
+    StageCoefficients stages;
+    float radiansPerHz = (float) (3.14159265358979323846 / 44100.0); // pi / sampleRate
+    float cutoffTop = 0.45f * 44100.0f;                                 // 0.45 sampleRate
     float ladderInputGain = 1.0f; // 0.5 k + 1, the ladder's pass-band compensation
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
-    float feedbackNorm = 1.0f; // 1 / (1 + g)
     bool allpassStale = true;
 
     float processBlend (float x);
@@ -120,11 +131,11 @@ private:
     float runDiode (float x);
     float runState (float x);
     float runPhase (float x);
-    // The four stages' states weighted as they reach the last stage's output.
-    float stateSum (const LowpassModel& m) const;
-    // The four stages for input v; S is stateSum (m) when sumGiven, else unused.
-    template <bool sumGiven>
-    float runStages (LowpassModel& m, float v, float S);
+    // The four stages of m; inputFor (S, s4) gives the first stage's input from the
+    // states' part S of the last output and the stored last state s4. Returns the last
+    // stage's output.
+    template <typename InputFor>
+    float runStages (LowpassModel& m, InputFor inputFor);
 };
 
 // The analytic magnitude, in dB, that the filter panel draws for a model at a cutoff and

@@ -18,6 +18,18 @@ TEST (FastTanh, StaysWithinItsStatedErrorOfTanh)
     EXPECT_LT (worst, 5.0e-7);
 }
 
+// Small inputs go through the rational too: there tanh (x) is x within a float step, and
+// the result must stay within two float steps of it. Below 1e-30 the numerator's first
+// product nears the subnormal range, where only the absolute error is small.
+TEST (FastTanh, SmallInputsStayWithinTwoFloatStepsOfTanh)
+{
+    double worst = 0.0;
+    for (double x = 1.0e-30; x < 0.01; x *= 1.0007)
+        for (float v : { (float) x, -(float) x })
+            worst = std::max (worst, std::abs ((double) fastTanh (v) - std::tanh ((double) v)) / std::abs ((double) v));
+    EXPECT_LT (worst, 3.0e-7);
+}
+
 TEST (FastTanh, SaturatesAndKeepsItsSymmetryAtTheExtremes)
 {
     for (float x : { 8.0f, 50.0f, 1.0e30f, std::numeric_limits<float>::infinity() })
@@ -32,7 +44,7 @@ TEST (FastTanh, SaturatesAndKeepsItsSymmetryAtTheExtremes)
 }
 
 // The run serves the modulation effects in place of one call per sample, so it must give
-// the very same samples: over a dense sweep, the small-input edge, the clamp edges,
+// the very same samples: over a dense sweep, small inputs, the clamp edges,
 // subnormals, infinities and NaN, at every alignment of the four-wide lanes.
 TEST (FastTanh, RunEqualsOneCallPerValueBitForBit)
 {

@@ -155,6 +155,25 @@ TEST (MultiModelFilter, LowpassModelsFollowTheSerialStagesInDouble)
         }
 }
 
+// The stages' tangent is worked out in float; it must stay within 2e-6 of tan in
+// double at every rate, from the lowest cutoff up to the top clamp where tan is steep.
+TEST (MultiModelFilter, CutoffTangentStaysWithinItsStatedError)
+{
+    for (double sr : { 44100.0, 88200.0, 96000.0, 192000.0 })
+    {
+        MultiModelFilter f;
+        f.prepare (sr);
+        double worst = 0.0;
+        for (double hz = 19.0; hz < 0.46 * sr; hz *= 1.0003)
+        {
+            f.setCutoff ((float) hz);
+            const double exact = std::tan (juce::MathConstants<double>::pi * (double) f.cutoffHz / sr);
+            worst = std::max (worst, std::abs (f.g / exact - 1.0));
+        }
+        EXPECT_LT (worst, 2.0e-6) << sr;
+    }
+}
+
 TEST (MultiModelFilter, PhaseModelAtMixOneIsAllpass)
 {
     juce::ScopedNoDenormals noDenormals;
