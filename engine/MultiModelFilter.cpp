@@ -7,6 +7,10 @@
 #include <cmath>
 #include <iterator>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -57,6 +61,21 @@ void AllpassCascade::updateCoefficients()
 
 float AllpassCascade::process (float x)
 {
+#if defined(__SSE2__)
+    // Scalar SSE operations, in the plain loop's order and rounding: left to itself the
+    // compiler packs the six serial stages into pairs and spends more on the shuffles
+    // than the pairs save.
+    const __m128 dry = _mm_set_ss (x);
+    __m128 in = _mm_sub_ss (dry, _mm_mul_ss (_mm_load_ss (&feedback), _mm_load_ss (&lastOutput)));
+    for (int i = 0; i < numStages; ++i)
+    {
+        const __m128 a = _mm_load_ss (coefficients + i);
+        const __m128 out = _mm_sub_ss (_mm_load_ss (states + i), _mm_mul_ss (a, in));
+        _mm_store_ss (states + i, _mm_add_ss (_mm_mul_ss (out, a), in));
+        in = out;
+    }
+    const float y = _mm_cvtss_f32 (in);
+#else
     float in = x - feedback * lastOutput;
     for (int i = 0; i < numStages; ++i)
     {
@@ -65,8 +84,10 @@ float AllpassCascade::process (float x)
         states[i] = out * a + in;
         in = out;
     }
-    lastOutput = in;
-    const float wet = x + notch * (in - x);
+    const float y = in;
+#endif
+    lastOutput = y;
+    const float wet = x + notch * (y - x);
     return x + mix * (wet - x);
 }
 
