@@ -26,31 +26,45 @@ void AllpassCascade::updateCoefficients()
     }
     const double m = shiftFactor;
     const double low = 0.5 * cutoff * m;
-    // The top stage sits two octaves above the lowest: (2 fc m / low) is exactly 4
-    // (scaling by powers of two is exact) whenever low is at least 1 Hz.
-    static const double twoOctaveRatio = std::pow (4.0, 1.0 / 5.0);
-    const double ratio = low >= 1.0 ? twoOctaveRatio : std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
     const double top = 0.45 * sampleRate;
-    const double radiansPerHz = pi / sampleRate;
 
-    // Powers of the ratio instead of a running product: the six stages are then
-    // independent and the compiler evaluates them two at a time.
-    static const double twoOctavePowers[numStages] = { 1.0,
-                                                       twoOctaveRatio,
-                                                       twoOctaveRatio * twoOctaveRatio,
-                                                       twoOctaveRatio * twoOctaveRatio * twoOctaveRatio,
-                                                       twoOctaveRatio * twoOctaveRatio * twoOctaveRatio * twoOctaveRatio,
-                                                       4.0 };
-    if (ratio == twoOctaveRatio)
+    // The top stage sits two octaves above the lowest: (2 fc m / low) is exactly 4
+    // (scaling by powers of two is exact) whenever low is at least 1 Hz, which every
+    // cutoff the filter passes on gives. Those stages go in float, four lanes and two,
+    // through allpassCoefficientFromHalfAngle (its bound: the stage frequencies within
+    // 1e-6 relative, beyond the float coefficients' own step; the float products here
+    // add 2e-7).
+    if (low >= 1.0)
     {
-        double w[numStages];
+        if (! (sampleRate == rateInUse))
+        {
+            rateInUse = sampleRate;
+            halfRadiansPerHz = (float) (0.5 * pi / sampleRate);
+            std::fill (std::begin (lowestHalfAngle), std::end (lowestHalfAngle), (float) (0.5 * pi * 20.0 / sampleRate));
+        }
+        const float lowHalfAngle = (float) low * halfRadiansPerHz;
+        // 4^(i/5), i = 0 .. 5, in float; the last lane is repeated to fill the vector.
+        alignas (16) static const float twoOctavePowers[8] = { 1.0f, 1.31950791f, 1.74110113f, 2.29739671f, 3.03143313f, 4.0f, 4.0f, 4.0f };
+#if defined(__SSE2__)
+        const __m128 base = _mm_set1_ps (lowHalfAngle);
+        // The top clamp, 0.45 of the rate, is the same angle at every rate.
+        alignas (16) static const float highestHalfAngle[4] = { 0.706858347f, 0.706858347f, 0.706858347f, 0.706858347f };
+        const __m128 lowest = _mm_load_ps (lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
+        const __m128 first = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers)), lowest), highest);
+        const __m128 second = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers + 4)), lowest), highest);
+        _mm_storeu_ps (coefficients, allpassCoefficientsFromHalfAngles (first));
+        _mm_storel_pi (reinterpret_cast<__m64*> (coefficients + 4), allpassCoefficientsFromHalfAngles (second));
+#else
         for (int i = 0; i < numStages; ++i)
-            w[i] = std::clamp (low * twoOctavePowers[i], 20.0, top) * radiansPerHz;
-        for (int i = 0; i < numStages; ++i)
-            coefficients[i] = (float) allpassCoefficientAt (w[i]);
+            coefficients[i] = allpassCoefficientFromHalfAngle (std::min (std::max (lowHalfAngle * twoOctavePowers[i], lowestHalfAngle[0]), 0.706858347f));
+#endif
         return;
     }
 
+    // A cutoff below 2 Hz (only a caller outside the filter sets one): the general
+    // spread, in double.
+    const double ratio = std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
+    const double radiansPerHz = pi / sampleRate;
     double f = low;
     for (int i = 0; i < numStages; ++i)
     {
