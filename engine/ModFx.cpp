@@ -7,9 +7,28 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr float twoPi = 6.283185307179586f;
+
+namespace sweep
+{
+constexpr float inverseTwoPi = 0.159154943091895335768883763372514362f;
+// 2 pi = wholeTurnHigh + wholeTurnLow, the first with few enough bits that k times it and
+// the subtraction from an angle within two turns are exact.
+constexpr float wholeTurnHigh = 6.28125f;
+constexpr float wholeTurnLow = 0.00193530717958647692528676655900576839f;
+constexpr float halfPi = 1.57079632679489661923f;
+constexpr float piHigh = 3.14159274101257324219f; // pi rounded to float
+constexpr float piLow = -8.74227800037248566443e-08f; // pi - piHigh
+// fastSin's odd degree-11 polynomial, highest power first.
+constexpr float coefficients[] = { -2.3889217773452805805e-8f, 2.7525269812298849002e-6f, -0.000198408611793195517f,
+                                   0.0083333309742075828373f, -0.16666666616815566616f, 0.99999999998291910728f };
+} // namespace sweep
 
 // Recirculating states decay towards zero; without this they would crawl through the
 // subnormal range whenever the host leaves denormals unflushed.
@@ -50,7 +69,7 @@ float ModFx::processSample (float x) noexcept
     if (passesThrough())
         return x;
 
-    const float lfo = fastSin (lfoPhase + phaseOffset);
+    const float lfo = std::abs (phaseOffset) <= twoPi ? sweepSine (lfoPhase + phaseOffset) : fastSin (lfoPhase + phaseOffset);
     // Rate is written by the owner once per block or chunk; the division is kept with it.
     if (! (rate == incrementRate))
     {
@@ -157,7 +176,10 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
                 }
             }
         }
-        fastSinRun (sweep, sweep, count);
+        if (std::abs (offset) <= twoPi) // the phase lies within 0 .. 2 pi
+            sweepSineRun (sweep, sweep, count);
+        else
+            fastSinRun (sweep, sweep, count);
 
         float* const x = samples + start;
         if (mode == chorus)
@@ -239,4 +261,52 @@ float ModFx::processPhaser (float x, float lfo) noexcept
 
     phaserLastOutput = v;
     return v + x;
+}
+
+float ModFx::sweepSine (float angle) noexcept
+{
+    using namespace sweep;
+    // Round to nearest, as the run's conversion does.
+#if defined(__SSE2__)
+    const auto k = (float) _mm_cvtss_si32 (_mm_set_ss (angle * inverseTwoPi));
+#else
+    const auto k = (float) std::lrint (angle * inverseTwoPi);
+#endif
+    float r = (angle - k * wholeTurnHigh) - k * wholeTurnLow;
+    if (r > halfPi)
+        r = (piHigh - r) + piLow;
+    else if (r < -halfPi)
+        r = (-piHigh - r) + (-piLow);
+    const float z = r * r;
+    float p = coefficients[0];
+    for (int i = 1; i < 6; ++i)
+        p = p * z + coefficients[i];
+    return p * r;
+}
+
+void ModFx::sweepSineRun (const float* angles, float* out, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace sweep;
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (angles + i);
+        const __m128 k = _mm_cvtepi32_ps (_mm_cvtps_epi32 (_mm_mul_ps (x, _mm_set1_ps (inverseTwoPi))));
+        const __m128 r0 = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, _mm_set1_ps (wholeTurnHigh))), _mm_mul_ps (k, _mm_set1_ps (wholeTurnLow)));
+        // Beyond +-pi/2: (+-pi - r) +- the low part, the signs those of r.
+        const __m128 sign = _mm_and_ps (r0, signBit);
+        const __m128 reflected = _mm_add_ps (_mm_sub_ps (_mm_xor_ps (_mm_set1_ps (piHigh), sign), r0), _mm_xor_ps (_mm_set1_ps (piLow), sign));
+        const __m128 outer = _mm_cmpgt_ps (_mm_andnot_ps (signBit, r0), _mm_set1_ps (halfPi));
+        const __m128 r = _mm_or_ps (_mm_and_ps (outer, reflected), _mm_andnot_ps (outer, r0));
+        const __m128 z = _mm_mul_ps (r, r);
+        __m128 p = _mm_set1_ps (coefficients[0]);
+        for (int c = 1; c < 6; ++c)
+            p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (coefficients[c]));
+        _mm_storeu_ps (out + i, _mm_mul_ps (p, r));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = sweepSine (angles[i]);
 }

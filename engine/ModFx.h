@@ -32,6 +32,16 @@ public:
     // x plus the four-stage allpass of x (with feedback); lfo in -1 .. 1.
     float processPhaser (float x, float lfo) noexcept;
 
+    // The LFO's sine for angles within -2 pi .. 4 pi (an LFO phase in 0 .. 2 pi plus an
+    // offset of at most 2 pi either way), in float: reduction by whole turns in two parts
+    // (exact there), reflection about +-pi/2 with pi in two parts, and the odd degree-11
+    // polynomial of fastSin with float coefficients. Maximum error against the double sine
+    // of the same float angle: 2e-7 absolute (ModFxTest; fastSin's is 1e-7), which moves
+    // the deepest chorus sweep (8 ms x depth) by under 1e-4 samples. The run gives the
+    // scalar's values bit for bit, four at a time.
+    static float sweepSine (float angle) noexcept;
+    static void sweepSineRun (const float* angles, float* out, int count) noexcept;
+
     bool enabled = false;
     int mode = chorus;
     float rate = 1.0f;        // LFO rate in Hz
