@@ -33,6 +33,26 @@ constexpr float coefficients[] = { -2.3889217773452805805e-8f, 2.752526981229884
 // Recirculating states decay towards zero; without this they would crawl through the
 // subnormal range whenever the host leaves denormals unflushed.
 inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-30f ? 0.0f : v; }
+
+// Whether any of v is nonzero and below 1e-30 in magnitude (what flushTiny would change).
+inline bool hasTinyNonZero (const float* v, int count) noexcept
+{
+    int i = 0;
+    bool found = false;
+#if defined(__SSE2__)
+    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
+    __m128 any = zero;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (v + i);
+        any = _mm_or_ps (any, _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, x), limit), _mm_cmpneq_ps (x, zero)));
+    }
+    found = _mm_movemask_ps (any) != 0;
+#endif
+    for (; i < count; ++i)
+        found = found || (std::abs (v[i]) < 1.0e-30f && v[i] != 0.0f);
+    return found;
+}
 } // namespace
 
 void ModFx::prepare (double newSampleRate)
@@ -194,11 +214,41 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
             if (delayLine.readFractionalAhead (delays, values, count))
             {
                 delayLine.pushRun (x, count);
-                for (int i = 0; i < count; ++i)
+
+                // The smoothing, the one serial step, without the flush: that changes a
+                // state only when it comes out nonzero and below 1e-30 (the end of a
+                // decaying tail; +0 stays +0 and -0 cannot arise from +0 or a normal
+                // state), and then the stretch is smoothed again with it.
+                const float startState = state;
+                float smoothed[stretch];
+                int i = 0;
+                for (; i + 4 <= count; i += 4) // unrolled: the loop's own count was a third of it
                 {
-                    state = flushTiny (state + (values[i] - state) * smoothing);
-                    values[i] = 1.2f * state;
+                    state = state + (values[i] - state) * smoothing;
+                    smoothed[i] = state;
+                    state = state + (values[i + 1] - state) * smoothing;
+                    smoothed[i + 1] = state;
+                    state = state + (values[i + 2] - state) * smoothing;
+                    smoothed[i + 2] = state;
+                    state = state + (values[i + 3] - state) * smoothing;
+                    smoothed[i + 3] = state;
                 }
+                for (; i < count; ++i)
+                {
+                    state = state + (values[i] - state) * smoothing;
+                    smoothed[i] = state;
+                }
+                if (hasTinyNonZero (smoothed, count))
+                {
+                    state = startState;
+                    for (int j = 0; j < count; ++j)
+                    {
+                        state = flushTiny (state + (values[j] - state) * smoothing);
+                        smoothed[j] = state;
+                    }
+                }
+                for (int j = 0; j < count; ++j)
+                    values[j] = 1.2f * smoothed[j];
                 fastTanhRun (values, values, count);
                 for (int i = 0; i < count; ++i)
                 {

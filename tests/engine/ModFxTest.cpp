@@ -279,6 +279,32 @@ TEST (ModFx, BlocksGiveTheSamplesOfOneCallPerSampleInEveryMode)
     }
 }
 
+// A chorus tail decaying through 1e-30, where the smoothing state is flushed to zero:
+// blocks must flush at the same sample as one call per sample does. Denormals are left
+// on here so that the tail passes through the tiny range rather than to zero.
+TEST (ModFx, ChorusBlocksFlushADecayingTailAsSamplesDo)
+{
+    std::vector<float> input (9600, 0.0f);
+    for (size_t i = 0; i < 1200; ++i)
+        input[i] = (i % 7 < 3 ? 1.0f : -1.0f) * 2.0e-29f;
+
+    auto bySample = makeUnit (48000.0, ModFx::chorus, 0.5f, 1.0f);
+    auto byBlock = makeUnit (48000.0, ModFx::chorus, 0.5f, 1.0f);
+    std::vector<float> a (input.size()), b = input;
+    for (size_t i = 0; i < input.size(); ++i)
+        a[i] = bySample.processSample (input[i]);
+    for (size_t start = 0; start < input.size(); start += 480)
+        byBlock.processBlock (b.data() + start, 480);
+
+    bool reachedZero = false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        ASSERT_EQ (a[i], b[i]) << "sample " << i;
+        reachedZero = reachedZero || (i > 2000 && a[i] == 0.0f);
+    }
+    EXPECT_TRUE (reachedZero);
+}
+
 // The LFO sine's stated bound, over the angles a unit gives it: its phase in 0 .. 2 pi
 // plus an offset of up to 2 pi either way; and the run equal to the scalar bit for bit.
 TEST (ModFx, SweepSineStaysWithinItsStatedErrorOfSine)
