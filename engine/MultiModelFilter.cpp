@@ -79,7 +79,7 @@ float AllpassCascade::process (float x)
     // Scalar SSE operations, in the plain loop's order and rounding: left to itself the
     // compiler packs the six serial stages into pairs and spends more on the shuffles
     // than the pairs save.
-    const __m128 dry = _mm_set_ss (x);
+    const __m128 dry = _mm_set1_ps (x); // only the low lane is used; a broadcast is one instruction
     __m128 in = _mm_sub_ss (dry, _mm_mul_ss (_mm_load_ss (&feedback), _mm_load_ss (&lastOutput)));
     for (int i = 0; i < numStages; ++i)
     {
@@ -286,17 +286,25 @@ float MultiModelFilter::runState (float x)
     return 0.85f * runStages<false> (m, x - fb, 0.0f);
 }
 
-// Kept out of process, whose common path would otherwise open a frame for the
-// coefficient update.
+namespace
+{
+// The coefficient update, out of line, so that runPhase's common path (the
+// coefficients current) opens no frame around a call.
+[[gnu::noinline]] float updateThenProcess (AllpassCascade& cascade, bool& stale, float x)
+{
+    cascade.updateCoefficients();
+    stale = false;
+    return cascade.process (x);
+}
+} // namespace
+
+// Kept out of process, whose common path would otherwise grow by the cascade.
 [[gnu::noinline]] float MultiModelFilter::runPhase (float x)
 {
-    // The six tangents are the costliest part of a cutoff change; they are worked out
-    // only when this model actually runs.
+    // The six coefficients are the costliest part of a cutoff change; they are worked
+    // out only when this model actually runs.
     if (allpassStale)
-    {
-        allpass.updateCoefficients();
-        allpassStale = false;
-    }
+        return updateThenProcess (allpass, allpassStale, x);
     return allpass.process (x);
 }
 
