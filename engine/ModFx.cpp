@@ -172,13 +172,22 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
         // wrap (phase - 2 pi is then exact), so the range test can go.
         if (increment >= 0.0f && increment < twoPi && phase >= 0.0f && phase < twoPi)
         {
-            for (int i = 0; i < count; ++i)
-            {
+            auto next = [&] (int i) {
                 sweep[i] = phase + offset;
                 phase += increment;
                 if (phase >= twoPi)
                     phase -= twoPi;
+            };
+            int i = 0;
+            for (; i + 4 <= count; i += 4) // unrolled: the loop's own count was a third of it
+            {
+                next (i);
+                next (i + 1);
+                next (i + 2);
+                next (i + 3);
             }
+            for (; i < count; ++i)
+                next (i);
         }
         else
         {
