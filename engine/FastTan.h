@@ -67,6 +67,15 @@ struct AllpassFloatConstants
     static constexpr float n0 = 945.0f, n1 = -105.0f;
     static constexpr float d0 = 945.0f, d1 = -420.0f, d2 = 15.0f;
 };
+
+// The same constants in four lanes each, defined in FastTan.cpp: where the compiler sees
+// a uniform vector constant it builds it with a load and a shuffle, where it sees only
+// memory it takes the one load (or an operand).
+struct alignas (16) AllpassLaneConstants
+{
+    float n0[4], n1[4], d0[4], d1[4], d2[4], four[4], one[4];
+};
+extern const AllpassLaneConstants allpassLanes;
 } // namespace fasttan_detail
 
 // halfW is w / 2.
@@ -84,17 +93,12 @@ inline float allpassCoefficientFromHalfAngle (float halfW) noexcept
 // Four lanes of allpassCoefficientFromHalfAngle, the same operations lane by lane.
 inline __m128 allpassCoefficientsFromHalfAngles (__m128 halfW) noexcept
 {
-    using C = fasttan_detail::AllpassFloatConstants;
-    // Whole vectors in memory: a broadcast of each constant would cost two instructions.
-    alignas (16) static const float n0[4] = { C::n0, C::n0, C::n0, C::n0 }, n1[4] = { C::n1, C::n1, C::n1, C::n1 };
-    alignas (16) static const float d0[4] = { C::d0, C::d0, C::d0, C::d0 }, d1[4] = { C::d1, C::d1, C::d1, C::d1 };
-    alignas (16) static const float d2[4] = { C::d2, C::d2, C::d2, C::d2 }, four[4] = { 4.0f, 4.0f, 4.0f, 4.0f };
-    alignas (16) static const float one[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+    const auto& c = fasttan_detail::allpassLanes;
     const __m128 x = halfW, z = _mm_mul_ps (x, x);
-    const __m128 n = _mm_mul_ps (x, _mm_add_ps (_mm_load_ps (n0), _mm_mul_ps (z, _mm_add_ps (_mm_load_ps (n1), z))));
-    const __m128 d = _mm_add_ps (_mm_load_ps (d0), _mm_mul_ps (z, _mm_add_ps (_mm_load_ps (d1), _mm_mul_ps (_mm_load_ps (d2), z))));
+    const __m128 n = _mm_mul_ps (x, _mm_add_ps (_mm_load_ps (c.n0), _mm_mul_ps (z, _mm_add_ps (_mm_load_ps (c.n1), z))));
+    const __m128 d = _mm_add_ps (_mm_load_ps (c.d0), _mm_mul_ps (z, _mm_add_ps (_mm_load_ps (c.d1), _mm_mul_ps (_mm_load_ps (c.d2), z))));
     const __m128 nd = _mm_mul_ps (n, d);
     const __m128 den = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (d, d), _mm_add_ps (nd, nd)), _mm_mul_ps (n, n));
-    return _mm_sub_ps (_mm_load_ps (one), _mm_div_ps (_mm_mul_ps (_mm_load_ps (four), nd), den));
+    return _mm_sub_ps (_mm_load_ps (c.one), _mm_div_ps (_mm_mul_ps (_mm_load_ps (c.four), nd), den));
 }
 #endif
