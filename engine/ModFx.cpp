@@ -67,6 +67,8 @@ void ModFx::prepare (double newSampleRate)
     coefficientsHz = std::numeric_limits<float>::quiet_NaN();
     incrementRate = std::numeric_limits<float>::quiet_NaN();
     msToSamples = (float) sampleRate / 1000.0f;
+    phaserHalfRadiansPerHz = (float) (0.5 * 3.141592653589793 / sampleRate);
+    phaserLowestHalfAngle = (float) (0.5 * 3.141592653589793 * 20.0 / sampleRate);
 
     chorusCoefficient = (float) (1.0 - std::exp (-25132.742 / sampleRate)); // 4 kHz one-pole
     lfoPhase = 0.0f;
@@ -302,12 +304,21 @@ float ModFx::processPhaser (float x, float lfo) noexcept
     {
         coefficientsHz = f;
 
+        // The four coefficients in float, one lane each (allpassCoefficientFromHalfAngle:
+        // each stage frequency within 1e-6 relative beyond the float coefficient's own
+        // step), the stage frequencies clamped to 20 Hz .. 0.45 of the rate as half angles.
+        alignas (16) float a[4];
+#if defined(__SSE2__)
+        const __m128 halfAngles = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (f), _mm_loadu_ps (stageRatios)), _mm_set1_ps (phaserHalfRadiansPerHz));
+        _mm_store_ps (a, allpassCoefficientsFromHalfAngles (_mm_min_ps (_mm_max_ps (halfAngles, _mm_set1_ps (phaserLowestHalfAngle)),
+                                                                         _mm_set1_ps (phaserHighestHalfAngle))));
+#else
+        for (int i = 0; i < 4; ++i)
+            a[i] = allpassCoefficientFromHalfAngle (std::min (std::max (f * stageRatios[i] * phaserHalfRadiansPerHz, phaserLowestHalfAngle),
+                                                              phaserHighestHalfAngle));
+#endif
         for (size_t i = 0; i < stages.size(); ++i)
-        {
-            auto& s = stages[i];
-            const double fi = std::clamp ((double) (f * stageRatios[i]), 20.0, 0.45 * s.sampleRate);
-            s.coefficient = (float) allpassCoefficientAt (3.141592653589793 * fi / s.sampleRate);
-        }
+            stages[i].coefficient = a[i];
     }
 
     for (auto& s : stages)

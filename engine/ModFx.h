@@ -71,6 +71,11 @@ private:
     float incrementRate = std::numeric_limits<float>::quiet_NaN();
     float lfoIncrement = 0.0f;
     float msToSamples = 44.1f;
+    // pi / (2 sampleRate), and the phaser stages' 20 Hz and 0.45 x rate clamps as half
+    // angles (the upper one is the same at every rate).
+    float phaserHalfRadiansPerHz = 3.5618964e-5f;
+    float phaserLowestHalfAngle = 7.1237929e-4f;
+    static constexpr float phaserHighestHalfAngle = 0.706858347f;
     DelayLine delayLine;
     std::array<PhaserStage, 4> stages;
 };
