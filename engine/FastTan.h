@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 // tan(x) for |x| < pi/2 as the [7/6] Pade approximant of tan on |x| <= pi/4 (the
 // truncated continued fraction), reflected through tan(x) = 1 / tan(pi/2 - x) above
 // pi/4. It replaces the library tan in coefficient updates that run every host sample
@@ -43,3 +47,58 @@ inline double allpassCoefficientAt (double w) noexcept
 {
     return tanWithinQuarterTurn (0.78539816339744830962 - w);
 }
+
+// The same allpass coefficient in float, for the phase cascade's six stages, which are
+// recomputed at every host sample and whose coefficients are floats anyway.
+// h = tan (w / 2) is the [5/4] Pade approximant N / D (w / 2 <= 0.707 for w up to 0.45
+// of the rate's half turn, so no reflection and no pole; 4.4e-9 relative there), and
+// tan w = 2h / (1 - h^2) turns the coefficient into 1 - 4ND / (D^2 + 2ND - N^2): one
+// division, a denominator of at least D^2, and the 1 - q form keeps a near 1 (the low
+// stages) to the rounding of its last subtraction.
+// Error bound (FastTanTest, every stage frequency from 20 Hz to 0.45 of the rate at
+// 22.05 .. 384 kHz): the coefficient is within half a float step of the exact one plus
+// 1e-6 w (1 + a^2), that is, the frequency it stands for is within 1e-6 relative of the
+// requested one beyond what the float coefficient itself can resolve (the rounding of
+// the double path allowed the same half step). For w in 0 .. 1.42 only.
+namespace fasttan_detail
+{
+struct AllpassFloatConstants
+{
+    static constexpr float n0 = 945.0f, n1 = -105.0f;
+    static constexpr float d0 = 945.0f, d1 = -420.0f, d2 = 15.0f;
+};
+
+// The same constants in four lanes each, defined in FastTan.cpp: where the compiler sees
+// a uniform vector constant it builds it with a load and a shuffle, where it sees only
+// memory it takes the one load (or an operand).
+struct alignas (16) AllpassLaneConstants
+{
+    float n0[4], n1[4], d0[4], d1[4], d2[4], four[4], one[4];
+};
+extern const AllpassLaneConstants allpassLanes;
+} // namespace fasttan_detail
+
+// halfW is w / 2.
+inline float allpassCoefficientFromHalfAngle (float halfW) noexcept
+{
+    using C = fasttan_detail::AllpassFloatConstants;
+    const float x = halfW, z = x * x;
+    const float n = x * (C::n0 + z * (C::n1 + z));
+    const float d = C::d0 + z * (C::d1 + C::d2 * z);
+    const float nd = n * d;
+    return 1.0f - (4.0f * nd) / (d * d + (nd + nd) - n * n);
+}
+
+#if defined(__SSE2__)
+// Four lanes of allpassCoefficientFromHalfAngle, the same operations lane by lane.
+inline __m128 allpassCoefficientsFromHalfAngles (__m128 halfW) noexcept
+{
+    const auto& c = fasttan_detail::allpassLanes;
+    const __m128 x = halfW, z = _mm_mul_ps (x, x);
+    const __m128 n = _mm_mul_ps (x, _mm_add_ps (_mm_load_ps (c.n0), _mm_mul_ps (z, _mm_add_ps (_mm_load_ps (c.n1), z))));
+    const __m128 d = _mm_add_ps (_mm_load_ps (c.d0), _mm_mul_ps (z, _mm_add_ps (_mm_load_ps (c.d1), _mm_mul_ps (_mm_load_ps (c.d2), z))));
+    const __m128 nd = _mm_mul_ps (n, d);
+    const __m128 den = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (d, d), _mm_add_ps (nd, nd)), _mm_mul_ps (n, n));
+    return _mm_sub_ps (_mm_load_ps (c.one), _mm_div_ps (_mm_mul_ps (_mm_load_ps (c.four), nd), den));
+}
+#endif

@@ -7,13 +7,52 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr float twoPi = 6.283185307179586f;
 
+namespace sweep
+{
+constexpr float inverseTwoPi = 0.159154943091895335768883763372514362f;
+// 2 pi = wholeTurnHigh + wholeTurnLow, the first with few enough bits that k times it and
+// the subtraction from an angle within two turns are exact.
+constexpr float wholeTurnHigh = 6.28125f;
+constexpr float wholeTurnLow = 0.00193530717958647692528676655900576839f;
+constexpr float halfPi = 1.57079632679489661923f;
+constexpr float piHigh = 3.14159274101257324219f; // pi rounded to float
+constexpr float piLow = -8.74227800037248566443e-08f; // pi - piHigh
+// fastSin's odd degree-11 polynomial, highest power first.
+constexpr float coefficients[] = { -2.3889217773452805805e-8f, 2.7525269812298849002e-6f, -0.000198408611793195517f,
+                                   0.0083333309742075828373f, -0.16666666616815566616f, 0.99999999998291910728f };
+} // namespace sweep
+
 // Recirculating states decay towards zero; without this they would crawl through the
 // subnormal range whenever the host leaves denormals unflushed.
 inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-30f ? 0.0f : v; }
+
+// Whether any of v is nonzero and below 1e-30 in magnitude (what flushTiny would change).
+inline bool hasTinyNonZero (const float* v, int count) noexcept
+{
+    int i = 0;
+    bool found = false;
+#if defined(__SSE2__)
+    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
+    __m128 any = zero;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (v + i);
+        any = _mm_or_ps (any, _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, x), limit), _mm_cmpneq_ps (x, zero)));
+    }
+    found = _mm_movemask_ps (any) != 0;
+#endif
+    for (; i < count; ++i)
+        found = found || (std::abs (v[i]) < 1.0e-30f && v[i] != 0.0f);
+    return found;
+}
 } // namespace
 
 void ModFx::prepare (double newSampleRate)
@@ -28,6 +67,8 @@ void ModFx::prepare (double newSampleRate)
     coefficientsHz = std::numeric_limits<float>::quiet_NaN();
     incrementRate = std::numeric_limits<float>::quiet_NaN();
     msToSamples = (float) sampleRate / 1000.0f;
+    phaserHalfRadiansPerHz = (float) (0.5 * 3.141592653589793 / sampleRate);
+    phaserLowestHalfAngle = (float) (0.5 * 3.141592653589793 * 20.0 / sampleRate);
 
     chorusCoefficient = (float) (1.0 - std::exp (-25132.742 / sampleRate)); // 4 kHz one-pole
     lfoPhase = 0.0f;
@@ -50,7 +91,7 @@ float ModFx::processSample (float x) noexcept
     if (passesThrough())
         return x;
 
-    const float lfo = fastSin (lfoPhase + phaseOffset);
+    const float lfo = std::abs (phaseOffset) <= twoPi ? sweepSine (lfoPhase + phaseOffset) : fastSin (lfoPhase + phaseOffset);
     // Rate is written by the owner once per block or chunk; the division is kept with it.
     if (! (rate == incrementRate))
     {
@@ -133,13 +174,22 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
         // wrap (phase - 2 pi is then exact), so the range test can go.
         if (increment >= 0.0f && increment < twoPi && phase >= 0.0f && phase < twoPi)
         {
-            for (int i = 0; i < count; ++i)
-            {
+            auto next = [&] (int i) {
                 sweep[i] = phase + offset;
                 phase += increment;
                 if (phase >= twoPi)
                     phase -= twoPi;
+            };
+            int i = 0;
+            for (; i + 4 <= count; i += 4) // unrolled: the loop's own count was a third of it
+            {
+                next (i);
+                next (i + 1);
+                next (i + 2);
+                next (i + 3);
             }
+            for (; i < count; ++i)
+                next (i);
         }
         else
         {
@@ -157,7 +207,10 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
                 }
             }
         }
-        fastSinRun (sweep, sweep, count);
+        if (std::abs (offset) <= twoPi) // the phase lies within 0 .. 2 pi
+            sweepSineRun (sweep, sweep, count);
+        else
+            fastSinRun (sweep, sweep, count);
 
         float* const x = samples + start;
         if (mode == chorus)
@@ -172,11 +225,41 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
             if (delayLine.readFractionalAhead (delays, values, count))
             {
                 delayLine.pushRun (x, count);
-                for (int i = 0; i < count; ++i)
+
+                // The smoothing, the one serial step, without the flush: that changes a
+                // state only when it comes out nonzero and below 1e-30 (the end of a
+                // decaying tail; +0 stays +0 and -0 cannot arise from +0 or a normal
+                // state), and then the stretch is smoothed again with it.
+                const float startState = state;
+                float smoothed[stretch];
+                int i = 0;
+                for (; i + 4 <= count; i += 4) // unrolled: the loop's own count was a third of it
                 {
-                    state = flushTiny (state + (values[i] - state) * smoothing);
-                    values[i] = 1.2f * state;
+                    state = state + (values[i] - state) * smoothing;
+                    smoothed[i] = state;
+                    state = state + (values[i + 1] - state) * smoothing;
+                    smoothed[i + 1] = state;
+                    state = state + (values[i + 2] - state) * smoothing;
+                    smoothed[i + 2] = state;
+                    state = state + (values[i + 3] - state) * smoothing;
+                    smoothed[i + 3] = state;
                 }
+                for (; i < count; ++i)
+                {
+                    state = state + (values[i] - state) * smoothing;
+                    smoothed[i] = state;
+                }
+                if (hasTinyNonZero (smoothed, count))
+                {
+                    state = startState;
+                    for (int j = 0; j < count; ++j)
+                    {
+                        state = flushTiny (state + (values[j] - state) * smoothing);
+                        smoothed[j] = state;
+                    }
+                }
+                for (int j = 0; j < count; ++j)
+                    values[j] = 1.2f * smoothed[j];
                 fastTanhRun (values, values, count);
                 for (int i = 0; i < count; ++i)
                 {
@@ -221,12 +304,21 @@ float ModFx::processPhaser (float x, float lfo) noexcept
     {
         coefficientsHz = f;
 
+        // The four coefficients in float, one lane each (allpassCoefficientFromHalfAngle:
+        // each stage frequency within 1e-6 relative beyond the float coefficient's own
+        // step), the stage frequencies clamped to 20 Hz .. 0.45 of the rate as half angles.
+        alignas (16) float a[4];
+#if defined(__SSE2__)
+        const __m128 halfAngles = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (f), _mm_loadu_ps (stageRatios)), _mm_set1_ps (phaserHalfRadiansPerHz));
+        _mm_store_ps (a, allpassCoefficientsFromHalfAngles (_mm_min_ps (_mm_max_ps (halfAngles, _mm_set1_ps (phaserLowestHalfAngle)),
+                                                                         _mm_set1_ps (phaserHighestHalfAngle))));
+#else
+        for (int i = 0; i < 4; ++i)
+            a[i] = allpassCoefficientFromHalfAngle (std::min (std::max (f * stageRatios[i] * phaserHalfRadiansPerHz, phaserLowestHalfAngle),
+                                                              phaserHighestHalfAngle));
+#endif
         for (size_t i = 0; i < stages.size(); ++i)
-        {
-            auto& s = stages[i];
-            const double fi = std::clamp ((double) (f * stageRatios[i]), 20.0, 0.45 * s.sampleRate);
-            s.coefficient = (float) allpassCoefficientAt (3.141592653589793 * fi / s.sampleRate);
-        }
+            stages[i].coefficient = a[i];
     }
 
     for (auto& s : stages)
@@ -239,4 +331,52 @@ float ModFx::processPhaser (float x, float lfo) noexcept
 
     phaserLastOutput = v;
     return v + x;
+}
+
+float ModFx::sweepSine (float angle) noexcept
+{
+    using namespace sweep;
+    // Round to nearest, as the run's conversion does.
+#if defined(__SSE2__)
+    const auto k = (float) _mm_cvtss_si32 (_mm_set_ss (angle * inverseTwoPi));
+#else
+    const auto k = (float) std::lrint (angle * inverseTwoPi);
+#endif
+    float r = (angle - k * wholeTurnHigh) - k * wholeTurnLow;
+    if (r > halfPi)
+        r = (piHigh - r) + piLow;
+    else if (r < -halfPi)
+        r = (-piHigh - r) + (-piLow);
+    const float z = r * r;
+    float p = coefficients[0];
+    for (int i = 1; i < 6; ++i)
+        p = p * z + coefficients[i];
+    return p * r;
+}
+
+void ModFx::sweepSineRun (const float* angles, float* out, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace sweep;
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (angles + i);
+        const __m128 k = _mm_cvtepi32_ps (_mm_cvtps_epi32 (_mm_mul_ps (x, _mm_set1_ps (inverseTwoPi))));
+        const __m128 r0 = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, _mm_set1_ps (wholeTurnHigh))), _mm_mul_ps (k, _mm_set1_ps (wholeTurnLow)));
+        // Beyond +-pi/2: (+-pi - r) +- the low part, the signs those of r.
+        const __m128 sign = _mm_and_ps (r0, signBit);
+        const __m128 reflected = _mm_add_ps (_mm_sub_ps (_mm_xor_ps (_mm_set1_ps (piHigh), sign), r0), _mm_xor_ps (_mm_set1_ps (piLow), sign));
+        const __m128 outer = _mm_cmpgt_ps (_mm_andnot_ps (signBit, r0), _mm_set1_ps (halfPi));
+        const __m128 r = _mm_or_ps (_mm_and_ps (outer, reflected), _mm_andnot_ps (outer, r0));
+        const __m128 z = _mm_mul_ps (r, r);
+        __m128 p = _mm_set1_ps (coefficients[0]);
+        for (int c = 1; c < 6; ++c)
+            p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (coefficients[c]));
+        _mm_storeu_ps (out + i, _mm_mul_ps (p, r));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = sweepSine (angles[i]);
 }

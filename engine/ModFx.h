@@ -32,6 +32,16 @@ public:
     // x plus the four-stage allpass of x (with feedback); lfo in -1 .. 1.
     float processPhaser (float x, float lfo) noexcept;
 
+    // The LFO's sine for angles within -2 pi .. 4 pi (an LFO phase in 0 .. 2 pi plus an
+    // offset of at most 2 pi either way), in float: reduction by whole turns in two parts
+    // (exact there), reflection about +-pi/2 with pi in two parts, and the odd degree-11
+    // polynomial of fastSin with float coefficients. Maximum error against the double sine
+    // of the same float angle: 2e-7 absolute (ModFxTest; fastSin's is 1e-7), which moves
+    // the deepest chorus sweep (8 ms x depth) by under 1e-4 samples. The run gives the
+    // scalar's values bit for bit, four at a time.
+    static float sweepSine (float angle) noexcept;
+    static void sweepSineRun (const float* angles, float* out, int count) noexcept;
+
     bool enabled = false;
     int mode = chorus;
     float rate = 1.0f;        // LFO rate in Hz
@@ -61,6 +71,11 @@ private:
     float incrementRate = std::numeric_limits<float>::quiet_NaN();
     float lfoIncrement = 0.0f;
     float msToSamples = 44.1f;
+    // pi / (2 sampleRate), and the phaser stages' 20 Hz and 0.45 x rate clamps as half
+    // angles (the upper one is the same at every rate).
+    float phaserHalfRadiansPerHz = 3.5618964e-5f;
+    float phaserLowestHalfAngle = 7.1237929e-4f;
+    static constexpr float phaserHighestHalfAngle = 0.706858347f;
     DelayLine delayLine;
     std::array<PhaserStage, 4> stages;
 };

@@ -36,31 +36,45 @@ void AllpassCascade::updateCoefficients()
     }
     const double m = shiftFactor;
     const double low = 0.5 * cutoff * m;
-    // The top stage sits two octaves above the lowest: (2 fc m / low) is exactly 4
-    // (scaling by powers of two is exact) whenever low is at least 1 Hz.
-    static const double twoOctaveRatio = std::pow (4.0, 1.0 / 5.0);
-    const double ratio = low >= 1.0 ? twoOctaveRatio : std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
     const double top = 0.45 * sampleRate;
-    const double radiansPerHz = pi / sampleRate;
 
-    // Powers of the ratio instead of a running product: the six stages are then
-    // independent and the compiler evaluates them two at a time.
-    static const double twoOctavePowers[numStages] = { 1.0,
-                                                       twoOctaveRatio,
-                                                       twoOctaveRatio * twoOctaveRatio,
-                                                       twoOctaveRatio * twoOctaveRatio * twoOctaveRatio,
-                                                       twoOctaveRatio * twoOctaveRatio * twoOctaveRatio * twoOctaveRatio,
-                                                       4.0 };
-    if (ratio == twoOctaveRatio)
+    // The top stage sits two octaves above the lowest: (2 fc m / low) is exactly 4
+    // (scaling by powers of two is exact) whenever low is at least 1 Hz, which every
+    // cutoff the filter passes on gives. Those stages go in float, four lanes and two,
+    // through allpassCoefficientFromHalfAngle (its bound: the stage frequencies within
+    // 1e-6 relative, beyond the float coefficients' own step; the float products here
+    // add 2e-7).
+    if (low >= 1.0)
     {
-        double w[numStages];
+        if (! (sampleRate == rateInUse))
+        {
+            rateInUse = sampleRate;
+            halfRadiansPerHz = (float) (0.5 * pi / sampleRate);
+            std::fill (std::begin (lowestHalfAngle), std::end (lowestHalfAngle), (float) (0.5 * pi * 20.0 / sampleRate));
+        }
+        const float lowHalfAngle = (float) low * halfRadiansPerHz;
+        // 4^(i/5), i = 0 .. 5, in float; the last lane is repeated to fill the vector.
+        alignas (16) static const float twoOctavePowers[8] = { 1.0f, 1.31950791f, 1.74110113f, 2.29739671f, 3.03143313f, 4.0f, 4.0f, 4.0f };
+#if defined(__SSE2__)
+        const __m128 base = _mm_set1_ps (lowHalfAngle);
+        // The top clamp, 0.45 of the rate, is the same angle at every rate.
+        alignas (16) static const float highestHalfAngle[4] = { 0.706858347f, 0.706858347f, 0.706858347f, 0.706858347f };
+        const __m128 lowest = _mm_load_ps (lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
+        const __m128 first = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers)), lowest), highest);
+        const __m128 second = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers + 4)), lowest), highest);
+        _mm_storeu_ps (coefficients, allpassCoefficientsFromHalfAngles (first));
+        _mm_storel_pi (reinterpret_cast<__m64*> (coefficients + 4), allpassCoefficientsFromHalfAngles (second));
+#else
         for (int i = 0; i < numStages; ++i)
-            w[i] = std::clamp (low * twoOctavePowers[i], 20.0, top) * radiansPerHz;
-        for (int i = 0; i < numStages; ++i)
-            coefficients[i] = (float) allpassCoefficientAt (w[i]);
+            coefficients[i] = allpassCoefficientFromHalfAngle (std::min (std::max (lowHalfAngle * twoOctavePowers[i], lowestHalfAngle[0]), 0.706858347f));
+#endif
         return;
     }
 
+    // A cutoff below 2 Hz (only a caller outside the filter sets one): the general
+    // spread, in double.
+    const double ratio = std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
+    const double radiansPerHz = pi / sampleRate;
     double f = low;
     for (int i = 0; i < numStages; ++i)
     {
@@ -71,6 +85,21 @@ void AllpassCascade::updateCoefficients()
 
 float AllpassCascade::process (float x)
 {
+#if defined(__SSE2__)
+    // Scalar SSE operations, in the plain loop's order and rounding: left to itself the
+    // compiler packs the six serial stages into pairs and spends more on the shuffles
+    // than the pairs save.
+    const __m128 dry = _mm_set1_ps (x); // only the low lane is used; a broadcast is one instruction
+    __m128 in = _mm_sub_ss (dry, _mm_mul_ss (_mm_load_ss (&feedback), _mm_load_ss (&lastOutput)));
+    for (int i = 0; i < numStages; ++i)
+    {
+        const __m128 a = _mm_load_ss (coefficients + i);
+        const __m128 out = _mm_sub_ss (_mm_load_ss (states + i), _mm_mul_ss (a, in));
+        _mm_store_ss (states + i, _mm_add_ss (_mm_mul_ss (out, a), in));
+        in = out;
+    }
+    const float y = _mm_cvtss_f32 (in);
+#else
     float in = x - feedback * lastOutput;
     for (int i = 0; i < numStages; ++i)
     {
@@ -79,8 +108,10 @@ float AllpassCascade::process (float x)
         states[i] = out * a + in;
         in = out;
     }
-    lastOutput = in;
-    const float wet = x + notch * (in - x);
+    const float y = in;
+#endif
+    lastOutput = y;
+    const float wet = x + notch * (y - x);
     return x + mix * (wet - x);
 }
 
@@ -295,17 +326,25 @@ float MultiModelFilter::runState (float x)
     return 0.85f * runStages (m, [x, k = m.k] (float, float s4) { return lessFeedback (x, k, s4); });
 }
 
-// Kept out of process, whose common path would otherwise open a frame for the
-// coefficient update.
+namespace
+{
+// The coefficient update, out of line, so that runPhase's common path (the
+// coefficients current) opens no frame around a call.
+[[gnu::noinline]] float updateThenProcess (AllpassCascade& cascade, bool& stale, float x)
+{
+    cascade.updateCoefficients();
+    stale = false;
+    return cascade.process (x);
+}
+} // namespace
+
+// Kept out of process, whose common path would otherwise grow by the cascade.
 [[gnu::noinline]] float MultiModelFilter::runPhase (float x)
 {
-    // The six tangents are the costliest part of a cutoff change; they are worked out
-    // only when this model actually runs.
+    // The six coefficients are the costliest part of a cutoff change; they are worked
+    // out only when this model actually runs.
     if (allpassStale)
-    {
-        allpass.updateCoefficients();
-        allpassStale = false;
-    }
+        return updateThenProcess (allpass, allpassStale, x);
     return allpass.process (x);
 }
 

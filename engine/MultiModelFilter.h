@@ -30,6 +30,11 @@ private:
     // 2^octaveShift, kept for the shift it was computed from (NaN: not yet computed).
     float factorShift = std::numeric_limits<float>::quiet_NaN();
     double shiftFactor = 1.0;
+    // pi / (2 sampleRate) and the stages' 20 Hz clamp as a half angle (in four lanes), for
+    // the rate they were computed from (NaN: not yet).
+    double rateInUse = std::numeric_limits<double>::quiet_NaN();
+    float halfRadiansPerHz = 0.0f;
+    alignas (16) float lowestHalfAngle[4] = {};
 };
 
 // The voice filter: four models with independent states ("ladder", "diode", "state"

@@ -86,3 +86,33 @@ void cutoffSides (benchmark::State& state)
 } // namespace
 
 BENCHMARK (cutoffSides)->Name ("MultiModelFilterCutoffSides")->ArgNames ({ "paired" })->Arg (0)->Arg (1);
+
+namespace
+{
+// The phase model's six coefficients alone, for a cutoff that moves every host sample
+// (as under a filter envelope), on a left and a right cascade shifted half an octave
+// apart as "phaseStereo" 0.5 places them.
+void allpassCoefficients (benchmark::State& state)
+{
+    AllpassCascade left, right;
+    left.sampleRate = right.sampleRate = voiceRate;
+    left.octaveShift = -0.5f;
+    right.octaveShift = 0.5f;
+
+    float sweep = 0.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < hostBlock; ++i)
+        {
+            sweep = sweep < 1.0f ? sweep + 1.0e-4f : 0.0f;
+            left.cutoff = right.cutoff = 200.0f + 6000.0f * sweep * sweep;
+            left.updateCoefficients();
+            right.updateCoefficients();
+        }
+        benchmark::DoNotOptimize (left.coefficients[0] + right.coefficients[5]);
+    }
+    state.SetItemsProcessed (state.iterations() * hostBlock);
+}
+} // namespace
+
+BENCHMARK (allpassCoefficients)->Name ("AllpassCascade/updateCoefficientsSides");

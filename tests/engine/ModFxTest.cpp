@@ -3,6 +3,7 @@
 #include "engine/ModFx.h"
 #include "support/Analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -276,4 +277,62 @@ TEST (ModFx, BlocksGiveTheSamplesOfOneCallPerSampleInEveryMode)
                 ASSERT_EQ (a[i], b[i]) << sr << " Hz, mode " << mode << ", rate " << rate << ", sample " << i;
         }
     }
+}
+
+// A chorus tail decaying through 1e-30, where the smoothing state is flushed to zero:
+// blocks must flush at the same sample as one call per sample does. Denormals are left
+// on here so that the tail passes through the tiny range rather than to zero.
+TEST (ModFx, ChorusBlocksFlushADecayingTailAsSamplesDo)
+{
+    std::vector<float> input (9600, 0.0f);
+    for (size_t i = 0; i < 1200; ++i)
+        input[i] = (i % 7 < 3 ? 1.0f : -1.0f) * 2.0e-29f;
+
+    auto bySample = makeUnit (48000.0, ModFx::chorus, 0.5f, 1.0f);
+    auto byBlock = makeUnit (48000.0, ModFx::chorus, 0.5f, 1.0f);
+    std::vector<float> a (input.size()), b = input;
+    for (size_t i = 0; i < input.size(); ++i)
+        a[i] = bySample.processSample (input[i]);
+    for (size_t start = 0; start < input.size(); start += 480)
+        byBlock.processBlock (b.data() + start, 480);
+
+    bool reachedZero = false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        ASSERT_EQ (a[i], b[i]) << "sample " << i;
+        reachedZero = reachedZero || (i > 2000 && a[i] == 0.0f);
+    }
+    EXPECT_TRUE (reachedZero);
+}
+
+// The LFO sine's stated bound, over the angles a unit gives it: its phase in 0 .. 2 pi
+// plus an offset of up to 2 pi either way; and the run equal to the scalar bit for bit.
+TEST (ModFx, SweepSineStaysWithinItsStatedErrorOfSine)
+{
+    double worst = 0.0;
+    std::vector<float> angles;
+    for (double x = -2.0 * pi; x < 4.0 * pi; x += 0.0000093)
+    {
+        const float a = (float) x;
+        angles.push_back (a);
+        worst = std::max (worst, std::abs ((double) ModFx::sweepSine (a) - std::sin ((double) a)));
+    }
+    // Where the reduction and the reflections switch over.
+    for (double edge : { -2.0 * pi, -1.5 * pi, -pi, -0.5 * pi, 0.0, 0.5 * pi, pi, 1.5 * pi, 2.0 * pi, 2.5 * pi, 3.0 * pi, 3.5 * pi })
+    {
+        float a = (float) edge;
+        for (int i = 0; i < 64; ++i)
+            a = std::nextafter (a, -100.0f);
+        for (int i = 0; i < 128; ++i, a = std::nextafter (a, 100.0f))
+        {
+            angles.push_back (a);
+            worst = std::max (worst, std::abs ((double) ModFx::sweepSine (a) - std::sin ((double) a)));
+        }
+    }
+    EXPECT_LT (worst, 2.0e-7);
+
+    std::vector<float> out (angles.size());
+    ModFx::sweepSineRun (angles.data(), out.data(), (int) angles.size());
+    for (size_t i = 0; i < angles.size(); ++i)
+        ASSERT_EQ (out[i], ModFx::sweepSine (angles[i])) << angles[i];
 }

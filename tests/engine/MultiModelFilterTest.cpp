@@ -316,6 +316,44 @@ TEST (MultiModelFilter, PhaseCoefficientsWorkedOutLateMatchEager)
         ASSERT_EQ (late.process (x), eager.process (x));
 }
 
+// The six stage coefficients against the cascade's definition in double: stages spread
+// geometrically from half to twice the shifted cutoff, each clamped to 20 Hz .. 0.45 of
+// the rate. The float path may put each stage's frequency 2e-6 relative off, beyond half
+// a float step of the coefficient (da/dw = -(1 + a^2) turns one into the other).
+TEST (MultiModelFilter, PhaseCoefficientsFollowTheStageSpreadInDouble)
+{
+    const double pi = 3.14159265358979323846;
+    double worstExcess = 0.0;
+    for (double sr : { 44100.0, 88200.0, 96000.0, 192000.0 })
+    {
+        for (float shift : { -1.0f, -0.37f, 0.0f, 0.5f, 1.0f })
+        {
+            AllpassCascade cascade;
+            cascade.sampleRate = sr;
+            cascade.octaveShift = shift;
+            for (double fc = 20.0; fc <= 0.45 * sr; fc *= 1.003)
+            {
+                cascade.cutoff = (float) fc;
+                cascade.updateCoefficients();
+                const double m = std::pow (2.0, (double) shift);
+                const double low = 0.5 * cascade.cutoff * m;
+                const double ratio = std::pow (2.0 * cascade.cutoff * m / std::max (1.0, low), 1.0 / 5.0);
+                for (int i = 0; i < AllpassCascade::numStages; ++i)
+                {
+                    const double w = pi * std::clamp (std::pow (ratio, i) * low, 20.0, 0.45 * sr) / sr;
+                    const double t = std::tan (w);
+                    const double exact = (1.0 - t) / (1.0 + t);
+                    const float r = std::abs ((float) exact);
+                    const double halfStep = 0.5 * ((double) std::nextafter (r, 2.0f) - (double) r);
+                    const double excess = (std::abs (cascade.coefficients[i] - exact) - halfStep) / (w * (1.0 + exact * exact));
+                    worstExcess = std::max (worstExcess, excess);
+                }
+            }
+        }
+    }
+    EXPECT_LT (worstExcess, 2.0e-6);
+}
+
 TEST (MultiModelFilter, DisplayResponseKeepsEachModelsCharacter)
 {
     for (int model = 0; model < 3; ++model)
