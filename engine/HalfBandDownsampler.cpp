@@ -10,13 +10,18 @@ namespace
 {
 #if defined(__SSE2__)
 // The framework's design at our settings has three allpass stages on each path. The
-// two paths of a side (and of both sides) then run in the lanes of one vector: the
-// same operations in the same order on each lane, so the same results bit for bit.
+// two paths of a side (and of both sides) then run in the lanes of one vector, the same
+// operations on each lane, so both sides and both calls give the same samples. A stage's
+// next state x - a y is taken as (1 - a^2) x - a s: the same allpass, with one value
+// fewer to copy in two-operand SSE code, which differs from the framework's arithmetic
+// by rounding only (within 3e-7 of its output on a full-scale signal).
 constexpr int lanedStagesPerPath = 3;
 
 struct LanedStages
 {
     __m128 alpha[lanedStagesPerPath];
+    __m128 minusAlpha[lanedStagesPerPath];
+    __m128 oneMinusAlphaSquared[lanedStagesPerPath];
     __m128 state[lanedStagesPerPath];
 
     // Lanes 0 and 1 of a side hold its direct and delayed path; a second side, if
@@ -27,6 +32,10 @@ struct LanedStages
         {
             const int d = k + lanedStagesPerPath;
             alpha[k] = _mm_setr_ps (coeffs[k], coeffs[d], coeffs[k], coeffs[d]);
+            minusAlpha[k] = _mm_sub_ps (_mm_setzero_ps(), alpha[k]);
+            const float directTerm = (float) (1.0 - (double) coeffs[k] * coeffs[k]);
+            const float delayedTerm = (float) (1.0 - (double) coeffs[d] * coeffs[d]);
+            oneMinusAlphaSquared[k] = _mm_setr_ps (directTerm, delayedTerm, directTerm, delayedTerm);
             state[k] = _mm_setr_ps (stateA[k], stateA[d], stateB[k], stateB[d]);
         }
     }
@@ -36,7 +45,7 @@ struct LanedStages
         for (int k = 0; k < lanedStagesPerPath; ++k)
         {
             const __m128 y = _mm_add_ps (_mm_mul_ps (alpha[k], x), state[k]);
-            state[k] = _mm_sub_ps (x, _mm_mul_ps (alpha[k], y));
+            state[k] = _mm_add_ps (_mm_mul_ps (oneMinusAlphaSquared[k], x), _mm_mul_ps (minusAlpha[k], state[k]));
             x = y;
         }
 

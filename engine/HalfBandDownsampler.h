@@ -4,8 +4,8 @@
 #include <vector>
 
 // The voice's way back from twice the host rate: the framework's polyphase half-band
-// IIR decimator (the same allpass design, arithmetic and order as its 2x oversampler,
-// so the output is the same bit for bit), with each side's filter state in plain
+// IIR decimator (the same allpass design and order as its 2x oversampler, the same
+// output to rounding), with each side's filter state in plain
 // arrays. A side whose input equals the other's can then be filtered once and its
 // state copied, which the framework's own object cannot do.
 class HalfBandDownsampler

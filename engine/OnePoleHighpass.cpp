@@ -26,9 +26,140 @@ void OnePoleHighpass::updateCoefficient()
     coefficient = sampleRate > 0.0
                       ? (float) std::exp (-2.0 * 3.14159265358979323846 * std::max (cutoff, 0.0f) / sampleRate)
                       : 0.0f;
+    const double k = coefficient;
+    coefficientSquared = (float) (k * k);
+    coefficientPowers[0] = coefficient;
+    coefficientPowers[1] = (float) (k * k);
+    coefficientPowers[2] = (float) (k * k * k);
+    coefficientPowers[3] = (float) (k * k * k * k);
+    endGroup();
 }
 
 void MonoLowSplit::prepare (double hostSampleRate)
 {
     sideFilter.prepare (hostSampleRate, 120.0f);
+}
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+
+namespace
+{
+// Four steps of y = c (y + x - x') at once: with d the input's differences, y[k] =
+// c d[k] + c y[k - 1] is a running sum whose terms are found in two shifted adds, and
+// the state from before the four adds c^(k + 1) y[-1].
+struct FourSteps
+{
+    __m128 c, cSquared, powers;
+
+    explicit FourSteps (const OnePoleHighpass& f) noexcept
+        : c (_mm_set1_ps (f.coefficient)),
+          cSquared (_mm_set1_ps (f.coefficientSquared)),
+          powers (_mm_loadu_ps (f.coefficientPowers))
+    {
+    }
+
+    // x the four inputs; lane 3 of xBefore the previous input; yBefore the output before
+    // the group in every lane. The same operations as OnePoleHighpass::processGrouped.
+    __m128 run (__m128 x, __m128 xBefore, __m128 yBefore) const noexcept
+    {
+        // (x'3, x0, x1, x2): the input one sample back
+        const __m128 t = _mm_shuffle_ps (xBefore, x, _MM_SHUFFLE (0, 0, 3, 3));
+        const __m128 back = _mm_shuffle_ps (t, x, _MM_SHUFFLE (2, 1, 2, 0));
+
+        const __m128 e = _mm_mul_ps (c, _mm_sub_ps (x, back));
+        const __m128 s1 = _mm_add_ps (e, _mm_mul_ps (c, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (e), 4))));
+        const __m128 s2 = _mm_add_ps (s1, _mm_mul_ps (cSquared, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (s1), 8))));
+        return _mm_add_ps (s2, _mm_mul_ps (powers, yBefore));
+    }
+};
+
+inline __m128 broadcastLast (__m128 v) noexcept
+{
+    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3));
+}
+
+} // namespace
+#endif
+
+void OnePoleHighpass::processPair (OnePoleHighpass& left, OnePoleHighpass& right, float* l, float* r, int numSamples) noexcept
+{
+    int i = 0;
+
+    // A group begun in an earlier block is finished first; the two filters take their
+    // samples together, so they are always in the same lane.
+    for (; i < numSamples && left.groupLane != 0; ++i)
+    {
+        l[i] = left.processGrouped (l[i]);
+        r[i] = right.processGrouped (r[i]);
+    }
+
+#if defined(__SSE2__)
+    if (i + 4 <= numSamples && right.groupLane == 0)
+    {
+        const FourSteps stepsL (left), stepsR (right);
+        __m128 xBeforeL = _mm_set1_ps (left.previousInput), yBeforeL = _mm_set1_ps (left.groupStartOutput);
+        __m128 xBeforeR = _mm_set1_ps (right.previousInput), yBeforeR = _mm_set1_ps (right.groupStartOutput);
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const __m128 a = _mm_loadu_ps (l + i), b = _mm_loadu_ps (r + i);
+            const __m128 yL = stepsL.run (a, xBeforeL, yBeforeL);
+            const __m128 yR = stepsR.run (b, xBeforeR, yBeforeR);
+            _mm_storeu_ps (l + i, yL);
+            _mm_storeu_ps (r + i, yR);
+            xBeforeL = a;
+            xBeforeR = b;
+            yBeforeL = broadcastLast (yL);
+            yBeforeR = broadcastLast (yR);
+        }
+
+        left.previousInput = _mm_cvtss_f32 (broadcastLast (xBeforeL));
+        right.previousInput = _mm_cvtss_f32 (broadcastLast (xBeforeR));
+        left.previousOutput = left.groupStartOutput = _mm_cvtss_f32 (yBeforeL);
+        right.previousOutput = right.groupStartOutput = _mm_cvtss_f32 (yBeforeR);
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+    {
+        l[i] = left.processGrouped (l[i]);
+        r[i] = right.processGrouped (r[i]);
+    }
+}
+
+void MonoLowSplit::processBlock (float* left, float* right, const float* enabled, int numSamples) noexcept
+{
+    int i = 0;
+
+    for (; i < numSamples && sideFilter.groupLane != 0; ++i)
+        process (left[i], right[i], enabled[i]);
+
+#if defined(__SSE2__)
+    if (i + 4 <= numSamples)
+    {
+        const FourSteps steps (sideFilter);
+        const __m128 half = _mm_set1_ps (0.5f);
+        __m128 xBefore = _mm_set1_ps (sideFilter.previousInput), yBefore = _mm_set1_ps (sideFilter.groupStartOutput);
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const __m128 l = _mm_loadu_ps (left + i), r = _mm_loadu_ps (right + i);
+            const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
+            const __m128 side = _mm_mul_ps (_mm_sub_ps (l, r), half);
+            const __m128 y = steps.run (side, xBefore, yBefore);
+            const __m128 mixed = _mm_add_ps (side, _mm_mul_ps (_mm_loadu_ps (enabled + i), _mm_sub_ps (y, side)));
+            _mm_storeu_ps (left + i, _mm_add_ps (mid, mixed));
+            _mm_storeu_ps (right + i, _mm_sub_ps (mid, mixed));
+            xBefore = side;
+            yBefore = broadcastLast (y);
+        }
+
+        sideFilter.previousInput = _mm_cvtss_f32 (broadcastLast (xBefore));
+        sideFilter.previousOutput = sideFilter.groupStartOutput = _mm_cvtss_f32 (yBefore);
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+        process (left[i], right[i], enabled[i]);
 }

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-// The voice's decimator must sound exactly like the framework's 2x oversampler it
-// stands in for (same latency report, same filter), and a side carried on from the
-// other's state must continue as if it had run itself.
+// The voice's decimator must sound like the framework's 2x oversampler it stands in for
+// (the same filter, to rounding), and a side carried on from the other's state must
+// continue as if it had run itself.
 namespace
 {
 std::vector<float> noise (int n, juce::int64 seed)
@@ -21,14 +21,17 @@ std::vector<float> noise (int n, juce::int64 seed)
 }
 } // namespace
 
-TEST (HalfBandDownsampler, MatchesTheFrameworksOversamplerBitForBit)
+// Full-scale noise, which drives every stage hard: within 3e-7 of the framework's output
+// (some -130 dB), and the pair call gives the per-side calls' samples bit for bit.
+TEST (HalfBandDownsampler, MatchesTheFrameworksOversamplerToRounding)
 {
     constexpr int block = 256;
     juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     reference.initProcessing (block);
-    HalfBandDownsampler ours;
+    HalfBandDownsampler ours, other;
 
-    juce::AudioBuffer<float> host (2, block), mine (2, block);
+    juce::AudioBuffer<float> host (2, block), mine (2, block), others (2, block);
+    double largest = 0.0;
 
     for (int b = 0; b < 20; ++b)
     {
@@ -45,21 +48,37 @@ TEST (HalfBandDownsampler, MatchesTheFrameworksOversamplerBitForBit)
         std::copy (right.begin(), right.end(), up.getChannelPointer (1));
         reference.processSamplesDown (hostBlock);
 
-        // Even blocks side by side, odd ones a side at a time: both ways are the same.
+        // Even blocks side by side, odd ones a side at a time, and the other way round in
+        // the second decimator: both ways are the same.
+        const auto bySides = [&] (HalfBandDownsampler& d, juce::AudioBuffer<float>& out)
+        {
+            d.process (0, left.data(), out.getWritePointer (0), block);
+            d.process (1, right.data(), out.getWritePointer (1), block);
+        };
+        const auto byPair = [&] (HalfBandDownsampler& d, juce::AudioBuffer<float>& out)
+        { d.processPair (left.data(), right.data(), out.getWritePointer (0), out.getWritePointer (1), block); };
+
         if (b % 2 == 0)
         {
-            ours.processPair (left.data(), right.data(), mine.getWritePointer (0), mine.getWritePointer (1), block);
+            byPair (ours, mine);
+            bySides (other, others);
         }
         else
         {
-            ours.process (0, left.data(), mine.getWritePointer (0), block);
-            ours.process (1, right.data(), mine.getWritePointer (1), block);
+            bySides (ours, mine);
+            byPair (other, others);
         }
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block; ++i)
-                ASSERT_EQ (host.getSample (ch, i), mine.getSample (ch, i)) << "block " << b << " side " << ch << " sample " << i;
+            {
+                ASSERT_EQ (mine.getSample (ch, i), others.getSample (ch, i)) << "block " << b << " side " << ch << " sample " << i;
+                largest = std::max (largest, (double) std::abs (host.getSample (ch, i) - mine.getSample (ch, i)));
+            }
     }
+
+    EXPECT_LT (largest, 3.0e-7);
+    EXPECT_GT (largest, 0.0) << "the framework's arithmetic: tighten this test back to bit for bit";
 }
 
 TEST (HalfBandDownsampler, ASideCarriedOnFromTheOthersStateContinuesLikeIt)

@@ -98,15 +98,31 @@ TEST (MonoLowSplit, BassBecomesMonoWhileHighsKeepTheirSide)
     }
 }
 
-// The pair call stands in for the per-sample calls on the output path, so it
-// must give the same samples and leave the same state, block after block.
-TEST (OnePoleHighpass, PairGivesTheSamplesOfOneCallPerSample)
+// The recursion in double precision with the filter's own coefficient: the reference the
+// block calls' rounding is measured against.
+struct ReferenceHighpass
+{
+    double c, x = 0.0, y = 0.0;
+    double process (double in)
+    {
+        y = c * (y + in - x);
+        x = in;
+        return y;
+    }
+};
+
+// The pair call stands in for the per-sample calls on the output path: block after block
+// (sizes that split the four-sample groups anywhere) its samples stay within 3e-6 of the
+// exact recursion on a unit-level signal with a DC offset (one call per sample comes
+// within 2e-6), and the state it leaves carries on.
+TEST (OnePoleHighpass, PairStaysWithinRoundingOfTheExactRecursion)
 {
     juce::Random random (3);
-    std::vector<float> left (5000), right (5000);
-    for (size_t i = 0; i < left.size(); ++i)
+    const size_t n = 48000;
+    std::vector<float> left (n), right (n);
+    for (size_t i = 0; i < n; ++i)
     {
-        left[i] = random.nextFloat() * 2.0f - 1.0f + 0.3f;
+        left[i] = random.nextFloat() * 1.4f - 1.0f + 0.3f * (float) std::sin (0.001 * (double) i);
         right[i] = random.nextFloat() * 0.2f - 0.5f;
     }
 
@@ -115,65 +131,140 @@ TEST (OnePoleHighpass, PairGivesTheSamplesOfOneCallPerSample)
         f->prepare (48000.0, 10.0f);
     for (auto* f : { &oneR, &pairR })
         f->prepare (48000.0, 120.0f);
+    ReferenceHighpass exactL { (double) oneL.coefficient }, exactR { (double) oneR.coefficient };
 
     auto byPairL = left, byPairR = right;
-    const int sizes[] = { 1, 3, 256, 17, 0, 1000 };
+    const int sizes[] = { 1, 3, 256, 17, 0, 1000, 6, 64 };
     size_t start = 0;
-    for (int k = 0; start < left.size(); ++k)
+    double pairError = 0.0, oneError = 0.0;
+    for (int k = 0; start < n; ++k)
     {
-        const auto count = std::min ((size_t) sizes[k % 6], left.size() - start);
+        const auto count = std::min ((size_t) sizes[k % 8], n - start);
+        OnePoleHighpass::processPair (pairL, pairR, byPairL.data() + start, byPairR.data() + start, (int) count);
         for (size_t i = start; i < start + count; ++i)
         {
-            left[i] = oneL.process (left[i]);
-            right[i] = oneR.process (right[i]);
+            const double wantL = exactL.process (left[i]), wantR = exactR.process (right[i]);
+            pairError = std::max ({ pairError, std::abs (byPairL[i] - wantL), std::abs (byPairR[i] - wantR) });
+            oneError = std::max ({ oneError, std::abs (oneL.process (left[i]) - wantL), std::abs (oneR.process (right[i]) - wantR) });
         }
-        OnePoleHighpass::processPair (pairL, pairR, byPairL.data() + start, byPairR.data() + start, (int) count);
         start += count;
     }
 
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        ASSERT_EQ (byPairL[i], left[i]) << "sample " << i;
-        ASSERT_EQ (byPairR[i], right[i]) << "sample " << i;
-    }
-    EXPECT_EQ (pairL.previousOutput, oneL.previousOutput);
+    EXPECT_LT (pairError, 3.0e-6) << "one call per sample: " << oneError;
+    EXPECT_LT (oneError, 2.0e-6);
+    EXPECT_NEAR (pairL.previousOutput, oneL.previousOutput, 4.0e-6);
     EXPECT_EQ (pairR.previousInput, oneR.previousInput);
-    EXPECT_LT (std::abs (left.back()), 1.5f) << "the offset is being removed";
+    EXPECT_LT (std::abs (byPairL.back()), 1.5f) << "the offset is being removed";
 }
 
-// The split's block call, for an output stage that runs it over a chunk: the samples and
-// state of one call per sample, with the on/off value moving within the block.
-TEST (MonoLowSplit, BlockGivesTheSamplesOfOneCallPerSample)
+// The split's block call, for an output stage that runs it over a chunk: within 2e-6 of
+// the exact split, with the on/off value moving within the block, and its state carries on.
+TEST (MonoLowSplit, BlockStaysWithinRoundingOfTheExactSplit)
 {
     juce::Random random (8);
-    std::vector<float> left (3000), right (3000), enabled (3000);
-    for (size_t i = 0; i < left.size(); ++i)
+    const size_t n = 30000;
+    std::vector<float> left (n), right (n), enabled (n);
+    for (size_t i = 0; i < n; ++i)
     {
         left[i] = random.nextFloat() * 2.0f - 1.0f;
         right[i] = random.nextFloat() * 2.0f - 1.0f;
-        enabled[i] = std::min (1.0f, (float) i / 1500.0f);
+        enabled[i] = std::min (1.0f, (float) i / 15000.0f);
     }
 
-    MonoLowSplit one, block;
-    one.prepare (48000.0);
+    MonoLowSplit block;
     block.prepare (48000.0);
+    ReferenceHighpass exact { (double) block.sideFilter.coefficient };
     auto blockLeft = left, blockRight = right;
 
-    const int sizes[] = { 1, 256, 7, 0, 900 };
+    const int sizes[] = { 1, 256, 7, 0, 900, 5, 64 };
     size_t start = 0;
-    for (int k = 0; start < left.size(); ++k)
+    double error = 0.0;
+    for (int k = 0; start < n; ++k)
     {
-        const auto count = std::min ((size_t) sizes[k % 5], left.size() - start);
-        for (size_t i = start; i < start + count; ++i)
-            one.process (left[i], right[i], enabled[i]);
+        const auto count = std::min ((size_t) sizes[k % 7], n - start);
         block.processBlock (blockLeft.data() + start, blockRight.data() + start, enabled.data() + start, (int) count);
+        for (size_t i = start; i < start + count; ++i)
+        {
+            const double mid = ((double) left[i] + right[i]) * 0.5;
+            double side = ((double) left[i] - right[i]) * 0.5;
+            side = side + enabled[i] * (exact.process (side) - side);
+            error = std::max ({ error, std::abs (blockLeft[i] - (mid + side)), std::abs (blockRight[i] - (mid - side)) });
+        }
         start += count;
     }
 
-    for (size_t i = 0; i < left.size(); ++i)
+    EXPECT_LT (error, 2.0e-6);
+    EXPECT_NEAR (block.sideFilter.previousOutput, exact.y, 2.0e-6);
+}
+
+// The output stage splits a stream at events and block ends wherever they fall: however
+// it is split, the grouped calls give the same samples bit for bit, the split's per-sample
+// call included.
+TEST (OnePoleHighpass, GroupedCallsGiveTheSameSamplesHoweverTheStreamIsSplit)
+{
+    juce::Random random (11);
+    const size_t n = 4000;
+    std::vector<float> left (n), right (n), enabled (n);
+    for (size_t i = 0; i < n; ++i)
     {
-        ASSERT_EQ (blockLeft[i], left[i]) << "sample " << i;
-        ASSERT_EQ (blockRight[i], right[i]) << "sample " << i;
+        left[i] = random.nextFloat() * 2.0f - 0.8f;
+        right[i] = random.nextFloat() * 2.0f - 1.1f;
+        enabled[i] = i < 1000 ? 1.0f : std::max (0.0f, 1.0f - (float) (i - 1000) / 700.0f);
     }
-    EXPECT_EQ (block.sideFilter.previousOutput, one.sideFilter.previousOutput);
+
+    const auto run = [&] (std::vector<int> sizes, bool perSampleSplit)
+    {
+        OnePoleHighpass dcL, dcR;
+        dcL.prepare (48000.0, 10.0f);
+        dcR.prepare (48000.0, 10.0f);
+        MonoLowSplit split;
+        split.prepare (48000.0);
+        auto l = left, r = right;
+        size_t start = 0;
+        for (size_t k = 0; start < n; ++k)
+        {
+            const auto count = std::min ((size_t) sizes[k % sizes.size()], n - start);
+            OnePoleHighpass::processPair (dcL, dcR, l.data() + start, r.data() + start, (int) count);
+            if (perSampleSplit && k % 2 == 1)
+                for (size_t i = start; i < start + count; ++i)
+                    split.process (l[i], r[i], enabled[i]);
+            else
+                split.processBlock (l.data() + start, r.data() + start, enabled.data() + start, (int) count);
+            start += count;
+        }
+        l.insert (l.end(), r.begin(), r.end());
+        return l;
+    };
+
+    const auto whole = run ({ (int) n }, false);
+    for (const auto& [sizes, perSample] : { std::pair { std::vector<int> { 1, 3, 256, 17, 0, 9 }, false },
+                                            std::pair { std::vector<int> { 64, 5, 2, 130 }, true },
+                                            std::pair { std::vector<int> { 7 }, true } })
+    {
+        const auto split = run (sizes, perSample);
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ (split[i], whole[i]) << "sample " << i << " of the first split of " << sizes[0];
+    }
+}
+
+// A cutoff that moves every sample, as in a mono-low frequency ramp: every sample starts a
+// fresh group, so the split still follows the exact filter with the moving coefficient.
+TEST (MonoLowSplit, MovingCutoffStaysWithinRoundingOfTheExactSplit)
+{
+    juce::Random random (5);
+    MonoLowSplit split;
+    split.prepare (48000.0);
+    ReferenceHighpass exact { 0.0 };
+    double error = 0.0;
+    for (int i = 0; i < 4800; ++i)
+    {
+        split.setCutoff (80.0f + 120.0f * (float) i / 4800.0f);
+        exact.c = split.sideFilter.coefficient;
+        float l = random.nextFloat() * 2.0f - 1.0f, r = random.nextFloat() * 2.0f - 1.0f;
+        const double side = ((double) l - r) * 0.5, mid = ((double) l + r) * 0.5;
+        const double y = exact.process (side);
+        split.process (l, r, 1.0f);
+        error = std::max ({ error, std::abs (l - (mid + y)), std::abs (r - (mid - y)) });
+    }
+    EXPECT_LT (error, 2.0e-6);
 }
