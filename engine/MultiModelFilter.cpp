@@ -212,6 +212,25 @@ void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& 
     right.g = left.g;
     right.stages = left.stages;
     right.allpass.cutoff = left.allpass.cutoff;
+
+    // While the two cascades' octave shifts match (no stereo phase shift) their six
+    // coefficients are the same: a running phase model works them out once, on the
+    // left, and the right takes them.
+    const bool phaseRuns = left.model == phase || (left.crossfadeCountdown > 0 && left.previousModel == phase);
+
+    if (phaseRuns && left.allpass.octaveShift == right.allpass.octaveShift)
+    {
+        if (left.allpassStale)
+        {
+            left.allpass.updateCoefficients();
+            left.allpassStale = false;
+        }
+
+        std::copy (std::begin (left.allpass.coefficients), std::end (left.allpass.coefficients), std::begin (right.allpass.coefficients));
+        right.allpassStale = false;
+        return;
+    }
+
     right.allpassStale = true;
 }
 

@@ -66,7 +66,8 @@ public:
     void setCutoff (float hz);
 
     // setCutoff (hz) on both filters. The right one takes the left one's coefficients
-    // when both run at the same rate, instead of working out the same tangent again.
+    // when both run at the same rate, instead of working out the same tangent again, and
+    // a running phase cascade's too while both cascades have the same octave shift.
     static void setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz);
 
     // Resonance 0 .. 1 as the voice maps it: ladder k = 3.95 r, diode k = 4.2 r, state

@@ -424,34 +424,46 @@ TEST (MultiModelFilter, CutoffPairSetsBothAsTwoCalls)
     juce::ScopedNoDenormals noDenormals;
     // Each model, both sides at the voice rate and (the fallback) at two rates, the
     // cutoff swept past both clamps and held for stretches, the right side's phase
-    // cascade shifted: the outputs match two separate setCutoff calls bit for bit.
+    // cascade shifted or not (the pair then shares the cascade's coefficients), the
+    // shift changed part way and a model blend started: the outputs match two separate
+    // setCutoff calls bit for bit.
     for (int model = 0; model < 4; ++model)
         for (double rightRate : { rate, 2.0 * rate })
-        {
-            MultiModelFilter pairL, pairR;
-            pairL.prepare (rate);
-            pairR.prepare (rightRate);
-            for (auto* f : { &pairL, &pairR })
+            for (float rightShift : { 0.4f, 0.0f })
             {
-                f->snapModel (model);
-                f->setResonance (0.8f);
-            }
-            pairR.setOctaveShift (0.4f);
-            auto soloL = pairL, soloR = pairR;
-
-            juce::Random random (99);
-            for (int i = 0; i < 20000; ++i)
-            {
-                if (i % 2 == 0 && (i / 1000) % 3 != 1)
+                MultiModelFilter pairL, pairR;
+                pairL.prepare (rate);
+                pairR.prepare (rightRate);
+                for (auto* f : { &pairL, &pairR })
                 {
-                    const float cutoff = 10.0f + 50000.0f * std::pow ((float) (i % 3000) / 3000.0f, 3.0f);
-                    MultiModelFilter::setCutoffPair (pairL, pairR, cutoff);
-                    soloL.setCutoff (cutoff);
-                    soloR.setCutoff (cutoff);
+                    f->snapModel (model);
+                    f->setResonance (0.8f);
                 }
-                const float in = 2.0f * random.nextFloat() - 1.0f;
-                ASSERT_TRUE (sameBits (pairL.process (in), soloL.process (in))) << model << " left, sample " << i;
-                ASSERT_TRUE (sameBits (pairR.process (-in), soloR.process (-in))) << model << " right at " << rightRate << ", sample " << i;
+                pairR.setOctaveShift (rightShift);
+                auto soloL = pairL, soloR = pairR;
+
+                juce::Random random (99);
+                for (int i = 0; i < 20000; ++i)
+                {
+                    if (i == 7000)
+                        for (auto* f : { &pairR, &soloR })
+                            f->setOctaveShift (0.4f - rightShift);
+
+                    if (i == 12000)
+                        for (auto* f : { &pairL, &pairR, &soloL, &soloR })
+                            f->setModel ((model + 3) % 4);
+
+                    if (i % 2 == 0 && (i / 1000) % 3 != 1)
+                    {
+                        const float cutoff = 10.0f + 50000.0f * std::pow ((float) (i % 3000) / 3000.0f, 3.0f);
+                        MultiModelFilter::setCutoffPair (pairL, pairR, cutoff);
+                        soloL.setCutoff (cutoff);
+                        soloR.setCutoff (cutoff);
+                    }
+                    const float in = 2.0f * random.nextFloat() - 1.0f;
+                    ASSERT_TRUE (sameBits (pairL.process (in), soloL.process (in))) << model << " left, sample " << i;
+                    ASSERT_TRUE (sameBits (pairR.process (-in), soloR.process (-in)))
+                        << model << " right at " << rightRate << " shifted " << rightShift << ", sample " << i;
+                }
             }
-        }
 }
