@@ -15,6 +15,21 @@ namespace
 {
 constexpr float twoPi = 6.283185307179586f;
 
+// One step of a sweep phase in radians, kept within 0 .. 2 pi: a negative or absurd rate
+// from modulation lands back in range, a non-finite phase starts again at 0.
+inline void advanceSweepPhase (float& phase, float increment) noexcept
+{
+    phase += increment;
+    if (phase >= twoPi)
+        phase -= twoPi;
+    if (! (phase >= 0.0f && phase < twoPi))
+    {
+        phase = std::isfinite (phase) ? std::fmod (phase, twoPi) : 0.0f;
+        if (phase < 0.0f)
+            phase += twoPi;
+    }
+}
+
 namespace sweep
 {
 constexpr float inverseTwoPi = 0.159154943091895335768883763372514362f;
@@ -98,15 +113,7 @@ float ModFx::processSample (float x) noexcept
         incrementRate = rate;
         lfoIncrement = twoPi * rate / (float) sampleRate;
     }
-    lfoPhase += lfoIncrement;
-    if (lfoPhase >= twoPi)
-        lfoPhase -= twoPi;
-    if (! (lfoPhase >= 0.0f && lfoPhase < twoPi)) // a negative or absurd rate from modulation
-    {
-        lfoPhase = std::isfinite (lfoPhase) ? std::fmod (lfoPhase, twoPi) : 0.0f;
-        if (lfoPhase < 0.0f)
-            lfoPhase += twoPi;
-    }
+    advanceSweepPhase (lfoPhase, lfoIncrement);
 
     float wet = 0.0f;
 
@@ -196,15 +203,7 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
             for (int i = 0; i < count; ++i)
             {
                 sweep[i] = phase + offset;
-                phase += increment;
-                if (phase >= twoPi)
-                    phase -= twoPi;
-                if (! (phase >= 0.0f && phase < twoPi)) // a negative or absurd rate from modulation
-                {
-                    phase = std::isfinite (phase) ? std::fmod (phase, twoPi) : 0.0f;
-                    if (phase < 0.0f)
-                        phase += twoPi;
-                }
+                advanceSweepPhase (phase, increment);
             }
         }
         if (std::abs (offset) <= twoPi) // the phase lies within 0 .. 2 pi

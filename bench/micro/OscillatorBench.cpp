@@ -53,14 +53,19 @@ void oscillatorPair (benchmark::State& state)
 // One oscillator as the engine drives it: every setter called each host sample with
 // the value it already holds, no sync. The DCW either holds its sustain (movingDcw 0)
 // or moves every sample through a 4 s attack, restarted every 0.5 s of audio (1).
-void runAsDriven (benchmark::State& state, int wave, bool movingDcw, float morph, bool inPairs = false)
+void prepareAsDriven (PdOscillator& osc, int wave, bool movingDcw)
 {
-    PdOscillator osc;
     osc.prepare (voiceRate);
     osc.setWave (wave);
     osc.getDcwEnvelope().setParameters (movingDcw ? juce::ADSR::Parameters { 4.0f, 0.5f, 0.6f, 0.3f }
                                                   : juce::ADSR::Parameters { 0.0f, 0.0f, 0.6f, 0.3f });
     osc.getDcwEnvelope().noteOn();
+}
+
+void runAsDriven (benchmark::State& state, int wave, bool movingDcw, float morph, bool inPairs = false)
+{
+    PdOscillator osc;
+    prepareAsDriven (osc, wave, movingDcw);
 
     int blocks = 0;
     for (auto _ : state)
@@ -121,13 +126,7 @@ void oscillatorSides (benchmark::State& state)
     const bool fourLanes = state.range (2) != 0;
     PdOscillator sides[2];
     for (auto& osc : sides)
-    {
-        osc.prepare (voiceRate);
-        osc.setWave (wave);
-        osc.getDcwEnvelope().setParameters (movingDcw ? juce::ADSR::Parameters { 4.0f, 0.5f, 0.6f, 0.3f }
-                                                      : juce::ADSR::Parameters { 0.0f, 0.0f, 0.6f, 0.3f });
-        osc.getDcwEnvelope().noteOn();
-    }
+        prepareAsDriven (osc, wave, movingDcw);
 
     int blocks = 0;
     for (auto _ : state)
