@@ -622,6 +622,10 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     subExponent = SubOscillator::pitchExponent (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f));
     reeseLocked = raw (p_reeseLock, 0.0f) > 0.5f;
     bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
+
+    for (auto& band : multiband)
+        band.enabled = bandsOn;
+
     bandModes = { toIndex (raw (p_mbdLowMode, 0.0f)), toIndex (raw (p_mbdMidMode, 0.0f)), toIndex (raw (p_mbdHighMode, 0.0f)) };
     modFxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
     modFxModeIndex = toIndex (raw (p_modFxMode, 0.0f));
@@ -822,7 +826,9 @@ void SynthEngine::controlStep (int i) noexcept
     const float lfoPhase = held.lfoPhase;
     const float lfoRateInput = juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset);
 
-    if (! (lfoRateCurrent && lfoRateInput == lastLfoRate && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase))
+    // The rate's inputs move only in a full step or with the matrix's rate offset.
+    if ((full || lfoRateOffsetMoved || ! lfoRateCurrent)
+        && ! (lfoRateCurrent && lfoRateInput == lastLfoRate && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase))
     {
         // A modulated rate moves at every step while the knob and the phase hold (the
         // shape and the sync settings are read at a chunk's first step): then only the
@@ -842,6 +848,8 @@ void SynthEngine::controlStep (int i) noexcept
         lastLfoPhase = lfoPhase;
         lfoRateCurrent = true;
     }
+
+    lfoRateOffsetMoved = false;
 
     const float lfoDepth = held.lfoDepth;
 
@@ -950,6 +958,124 @@ void SynthEngine::controlStep (int i) noexcept
 
     advanceBeatPhase (held.beatSpan);
 
+    auto& main = chains[(size_t) mainChain];
+    auto& spare = chains[(size_t) (1 - mainChain)];
+    const bool blending = drivePosition.countdown > 0;
+
+    // 8 to 10 and 12 to 19: settings that follow only the smoothers and the matrix.
+    // In a step where neither moved, each would be set to what it already is.
+    if (movedBits != 0)
+        updateModulatedSettings (movedBits, full);
+
+    // 11. Filter. The cutoff follows the envelope at most steps; the resonance and the
+    // phase model's settings are set again only when their own inputs moved.
+    const bool cutoffMoves = full || moved (bit (destCutoff) | bit (destFilterEnv))
+                             || (filterEnv != held.filterEnv && held.filterEnvWeight != 0.0f) || blending != filtersBlending;
+    const bool filterShapeMoves = full || moved (bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch)) || blending != filtersBlending;
+
+    if (cutoffMoves || filterShapeMoves)
+    {
+        const float cutoffBase = next (f_filterCutoff);
+        const float envAmount = next (s_filterEnvAmount);
+        const float filterEnvWeight = envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
+        const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
+        const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, ratioOfSemitones);
+        const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
+        const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
+        const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
+        const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
+        const float phaseStereo = clamp01 (next (s_phaseStereo));
+
+        const auto setFilters = [&] (DriveFilterChain& chain)
+        {
+            if (cutoffMoves)
+            {
+                if (sides == 2)
+                    MultiModelFilter::setCutoffPair (chain.filters[0], chain.filters[1], cutoff);
+                else
+                    chain.filters[0].setCutoff (cutoff);
+            }
+
+            if (filterShapeMoves)
+            {
+                for (size_t side = 0; side < sides; ++side)
+                {
+                    auto& filter = chain.filters[side];
+                    filter.setResonance (resonance);
+                    filter.setPhaseMix (phaseMix);
+                    filter.setPhaseNotch (phaseNotch);
+                    filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
+                }
+            }
+        };
+
+        setFilters (main);
+
+        // The spare chain costs nothing unless a drive-position blend is running.
+        if (blending)
+            setFilters (spare);
+
+        held.filterEnv = filterEnv;
+        held.filterEnvWeight = filterEnvWeight;
+        held.phaseStereo = phaseStereo;
+        filtersBlending = blending;
+    }
+
+    // 15. Amplitude
+    amplitude[(size_t) i] = held.outputGain * ampEnv * m.amplitudeMultiplier();
+
+    // 17. Noise draws
+    if (step.noiseRunning)
+    {
+        // The step's three draws from each side's generator: the post-routed sample
+        // now, then one for each 2x sample, which take theirs in this same order.
+        NoiseGenerator::nextSamples (noise[0], noise[1], noiseDraws[0].data(), noiseDraws[1].data(), 3);
+        postNoiseLeft[(size_t) i] = noiseDraws[0][0] * held.routing * held.noiseGain;
+        postNoiseRight[(size_t) i] = noiseDraws[1][0] * held.routing * held.noiseGain;
+    }
+    else
+    {
+        postNoiseLeft[(size_t) i] = postNoiseRight[(size_t) i] = 0.0f;
+    }
+
+    if (smoothingStepsLeft > 0)
+        --smoothingStepsLeft;
+
+    fullSteps = smoothingStepsLeft > 0;
+
+    // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
+    // model's stereo shift and pre-routed noise differ between them.
+    const bool sidesDiffer = held.pitchSidesDiffer || held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
+
+    // The right side's state held from an earlier stereo note is dropped for the
+    // left's; the note's output fade-in covers the change.
+    if (sidesMayRejoin)
+    {
+        sidesMayRejoin = false;
+
+        if (! sidesDiffer && sideSharing)
+            sidesShared = true;
+    }
+
+    if (sidesShared && sidesDiffer)
+    {
+        // partSides sets the right osc 2's pitch if it is to run.
+        partSides();
+        main.filters[1].setOctaveShift (held.phaseStereo);
+
+        if (blending)
+            spare.filters[1].setOctaveShift (held.phaseStereo);
+    }
+}
+
+void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) noexcept
+{
+    using namespace modulation;
+
+    const size_t sides = sidesShared ? 1 : 2;
+    const auto moved = [movedBits] (std::uint64_t destinations) { return (movedBits & destinations) != 0; };
+    const auto& m = matrix;
+
     // 8. DCW, morph, sub DCW and pulse widths, each set again only when its own inputs
     // moved. Outside full steps no smoother ramps, so reading one gives its target.
     if (full || moved (bit (destOsc1Dcw) | bit (destOsc2Dcw) | bit (destPdMorph) | bit (destSubDcw) | bit (destOsc1Pw) | bit (destOsc2Pw)))
@@ -1037,7 +1163,6 @@ void SynthEngine::controlStep (int i) noexcept
     // 10. Drive
     auto& main = chains[(size_t) mainChain];
     auto& spare = chains[(size_t) (1 - mainChain)];
-    const bool blending = drivePosition.countdown > 0;
     const int mainDriveMode = main.shapers[0].mode;
 
     if (full || moved (bit (destDrive)))
@@ -1062,64 +1187,7 @@ void SynthEngine::controlStep (int i) noexcept
                 chain->shapers[side].setGain (shaperGain);
     }
 
-    // 11. Filter. The cutoff follows the envelope at most steps; the resonance and the
-    // phase model's settings are set again only when their own inputs moved.
-    const bool cutoffMoves = full || moved (bit (destCutoff) | bit (destFilterEnv))
-                             || (filterEnv != held.filterEnv && held.filterEnvWeight != 0.0f) || blending != filtersBlending;
-    const bool filterShapeMoves = full || moved (bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch)) || blending != filtersBlending;
-
-    if (cutoffMoves || filterShapeMoves)
-    {
-        const float cutoffBase = next (f_filterCutoff);
-        const float envAmount = next (s_filterEnvAmount);
-        const float filterEnvWeight = envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
-        const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
-        const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, ratioOfSemitones);
-        const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
-        const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
-        const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
-        const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
-        const float phaseStereo = clamp01 (next (s_phaseStereo));
-
-        const auto setFilters = [&] (DriveFilterChain& chain)
-        {
-            if (cutoffMoves)
-            {
-                if (sides == 2)
-                    MultiModelFilter::setCutoffPair (chain.filters[0], chain.filters[1], cutoff);
-                else
-                    chain.filters[0].setCutoff (cutoff);
-            }
-
-            if (filterShapeMoves)
-            {
-                for (size_t side = 0; side < sides; ++side)
-                {
-                    auto& filter = chain.filters[side];
-                    filter.setResonance (resonance);
-                    filter.setPhaseMix (phaseMix);
-                    filter.setPhaseNotch (phaseNotch);
-                    filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
-                }
-            }
-        };
-
-        setFilters (main);
-
-        // The spare chain costs nothing unless a drive-position blend is running.
-        if (blending)
-            setFilters (spare);
-
-        held.filterEnv = filterEnv;
-        held.filterEnvWeight = filterEnvWeight;
-        held.phaseStereo = phaseStereo;
-        filtersBlending = blending;
-    }
-
     // 12. Three-band drive; while it is off its settings wait for it to come on.
-    for (auto& band : multiband)
-        band.enabled = bandsOn;
-
     if (full || moved (bit (destMbdLow) | bit (destMbdMid) | bit (destMbdHigh)))
     {
         if (bandsOn)
@@ -1201,14 +1269,17 @@ void SynthEngine::controlStep (int i) noexcept
         }
     }
 
-    // 15. Amplitude
+    // 15. Output level
     if (full || moved (bit (destOutput)))
         held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
 
-    amplitude[(size_t) i] = held.outputGain * ampEnv * m.amplitudeMultiplier();
-
     // 16. Carried to the next step
-    lfoRateOffset = m.offset (destLfo1Rate);
+    if (moved (bit (destLfo1Rate)))
+    {
+        lfoRateOffset = m.offset (destLfo1Rate);
+        lfoRateOffsetMoved = true;
+    }
+
     lfoDepthOffset = m.offset (destLfo1Depth);
 
     // 17. Noise; silent noise skips its generators.
@@ -1218,19 +1289,6 @@ void SynthEngine::controlStep (int i) noexcept
         held.noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
         step.noiseRunning = held.noiseGain != 0.0f;
         step.preNoiseGain = (1.0f - held.routing) * held.noiseGain;
-    }
-
-    if (step.noiseRunning)
-    {
-        // The step's three draws from each side's generator: the post-routed sample
-        // now, then one for each 2x sample, which take theirs in this same order.
-        NoiseGenerator::nextSamples (noise[0], noise[1], noiseDraws[0].data(), noiseDraws[1].data(), 3);
-        postNoiseLeft[(size_t) i] = noiseDraws[0][0] * held.routing * held.noiseGain;
-        postNoiseRight[(size_t) i] = noiseDraws[1][0] * held.routing * held.noiseGain;
-    }
-    else
-    {
-        postNoiseLeft[(size_t) i] = postNoiseRight[(size_t) i] = 0.0f;
     }
 
     // 18. Sub send
@@ -1251,35 +1309,6 @@ void SynthEngine::controlStep (int i) noexcept
             feedback[side].setAmount (feedbackAmount);
             feedback[side].setTone (tone);
         }
-    }
-
-    if (smoothingStepsLeft > 0)
-        --smoothingStepsLeft;
-
-    fullSteps = smoothingStepsLeft > 0;
-
-    // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
-    // model's stereo shift and pre-routed noise differ between them.
-    const bool sidesDiffer = held.pitchSidesDiffer || held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
-
-    // The right side's state held from an earlier stereo note is dropped for the
-    // left's; the note's output fade-in covers the change.
-    if (sidesMayRejoin)
-    {
-        sidesMayRejoin = false;
-
-        if (! sidesDiffer && sideSharing)
-            sidesShared = true;
-    }
-
-    if (sidesShared && sidesDiffer)
-    {
-        // partSides sets the right osc 2's pitch if it is to run.
-        partSides();
-        main.filters[1].setOctaveShift (held.phaseStereo);
-
-        if (blending)
-            spare.filters[1].setOctaveShift (held.phaseStereo);
     }
 }
 

@@ -214,10 +214,11 @@ private:
     void snapVoiceSettings() noexcept;
 
     void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    void controlStep (int i) noexcept;
+    [[gnu::always_inline]] inline void controlStep (int i) noexcept;
+    void updateModulatedSettings (std::uint64_t movedBits, bool full) noexcept;
     // The two 2x samples of one host step.
     template <bool sidesAlike>
-    void voiceStep (float* outLeft, float* outRight) noexcept;
+    [[gnu::always_inline]] inline void voiceStep (float* outLeft, float* outRight) noexcept;
     void partSides() noexcept;
     void linkSyncPartners() noexcept;
     void updateRightOscillators() noexcept;
@@ -331,6 +332,7 @@ private:
     // same settings, so the update is skipped.
     float lastLfoRate = 0.0f, lastLfoKnobRate = 0.0f, lastLfoPhase = 0.0f;
     bool lfoRateCurrent = false;
+    bool lfoRateOffsetMoved = false;
 
     // What the last host step computed, for the steps that do not compute it again.
     struct HeldStep
