@@ -969,12 +969,37 @@ void SynthEngine::controlStep (int i) noexcept
 
     // 11. Filter. The cutoff follows the envelope at most steps; the resonance and the
     // phase model's settings are set again only when their own inputs moved.
-    const bool cutoffMoves = full || moved (bit (destCutoff) | bit (destFilterEnv))
-                             || (filterEnv != held.filterEnv && held.filterEnvWeight != 0.0f) || blending != filtersBlending;
-    const bool filterShapeMoves = full || moved (bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch)) || blending != filtersBlending;
+    const bool filterInputsMove = full || moved (bit (destCutoff) | bit (destFilterEnv) | bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch))
+                                  || blending != filtersBlending;
+    const bool envelopeMovesCutoff = filterEnv != held.filterEnv && held.filterEnvWeight != 0.0f;
 
-    if (cutoffMoves || filterShapeMoves)
+    if (! filterInputsMove)
     {
+        // Only the envelope moved: the cutoff's other inputs are those of the last
+        // step that set it (no smoother ramps outside full steps).
+        if (envelopeMovesCutoff)
+        {
+            const float cutoffExponent = m.offset (destCutoff) + filterEnv * held.filterEnvWeight;
+            const float cutoff = juce::jlimit (20.0f, 20000.0f, held.cutoffBase * cutoffRatioCache.get (cutoffExponent, ratioOfSemitones));
+
+            for (auto* chain : { &main, &spare })
+            {
+                if (sides == 2)
+                    MultiModelFilter::setCutoffPair (chain->filters[0], chain->filters[1], cutoff);
+                else
+                    chain->filters[0].setCutoff (cutoff);
+
+                if (! blending)
+                    break;
+            }
+
+            held.filterEnv = filterEnv;
+        }
+    }
+    else
+    {
+        const bool cutoffMoves = full || moved (bit (destCutoff) | bit (destFilterEnv)) || envelopeMovesCutoff || blending != filtersBlending;
+        const bool filterShapeMoves = full || moved (bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch)) || blending != filtersBlending;
         const float cutoffBase = next (f_filterCutoff);
         const float envAmount = next (s_filterEnvAmount);
         const float filterEnvWeight = envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
@@ -1017,6 +1042,7 @@ void SynthEngine::controlStep (int i) noexcept
 
         held.filterEnv = filterEnv;
         held.filterEnvWeight = filterEnvWeight;
+        held.cutoffBase = cutoffBase;
         held.phaseStereo = phaseStereo;
         filtersBlending = blending;
     }
