@@ -799,8 +799,9 @@ void SynthEngine::controlStep (int i) noexcept
     // again only when one of their inputs moved: set again, they would be the same.
     const bool full = fullSteps;
 
-    // 1. Glide
-    glideNote += (targetNote - glideNote) * glideCoefficient;
+    // 1. Glide. At the target the step would add a zero.
+    if (glideNote != targetNote)
+        glideNote += (targetNote - glideNote) * glideCoefficient;
 
     // The smoothers read at every step. Outside full steps none of them ramps, so each
     // would give its target, which is the value it gave last.
@@ -824,32 +825,34 @@ void SynthEngine::controlStep (int i) noexcept
     // 3. LFO
     const float lfoRate = held.lfoRate;
     const float lfoPhase = held.lfoPhase;
-    const float lfoRateInput = juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset);
-
     // The rate's inputs move only in a full step or with the matrix's rate offset.
-    if ((full || lfoRateOffsetMoved || ! lfoRateCurrent)
-        && ! (lfoRateCurrent && lfoRateInput == lastLfoRate && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase))
+    if (full || lfoRateOffsetMoved || ! lfoRateCurrent)
     {
-        // A modulated rate moves at every step while the knob and the phase hold (the
-        // shape and the sync settings are read at a chunk's first step): then only the
-        // free rate and the increment follow it.
-        if (lfoRateCurrent && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase)
+        const float lfoRateInput = juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset);
+
+        if (! (lfoRateCurrent && lfoRateInput == lastLfoRate && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase))
         {
-            lfo.setFreeRate (lfoRateInput);
-            lfo.updateIncrement();
-        }
-        else
-        {
-            updateLfoRate (lfoRateInput, lfoRate, lfoPhase);
+            // A modulated rate moves at every step while the knob and the phase hold (the
+            // shape and the sync settings are read at a chunk's first step): then only the
+            // free rate and the increment follow it.
+            if (lfoRateCurrent && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase)
+            {
+                lfo.setFreeRate (lfoRateInput);
+                lfo.updateIncrement();
+            }
+            else
+            {
+                updateLfoRate (lfoRateInput, lfoRate, lfoPhase);
+            }
+
+            lastLfoRate = lfoRateInput;
+            lastLfoKnobRate = lfoRate;
+            lastLfoPhase = lfoPhase;
+            lfoRateCurrent = true;
         }
 
-        lastLfoRate = lfoRateInput;
-        lastLfoKnobRate = lfoRate;
-        lastLfoPhase = lfoPhase;
-        lfoRateCurrent = true;
+        lfoRateOffsetMoved = false;
     }
-
-    lfoRateOffsetMoved = false;
 
     const float lfoDepth = held.lfoDepth;
 
@@ -1070,27 +1073,31 @@ void SynthEngine::controlStep (int i) noexcept
     fullSteps = smoothingStepsLeft > 0;
 
     // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
-    // model's stereo shift and pre-routed noise differ between them.
-    const bool sidesDiffer = held.pitchSidesDiffer || held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
-
-    // The right side's state held from an earlier stereo note is dropped for the
-    // left's; the note's output fade-in covers the change.
-    if (sidesMayRejoin)
+    // model's stereo shift and pre-routed noise differ between them. Parted sides
+    // stay parted until a note from silence.
+    if (sidesShared || sidesMayRejoin)
     {
-        sidesMayRejoin = false;
+        const bool sidesDiffer = held.pitchSidesDiffer || held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
 
-        if (! sidesDiffer && sideSharing)
-            sidesShared = true;
-    }
+        // The right side's state held from an earlier stereo note is dropped for the
+        // left's; the note's output fade-in covers the change.
+        if (sidesMayRejoin)
+        {
+            sidesMayRejoin = false;
 
-    if (sidesShared && sidesDiffer)
-    {
-        // partSides sets the right osc 2's pitch if it is to run.
-        partSides();
-        main.filters[1].setOctaveShift (held.phaseStereo);
+            if (! sidesDiffer && sideSharing)
+                sidesShared = true;
+        }
 
-        if (blending)
-            spare.filters[1].setOctaveShift (held.phaseStereo);
+        if (sidesShared && sidesDiffer)
+        {
+            // partSides sets the right osc 2's pitch if it is to run.
+            partSides();
+            main.filters[1].setOctaveShift (held.phaseStereo);
+
+            if (blending)
+                spare.filters[1].setOctaveShift (held.phaseStereo);
+        }
     }
 }
 
