@@ -639,6 +639,7 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     auto* upLeft = upBuffer.getWritePointer (0);
     auto* upRight = upBuffer.getWritePointer (1);
     partedInChunk = false;
+    noiseInChunk = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -683,10 +684,15 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     const bool voiceFxOn = ! modFx[0].passesThrough() || ! modFx[1].passesThrough();
     const bool eqRuns = postEq[0].enabled || postEq[1].enabled;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Steps before the noise first ran in the chunk hold zeros; a chunk it never ran
+    // in holds none.
+    if (noiseInChunk)
     {
-        left[i] += postNoiseLeft[(size_t) i];
-        right[i] += postNoiseRight[(size_t) i];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] += postNoiseLeft[(size_t) i];
+            right[i] += postNoiseRight[(size_t) i];
+        }
     }
 
     if (voiceFxOn)
@@ -698,29 +704,28 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     const bool monoLowRamps = linear[(size_t) s_monoLowEnabled].isSmoothing() || linear[(size_t) s_monoLowFreq].isSmoothing();
 
     // Each stage runs over the chunk in turn: every stage is a function of its own
-    // state and its input sample, so the order within a sample carries over.
+    // state and its input sample, so the order within a sample carries over. A note
+    // from silence fades in over the chunk's first gains.
+    for (int i = 0; i < numSamples && fadeInCountdown > 0; ++i)
+    {
+        const float t = 1.0f - (float) fadeInCountdown / (float) fadeInLength;
+        amplitude[(size_t) i] *= (3.0f - 2.0f * t) * t * t;
+        --fadeInCountdown;
+    }
+
+    if (eqRuns)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = postEq[0].processSample (left[i]);
+            right[i] = postEq[1].processSample (right[i]);
+        }
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
-        float g = amplitude[(size_t) i];
-
-        if (fadeInCountdown > 0)
-        {
-            const float t = 1.0f - (float) fadeInCountdown / (float) fadeInLength;
-            g *= (3.0f - 2.0f * t) * t * t;
-            --fadeInCountdown;
-        }
-
-        float l = left[i];
-        float r = right[i];
-
-        if (eqRuns)
-        {
-            l = postEq[0].processSample (l);
-            r = postEq[1].processSample (r);
-        }
-
-        left[i] = l * g;
-        right[i] = r * g;
+        left[i] *= amplitude[(size_t) i];
+        right[i] *= amplitude[(size_t) i];
     }
 
     OnePoleHighpass::processPair (outputDcBlockers[0], outputDcBlockers[1], left, right, numSamples);
@@ -753,11 +758,18 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     }
 
     // Any infinity or NaN among the samples turns this sum into NaN.
-    float nonFiniteProbe = 0.0f;
+    // Four running sums, so that the adds need not wait on each other.
+    float probe[4] = {};
+    int probed = 0;
 
-    for (int i = 0; i < numSamples; ++i)
-        nonFiniteProbe += left[i] * 0.0f + right[i] * 0.0f;
+    for (; probed + 4 <= numSamples; probed += 4)
+        for (int j = 0; j < 4; ++j)
+            probe[j] += left[probed + j] * 0.0f + right[probed + j] * 0.0f;
 
+    for (; probed < numSamples; ++probed)
+        probe[0] += left[probed] * 0.0f + right[probed] * 0.0f;
+
+    const float nonFiniteProbe = (probe[0] + probe[1]) + (probe[2] + probe[3]);
     const bool finite = nonFiniteProbe == nonFiniteProbe;
 
     for (auto s : { s_filterAttack, s_filterDecay, s_filterRelease, s_filterSustain })
@@ -1056,13 +1068,20 @@ void SynthEngine::controlStep (int i) noexcept
     // 17. Noise draws
     if (step.noiseRunning)
     {
+        if (! noiseInChunk)
+        {
+            std::fill (postNoiseLeft.begin(), postNoiseLeft.begin() + i, 0.0f);
+            std::fill (postNoiseRight.begin(), postNoiseRight.begin() + i, 0.0f);
+            noiseInChunk = true;
+        }
+
         // The step's three draws from each side's generator: the post-routed sample
         // now, then one for each 2x sample, which take theirs in this same order.
         NoiseGenerator::nextSamples (noise[0], noise[1], noiseDraws[0].data(), noiseDraws[1].data(), 3);
         postNoiseLeft[(size_t) i] = noiseDraws[0][0] * held.routing * held.noiseGain;
         postNoiseRight[(size_t) i] = noiseDraws[1][0] * held.routing * held.noiseGain;
     }
-    else
+    else if (noiseInChunk)
     {
         postNoiseLeft[(size_t) i] = postNoiseRight[(size_t) i] = 0.0f;
     }

@@ -266,7 +266,7 @@ private:
     // the voice makes its samples at the doubled rate.
     juce::AudioBuffer<float> upBuffer;
     HalfBandDownsampler downsampler;
-    bool downsamplerSidesAlike = true, partedInChunk = false;
+    bool downsamplerSidesAlike = true, partedInChunk = false, noiseInChunk = false;
 
     std::array<LinearSmoother, numLinear> linear;
     std::array<FrequencySmoother, numFrequency> frequency;

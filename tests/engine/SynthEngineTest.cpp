@@ -135,6 +135,45 @@ TEST (SynthEngine, LongBlocksRenderAsChunksIdenticalToShortBlocks)
             ASSERT_EQ (big.getSample (ch, i), small.getSample (ch, i)) << "channel " << ch << " sample " << i;
 }
 
+TEST (SynthEngine, NoiseThatStartsAndStopsInsideAChunkRendersAsInShortBlocks)
+{
+    // Two LFO slots swing the post-routed noise's level by 120 dB each way, so it
+    // falls silent and starts again several times inside each long block.
+    const auto noisyRig = [] (EngineRig& rig)
+    {
+        rig.set ("noiseLevel", -20.0f);
+        rig.set ("noiseRouting", 1.0f);
+        rig.set ("lfo1Rate", 20.0f);
+        rig.set ("lfo1Depth", 1.0f);
+
+        for (auto slot : { "mod1", "mod2" })
+        {
+            rig.set (juce::String (slot) + "Source", 5.0f);
+            rig.set (juce::String (slot) + "Dest", 20.0f);
+            rig.set (juce::String (slot) + "Amount", 1.0f);
+        }
+    };
+
+    EngineRig a, b, quiet;
+    noisyRig (a);
+    noisyRig (b);
+    const auto events = std::vector<EngineRig::Event> { on (10, 57), off (9000) };
+    const auto big = a.run (48000.0, 32, 512, 12000, events);
+    const auto small = b.run (48000.0, 32, 37, 12000, events);
+    const auto clean = quiet.run (48000.0, 32, 512, 12000, events);
+
+    float noiseShare = 0.0f;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 12000; ++i)
+        {
+            ASSERT_EQ (big.getSample (ch, i), small.getSample (ch, i)) << "channel " << ch << " sample " << i;
+            noiseShare = std::max (noiseShare, std::abs (big.getSample (ch, i) - clean.getSample (ch, i)));
+        }
+
+    EXPECT_GT (noiseShare, 0.01f);
+}
+
 TEST (SynthEngine, SecondPrepareRestartsIdentically)
 {
     EngineRig rig;
