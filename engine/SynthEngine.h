@@ -224,7 +224,7 @@ private:
     void updateRightOscillators() noexcept;
     void advanceBeatPhase (float beatSpan) noexcept;
     bool anySmootherMoving() const noexcept;
-    float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
+    [[gnu::always_inline]] inline float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
     void clearSpareChain() noexcept;
     void clearVoiceState() noexcept;
 
