@@ -147,13 +147,16 @@ void MultiModelFilter::reset()
     crossfadeCountdown = 0;
 }
 
-void MultiModelFilter::setCutoff (float hz)
+bool MultiModelFilter::lowpassRuns() const noexcept
 {
-    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f; // NaN lands on 20 Hz
-    if (c == cutoffHz)
-        return;
+    return model != phase || (crossfadeCountdown > 0 && previousModel != phase);
+}
 
-    cutoffHz = c;
+// Inlined into setCutoff, where the low-pass models take it at every cutoff step.
+[[gnu::always_inline]] inline void MultiModelFilter::updateLowpassCoefficients() noexcept
+{
+    lowpassStale = false;
+    const float c = cutoffHz;
     // g = tan (w) as num / den in float: the [5/4] Pade approximant of tan (1.4e-8
     // relative on w <= pi/4), taken as 1 / tan (pi/2 - w) above. G = g / (1 + g) and
     // h = 1 / (1 + g) then come from num and den without g's rounding. Float rounding,
@@ -192,9 +195,24 @@ void MultiModelFilter::setCutoff (float hz)
             stages.columns[j][i] = i >= j ? weights[i - j] : 0.0f;
     }
 #endif
+}
 
+void MultiModelFilter::setCutoff (float hz)
+{
+    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f; // NaN lands on 20 Hz
+    if (c == cutoffHz)
+        return;
+
+    cutoffHz = c;
     allpass.cutoff = c;
     allpassStale = true;
+
+    // The low-pass stages' coefficients, like the cascade's, are worked out only while a
+    // low-pass model runs; a model change to one brings them up to date first.
+    if (lowpassRuns())
+        updateLowpassCoefficients();
+    else
+        lowpassStale = true;
 }
 
 void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz)
@@ -209,9 +227,22 @@ void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& 
         return;
 
     right.cutoffHz = left.cutoffHz;
-    right.g = left.g;
-    right.stages = left.stages;
     right.allpass.cutoff = left.allpass.cutoff;
+
+    if (! left.lowpassStale)
+    {
+        right.g = left.g;
+        right.stages = left.stages;
+        right.lowpassStale = false;
+    }
+    else if (right.lowpassRuns())
+    {
+        right.updateLowpassCoefficients();
+    }
+    else
+    {
+        right.lowpassStale = true;
+    }
 
     // While the two cascades' octave shifts match (no stereo phase shift) their six
     // coefficients are the same: a running phase model works them out once, on the
@@ -263,12 +294,18 @@ void MultiModelFilter::setModel (int newModel)
     previousModel = model;
     model = newModel;
     crossfadeCountdown = crossfadeLength;
+
+    if (lowpassStale && lowpassRuns())
+        updateLowpassCoefficients();
 }
 
 void MultiModelFilter::snapModel (int newModel)
 {
     model = previousModel = newModel;
     crossfadeCountdown = 0;
+
+    if (lowpassStale && lowpassRuns())
+        updateLowpassCoefficients();
 }
 
 template <typename InputFor>
@@ -369,6 +406,14 @@ namespace
 
 float MultiModelFilter::processModel (int modelToRun, float x)
 {
+    // A caller may run a model that is not selected: its coefficients must be current.
+    if (lowpassStale && modelToRun != phase)
+        updateLowpassCoefficients();
+    return runModel (modelToRun, x);
+}
+
+float MultiModelFilter::runModel (int modelToRun, float x)
+{
     // Tested in the order the factory sounds use the models, most often first.
     if (modelToRun == ladder)
         return runLadder (x);
@@ -384,8 +429,8 @@ float MultiModelFilter::processModel (int modelToRun, float x)
 // Out of line, so that its frame (it calls cos and sin) stays off the common path.
 [[gnu::noinline]] float MultiModelFilter::processBlend (float x)
 {
-    const float a = processModel (model, x);
-    const float b = processModel (previousModel, x);
+    const float a = runModel (model, x);
+    const float b = runModel (previousModel, x);
     const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * (pi * 0.5);
     --crossfadeCountdown;
     return (float) (std::cos (theta) * b + std::sin (theta) * a);
@@ -396,7 +441,7 @@ float MultiModelFilter::process (float x)
     if (crossfadeCountdown > 0)
         return processBlend (x);
     // Every model ends in a tail call: no frame, no register saves.
-    return processModel (model, x);
+    return runModel (model, x);
 }
 
 float filterDisplayResponseDb (int model, float hz, float cutoffHz, float resonance)

@@ -62,7 +62,8 @@ public:
     void reset();
 
     // Cutoff in Hz, clamped to 20 .. 0.45 x the rate. Coefficients are recomputed only
-    // when the clamped value changes, the phase cascade's only while that model runs.
+    // when the clamped value changes, and only for the models that run (the others' on
+    // a model change).
     void setCutoff (float hz);
 
     // setCutoff (hz) on both filters. The right one takes the left one's coefficients
@@ -105,7 +106,7 @@ public:
 
     double sampleRate = 44100.0;
     float cutoffHz = 0.0f; // the clamped cutoff in use; 0 before the first setCutoff
-    float g = 0.0f;        // tan(pi fc / sr), shared by the three low-pass models
+    float g = 0.0f;        // tan(pi fc / sr), shared by the three low-pass models (current while one runs)
 
     LowpassModel lowpass[3]; // ladder, diode, state
     float diodeLowpassState = 0.0f;
@@ -131,7 +132,11 @@ private:
     float ladderInputGain = 1.0f; // 0.5 k + 1, the ladder's pass-band compensation
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     bool allpassStale = true;
+    bool lowpassStale = false; // g and stages lag cutoffHz while only the phase model runs
 
+    bool lowpassRuns() const noexcept;
+    void updateLowpassCoefficients() noexcept;
+    float runModel (int modelToRun, float x);
     float processBlend (float x);
     float runLadder (float x);
     float runDiode (float x);

@@ -467,3 +467,57 @@ TEST (MultiModelFilter, CutoffPairSetsBothAsTwoCalls)
                 }
             }
 }
+
+// While only the phase model runs, a moving cutoff leaves the low-pass stages'
+// coefficients for later: a change to a low-pass model (a blend or a snap, through the
+// pair call too) must bring them up to the last cutoff. Against filters that took that
+// cutoff while a low-pass model ran, the output matches bit for bit.
+TEST (MultiModelFilter, LowpassCoefficientsWorkedOutLateMatchEager)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const float lastCutoff = 2345.6f;
+    const auto in = sineWave (4000, 300.0, rate, 0.7f);
+
+    for (int to : { (int) MultiModelFilter::ladder, (int) MultiModelFilter::diode, (int) MultiModelFilter::state })
+        for (bool blend : { true, false })
+            for (bool paired : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << "to " << to << (blend ? " blend" : " snap") << (paired ? " paired" : ""));
+                MultiModelFilter lateL, lateR, eager;
+                for (auto* f : { &lateL, &lateR, &eager })
+                {
+                    f->prepare (rate);
+                    f->setResonance (0.7f);
+                }
+                eager.snapModel (to);
+                eager.setCutoff (lastCutoff);
+                eager.snapModel (MultiModelFilter::phase);
+                lateL.snapModel (MultiModelFilter::phase);
+                lateR.snapModel (MultiModelFilter::phase);
+
+                for (int i = 0; i < 500; ++i)
+                {
+                    const float cutoff = i == 499 ? lastCutoff : 100.0f + 37.0f * (float) i;
+                    if (paired)
+                        MultiModelFilter::setCutoffPair (lateL, lateR, cutoff);
+                    else
+                        lateL.setCutoff (cutoff);
+                }
+
+                for (auto* f : { &lateL, &lateR, &eager })
+                {
+                    if (blend)
+                        f->setModel (to);
+                    else
+                        f->snapModel (to);
+                }
+
+                for (float x : in)
+                {
+                    const float expected = eager.process (x);
+                    ASSERT_TRUE (sameBits (lateL.process (x), expected));
+                    if (paired)
+                        ASSERT_TRUE (sameBits (lateR.process (x), expected));
+                }
+            }
+}
