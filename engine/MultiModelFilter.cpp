@@ -370,7 +370,12 @@ float MultiModelFilter::runDiode (float x)
     const float y4 = runStages (m, [x, k = m.k] (float S, float) {
         if (k == 0.0f)
             return lessFeedback (x, k, S);
-        return x - (S >= 0.0f ? k * fastTanh (S) : k * 0.85f * fastTanh (S / 0.85f));
+        // S / 0.85 as a product with the rounded reciprocal: the division sat on the
+        // feedback loop of every negative half wave. The argument moves by at most one
+        // float step, the feedback by under 2e-7 (tanh' x |S| <= 0.45, times 0.85 k <=
+        // 3.6); the test against the serial stages in double holds the filter to 1e-5.
+        constexpr float inverseKnee = 1.0f / 0.85f;
+        return x - (S >= 0.0f ? k * fastTanh (S) : k * 0.85f * fastTanh (S * inverseKnee));
     });
     diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
     return (y4 - 0.6f * diodeLowpassState) * 0.95f;
