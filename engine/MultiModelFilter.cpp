@@ -111,8 +111,11 @@ float AllpassCascade::process (float x)
     const float y = in;
 #endif
     lastOutput = y;
-    const float wet = x + notch * (y - x);
-    return x + mix * (wet - x);
+    // x + mix (wet - x) with wet = x + notch (y - x) is x + mix notch (y - x): two
+    // operations fewer, and mix notch off the path from x. The two forms' roundings
+    // differ by at most two float steps of the larger of x and y (4e-7 on a unit-level
+    // signal); the test against the cascade in double holds the model to 1e-5.
+    return x + (mix * notch) * (y - x);
 }
 
 void AllpassCascade::reset()

@@ -521,3 +521,47 @@ TEST (MultiModelFilter, LowpassCoefficientsWorkedOutLateMatchEager)
                 }
             }
 }
+
+// The phase model against its definition in double (the same float stage coefficients,
+// so only the signal path's rounding shows): feedback, six stages, the notch and the
+// dry mix, with the cutoff moving every sample and strong feedback. Float rounding
+// stays within 2e-6 of a unit-level input, 2e-5 at full feedback.
+TEST (MultiModelFilter, PhaseModelFollowsTheCascadeInDouble)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (float resonance : { 0.0f, 0.6f, 1.0f })
+        for (float mix : { 0.5f, 0.8f, 1.0f })
+            for (float notch : { 1.0f, 0.6f })
+            {
+                auto f = makeFilter (MultiModelFilter::phase, 700.0f, resonance);
+                f.setPhaseMix (mix);
+                f.setPhaseNotch (notch);
+                double z[AllpassCascade::numStages] = {}, last = 0.0;
+                double worst = 0.0;
+
+                for (int i = 0; i < 40000; ++i)
+                {
+                    f.setCutoff (300.0f + 4000.0f * (float) (0.5 + 0.5 * std::sin (i * 0.0003)));
+                    const float x = 0.8f * (2.0f * (float) ((i * 0.0051) - std::floor (i * 0.0051)) - 1.0f);
+                    const float y = f.process (x);
+
+                    double in = x - (double) f.allpass.feedback * last;
+                    for (int s = 0; s < AllpassCascade::numStages; ++s)
+                    {
+                        const double a = f.allpass.coefficients[s];
+                        const double out = z[s] - a * in;
+                        z[s] = out * a + in;
+                        in = out;
+                    }
+                    last = in;
+                    const double wet = x + (double) notch * (in - x);
+                    const double expected = x + (double) mix * (wet - x);
+                    worst = std::max (worst, std::abs (y - expected));
+                }
+
+                // Feedback 0.95 (resonance 1) returns the stages' own rounding about
+                // twentyfold (1e-5 measured); below it the float path stays near 1e-6.
+                EXPECT_LT (worst, resonance < 1.0f ? 2.0e-6 : 2.0e-5) << "resonance " << resonance << " mix " << mix << " notch " << notch;
+            }
+}
