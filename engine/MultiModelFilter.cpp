@@ -26,7 +26,7 @@ inline __m128 lane (__m128 a)
 #endif
 } // namespace
 
-void AllpassCascade::updateCoefficients()
+double AllpassCascade::lowestStageHz()
 {
     // 2^shift changes only with the stereo control, not with every cutoff.
     if (! (octaveShift == factorShift))
@@ -34,8 +34,35 @@ void AllpassCascade::updateCoefficients()
         factorShift = octaveShift;
         shiftFactor = std::pow (2.0, (double) octaveShift);
     }
+    return 0.5 * cutoff * shiftFactor;
+}
+
+void AllpassCascade::useRate()
+{
+    if (! (sampleRate == rateInUse))
+    {
+        rateInUse = sampleRate;
+        halfRadiansPerHz = (float) (0.5 * pi / sampleRate);
+        std::fill (std::begin (lowestHalfAngle), std::end (lowestHalfAngle), (float) (0.5 * pi * 20.0 / sampleRate));
+    }
+}
+
+namespace
+{
+// 4^(i/5), i = 0 .. 5, in float; the last lane is repeated to fill the vector.
+alignas (16) const float twoOctavePowers[8] = { 1.0f, 1.31950791f, 1.74110113f, 2.29739671f, 3.03143313f, 4.0f, 4.0f, 4.0f };
+// The same powers for two cascades' twelve stages in three vectors.
+alignas (16) const float pairedTwoOctavePowers[12] = { 1.0f,        1.31950791f, 1.74110113f, 2.29739671f,
+                                                       3.03143313f, 4.0f,        1.0f,        1.31950791f,
+                                                       1.74110113f, 2.29739671f, 3.03143313f, 4.0f };
+// The top clamp, 0.45 of the rate, is the same angle at every rate.
+alignas (16) const float highestHalfAngle[4] = { 0.706858347f, 0.706858347f, 0.706858347f, 0.706858347f };
+} // namespace
+
+void AllpassCascade::updateCoefficients()
+{
+    const double low = lowestStageHz();
     const double m = shiftFactor;
-    const double low = 0.5 * cutoff * m;
     const double top = 0.45 * sampleRate;
 
     // The top stage sits two octaves above the lowest: (2 fc m / low) is exactly 4
@@ -46,19 +73,10 @@ void AllpassCascade::updateCoefficients()
     // add 2e-7).
     if (low >= 1.0)
     {
-        if (! (sampleRate == rateInUse))
-        {
-            rateInUse = sampleRate;
-            halfRadiansPerHz = (float) (0.5 * pi / sampleRate);
-            std::fill (std::begin (lowestHalfAngle), std::end (lowestHalfAngle), (float) (0.5 * pi * 20.0 / sampleRate));
-        }
+        useRate();
         const float lowHalfAngle = (float) low * halfRadiansPerHz;
-        // 4^(i/5), i = 0 .. 5, in float; the last lane is repeated to fill the vector.
-        alignas (16) static const float twoOctavePowers[8] = { 1.0f, 1.31950791f, 1.74110113f, 2.29739671f, 3.03143313f, 4.0f, 4.0f, 4.0f };
 #if defined(__SSE2__)
         const __m128 base = _mm_set1_ps (lowHalfAngle);
-        // The top clamp, 0.45 of the rate, is the same angle at every rate.
-        alignas (16) static const float highestHalfAngle[4] = { 0.706858347f, 0.706858347f, 0.706858347f, 0.706858347f };
         const __m128 lowest = _mm_load_ps (lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
         const __m128 first = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers)), lowest), highest);
         const __m128 second = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers + 4)), lowest), highest);
@@ -81,6 +99,36 @@ void AllpassCascade::updateCoefficients()
         coefficients[i] = (float) allpassCoefficientAt (std::clamp (f, 20.0, top) * radiansPerHz);
         f *= ratio;
     }
+}
+
+void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascade& right)
+{
+#if defined(__SSE2__)
+    const double lowLeft = left.lowestStageHz(), lowRight = right.lowestStageHz();
+
+    if (lowLeft >= 1.0 && lowRight >= 1.0 && left.sampleRate == right.sampleRate)
+    {
+        // updateCoefficients' lanes, twelve of them in three vectors rather than six in
+        // two per cascade: each lane sees the same operations, so the same coefficients.
+        left.useRate();
+        right.useRate();
+        const __m128 l = _mm_set1_ps ((float) lowLeft * left.halfRadiansPerHz);
+        const __m128 r = _mm_set1_ps ((float) lowRight * right.halfRadiansPerHz);
+        const __m128 lowest = _mm_load_ps (left.lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
+        const auto clamped = [lowest, highest] (__m128 angles) { return _mm_min_ps (_mm_max_ps (angles, lowest), highest); };
+        const __m128 first = clamped (_mm_mul_ps (l, _mm_load_ps (pairedTwoOctavePowers)));
+        const __m128 second = clamped (_mm_mul_ps (_mm_shuffle_ps (l, r, _MM_SHUFFLE (0, 0, 0, 0)), _mm_load_ps (pairedTwoOctavePowers + 4)));
+        const __m128 third = clamped (_mm_mul_ps (r, _mm_load_ps (pairedTwoOctavePowers + 8)));
+        const __m128 middle = allpassCoefficientsFromHalfAngles (second);
+        _mm_storeu_ps (left.coefficients, allpassCoefficientsFromHalfAngles (first));
+        _mm_storel_pi (reinterpret_cast<__m64*> (left.coefficients + 4), middle);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (right.coefficients), middle);
+        _mm_storeu_ps (right.coefficients + 2, allpassCoefficientsFromHalfAngles (third));
+        return;
+    }
+#endif
+    left.updateCoefficients();
+    right.updateCoefficients();
 }
 
 float AllpassCascade::process (float x)
@@ -261,6 +309,17 @@ void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& 
         }
 
         std::copy (std::begin (left.allpass.coefficients), std::end (left.allpass.coefficients), std::begin (right.allpass.coefficients));
+        right.allpassStale = false;
+        return;
+    }
+
+    // Apart (a stereo phase shift), both cascades' twelve coefficients in one go.
+    const bool rightPhaseRuns = right.model == phase || (right.crossfadeCountdown > 0 && right.previousModel == phase);
+
+    if (phaseRuns && rightPhaseRuns && left.allpassStale)
+    {
+        AllpassCascade::updateCoefficientsPair (left.allpass, right.allpass);
+        left.allpassStale = false;
         right.allpassStale = false;
         return;
     }

@@ -13,6 +13,10 @@ public:
     // Recomputes the six coefficients from cutoff, octaveShift and sampleRate.
     void updateCoefficients();
 
+    // left.updateCoefficients() and right.updateCoefficients(), with the same results,
+    // in one pass over both cascades' stages.
+    static void updateCoefficientsPair (AllpassCascade& left, AllpassCascade& right);
+
     float process (float x);
     void reset();
 
@@ -27,6 +31,11 @@ public:
     float lastOutput = 0.0f;
 
 private:
+    // The lowest stage's frequency, 0.5 cutoff 2^octaveShift (the power kept per shift).
+    double lowestStageHz();
+    // The rate's angle constants below, worked out again when the rate changed.
+    void useRate();
+
     // 2^octaveShift, kept for the shift it was computed from (NaN: not yet computed).
     float factorShift = std::numeric_limits<float>::quiet_NaN();
     double shiftFactor = 1.0;

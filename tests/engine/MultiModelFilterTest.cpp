@@ -565,3 +565,34 @@ TEST (MultiModelFilter, PhaseModelFollowsTheCascadeInDouble)
                 EXPECT_LT (worst, resonance < 1.0f ? 2.0e-6 : 2.0e-5) << "resonance " << resonance << " mix " << mix << " notch " << notch;
             }
 }
+
+// Both cascades' coefficients in one pass: the same twelve values as two separate
+// updates, bit for bit, for cutoffs from below 2 Hz (the double path) past the top
+// clamp, shifts apart and alike, and two rates (the pair falls back to two updates).
+TEST (MultiModelFilter, PhaseCoefficientPairMatchesTwoUpdates)
+{
+    for (double rightRate : { 96000.0, 192000.0 })
+        for (float leftShift : { -1.0f, -0.5f, 0.0f })
+            for (float rightShift : { 0.0f, 0.37f, 1.0f })
+            {
+                AllpassCascade pairL, pairR, soloL, soloR;
+                pairL.sampleRate = soloL.sampleRate = 96000.0;
+                pairR.sampleRate = soloR.sampleRate = rightRate;
+                pairL.octaveShift = soloL.octaveShift = leftShift;
+                pairR.octaveShift = soloR.octaveShift = rightShift;
+
+                for (float fc = 0.5f; fc < 100000.0f; fc *= 1.01f)
+                {
+                    pairL.cutoff = pairR.cutoff = soloL.cutoff = soloR.cutoff = fc;
+                    AllpassCascade::updateCoefficientsPair (pairL, pairR);
+                    soloL.updateCoefficients();
+                    soloR.updateCoefficients();
+
+                    for (int i = 0; i < AllpassCascade::numStages; ++i)
+                    {
+                        ASSERT_TRUE (sameBits (pairL.coefficients[i], soloL.coefficients[i])) << fc << " Hz, left stage " << i;
+                        ASSERT_TRUE (sameBits (pairR.coefficients[i], soloR.coefficients[i])) << fc << " Hz, right stage " << i;
+                    }
+                }
+            }
+}
