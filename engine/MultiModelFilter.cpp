@@ -26,7 +26,7 @@ inline __m128 lane (__m128 a)
 #endif
 } // namespace
 
-void AllpassCascade::updateCoefficients()
+double AllpassCascade::lowestStageHz()
 {
     // 2^shift changes only with the stereo control, not with every cutoff.
     if (! (octaveShift == factorShift))
@@ -34,8 +34,35 @@ void AllpassCascade::updateCoefficients()
         factorShift = octaveShift;
         shiftFactor = std::pow (2.0, (double) octaveShift);
     }
+    return 0.5 * cutoff * shiftFactor;
+}
+
+void AllpassCascade::useRate()
+{
+    if (! (sampleRate == rateInUse))
+    {
+        rateInUse = sampleRate;
+        halfRadiansPerHz = (float) (0.5 * pi / sampleRate);
+        std::fill (std::begin (lowestHalfAngle), std::end (lowestHalfAngle), (float) (0.5 * pi * 20.0 / sampleRate));
+    }
+}
+
+namespace
+{
+// 4^(i/5), i = 0 .. 5, in float; the last lane is repeated to fill the vector.
+alignas (16) const float twoOctavePowers[8] = { 1.0f, 1.31950791f, 1.74110113f, 2.29739671f, 3.03143313f, 4.0f, 4.0f, 4.0f };
+// The same powers for two cascades' twelve stages in three vectors.
+alignas (16) const float pairedTwoOctavePowers[12] = { 1.0f,        1.31950791f, 1.74110113f, 2.29739671f,
+                                                       3.03143313f, 4.0f,        1.0f,        1.31950791f,
+                                                       1.74110113f, 2.29739671f, 3.03143313f, 4.0f };
+// The top clamp, 0.45 of the rate, is the same angle at every rate.
+alignas (16) const float highestHalfAngle[4] = { 0.706858347f, 0.706858347f, 0.706858347f, 0.706858347f };
+} // namespace
+
+void AllpassCascade::updateCoefficients()
+{
+    const double low = lowestStageHz();
     const double m = shiftFactor;
-    const double low = 0.5 * cutoff * m;
     const double top = 0.45 * sampleRate;
 
     // The top stage sits two octaves above the lowest: (2 fc m / low) is exactly 4
@@ -46,19 +73,10 @@ void AllpassCascade::updateCoefficients()
     // add 2e-7).
     if (low >= 1.0)
     {
-        if (! (sampleRate == rateInUse))
-        {
-            rateInUse = sampleRate;
-            halfRadiansPerHz = (float) (0.5 * pi / sampleRate);
-            std::fill (std::begin (lowestHalfAngle), std::end (lowestHalfAngle), (float) (0.5 * pi * 20.0 / sampleRate));
-        }
+        useRate();
         const float lowHalfAngle = (float) low * halfRadiansPerHz;
-        // 4^(i/5), i = 0 .. 5, in float; the last lane is repeated to fill the vector.
-        alignas (16) static const float twoOctavePowers[8] = { 1.0f, 1.31950791f, 1.74110113f, 2.29739671f, 3.03143313f, 4.0f, 4.0f, 4.0f };
 #if defined(__SSE2__)
         const __m128 base = _mm_set1_ps (lowHalfAngle);
-        // The top clamp, 0.45 of the rate, is the same angle at every rate.
-        alignas (16) static const float highestHalfAngle[4] = { 0.706858347f, 0.706858347f, 0.706858347f, 0.706858347f };
         const __m128 lowest = _mm_load_ps (lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
         const __m128 first = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers)), lowest), highest);
         const __m128 second = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers + 4)), lowest), highest);
@@ -81,6 +99,36 @@ void AllpassCascade::updateCoefficients()
         coefficients[i] = (float) allpassCoefficientAt (std::clamp (f, 20.0, top) * radiansPerHz);
         f *= ratio;
     }
+}
+
+void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascade& right)
+{
+#if defined(__SSE2__)
+    const double lowLeft = left.lowestStageHz(), lowRight = right.lowestStageHz();
+
+    if (lowLeft >= 1.0 && lowRight >= 1.0 && left.sampleRate == right.sampleRate)
+    {
+        // updateCoefficients' lanes, twelve of them in three vectors rather than six in
+        // two per cascade: each lane sees the same operations, so the same coefficients.
+        left.useRate();
+        right.useRate();
+        const __m128 l = _mm_set1_ps ((float) lowLeft * left.halfRadiansPerHz);
+        const __m128 r = _mm_set1_ps ((float) lowRight * right.halfRadiansPerHz);
+        const __m128 lowest = _mm_load_ps (left.lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
+        const auto clamped = [lowest, highest] (__m128 angles) { return _mm_min_ps (_mm_max_ps (angles, lowest), highest); };
+        const __m128 first = clamped (_mm_mul_ps (l, _mm_load_ps (pairedTwoOctavePowers)));
+        const __m128 second = clamped (_mm_mul_ps (_mm_shuffle_ps (l, r, _MM_SHUFFLE (0, 0, 0, 0)), _mm_load_ps (pairedTwoOctavePowers + 4)));
+        const __m128 third = clamped (_mm_mul_ps (r, _mm_load_ps (pairedTwoOctavePowers + 8)));
+        const __m128 middle = allpassCoefficientsFromHalfAngles (second);
+        _mm_storeu_ps (left.coefficients, allpassCoefficientsFromHalfAngles (first));
+        _mm_storel_pi (reinterpret_cast<__m64*> (left.coefficients + 4), middle);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (right.coefficients), middle);
+        _mm_storeu_ps (right.coefficients + 2, allpassCoefficientsFromHalfAngles (third));
+        return;
+    }
+#endif
+    left.updateCoefficients();
+    right.updateCoefficients();
 }
 
 float AllpassCascade::process (float x)
@@ -111,8 +159,11 @@ float AllpassCascade::process (float x)
     const float y = in;
 #endif
     lastOutput = y;
-    const float wet = x + notch * (y - x);
-    return x + mix * (wet - x);
+    // x + mix (wet - x) with wet = x + notch (y - x) is x + mix notch (y - x): two
+    // operations fewer, and mix notch off the path from x. The two forms' roundings
+    // differ by at most two float steps of the larger of x and y (4e-7 on a unit-level
+    // signal); the test against the cascade in double holds the model to 1e-5.
+    return x + (mix * notch) * (y - x);
 }
 
 void AllpassCascade::reset()
@@ -147,13 +198,16 @@ void MultiModelFilter::reset()
     crossfadeCountdown = 0;
 }
 
-void MultiModelFilter::setCutoff (float hz)
+bool MultiModelFilter::lowpassRuns() const noexcept
 {
-    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f; // NaN lands on 20 Hz
-    if (c == cutoffHz)
-        return;
+    return model != phase || (crossfadeCountdown > 0 && previousModel != phase);
+}
 
-    cutoffHz = c;
+// Inlined into setCutoff, where the low-pass models take it at every cutoff step.
+[[gnu::always_inline]] inline void MultiModelFilter::updateLowpassCoefficients() noexcept
+{
+    lowpassStale = false;
+    const float c = cutoffHz;
     // g = tan (w) as num / den in float: the [5/4] Pade approximant of tan (1.4e-8
     // relative on w <= pi/4), taken as 1 / tan (pi/2 - w) above. G = g / (1 + g) and
     // h = 1 / (1 + g) then come from num and den without g's rounding. Float rounding,
@@ -192,9 +246,24 @@ void MultiModelFilter::setCutoff (float hz)
             stages.columns[j][i] = i >= j ? weights[i - j] : 0.0f;
     }
 #endif
+}
 
+void MultiModelFilter::setCutoff (float hz)
+{
+    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f; // NaN lands on 20 Hz
+    if (c == cutoffHz)
+        return;
+
+    cutoffHz = c;
     allpass.cutoff = c;
     allpassStale = true;
+
+    // The low-pass stages' coefficients, like the cascade's, are worked out only while a
+    // low-pass model runs; a model change to one brings them up to date first.
+    if (lowpassRuns())
+        updateLowpassCoefficients();
+    else
+        lowpassStale = true;
 }
 
 void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz)
@@ -209,9 +278,22 @@ void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& 
         return;
 
     right.cutoffHz = left.cutoffHz;
-    right.g = left.g;
-    right.stages = left.stages;
     right.allpass.cutoff = left.allpass.cutoff;
+
+    if (! left.lowpassStale)
+    {
+        right.g = left.g;
+        right.stages = left.stages;
+        right.lowpassStale = false;
+    }
+    else if (right.lowpassRuns())
+    {
+        right.updateLowpassCoefficients();
+    }
+    else
+    {
+        right.lowpassStale = true;
+    }
 
     // While the two cascades' octave shifts match (no stereo phase shift) their six
     // coefficients are the same: a running phase model works them out once, on the
@@ -227,6 +309,17 @@ void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& 
         }
 
         std::copy (std::begin (left.allpass.coefficients), std::end (left.allpass.coefficients), std::begin (right.allpass.coefficients));
+        right.allpassStale = false;
+        return;
+    }
+
+    // Apart (a stereo phase shift), both cascades' twelve coefficients in one go.
+    const bool rightPhaseRuns = right.model == phase || (right.crossfadeCountdown > 0 && right.previousModel == phase);
+
+    if (phaseRuns && rightPhaseRuns && left.allpassStale)
+    {
+        AllpassCascade::updateCoefficientsPair (left.allpass, right.allpass);
+        left.allpassStale = false;
         right.allpassStale = false;
         return;
     }
@@ -263,12 +356,18 @@ void MultiModelFilter::setModel (int newModel)
     previousModel = model;
     model = newModel;
     crossfadeCountdown = crossfadeLength;
+
+    if (lowpassStale && lowpassRuns())
+        updateLowpassCoefficients();
 }
 
 void MultiModelFilter::snapModel (int newModel)
 {
     model = previousModel = newModel;
     crossfadeCountdown = 0;
+
+    if (lowpassStale && lowpassRuns())
+        updateLowpassCoefficients();
 }
 
 template <typename InputFor>
@@ -333,7 +432,12 @@ float MultiModelFilter::runDiode (float x)
     const float y4 = runStages (m, [x, k = m.k] (float S, float) {
         if (k == 0.0f)
             return lessFeedback (x, k, S);
-        return x - (S >= 0.0f ? k * fastTanh (S) : k * 0.85f * fastTanh (S / 0.85f));
+        // S / 0.85 as a product with the rounded reciprocal: the division sat on the
+        // feedback loop of every negative half wave. The argument moves by at most one
+        // float step, the feedback by under 2e-7 (tanh' x |S| <= 0.45, times 0.85 k <=
+        // 3.6); the test against the serial stages in double holds the filter to 1e-5.
+        constexpr float inverseKnee = 1.0f / 0.85f;
+        return x - (S >= 0.0f ? k * fastTanh (S) : k * 0.85f * fastTanh (S * inverseKnee));
     });
     diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
     return (y4 - 0.6f * diodeLowpassState) * 0.95f;
@@ -369,6 +473,14 @@ namespace
 
 float MultiModelFilter::processModel (int modelToRun, float x)
 {
+    // A caller may run a model that is not selected: its coefficients must be current.
+    if (lowpassStale && modelToRun != phase)
+        updateLowpassCoefficients();
+    return runModel (modelToRun, x);
+}
+
+float MultiModelFilter::runModel (int modelToRun, float x)
+{
     // Tested in the order the factory sounds use the models, most often first.
     if (modelToRun == ladder)
         return runLadder (x);
@@ -384,8 +496,8 @@ float MultiModelFilter::processModel (int modelToRun, float x)
 // Out of line, so that its frame (it calls cos and sin) stays off the common path.
 [[gnu::noinline]] float MultiModelFilter::processBlend (float x)
 {
-    const float a = processModel (model, x);
-    const float b = processModel (previousModel, x);
+    const float a = runModel (model, x);
+    const float b = runModel (previousModel, x);
     const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * (pi * 0.5);
     --crossfadeCountdown;
     return (float) (std::cos (theta) * b + std::sin (theta) * a);
@@ -396,7 +508,7 @@ float MultiModelFilter::process (float x)
     if (crossfadeCountdown > 0)
         return processBlend (x);
     // Every model ends in a tail call: no frame, no register saves.
-    return processModel (model, x);
+    return runModel (model, x);
 }
 
 float filterDisplayResponseDb (int model, float hz, float cutoffHz, float resonance)

@@ -13,6 +13,10 @@ public:
     // Recomputes the six coefficients from cutoff, octaveShift and sampleRate.
     void updateCoefficients();
 
+    // left.updateCoefficients() and right.updateCoefficients(), with the same results,
+    // in one pass over both cascades' stages.
+    static void updateCoefficientsPair (AllpassCascade& left, AllpassCascade& right);
+
     float process (float x);
     void reset();
 
@@ -27,6 +31,11 @@ public:
     float lastOutput = 0.0f;
 
 private:
+    // The lowest stage's frequency, 0.5 cutoff 2^octaveShift (the power kept per shift).
+    double lowestStageHz();
+    // The rate's angle constants below, worked out again when the rate changed.
+    void useRate();
+
     // 2^octaveShift, kept for the shift it was computed from (NaN: not yet computed).
     float factorShift = std::numeric_limits<float>::quiet_NaN();
     double shiftFactor = 1.0;
@@ -62,7 +71,8 @@ public:
     void reset();
 
     // Cutoff in Hz, clamped to 20 .. 0.45 x the rate. Coefficients are recomputed only
-    // when the clamped value changes, the phase cascade's only while that model runs.
+    // when the clamped value changes, and only for the models that run (the others' on
+    // a model change).
     void setCutoff (float hz);
 
     // setCutoff (hz) on both filters. The right one takes the left one's coefficients
@@ -105,7 +115,7 @@ public:
 
     double sampleRate = 44100.0;
     float cutoffHz = 0.0f; // the clamped cutoff in use; 0 before the first setCutoff
-    float g = 0.0f;        // tan(pi fc / sr), shared by the three low-pass models
+    float g = 0.0f;        // tan(pi fc / sr), shared by the three low-pass models (current while one runs)
 
     LowpassModel lowpass[3]; // ladder, diode, state
     float diodeLowpassState = 0.0f;
@@ -131,7 +141,11 @@ private:
     float ladderInputGain = 1.0f; // 0.5 k + 1, the ladder's pass-band compensation
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     bool allpassStale = true;
+    bool lowpassStale = false; // g and stages lag cutoffHz while only the phase model runs
 
+    bool lowpassRuns() const noexcept;
+    void updateLowpassCoefficients() noexcept;
+    float runModel (int modelToRun, float x);
     float processBlend (float x);
     float runLadder (float x);
     float runDiode (float x);

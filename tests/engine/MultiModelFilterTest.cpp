@@ -467,3 +467,132 @@ TEST (MultiModelFilter, CutoffPairSetsBothAsTwoCalls)
                 }
             }
 }
+
+// While only the phase model runs, a moving cutoff leaves the low-pass stages'
+// coefficients for later: a change to a low-pass model (a blend or a snap, through the
+// pair call too) must bring them up to the last cutoff. Against filters that took that
+// cutoff while a low-pass model ran, the output matches bit for bit.
+TEST (MultiModelFilter, LowpassCoefficientsWorkedOutLateMatchEager)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const float lastCutoff = 2345.6f;
+    const auto in = sineWave (4000, 300.0, rate, 0.7f);
+
+    for (int to : { (int) MultiModelFilter::ladder, (int) MultiModelFilter::diode, (int) MultiModelFilter::state })
+        for (bool blend : { true, false })
+            for (bool paired : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << "to " << to << (blend ? " blend" : " snap") << (paired ? " paired" : ""));
+                MultiModelFilter lateL, lateR, eager;
+                for (auto* f : { &lateL, &lateR, &eager })
+                {
+                    f->prepare (rate);
+                    f->setResonance (0.7f);
+                }
+                eager.snapModel (to);
+                eager.setCutoff (lastCutoff);
+                eager.snapModel (MultiModelFilter::phase);
+                lateL.snapModel (MultiModelFilter::phase);
+                lateR.snapModel (MultiModelFilter::phase);
+
+                for (int i = 0; i < 500; ++i)
+                {
+                    const float cutoff = i == 499 ? lastCutoff : 100.0f + 37.0f * (float) i;
+                    if (paired)
+                        MultiModelFilter::setCutoffPair (lateL, lateR, cutoff);
+                    else
+                        lateL.setCutoff (cutoff);
+                }
+
+                for (auto* f : { &lateL, &lateR, &eager })
+                {
+                    if (blend)
+                        f->setModel (to);
+                    else
+                        f->snapModel (to);
+                }
+
+                for (float x : in)
+                {
+                    const float expected = eager.process (x);
+                    ASSERT_TRUE (sameBits (lateL.process (x), expected));
+                    if (paired)
+                        ASSERT_TRUE (sameBits (lateR.process (x), expected));
+                }
+            }
+}
+
+// The phase model against its definition in double (the same float stage coefficients,
+// so only the signal path's rounding shows): feedback, six stages, the notch and the
+// dry mix, with the cutoff moving every sample and strong feedback. Float rounding
+// stays within 2e-6 of a unit-level input, 2e-5 at full feedback.
+TEST (MultiModelFilter, PhaseModelFollowsTheCascadeInDouble)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (float resonance : { 0.0f, 0.6f, 1.0f })
+        for (float mix : { 0.5f, 0.8f, 1.0f })
+            for (float notch : { 1.0f, 0.6f })
+            {
+                auto f = makeFilter (MultiModelFilter::phase, 700.0f, resonance);
+                f.setPhaseMix (mix);
+                f.setPhaseNotch (notch);
+                double z[AllpassCascade::numStages] = {}, last = 0.0;
+                double worst = 0.0;
+
+                for (int i = 0; i < 40000; ++i)
+                {
+                    f.setCutoff (300.0f + 4000.0f * (float) (0.5 + 0.5 * std::sin (i * 0.0003)));
+                    const float x = 0.8f * (2.0f * (float) ((i * 0.0051) - std::floor (i * 0.0051)) - 1.0f);
+                    const float y = f.process (x);
+
+                    double in = x - (double) f.allpass.feedback * last;
+                    for (int s = 0; s < AllpassCascade::numStages; ++s)
+                    {
+                        const double a = f.allpass.coefficients[s];
+                        const double out = z[s] - a * in;
+                        z[s] = out * a + in;
+                        in = out;
+                    }
+                    last = in;
+                    const double wet = x + (double) notch * (in - x);
+                    const double expected = x + (double) mix * (wet - x);
+                    worst = std::max (worst, std::abs (y - expected));
+                }
+
+                // Feedback 0.95 (resonance 1) returns the stages' own rounding about
+                // twentyfold (1e-5 measured); below it the float path stays near 1e-6.
+                EXPECT_LT (worst, resonance < 1.0f ? 2.0e-6 : 2.0e-5) << "resonance " << resonance << " mix " << mix << " notch " << notch;
+            }
+}
+
+// Both cascades' coefficients in one pass: the same twelve values as two separate
+// updates, bit for bit, for cutoffs from below 2 Hz (the double path) past the top
+// clamp, shifts apart and alike, and two rates (the pair falls back to two updates).
+TEST (MultiModelFilter, PhaseCoefficientPairMatchesTwoUpdates)
+{
+    for (double rightRate : { 96000.0, 192000.0 })
+        for (float leftShift : { -1.0f, -0.5f, 0.0f })
+            for (float rightShift : { 0.0f, 0.37f, 1.0f })
+            {
+                AllpassCascade pairL, pairR, soloL, soloR;
+                pairL.sampleRate = soloL.sampleRate = 96000.0;
+                pairR.sampleRate = soloR.sampleRate = rightRate;
+                pairL.octaveShift = soloL.octaveShift = leftShift;
+                pairR.octaveShift = soloR.octaveShift = rightShift;
+
+                for (float fc = 0.5f; fc < 100000.0f; fc *= 1.01f)
+                {
+                    pairL.cutoff = pairR.cutoff = soloL.cutoff = soloR.cutoff = fc;
+                    AllpassCascade::updateCoefficientsPair (pairL, pairR);
+                    soloL.updateCoefficients();
+                    soloR.updateCoefficients();
+
+                    for (int i = 0; i < AllpassCascade::numStages; ++i)
+                    {
+                        ASSERT_TRUE (sameBits (pairL.coefficients[i], soloL.coefficients[i])) << fc << " Hz, left stage " << i;
+                        ASSERT_TRUE (sameBits (pairR.coefficients[i], soloR.coefficients[i])) << fc << " Hz, right stage " << i;
+                    }
+                }
+            }
+}
