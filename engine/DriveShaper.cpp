@@ -58,6 +58,35 @@ void DriveShaper::chooseSampleCall() noexcept
         sampleCall = &passSample;
 }
 
+void DriveShaper::takeGain() noexcept
+{
+    // A modulated drive moves the gain at every step, the spare chain's shapers' too:
+    // then only the running mode's kept argument follows, and the call is picked again
+    // only where the new gain may pick another one (into or out of bypass, or in a
+    // blend).
+    if (gain > bypassGain)
+    {
+        if (sampleCall == &softSample)
+        {
+            softGain = gain;
+            softPreviousArg = softGain * previousInput;
+            softValueKnown = false;
+            return;
+        }
+        if (sampleCall == &foldSample)
+        {
+            foldGain = ((double) gain - 1.0) * 6.0 + 1.0;
+            foldPreviousArg = foldGain * previousInput;
+            foldValueKnown = false;
+            return;
+        }
+        if (sampleCall == &diodeSample)
+            return;
+    }
+
+    chooseSampleCall();
+}
+
 float DriveShaper::process (float x)
 {
     return sampleCall (*this, x);

@@ -42,12 +42,13 @@ public:
     void snapMode (int newMode);
 
     // Inline, and cheap when the gain holds: the engine sets it at every host step.
+    // Inline, and cheap when the gain holds: the engine sets it at every host step.
     void setGain (float linearGain)
     {
         if (linearGain == gain)
             return;
         gain = linearGain;
-        chooseSampleCall();
+        takeGain();
     }
 
     // One sample of one mode after the previous input w.
@@ -78,6 +79,7 @@ private:
     using SampleCall = float (*) (DriveShaper&, float);
 
     void chooseSampleCall() noexcept;
+    void takeGain() noexcept;
 
     static float passSample (DriveShaper&, float x);
     static float softSample (DriveShaper&, float x);
