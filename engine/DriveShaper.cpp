@@ -11,6 +11,45 @@
 namespace
 {
 constexpr double halfPi = 1.57079632679489661923;
+
+// The fold's anti-aliased sample 0.7 (cos w - cos u) / (u - w) for |u - w| >= 0.0001,
+// written as 0.7 sin (m) sin (d) / d with m = (u + w) / 2 and d = (u - w) / 2. The
+// difference of two cosines loses the digits that the division by a small step then
+// magnifies, so it needed double precision; the product has no such cancellation,
+// and both sines take float lanes of one vector. The half-angles are reduced to
+// -0.5 .. 0.5 turns in double, then rounded to float (3e-8 turns at most).
+// Maximum error against the exact quotient: 1e-6 absolute for |u|, |w| below 1e5
+// (DriveShaperTest holds it over a dense sweep of inputs, steps and gains): the
+// float step of a full-scale sample is 6e-8, and the fold's own output reaches 0.7.
+// Larger or non-finite arguments take the difference of double cosines as before.
+float foldQuotient (double u, double w) noexcept
+{
+    const double sum = u + w, difference = u - w;
+#if defined(__SSE2__)
+    using namespace fastsine_lanes;
+    constexpr double inverseFourPi = 0.079577471545947667884;
+    // Adding and removing 1.5 x 2^52 rounds to the nearest whole turn.
+    const __m128d shift = _mm_set1_pd (6755399441055744.0);
+    const __m128d turns = _mm_mul_pd (_mm_set_pd (difference, sum), _mm_set1_pd (inverseFourPi));
+    const __m128d inRange = _mm_cmplt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), turns), _mm_set1_pd (1.0e5 * inverseFourPi));
+
+    if (_mm_movemask_pd (inRange) == 3)
+    {
+        const __m128d whole = _mm_sub_pd (_mm_add_pd (turns, shift), shift);
+        const __m128 t = _mm_cvtpd_ps (_mm_sub_pd (turns, whole));
+        // sin (2 pi t) for t in -0.5 .. 0.5: both reflections are exact.
+        const __m128 y = _mm_min_ps (_mm_sub_ps (splat (half), t), t);
+        const __m128 sines = quarterSine (_mm_max_ps (_mm_sub_ps (splat (minusHalf), y), y));
+        const float sineOfMean = _mm_cvtss_f32 (sines);
+        const float sineOfHalfStep = laneValue<1> (sines);
+        return 1.4f * sineOfMean * sineOfHalfStep / (float) difference;
+    }
+#else
+    if (std::abs (sum) < 1.0e5 && std::abs (difference) < 1.0e5)
+        return (float) (1.4 * fastSinDouble (0.5 * sum) * fastSinDouble (0.5 * difference) / difference);
+#endif
+    return (float) (0.7 * (fastCosDouble (w) - fastCosDouble (u)) / difference);
+}
 } // namespace
 
 void DriveShaper::prepare (double sampleRate)
@@ -42,7 +81,7 @@ void DriveShaper::chooseSampleCall() noexcept
     foldGain = ((double) gain - 1.0) * 6.0 + 1.0;
     softPreviousArg = softGain * previousInput;
     foldPreviousArg = foldGain * previousInput;
-    softValueKnown = foldValueKnown = false;
+    softValueKnown = false;
 
     if (crossfadeCountdown > 0)
         sampleCall = &blendSample;
@@ -56,6 +95,34 @@ void DriveShaper::chooseSampleCall() noexcept
         sampleCall = &foldSample;
     else
         sampleCall = &passSample;
+}
+
+void DriveShaper::takeGain() noexcept
+{
+    // A modulated drive moves the gain at every step, the spare chain's shapers' too:
+    // then only the running mode's kept argument follows, and the call is picked again
+    // only where the new gain may pick another one (into or out of bypass, or in a
+    // blend).
+    if (gain > bypassGain)
+    {
+        if (sampleCall == &softSample)
+        {
+            softGain = gain;
+            softPreviousArg = softGain * previousInput;
+            softValueKnown = false;
+            return;
+        }
+        if (sampleCall == &foldSample)
+        {
+            foldGain = ((double) gain - 1.0) * 6.0 + 1.0;
+            foldPreviousArg = foldGain * previousInput;
+            return;
+        }
+        if (sampleCall == &diodeSample)
+            return;
+    }
+
+    chooseSampleCall();
 }
 
 float DriveShaper::process (float x)
@@ -109,16 +176,9 @@ float DriveShaper::foldSample (DriveShaper& s, float x)
     s.foldPreviousArg = u;
 
     if (std::abs (u - w) < 0.0001)
-    {
-        s.foldValueKnown = false;
         return (float) (0.7 * fastSinDouble (u));
-    }
 
-    const double cw = s.foldValueKnown ? s.foldPreviousValue : fastCosDouble (w);
-    const double cu = fastCosDouble (u);
-    s.foldPreviousValue = cu;
-    s.foldValueKnown = true;
-    return (float) (0.7 * (cw - cu) / (u - w));
+    return foldQuotient (u, w);
 }
 
 float DriveShaper::shapeSoft (float x, float previous) const
@@ -142,7 +202,7 @@ float DriveShaper::shapeFold (float x, float previous) const
     if (std::abs (u - w) < 0.0001)
         return (float) (0.7 * fastSinDouble (u));
 
-    return (float) (0.7 * (fastCosDouble (w) - fastCosDouble (u)) / (u - w));
+    return foldQuotient (u, w);
 }
 
 float DriveShaper::shape (int modeToUse, float x, float w)

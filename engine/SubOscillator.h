@@ -33,11 +33,22 @@ public:
     void nextSamplePair (float& first, float& second)
     {
 #if defined(__SSE2__)
-        if (resetCountdown == 0 && mode == 0)
+        // Both are never negative: one test for the sine outside a reset fade.
+        if ((resetCountdown | mode) == 0)
         {
             const float p1 = phase;
-            const float p2 = advance (p1, increment);
-            phase = advance (p2, increment);
+            float p2 = p1 + increment;
+            float p3 = p2 + increment;
+
+            // The phase lies in 0 .. 1; with a step that is not negative, p3 short of a
+            // whole turn means that neither step wraps, as advance would find twice.
+            if (! (p3 < 1.0f && increment >= 0.0f))
+            {
+                p2 = advance (p1, increment);
+                p3 = advance (p2, increment);
+            }
+
+            phase = p3;
             const __m128 v = fastsine_lanes::sin2PiWithinTurn (_mm_set_ps (p2, p1, p2, p1));
             first = _mm_cvtss_f32 (v);
             second = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));

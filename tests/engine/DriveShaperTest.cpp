@@ -169,6 +169,42 @@ TEST (DriveShaper, SoftShaperMatchesTheLibraryAntiderivativeOverPairsAndGains)
     EXPECT_LT (worst, 1.0e-6);
 }
 
+TEST (DriveShaper, FoldShaperMatchesTheExactAntiderivativeOverPairsAndGains)
+{
+    // The anti-aliased fold with the cosines in long double: the shaper's float sines
+    // must stay within 1e-6 of it for every pair of successive inputs, from steps just
+    // past the direct branch (0.0001) to whole folds, at gains up to 24 dB (G = 90).
+    const auto reference = [] (double w, double u, double g) {
+        const long double G = ((long double) g - 1.0L) * 6.0L + 1.0L;
+        const long double gu = G * (long double) u, gw = G * (long double) w;
+        const double uArg = (double) (((double) g - 1.0) * 6.0 + 1.0) * u;
+        const double wArg = (double) (((double) g - 1.0) * 6.0 + 1.0) * w;
+        if (std::abs (uArg - wArg) < 0.0001)
+            return 0.7 * std::sin (uArg);
+        return (double) (0.7L * (std::cos (gw) - std::cos (gu)) / (gu - gw));
+    };
+
+    double worst = 0.0;
+    for (float gain : { 1.0001f, 1.01f, 1.3f, 2.0f, 4.0f, 7.3f, 15.85f })
+    {
+        const float G = (gain - 1.0f) * 6.0f + 1.0f;
+        for (float w = -3.0f; w <= 3.0f; w += 0.00731f)
+            for (float stepTimesGain : { 0.00005f, 0.0000999f, 0.000101f, 0.00013f, 0.001f, 0.02f, 0.15f, 1.0f, 4.0f, 30.0f })
+                for (float sign : { -1.0f, 1.0f })
+                {
+                    const float u = w + sign * stepTimesGain / G;
+                    DriveShaper s;
+                    s.prepare (rate);
+                    s.snapMode (DriveShaper::fold);
+                    s.setGain (gain);
+                    s.process (w);
+                    const double y = s.process (u);
+                    worst = std::max (worst, std::abs (y - reference ((double) w, (double) u, (double) gain)));
+                }
+    }
+    EXPECT_LT (worst, 1.0e-6);
+}
+
 TEST (DriveShaper, ModeChangeBlendsOverFiveMillisecondsWithoutAStep)
 {
     const int n = (int) (0.2 * rate);
