@@ -118,6 +118,34 @@ template <int current>
 void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second)
 {
 #if defined(__SSE2__)
+    if constexpr (current == pdWavePwm)
+    {
+        // Two plain pulse samples: the DCW envelope's two steps (the pulse ignores the
+        // DCW, so only the second sample's is worked out; the first is overwritten), the
+        // phase's two advances, and one test of all four edge distances, so a pair with
+        // no edge within an increment takes no band-limited step at all.
+        float e1, e2;
+        osc.dcwEnvelope.getNextSamplePair (e1, e2);
+        osc.effectiveDcw = osc.effectiveDcwFor (e2);
+        const float held = osc.heldOutput;
+        const float dt = osc.increment;
+        const float p1 = osc.phase;
+        const float p2 = osc.advancePhaseTwice();
+        const float v1 = osc.pulseAt (p1, dt, false);
+        const float v2 = osc.pulseAt (p2, dt, false);
+        const float gain = osc.waveGain;
+        if (osc.pulseEdgeNear (p1, p2, dt))
+        {
+            osc.heldOutput = osc.pulseAt (p2, dt, true) * gain;
+            first = held;
+            second = osc.pulseAt (p1, dt, true) * gain;
+            return;
+        }
+        osc.heldOutput = v2 * gain;
+        first = held;
+        second = v1 * gain;
+        return;
+    }
     if constexpr (current != pdWavePwm)
     {
         // The scalar steps of both samples in their order: two DCW envelope steps and
