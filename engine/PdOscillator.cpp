@@ -45,6 +45,7 @@ void PdOscillator::applyWave (int newWave)
     morphedSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::morphedSampleFor<w()>; });
     pairSample = withKnownPdWave (wave, [] (auto w) -> PairSampleFunction { return &PdOscillator::pairSampleFor<w()>; });
     pairsSample = withKnownPdWave (wave, [] (auto w) -> PairsSampleFunction { return &PdOscillator::pairsSampleFor<w()>; });
+    morphedPairSample = withKnownPdWave (wave, [] (auto w) -> PairSampleFunction { return &PdOscillator::morphedPairFor<w()>; });
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
     chooseSampleFunction();

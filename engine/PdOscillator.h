@@ -69,6 +69,11 @@ public:
     {
         if (sampleFunction != plainSample)
         {
+            if (sampleFunction == morphedSample)
+            {
+                morphedPairSample (*this, first, second);
+                return;
+            }
             first = nextSample();
             second = nextSample();
             return;
@@ -177,6 +182,13 @@ private:
     float nextMorphedSample() { return morphedSample (*this); }
     template <int currentWave>
     static float morphedSampleFor (PdOscillator& osc);
+    // Two morphed samples, bit for bit what two morphedSampleFor calls give: the wave
+    // and the morph target each in the lanes of one vector. morphedPairSample points at
+    // the current wave's. Defined in PdOscillatorMorph.cpp: in this file's unit, ten
+    // more users of the inline phase and envelope steps made GCC stop inlining them
+    // into the plain pair functions.
+    template <int currentWave>
+    static void morphedPairFor (PdOscillator& osc, float& first, float& second);
     // Morph on (and the wave not the pulse, which ignores morph) or a reset crossfade
     // running takes the long path whatever sync does.
     void chooseSampleFunction()
@@ -318,6 +330,7 @@ private:
     PlainSampleFunction sampleFunction = nullptr;
     PairSampleFunction pairSample = nullptr;
     PairsSampleFunction pairsSample = nullptr;
+    PairSampleFunction morphedPairSample = nullptr;
     AdsrEnvelope dcwEnvelope;
     float pulseWidth = 0.5f;
     float morph = 0.0f;

@@ -772,3 +772,58 @@ TEST (PdOscillator, PairsOfDifferentWavesEqualTwoPairCallsBitForBit)
             EXPECT_EQ (mismatches, 0) << "waves " << waveA << " and " << waveB;
         }
 }
+
+// A morphing oscillator's pair must give what two nextSample calls give, bit for bit, for
+// every wave and its morph target: through attack, decay, sustain and release of the DCW
+// envelope, pitch steps (past the DCW limit, negative) and morph amounts changing.
+TEST (PdOscillator, MorphedPairEqualsTwoSamplesBitForBit)
+{
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+    {
+        // [0] runs pairs, [1] single samples.
+        PdOscillator osc[2];
+        for (auto& o : osc)
+        {
+            configure (o, wave, 0.9f, 190.0f, 0.35f);
+            o.getDcwEnvelope().setParameters ({ 0.01f, 0.03f, 0.4f, 0.02f });
+            o.getDcwEnvelope().noteOn();
+            o.setMorph (0.3f);
+        }
+
+        int mismatches = 0;
+        for (int step = 0; step < 8000; ++step)
+        {
+            for (auto& o : osc)
+            {
+                if (step % 101 == 0)
+                    o.setFrequency (120.0f + (float) ((step * 29) % 800));
+                if (step % 700 == 0)
+                    o.setMorph (0.1f + (float) ((step / 700) % 9) * 0.1f);
+                if (step == 2500)
+                    o.setFrequency (2500.0f); // above the DCW limit
+                if (step == 3000)
+                    o.setFrequency (-280.0f);
+                if (step == 3500 || step == 6000)
+                    o.getDcwEnvelope().noteOff();
+                if (step == 4500)
+                    o.getDcwEnvelope().noteOn();
+            }
+
+            float a[2];
+            osc[0].nextSamplePair (a[0], a[1]);
+            const float b0 = osc[1].nextSample();
+            const float b1 = osc[1].nextSample();
+            mismatches += bits (a[0]) != bits (b0) || bits (a[1]) != bits (b1);
+            mismatches += bits (osc[0].getPhase()) != bits (osc[1].getPhase()) || osc[0].hasWrapped() != osc[1].hasWrapped()
+                          || bits (osc[0].getEffectiveDcw()) != bits (osc[1].getEffectiveDcw());
+        }
+        EXPECT_EQ (mismatches, 0) << "wave " << wave;
+    }
+}
