@@ -153,8 +153,10 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         // two phase advances (which leave the wrap flag and fraction of the second).
         float e1, e2;
         osc.dcwEnvelope.getNextSamplePair (e1, e2);
-        const float d1 = osc.effectiveDcwFor (e1);
-        const float d2 = osc.effectiveDcwFor (e2);
+        // effectiveDcwFor in the lanes, as pairsSampleFor works it.
+        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), _mm_set1_ps (osc.dcwDepth));
+        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), _mm_set1_ps (osc.dcwLimit));
+        const float d2 = fastsine_lanes::laneValue<1> (d);
         // The outputs are written last: a store through them might otherwise change
         // any of the oscillator's fields, as far as the compiler knows.
         const float held = osc.heldOutput;
@@ -166,13 +168,13 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         // for d1; building it afresh gives the same fields, so only a pair that keeps
         // the DCW for both samples may skip the build.
         PdWaveShapeLanes lanes;
-        if (d1 == osc.shapeDcw && d2 == osc.shapeDcw)
+        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_set1_ps (osc.shapeDcw))) == 15)
         {
             lanes = PdWaveShapeLanes::broadcast (osc.shape);
         }
         else
         {
-            setPdWaveShapeDcwLanes<current> (lanes, _mm_set_ps (d2, d1, d2, d1), shapeRatio);
+            setPdWaveShapeDcwLanes<current> (lanes, d, shapeRatio);
             lanes.storeLane<current, 1> (osc.shape);
             osc.shapeDcw = d2;
         }

@@ -13,8 +13,10 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
         // The scalar steps of both samples in their order, as in pairSampleFor.
         float e1, e2;
         osc.dcwEnvelope.getNextSamplePair (e1, e2);
-        const float d1 = osc.effectiveDcwFor (e1);
-        const float d2 = osc.effectiveDcwFor (e2);
+        // effectiveDcwFor in the lanes, as pairsSampleFor works it.
+        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), _mm_set1_ps (osc.dcwDepth));
+        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), _mm_set1_ps (osc.dcwLimit));
+        const float d2 = fastsine_lanes::laneValue<1> (d);
         const float held = osc.heldOutput;
         const float p1 = osc.phase;
         const float p2 = osc.advancePhaseTwice();
@@ -22,9 +24,8 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
 
         // Each shape is kept only when both DCWs match the one it was built for; building
         // afresh gives the same fields (valueFor builds each per sample on a change).
-        const __m128 d = _mm_set_ps (d2, d1, d2, d1);
         PdWaveShapeLanes lanes, nextLanes;
-        if (d1 == osc.shapeDcw && d2 == osc.shapeDcw)
+        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_set1_ps (osc.shapeDcw))) == 15)
         {
             lanes = PdWaveShapeLanes::broadcast (osc.shape);
         }
@@ -34,7 +35,7 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
             lanes.storeLane<current, 1> (osc.shape);
             osc.shapeDcw = d2;
         }
-        if (d1 == osc.morphShapeDcw && d2 == osc.morphShapeDcw)
+        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_set1_ps (osc.morphShapeDcw))) == 15)
         {
             nextLanes = PdWaveShapeLanes::broadcast (osc.morphShape);
         }
