@@ -19,6 +19,7 @@ PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
 void PdOscillator::prepare (double rate)
 {
     sampleRate = rate;
+    limitDivisor = rate > 0.0 ? rate : std::numeric_limits<double>::infinity();
     inverseRate = rate > 0.0 ? (float) (1.0 / rate) : 0.0f;
     increment = frequency * inverseRate;
     phase = 0.0f;

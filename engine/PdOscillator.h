@@ -219,9 +219,11 @@ private:
         // The limit fades the phase distortion out as the pitch rises: it is gone at
         // 1/60 of the oscillator's rate, above which its harmonics would fold. Worked
         // out in double so that exactly rate / 60 gives exactly 0: the square's fourth
-        // root turns a rounding residue of 1e-7 into an audible bend.
-        return sampleRate > 0.0 ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) hz) / sampleRate)
-                                : 1.0f;
+        // root turns a rounding residue of 1e-7 into an audible bend. Without a rate
+        // the divisor is infinite, which gives 1; a finite hz over a positive rate
+        // never takes the value above 1, so only the lower clamp can bite. (The engine
+        // sets a moving pitch at every step, so this runs every step.)
+        return (float) std::max (1.0 - 60.0 * std::abs ((double) hz) / limitDivisor, 0.0);
     }
 
     float advancePhase (float out)
@@ -315,6 +317,8 @@ private:
     static constexpr float shapeRatio = 16.0f;
 
     double sampleRate = 88200.0;
+    // The rate, or infinity when it is not above 0 (limitFor's limit is then 1).
+    double limitDivisor = 88200.0;
     float inverseRate = 1.0f / 88200.0f;
     float phase = 0.0f;
     float increment = 0.0f;
