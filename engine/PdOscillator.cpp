@@ -19,6 +19,7 @@ PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
 void PdOscillator::prepare (double rate)
 {
     sampleRate = rate;
+    limitDivisor = rate > 0.0 ? rate : std::numeric_limits<double>::infinity();
     inverseRate = rate > 0.0 ? (float) (1.0 / rate) : 0.0f;
     increment = frequency * inverseRate;
     phase = 0.0f;
@@ -45,6 +46,7 @@ void PdOscillator::applyWave (int newWave)
     morphedSample = withKnownPdWave (wave, [] (auto w) -> PlainSampleFunction { return &PdOscillator::morphedSampleFor<w()>; });
     pairSample = withKnownPdWave (wave, [] (auto w) -> PairSampleFunction { return &PdOscillator::pairSampleFor<w()>; });
     pairsSample = withKnownPdWave (wave, [] (auto w) -> PairsSampleFunction { return &PdOscillator::pairsSampleFor<w()>; });
+    morphedPairSample = withKnownPdWave (wave, [] (auto w) -> PairSampleFunction { return &PdOscillator::morphedPairFor<w()>; });
     waveGain = getWaveGain (wave);
     morphTargetGain = getWaveGain ((wave + 1) % pdWaveCount);
     chooseSampleFunction();
@@ -118,14 +120,44 @@ template <int current>
 void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second)
 {
 #if defined(__SSE2__)
+    if constexpr (current == pdWavePwm)
+    {
+        // Two plain pulse samples: the DCW envelope's two steps (the pulse ignores the
+        // DCW, so only the second sample's is worked out; the first is overwritten), the
+        // phase's two advances, and one test of all four edge distances, so a pair with
+        // no edge within an increment takes no band-limited step at all.
+        float e1, e2;
+        osc.dcwEnvelope.getNextSamplePair (e1, e2);
+        osc.effectiveDcw = osc.effectiveDcwFor (e2);
+        const float held = osc.heldOutput;
+        const float dt = osc.increment;
+        const float p1 = osc.phase;
+        const float p2 = osc.advancePhaseTwice();
+        const float v1 = osc.pulseAt (p1, dt, false);
+        const float v2 = osc.pulseAt (p2, dt, false);
+        const float gain = osc.waveGain;
+        if (osc.pulseEdgeNear (p1, p2, dt))
+        {
+            osc.heldOutput = osc.pulseAt (p2, dt, true) * gain;
+            first = held;
+            second = osc.pulseAt (p1, dt, true) * gain;
+            return;
+        }
+        osc.heldOutput = v2 * gain;
+        first = held;
+        second = v1 * gain;
+        return;
+    }
     if constexpr (current != pdWavePwm)
     {
         // The scalar steps of both samples in their order: two DCW envelope steps and
         // two phase advances (which leave the wrap flag and fraction of the second).
         float e1, e2;
         osc.dcwEnvelope.getNextSamplePair (e1, e2);
-        const float d1 = osc.effectiveDcwFor (e1);
-        const float d2 = osc.effectiveDcwFor (e2);
+        // effectiveDcwFor in the lanes, as pairsSampleFor works it.
+        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), _mm_set1_ps (osc.dcwDepth));
+        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), _mm_set1_ps (osc.dcwLimit));
+        const float d2 = fastsine_lanes::laneValue<1> (d);
         // The outputs are written last: a store through them might otherwise change
         // any of the oscillator's fields, as far as the compiler knows.
         const float held = osc.heldOutput;
@@ -137,13 +169,13 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         // for d1; building it afresh gives the same fields, so only a pair that keeps
         // the DCW for both samples may skip the build.
         PdWaveShapeLanes lanes;
-        if (d1 == osc.shapeDcw && d2 == osc.shapeDcw)
+        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_set1_ps (osc.shapeDcw))) == 15)
         {
             lanes = PdWaveShapeLanes::broadcast (osc.shape);
         }
         else
         {
-            setPdWaveShapeDcwLanes<current> (lanes, _mm_set_ps (d2, d1, d2, d1), shapeRatio);
+            setPdWaveShapeDcwLanes<current> (lanes, d, shapeRatio);
             lanes.storeLane<current, 1> (osc.shape);
             osc.shapeDcw = d2;
         }

@@ -69,6 +69,11 @@ public:
     {
         if (sampleFunction != plainSample)
         {
+            if (sampleFunction == morphedSample)
+            {
+                morphedPairSample (*this, first, second);
+                return;
+            }
             first = nextSample();
             second = nextSample();
             return;
@@ -177,6 +182,13 @@ private:
     float nextMorphedSample() { return morphedSample (*this); }
     template <int currentWave>
     static float morphedSampleFor (PdOscillator& osc);
+    // Two morphed samples, bit for bit what two morphedSampleFor calls give: the wave
+    // and the morph target each in the lanes of one vector. morphedPairSample points at
+    // the current wave's. Defined in PdOscillatorMorph.cpp: in this file's unit, ten
+    // more users of the inline phase and envelope steps made GCC stop inlining them
+    // into the plain pair functions.
+    template <int currentWave>
+    static void morphedPairFor (PdOscillator& osc, float& first, float& second);
     // Morph on (and the wave not the pulse, which ignores morph) or a reset crossfade
     // running takes the long path whatever sync does.
     void chooseSampleFunction()
@@ -207,9 +219,11 @@ private:
         // The limit fades the phase distortion out as the pitch rises: it is gone at
         // 1/60 of the oscillator's rate, above which its harmonics would fold. Worked
         // out in double so that exactly rate / 60 gives exactly 0: the square's fourth
-        // root turns a rounding residue of 1e-7 into an audible bend.
-        return sampleRate > 0.0 ? (float) juce::jlimit (0.0, 1.0, 1.0 - 60.0 * std::abs ((double) hz) / sampleRate)
-                                : 1.0f;
+        // root turns a rounding residue of 1e-7 into an audible bend. Without a rate
+        // the divisor is infinite, which gives 1; a finite hz over a positive rate
+        // never takes the value above 1, so only the lower clamp can bite. (The engine
+        // sets a moving pitch at every step, so this runs every step.)
+        return (float) std::max (1.0 - 60.0 * std::abs ((double) hz) / limitDivisor, 0.0);
     }
 
     float advancePhase (float out)
@@ -275,6 +289,24 @@ private:
         return v;
     }
 
+#if defined(__SSE2__)
+    // Whether either of two phases of one step lies within |dt| of the pulse's rising or
+    // falling edge, where pulseAt adds its band-limited step; elsewhere both polyBlep
+    // terms are exactly 0 and pulseAt (p, dt, false) is the same value (never a zero,
+    // whose sign the sum of the terms could flip: the offset stays within +-0.9). The
+    // four distance tests as two compares of one vector; a zero |dt| (or NaN) has no
+    // steps.
+    bool pulseEdgeNear (float p1, float p2, float dt) const
+    {
+        const float adt = std::abs (dt);
+        const float q1 = p1 - pulseWidth < 0.0f ? p1 - pulseWidth + 1.0f : p1 - pulseWidth;
+        const float q2 = p2 - pulseWidth < 0.0f ? p2 - pulseWidth + 1.0f : p2 - pulseWidth;
+        const __m128 t = _mm_set_ps (q2, q1, p2, p1);
+        const __m128 near = _mm_or_ps (_mm_cmplt_ps (t, _mm_set1_ps (adt)), _mm_cmpgt_ps (t, _mm_set1_ps (1.0f - adt)));
+        return adt > 0.0f && _mm_movemask_ps (near) != 0;
+    }
+#endif
+
     float valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const;
     // The wave at the oscillator's own shapes, brought to the given DCW first; p is
     // the oscillator's own phase (0 .. 1).
@@ -285,6 +317,8 @@ private:
     static constexpr float shapeRatio = 16.0f;
 
     double sampleRate = 88200.0;
+    // The rate, or infinity when it is not above 0 (limitFor's limit is then 1).
+    double limitDivisor = 88200.0;
     float inverseRate = 1.0f / 88200.0f;
     float phase = 0.0f;
     float increment = 0.0f;
@@ -300,6 +334,7 @@ private:
     PlainSampleFunction sampleFunction = nullptr;
     PairSampleFunction pairSample = nullptr;
     PairsSampleFunction pairsSample = nullptr;
+    PairSampleFunction morphedPairSample = nullptr;
     AdsrEnvelope dcwEnvelope;
     float pulseWidth = 0.5f;
     float morph = 0.0f;

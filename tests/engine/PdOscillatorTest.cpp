@@ -690,3 +690,140 @@ TEST (PdOscillator, PairsOfTwoEqualTwoPairCallsBitForBit)
         EXPECT_EQ (steps, 14000);
     }
 }
+
+// Two oscillators of different waves (osc 1 and osc 2 of most sounds) must give through
+// nextSamplePairs what their own pair calls give, bit for bit, and be left in the same
+// state: every pair of waves, through moving and held DCW envelopes, pitch steps (past
+// the DCW limit, negative), a morph on one of them and a pulse-width sweep.
+TEST (PdOscillator, PairsOfDifferentWavesEqualTwoPairCallsBitForBit)
+{
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+
+    for (int waveA = 0; waveA < pdWaveCount; ++waveA)
+        for (int waveB = 0; waveB < pdWaveCount; ++waveB)
+        {
+            if (waveA == waveB)
+                continue;
+            // [0] runs nextSamplePairs, [1] the pair calls.
+            PdOscillator a[2], b[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                configure (a[k], waveA, 0.85f, 180.0f, 0.3f);
+                configure (b[k], waveB, 0.6f, 181.5f, 0.7f);
+                a[k].getDcwEnvelope().setParameters ({ 0.005f, 0.01f, 0.5f, 0.005f });
+                a[k].getDcwEnvelope().noteOn();
+                b[k].getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.7f, 0.01f });
+                b[k].getDcwEnvelope().noteOn();
+            }
+
+            int mismatches = 0;
+            for (int step = 0; step < 6000; ++step)
+            {
+                for (int k = 0; k < 2; ++k)
+                {
+                    auto& x = a[k];
+                    auto& y = b[k];
+                    if (step % 97 == 0)
+                        x.setFrequency (150.0f + (float) ((step * 37) % 900));
+                    if (step % 89 == 0)
+                        y.setFrequency (160.0f + (float) ((step * 41) % 700));
+                    if (step % 61 == 0)
+                        y.setPulseWidth (0.1f + (float) ((step / 61) % 8) * 0.1f);
+                    if (step == 1500)
+                        y.setFrequency (2400.0f); // above the DCW limit
+                    if (step == 2000)
+                        x.setFrequency (-330.0f);
+                    if (step == 2500)
+                        x.getDcwEnvelope().noteOff();
+                    if (step == 2800)
+                        y.getDcwEnvelope().noteOff();
+                    if (step == 3200)
+                        x.getDcwEnvelope().noteOn();
+                    if (step == 3400)
+                        y.getDcwEnvelope().noteOn();
+                    if (step == 4000)
+                        x.setMorph (0.4f);
+                    if (step == 4500)
+                        x.setMorph (0.0f);
+                    if (step == 5000)
+                        y.setDcwDepth (1.0f);
+                }
+
+                float out[2][4];
+                PdOscillator::nextSamplePairs (a[0], out[0][0], out[0][1], b[0], out[0][2], out[0][3]);
+                a[1].nextSamplePair (out[1][0], out[1][1]);
+                b[1].nextSamplePair (out[1][2], out[1][3]);
+
+                for (int i = 0; i < 4; ++i)
+                    mismatches += bits (out[0][i]) != bits (out[1][i]);
+                const PdOscillator* pairs[2] = { &a[0], &b[0] };
+                const PdOscillator* single[2] = { &a[1], &b[1] };
+                for (int j = 0; j < 2; ++j)
+                    mismatches += bits (pairs[j]->getPhase()) != bits (single[j]->getPhase())
+                                  || pairs[j]->hasWrapped() != single[j]->hasWrapped()
+                                  || bits (pairs[j]->getWrapFraction()) != bits (single[j]->getWrapFraction())
+                                  || bits (pairs[j]->getEffectiveDcw()) != bits (single[j]->getEffectiveDcw());
+            }
+            EXPECT_EQ (mismatches, 0) << "waves " << waveA << " and " << waveB;
+        }
+}
+
+// A morphing oscillator's pair must give what two nextSample calls give, bit for bit, for
+// every wave and its morph target: through attack, decay, sustain and release of the DCW
+// envelope, pitch steps (past the DCW limit, negative) and morph amounts changing.
+TEST (PdOscillator, MorphedPairEqualsTwoSamplesBitForBit)
+{
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+    {
+        // [0] runs pairs, [1] single samples.
+        PdOscillator osc[2];
+        for (auto& o : osc)
+        {
+            configure (o, wave, 0.9f, 190.0f, 0.35f);
+            o.getDcwEnvelope().setParameters ({ 0.01f, 0.03f, 0.4f, 0.02f });
+            o.getDcwEnvelope().noteOn();
+            o.setMorph (0.3f);
+        }
+
+        int mismatches = 0;
+        for (int step = 0; step < 8000; ++step)
+        {
+            for (auto& o : osc)
+            {
+                if (step % 101 == 0)
+                    o.setFrequency (120.0f + (float) ((step * 29) % 800));
+                if (step % 700 == 0)
+                    o.setMorph (0.1f + (float) ((step / 700) % 9) * 0.1f);
+                if (step == 2500)
+                    o.setFrequency (2500.0f); // above the DCW limit
+                if (step == 3000)
+                    o.setFrequency (-280.0f);
+                if (step == 3500 || step == 6000)
+                    o.getDcwEnvelope().noteOff();
+                if (step == 4500)
+                    o.getDcwEnvelope().noteOn();
+            }
+
+            float a[2];
+            osc[0].nextSamplePair (a[0], a[1]);
+            const float b0 = osc[1].nextSample();
+            const float b1 = osc[1].nextSample();
+            mismatches += bits (a[0]) != bits (b0) || bits (a[1]) != bits (b1);
+            mismatches += bits (osc[0].getPhase()) != bits (osc[1].getPhase()) || osc[0].hasWrapped() != osc[1].hasWrapped()
+                          || bits (osc[0].getEffectiveDcw()) != bits (osc[1].getEffectiveDcw());
+        }
+        EXPECT_EQ (mismatches, 0) << "wave " << wave;
+    }
+}
