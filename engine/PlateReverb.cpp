@@ -7,11 +7,38 @@
 #include <initializer_list>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 // The tank decays towards zero; keep its states out of the subnormal range even when
 // the host does not flush denormals.
 inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-30f ? 0.0f : v; }
+
+// Whether any of v is nonzero and below 1e-30 in magnitude, that is, whether flushTiny
+// would change any of them. A one-pole recursion run without the flush equals the flushed
+// one while none of its states comes out so: +0 stays +0, and -0 cannot arise from +0 or
+// a normal state.
+inline bool hasTinyNonZero (const float* v, int count) noexcept
+{
+    int i = 0;
+    bool found = false;
+#if defined(__SSE2__)
+    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
+    __m128 any = zero;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (v + i);
+        any = _mm_or_ps (any, _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, x), limit), _mm_cmpneq_ps (x, zero)));
+    }
+    found = _mm_movemask_ps (any) != 0;
+#endif
+    for (; i < count; ++i)
+        found = found || (std::abs (v[i]) < 1.0e-30f && v[i] != 0.0f);
+    return found;
+}
 
 int powerOfTwoAtLeast (int n)
 {
@@ -513,8 +540,9 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             if (phase >= twoPi)
                 phase -= twoPi;
             phases[i] = phase;
-            shifted[i] = phase + 2.094f;
         }
+        for (int i = 0; i < count; ++i)
+            shifted[i] = phases[i] + 2.094f;
         fastSinRun (phases, modulationLeft, count);
         fastSinRun (shifted, modulationRight, count);
         for (int i = 0; i < count; ++i)
@@ -542,10 +570,22 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 for (int i = 0; i < count; ++i)
                     write[i] = (l[i] + r[i]) * 0.5f;
                 const float* const read = pre + preRead;
+                // The recursion without the flush, and again with it only when a state came
+                // out tiny (see hasTinyNonZero).
+                const float startState = bandwidthS;
                 for (int i = 0; i < count; ++i)
                 {
-                    bandwidthS = flushTiny (bandwidthS + (read[i] - bandwidthS) * bandwidthC);
+                    bandwidthS = bandwidthS + (read[i] - bandwidthS) * bandwidthC;
                     u[i] = bandwidthS;
+                }
+                if (hasTinyNonZero (u, count))
+                {
+                    bandwidthS = startState;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        bandwidthS = flushTiny (bandwidthS + (read[i] - bandwidthS) * bandwidthC);
+                        u[i] = bandwidthS;
+                    }
                 }
             }
             else
@@ -585,12 +625,35 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             delayStretch (lD1, n, xL, count);
             allpassStretch (rA, n, xR, count);
             delayStretch (rD1, n, xR, count);
-            for (int i = 0; i < count; ++i)
+            // Without the flush, and again with it only when a state came out tiny (see
+            // hasTinyNonZero).
             {
-                dampingL = flushTiny (dampingL + (xL[i] - dampingL) * dampingC);
-                dampingR = flushTiny (dampingR + (xR[i] - dampingR) * dampingC);
-                xL[i] = dampingL * g;
-                xR[i] = dampingR * g;
+                float statesL[chunk], statesR[chunk];
+                const float startL = dampingL, startR = dampingR;
+                for (int i = 0; i < count; ++i)
+                {
+                    dampingL = dampingL + (xL[i] - dampingL) * dampingC;
+                    dampingR = dampingR + (xR[i] - dampingR) * dampingC;
+                    statesL[i] = dampingL;
+                    statesR[i] = dampingR;
+                }
+                if (hasTinyNonZero (statesL, count) || hasTinyNonZero (statesR, count))
+                {
+                    dampingL = startL;
+                    dampingR = startR;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        dampingL = flushTiny (dampingL + (xL[i] - dampingL) * dampingC);
+                        dampingR = flushTiny (dampingR + (xR[i] - dampingR) * dampingC);
+                        statesL[i] = dampingL;
+                        statesR[i] = dampingR;
+                    }
+                }
+                for (int i = 0; i < count; ++i)
+                {
+                    xL[i] = statesL[i] * g;
+                    xR[i] = statesR[i] * g;
+                }
             }
             modulatedAllpassStretch (lM, lD2, n, xL, modulationLeft, count);
             modulatedAllpassStretch (rM, rD2, n, xR, modulationRight, count);
