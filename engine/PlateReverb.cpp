@@ -1,6 +1,6 @@
 #include "engine/PlateReverb.h"
 
-#include "engine/FastSine.h"
+#include "engine/ModFx.h"
 
 #include <algorithm>
 #include <array>
@@ -543,8 +543,12 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
         }
         for (int i = 0; i < count; ++i)
             shifted[i] = phases[i] + 2.094f;
-        fastSinRun (phases, modulationLeft, count);
-        fastSinRun (shifted, modulationRight, count);
+        // The angles lie within 0 .. 2 pi + 2.094, where the effects' float sweep sine is
+        // within 2e-7 of sin (held by ModFxTest): that moves a modulated read by under
+        // 2e-7 x 8 x scale samples (3e-6 at 48 kHz), a hundredth of the float read
+        // position's own step at these ring lengths.
+        ModFx::sweepSineRun (phases, modulationLeft, count);
+        ModFx::sweepSineRun (shifted, modulationRight, count);
         for (int i = 0; i < count; ++i)
         {
             modulationLeft[i] *= excursion;
