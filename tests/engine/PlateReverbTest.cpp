@@ -255,3 +255,33 @@ TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
         EXPECT_GT (rms (b.l (6000, 3000)), 1.0e-3) << sr << " Hz: the tail rings in the compared stretch";
     }
 }
+
+// Blocks through the end of a dying tail, where the bandwidth and damping states pass the
+// range the tank flushes to zero: the block path must leave the samples one pair at a
+// time leaves, until both are silent.
+TEST (PlateReverb, BlocksMatchOnePairAtATimeThroughTheTailsEnd)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double sr = 48000.0;
+    auto bySample = makeReverb (sr, 0.7f, 0.1f, 5, 0.9f);
+    auto byBlock = makeReverb (sr, 0.7f, 0.1f, 5, 0.9f);
+    Stereo a ((size_t) sr * 10);
+    juce::Random random (5);
+    for (size_t i = 0; i < 2400; ++i)
+    {
+        a.left[i] = random.nextFloat() * 1.6f - 0.8f;
+        a.right[i] = random.nextFloat() * 1.6f - 0.8f;
+    }
+    auto b = a;
+    run (bySample, a);
+    for (size_t start = 0; start < b.left.size(); start += 256)
+        byBlock.processBlock (b.left.data() + start, b.right.data() + start, (int) std::min ((size_t) 256, b.left.size() - start));
+
+    for (size_t i = 0; i < a.left.size(); ++i)
+    {
+        ASSERT_EQ (a.left[i], b.left[i]) << "sample " << i;
+        ASSERT_EQ (a.right[i], b.right[i]) << "sample " << i;
+    }
+    EXPECT_EQ (peak (b.l ((size_t) sr * 9)), 0.0f) << "the tail has ended within the compared stretch";
+    EXPECT_EQ (peak (b.r ((size_t) sr * 9)), 0.0f) << "the tail has ended within the compared stretch";
+}
