@@ -534,6 +534,8 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
         const int count = std::min (chunk, numSamples - start);
 
         float phases[chunk], shifted[chunk];
+        // Unrolled: the serial loops' own counting was a third of their work.
+#pragma GCC unroll 4
         for (int i = 0; i < count; ++i)
         {
             phase += phaseStep;
@@ -577,6 +579,7 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 // The recursion without the flush, and again with it only when a state came
                 // out tiny (see hasTinyNonZero).
                 const float startState = bandwidthS;
+#pragma GCC unroll 4
                 for (int i = 0; i < count; ++i)
                 {
                     bandwidthS = bandwidthS + (read[i] - bandwidthS) * bandwidthC;
@@ -634,6 +637,7 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             {
                 float statesL[chunk], statesR[chunk];
                 const float startL = dampingL, startR = dampingR;
+#pragma GCC unroll 4
                 for (int i = 0; i < count; ++i)
                 {
                     dampingL = dampingL + (xL[i] - dampingL) * dampingC;
