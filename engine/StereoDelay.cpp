@@ -202,6 +202,13 @@ void StereoDelay::updateCoefficients()
         return;
     }
 
+    // Called once per block; the tone and the rate rarely move, and the three exponentials
+    // cost more than the rest of the block's settings.
+    if (tone == coefficientsTone && sampleRate == coefficientsRate)
+        return;
+    coefficientsTone = tone;
+    coefficientsRate = sampleRate;
+
     const double twoPi = 6.283185307179586;
     timeCoefficient = 1.0 - std::exp (-1.0 / (0.03 * sampleRate));
     highPassCoefficient = (float) std::exp (-twoPi * 120.0 / sampleRate);

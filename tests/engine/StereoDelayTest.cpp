@@ -282,3 +282,31 @@ TEST (StereoDelay, BlocksMatchOnePairAtATimeThroughTheTailsEnd)
         EXPECT_EQ (peak (b.l ((size_t) sr * 2)), 0.0f) << "the tail has ended within the compared stretch";
     }
 }
+
+// The coefficients are kept until the tone or the rate moves: a tone set after prepare
+// must give the echoes of a delay prepared with it, and differ from the old tone's.
+TEST (StereoDelay, ToneChangedAfterPrepareTakesEffect)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto render = [] (StereoDelay& d)
+    {
+        Stereo s (20000);
+        s.left[0] = s.right[0] = 1.0f;
+        for (size_t start = 0; start < s.left.size(); start += 512)
+            d.processBlock (s.left.data() + start, s.right.data() + start, (int) std::min ((size_t) 512, s.left.size() - start));
+        return s;
+    };
+
+    auto changed = makeDelay (48000.0, 4800.0f, 1.0f, 0.9f, false, 20000.0f);
+    auto fresh = makeDelay (48000.0, 4800.0f, 1.0f, 0.9f, false, 500.0f);
+    auto unchanged = makeDelay (48000.0, 4800.0f, 1.0f, 0.9f, false, 20000.0f);
+    changed.tone = 500.0f;
+    changed.updateCoefficients();
+    unchanged.updateCoefficients();
+
+    const auto a = render (changed), b = render (fresh), c = render (unchanged);
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_NE (a.left, c.left);
+    // The second echo has passed the 500 Hz tone once: its click is spread and lower.
+    EXPECT_LT (peak (a.l (9600, 400)), 0.5f * peak (c.l (9600, 400)));
+}
