@@ -534,14 +534,28 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
         const int count = std::min (chunk, numSamples - start);
 
         float phases[chunk], shifted[chunk];
-        // Unrolled: the serial loops' own counting was a third of their work.
+        // The step is positive and never lowers the phase, so when the stretch's last phase
+        // stays below 2 pi no wrap fell within it: the stretch goes without the test, and
+        // again with it in the one stretch a second that wraps. Unrolled: the serial loops'
+        // own counting was a third of their work.
+        const float startPhase = phase;
 #pragma GCC unroll 4
         for (int i = 0; i < count; ++i)
         {
             phase += phaseStep;
-            if (phase >= twoPi)
-                phase -= twoPi;
             phases[i] = phase;
+        }
+        if (! (phase < twoPi))
+        {
+            phase = startPhase;
+#pragma GCC unroll 4
+            for (int i = 0; i < count; ++i)
+            {
+                phase += phaseStep;
+                if (phase >= twoPi)
+                    phase -= twoPi;
+                phases[i] = phase;
+            }
         }
         for (int i = 0; i < count; ++i)
             shifted[i] = phases[i] + 2.094f;
