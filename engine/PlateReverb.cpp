@@ -314,6 +314,10 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
     int readIndex[PlateReverb::maximumStageStretch];
     float fraction[PlateReverb::maximumStageStretch];
     const auto length = (float) line.length;
+    // Whether every whole index steps by one from the first: the offsets whole - i are all
+    // alike exactly when every bit is set in all of them or in none, that is, when their
+    // or equals their and.
+    int offsetsOr = 0, offsetsAnd = -1;
     for (int i = 0; i < count; ++i)
     {
         // The write index is below 2^31, so as a signed int it converts to the same float.
@@ -324,6 +328,8 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
         whole -= (float) whole > readPosition ? 1 : 0;
         readIndex[i] = whole;
         fraction[i] = readPosition - (float) whole;
+        offsetsOr |= whole - i;
+        offsetsAnd &= whole - i;
     }
 
     const float c = line.coefficient;
@@ -334,12 +340,10 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
     // longer than a stretch at any usual rate) the loop vectorises.
     {
         const int first = readIndex[0];
-        int drift = 0;
-        for (int i = 0; i < count; ++i)
-            drift |= readIndex[i] - i - first;
+        const bool drift = offsetsOr != offsetsAnd;
         const unsigned int r = (unsigned int) first & line.mask, w = n & line.mask, wn = n & next.mask;
         const auto size = (unsigned int) count;
-        if (drift == 0 && r + size <= line.mask && w + size <= line.mask + 1 && wn + size <= next.mask + 1
+        if (! drift && r + size <= line.mask && w + size <= line.mask + 1 && wn + size <= next.mask + 1
             && (w + size <= r || r + size < w))
         {
             const float* __restrict const read = line.ring + r;
