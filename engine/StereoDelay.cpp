@@ -262,11 +262,7 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
         const bool held = tL == goalL && tR == goalR;
         if (held)
         {
-            for (int i = 0; i < count; ++i)
-            {
-                times[2 * i] = tL;
-                times[2 * i + 1] = tR;
-            }
+            // The times array is filled below only if the stretch goes sample by sample.
             shortest = std::min (tL, tR);
             longest = std::max (tL, tR);
         }
@@ -389,6 +385,12 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
             continue;
         }
 
+        if (held)
+            for (int i = 0; i < count; ++i)
+            {
+                times[2 * i] = tL;
+                times[2 * i + 1] = tR;
+            }
         for (int i = 0; i < count; ++i)
         {
             const float dL = flushTiny (readRing (ringL, n, m, w, times[2 * i]));
