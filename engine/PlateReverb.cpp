@@ -1,5 +1,6 @@
 #include "engine/PlateReverb.h"
 
+#include "engine/FastSine.h"
 #include "engine/ModFx.h"
 
 #include <algorithm>
@@ -152,6 +153,7 @@ void PlateReverb::clear()
     position = 0;
     bandwidthState = 0.0f;
     lfoPhase = 0.0f;
+    sweepCubic = sweepCubicAbout (0.0f, (float) (8.0 * scale));
     carriedLeft = carriedRight = 0.0f;
 }
 
@@ -497,6 +499,38 @@ bool sumTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsig
 }
 } // namespace
 
+PlateReverb::SweepCubic PlateReverb::sweepCubicAbout (float start, float excursion) noexcept
+{
+    // sin (a + d) = S + d (C + d (-S/2 - d C/6)) leaves out d^4 S / 24 and less, under
+    // 7e-9 within the span; S and C in double.
+    const double e = excursion;
+    const double a = start, b = (double) start + (double) 2.094f;
+    const double sa = e * fastSinDouble (a), ca = e * fastCosDouble (a);
+    const double sb = e * fastSinDouble (b), cb = e * fastCosDouble (b);
+    SweepCubic cubic;
+    cubic.start = start;
+    const double first[4] = { sa, ca, -0.5 * sa, -ca / 6.0 }, second[4] = { sb, cb, -0.5 * sb, -cb / 6.0 };
+    for (int k = 0; k < 4; ++k)
+    {
+        cubic.first[k] = (float) first[k];
+        cubic.second[k] = (float) second[k];
+    }
+    return cubic;
+}
+
+void PlateReverb::tankSweep (const SweepCubic& cubic, const float* phases, float* first, float* second, int count) noexcept
+{
+    const float start = cubic.start;
+    const float s0 = cubic.first[0], c0 = cubic.first[1], h0 = cubic.first[2], t0 = cubic.first[3];
+    const float s1 = cubic.second[0], c1 = cubic.second[1], h1 = cubic.second[2], t1 = cubic.second[3];
+    for (int i = 0; i < count; ++i)
+    {
+        const float d = phases[i] - start;
+        first[i] = s0 + d * (c0 + d * (h0 + d * t0));
+        second[i] = s1 + d * (c1 + d * (h1 + d * t1));
+    }
+}
+
 void PlateReverb::processBlock (float* left, float* right, int numSamples) noexcept
 {
     if (passesThrough() || numSamples <= 0)
@@ -537,7 +571,7 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
     {
         const int count = std::min (chunk, numSamples - start);
 
-        float phases[chunk], shifted[chunk];
+        float phases[chunk];
         // The step is positive and never lowers the phase, so when the stretch's last phase
         // stays below 2 pi no wrap fell within it: the stretch goes without the test, and
         // again with it in the one stretch a second that wraps. Unrolled: the serial loops'
@@ -549,8 +583,10 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             phase += phaseStep;
             phases[i] = phase;
         }
+        bool wrapped = false;
         if (! (phase < twoPi))
         {
+            wrapped = true;
             phase = startPhase;
 #pragma GCC unroll 4
             for (int i = 0; i < count; ++i)
@@ -561,18 +597,33 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 phases[i] = phase;
             }
         }
-        for (int i = 0; i < count; ++i)
-            shifted[i] = phases[i] + 2.094f;
-        // The angles lie within 0 .. 2 pi + 2.094, where the effects' float sweep sine is
-        // within 2e-7 of sin (held by ModFxTest): that moves a modulated read by under
-        // 2e-7 x 8 x scale samples (3e-6 at 48 kHz), a hundredth of the float read
-        // position's own step at these ring lengths.
-        ModFx::sweepSineRun (phases, modulationLeft, count);
-        ModFx::sweepSineRun (shifted, modulationRight, count);
-        for (int i = 0; i < count; ++i)
+        // Each run between positions that are multiples of 64 from the cubic about the
+        // phase before the run; a sample whose phase falls outside the cubic's span (a wrap,
+        // or a rate below 20 kHz) from the float sweep sine.
+        for (int i = 0; i < count;)
         {
-            modulationLeft[i] *= excursion;
-            modulationRight[i] *= excursion;
+            const unsigned int at = n + (unsigned int) i;
+            if ((at & 63u) == 0)
+                sweepCubic = sweepCubicAbout (i == 0 ? startPhase : phases[i - 1], excursion);
+            const int end = std::min (count, i + (int) (64u - (at & 63u)));
+            const float lowest = sweepCubic.start;
+            // Without a wrap the phases rise, so the run's first and last phase tell.
+            if (! wrapped && phases[i] >= lowest && phases[end - 1] - lowest <= maximumSweepSpan)
+                tankSweep (sweepCubic, phases + i, modulationLeft + i, modulationRight + i, end - i);
+            else
+                for (int k = i; k < end; ++k)
+                {
+                    if (phases[k] >= lowest && phases[k] - lowest <= maximumSweepSpan)
+                    {
+                        tankSweep (sweepCubic, phases + k, modulationLeft + k, modulationRight + k, 1);
+                        continue;
+                    }
+                    // Within 0 .. 2 pi + 2.094, where the float sweep sine is within 2e-7
+                    // of sin (held by ModFxTest).
+                    modulationLeft[k] = ModFx::sweepSine (phases[k]) * excursion;
+                    modulationRight[k] = ModFx::sweepSine (phases[k] + 2.094f) * excursion;
+                }
+            i = end;
         }
 
         float* const l = left + start;

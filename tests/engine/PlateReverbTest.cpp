@@ -285,3 +285,36 @@ TEST (PlateReverb, BlocksMatchOnePairAtATimeThroughTheTailsEnd)
     EXPECT_EQ (peak (b.l ((size_t) sr * 9)), 0.0f) << "the tail has ended within the compared stretch";
     EXPECT_EQ (peak (b.r ((size_t) sr * 9)), 0.0f) << "the tail has ended within the compared stretch";
 }
+
+// The tank's sweeps come from a cubic about each stretch's start: over every start in the
+// cycle and the stretches the 1 Hz sweep takes at the usual rates (64 float phase steps,
+// no wrap), both stay within their stated error of the double sines times the excursion.
+TEST (PlateReverb, TankSweepStaysWithinItsStatedErrorOfTheSines)
+{
+    constexpr double twoPi = 6.283185307179586;
+    double worst = 0.0;
+    for (double sr : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        const float step = (float) twoPi / (float) sr;
+        const auto excursion = (float) (8.0 * sr / PlateReverb::referenceRate);
+        for (int k = 0; k < 20000; ++k)
+        {
+            const auto start = (float) (twoPi * k / 20000.0);
+            float phases[64], first[64], second[64];
+            float phase = start;
+            for (auto& p : phases)
+                p = (phase += step);
+            if (! (phase < (float) twoPi))
+                continue;
+            ASSERT_LE (phase - start, PlateReverb::maximumSweepSpan) << sr;
+            PlateReverb::tankSweep (PlateReverb::sweepCubicAbout (start, excursion), phases, first, second, 64);
+            for (int i = 0; i < 64; ++i)
+            {
+                const double a = phases[i];
+                worst = std::max (worst, std::abs (first[i] - excursion * std::sin (a)) / excursion);
+                worst = std::max (worst, std::abs (second[i] - excursion * std::sin (a + (double) 2.094f)) / excursion);
+            }
+        }
+    }
+    EXPECT_LT (worst, 2.5e-7);
+}
