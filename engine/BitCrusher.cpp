@@ -1,7 +1,12 @@
 #include "engine/BitCrusher.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -17,6 +22,40 @@ inline float roundHalfAway (float v) noexcept
     const auto t = (float) (int) magnitude;
     const float up = magnitude - t >= 0.5f ? 1.0f : 0.0f;
     return std::copysign (t + up, v);
+}
+
+// The longest stretch the block path clocks ahead before it quantises and mixes.
+constexpr int maximumStretch = 64;
+
+// quantiseAtLevels without dither for count samples: out[i] for x[i], bit for bit. Four at
+// a time in SSE2 lanes with the scalar operations (a division, the rounding's truncation
+// and half-step test, the sign put back, the clamp as maxps and minps, which keep the
+// scalar choice for every value that is not NaN, and none is here).
+void quantiseRun (const float* x, float* out, int count, float step) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 signBit = _mm_set1_ps (-0.0f), largest = _mm_set1_ps (FLT_MAX), limit = _mm_set1_ps (8388608.0f);
+    const __m128 half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f), minusOne = _mm_set1_ps (-1.0f);
+    const __m128 stepV = _mm_set1_ps (step);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps (x + i);
+        // NaN compares false; infinity is beyond the largest float.
+        const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (signBit, v), largest);
+        const __m128 scaled = _mm_div_ps (v, stepV);
+        const __m128 magnitude = _mm_andnot_ps (signBit, scaled);
+        const __m128 small = _mm_cmplt_ps (magnitude, limit);
+        const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (magnitude));
+        const __m128 up = _mm_and_ps (_mm_cmpge_ps (_mm_sub_ps (magnitude, t), half), one);
+        const __m128 rounded = _mm_or_ps (_mm_add_ps (t, up), _mm_and_ps (scaled, signBit));
+        const __m128 r = _mm_or_ps (_mm_and_ps (small, rounded), _mm_andnot_ps (small, scaled));
+        const __m128 y = _mm_min_ps (_mm_max_ps (_mm_mul_ps (r, stepV), minusOne), one);
+        _mm_storeu_ps (out + i, _mm_and_ps (finite, y));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = std::isfinite (x[i]) ? std::clamp (roundHalfAway (x[i] / step) * step, -1.0f, 1.0f) : 0.0f;
 }
 } // namespace
 
@@ -89,6 +128,77 @@ void BitCrusher::processBlock (float* left, float* right, int numSamples) noexce
 
     // The word length holds over the block.
     updateLevels();
+
+    // Without dither nothing but the clock and the jitter draw on the noise, and the values
+    // quantised depend on nothing but the input: a stretch's hold moments are clocked first,
+    // then its samples quantised (all of them, in lanes, when holds are dense), then each
+    // sample takes the value of its stretch's latest hold moment. Short blocks (the one-pair
+    // call) go sample by sample.
+    if (! dither && levels >= 1.0f && numSamples >= 8)
+    {
+        const float step = 1.0f / levels;
+        for (int start = 0; start < numSamples; start += maximumStretch)
+        {
+            const int count = std::min (maximumStretch, numSamples - start);
+            float* const l = left + start;
+            float* const r = right + start;
+
+            // source[i]: 0 for the value held from before the stretch, else 1 + the sample
+            // of the latest hold moment.
+            int source[maximumStretch];
+            int holds = 0, latest = 0;
+            for (int i = 0; i < count; ++i)
+            {
+                const float j = spread > 0.0f ? (nextNoise() - 0.5f) * 1.5f * spread + 1.0f : 1.0f;
+                clock += j * increment;
+                if (clock >= 1.0f)
+                {
+                    clock -= clock < 2147483648.0f ? (float) (int) clock : std::floor (clock);
+                    latest = i + 1;
+                    ++holds;
+                }
+                source[i] = latest;
+            }
+
+            // Slot 0 holds the value from before the stretch.
+            float quantisedLeft[maximumStretch + 1], quantisedRight[maximumStretch + 1];
+            quantisedLeft[0] = holdLeft;
+            quantisedRight[0] = holdRight;
+            if (holds * 4 >= count)
+            {
+                quantiseRun (l, quantisedLeft + 1, count, step);
+                quantiseRun (r, quantisedRight + 1, count, step);
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                    if (source[i] == i + 1)
+                    {
+                        quantisedLeft[i + 1] = quantiseAtLevels (l[i], ditherLeft);
+                        quantisedRight[i + 1] = quantiseAtLevels (r[i], ditherRight);
+                    }
+            }
+
+            float heldL[maximumStretch], heldR[maximumStretch];
+            for (int i = 0; i < count; ++i)
+            {
+                heldL[i] = quantisedLeft[source[i]];
+                heldR[i] = quantisedRight[source[i]];
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                l[i] = heldL[i] * wet + l[i] * dry;
+                r[i] = heldR[i] * wet + r[i] * dry;
+            }
+            holdLeft = quantisedLeft[latest];
+            holdRight = quantisedRight[latest];
+        }
+
+        phase = clock;
+        heldLeft = holdLeft;
+        heldRight = holdRight;
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {

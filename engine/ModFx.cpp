@@ -181,22 +181,49 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
         // wrap (phase - 2 pi is then exact), so the range test can go.
         if (increment >= 0.0f && increment < twoPi && phase >= 0.0f && phase < twoPi)
         {
-            auto next = [&] (int i) {
-                sweep[i] = phase + offset;
-                phase += increment;
-                if (phase >= twoPi)
-                    phase -= twoPi;
-            };
-            int i = 0;
-            for (; i + 4 <= count; i += 4) // unrolled: the loop's own count was a third of it
+            // A non-negative step never lowers the phase, so when the stretch's last phase
+            // stays below 2 pi no wrap fell within it: the stretch goes without the test,
+            // and again with it in the one stretch a cycle that wraps.
+            const float startPhase = phase;
             {
-                next (i);
-                next (i + 1);
-                next (i + 2);
-                next (i + 3);
+                int i = 0;
+                for (; i + 4 <= count; i += 4)
+                {
+                    sweep[i] = phase + offset;
+                    phase += increment;
+                    sweep[i + 1] = phase + offset;
+                    phase += increment;
+                    sweep[i + 2] = phase + offset;
+                    phase += increment;
+                    sweep[i + 3] = phase + offset;
+                    phase += increment;
+                }
+                for (; i < count; ++i)
+                {
+                    sweep[i] = phase + offset;
+                    phase += increment;
+                }
             }
-            for (; i < count; ++i)
-                next (i);
+            if (! (phase < twoPi))
+            {
+                phase = startPhase;
+                auto next = [&] (int i) {
+                    sweep[i] = phase + offset;
+                    phase += increment;
+                    if (phase >= twoPi)
+                        phase -= twoPi;
+                };
+                int i = 0;
+                for (; i + 4 <= count; i += 4) // unrolled: the loop's own count was a third of it
+                {
+                    next (i);
+                    next (i + 1);
+                    next (i + 2);
+                    next (i + 3);
+                }
+                for (; i < count; ++i)
+                    next (i);
+            }
         }
         else
         {

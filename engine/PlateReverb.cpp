@@ -1,17 +1,45 @@
 #include "engine/PlateReverb.h"
 
 #include "engine/FastSine.h"
+#include "engine/ModFx.h"
 
 #include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 // The tank decays towards zero; keep its states out of the subnormal range even when
 // the host does not flush denormals.
 inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-30f ? 0.0f : v; }
+
+// Whether any of v is nonzero and below 1e-30 in magnitude, that is, whether flushTiny
+// would change any of them. A one-pole recursion run without the flush equals the flushed
+// one while none of its states comes out so: +0 stays +0, and -0 cannot arise from +0 or
+// a normal state.
+inline bool hasTinyNonZero (const float* v, int count) noexcept
+{
+    int i = 0;
+    bool found = false;
+#if defined(__SSE2__)
+    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
+    __m128 any = zero;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (v + i);
+        any = _mm_or_ps (any, _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, x), limit), _mm_cmpneq_ps (x, zero)));
+    }
+    found = _mm_movemask_ps (any) != 0;
+#endif
+    for (; i < count; ++i)
+        found = found || (std::abs (v[i]) < 1.0e-30f && v[i] != 0.0f);
+    return found;
+}
 
 int powerOfTwoAtLeast (int n)
 {
@@ -125,6 +153,7 @@ void PlateReverb::clear()
     position = 0;
     bandwidthState = 0.0f;
     lfoPhase = 0.0f;
+    sweepCubic = sweepCubicAbout (0.0f, (float) (8.0 * scale));
     carriedLeft = carriedRight = 0.0f;
 }
 
@@ -287,6 +316,10 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
     int readIndex[PlateReverb::maximumStageStretch];
     float fraction[PlateReverb::maximumStageStretch];
     const auto length = (float) line.length;
+    // Whether every whole index steps by one from the first: the offsets whole - i are all
+    // alike exactly when every bit is set in all of them or in none, that is, when their
+    // or equals their and.
+    int offsetsOr = 0, offsetsAnd = -1;
     for (int i = 0; i < count; ++i)
     {
         // The write index is below 2^31, so as a signed int it converts to the same float.
@@ -297,6 +330,8 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
         whole -= (float) whole > readPosition ? 1 : 0;
         readIndex[i] = whole;
         fraction[i] = readPosition - (float) whole;
+        offsetsOr |= whole - i;
+        offsetsAnd &= whole - i;
     }
 
     const float c = line.coefficient;
@@ -307,12 +342,10 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
     // longer than a stretch at any usual rate) the loop vectorises.
     {
         const int first = readIndex[0];
-        int drift = 0;
-        for (int i = 0; i < count; ++i)
-            drift |= readIndex[i] - i - first;
+        const bool drift = offsetsOr != offsetsAnd;
         const unsigned int r = (unsigned int) first & line.mask, w = n & line.mask, wn = n & next.mask;
         const auto size = (unsigned int) count;
-        if (drift == 0 && r + size <= line.mask && w + size <= line.mask + 1 && wn + size <= next.mask + 1
+        if (! drift && r + size <= line.mask && w + size <= line.mask + 1 && wn + size <= next.mask + 1
             && (w + size <= r || r + size < w))
         {
             const float* __restrict const read = line.ring + r;
@@ -466,6 +499,38 @@ bool sumTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsig
 }
 } // namespace
 
+PlateReverb::SweepCubic PlateReverb::sweepCubicAbout (float start, float excursion) noexcept
+{
+    // sin (a + d) = S + d (C + d (-S/2 - d C/6)) leaves out d^4 S / 24 and less, under
+    // 7e-9 within the span; S and C in double.
+    const double e = excursion;
+    const double a = start, b = (double) start + (double) 2.094f;
+    const double sa = e * fastSinDouble (a), ca = e * fastCosDouble (a);
+    const double sb = e * fastSinDouble (b), cb = e * fastCosDouble (b);
+    SweepCubic cubic;
+    cubic.start = start;
+    const double first[4] = { sa, ca, -0.5 * sa, -ca / 6.0 }, second[4] = { sb, cb, -0.5 * sb, -cb / 6.0 };
+    for (int k = 0; k < 4; ++k)
+    {
+        cubic.first[k] = (float) first[k];
+        cubic.second[k] = (float) second[k];
+    }
+    return cubic;
+}
+
+void PlateReverb::tankSweep (const SweepCubic& cubic, const float* phases, float* first, float* second, int count) noexcept
+{
+    const float start = cubic.start;
+    const float s0 = cubic.first[0], c0 = cubic.first[1], h0 = cubic.first[2], t0 = cubic.first[3];
+    const float s1 = cubic.second[0], c1 = cubic.second[1], h1 = cubic.second[2], t1 = cubic.second[3];
+    for (int i = 0; i < count; ++i)
+    {
+        const float d = phases[i] - start;
+        first[i] = s0 + d * (c0 + d * (h0 + d * t0));
+        second[i] = s1 + d * (c1 + d * (h1 + d * t1));
+    }
+}
+
 void PlateReverb::processBlock (float* left, float* right, int numSamples) noexcept
 {
     if (passesThrough() || numSamples <= 0)
@@ -506,21 +571,59 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
     {
         const int count = std::min (chunk, numSamples - start);
 
-        float phases[chunk], shifted[chunk];
+        float phases[chunk];
+        // The step is positive and never lowers the phase, so when the stretch's last phase
+        // stays below 2 pi no wrap fell within it: the stretch goes without the test, and
+        // again with it in the one stretch a second that wraps. Unrolled: the serial loops'
+        // own counting was a third of their work.
+        const float startPhase = phase;
+#pragma GCC unroll 4
         for (int i = 0; i < count; ++i)
         {
             phase += phaseStep;
-            if (phase >= twoPi)
-                phase -= twoPi;
             phases[i] = phase;
-            shifted[i] = phase + 2.094f;
         }
-        fastSinRun (phases, modulationLeft, count);
-        fastSinRun (shifted, modulationRight, count);
-        for (int i = 0; i < count; ++i)
+        bool wrapped = false;
+        if (! (phase < twoPi))
         {
-            modulationLeft[i] *= excursion;
-            modulationRight[i] *= excursion;
+            wrapped = true;
+            phase = startPhase;
+#pragma GCC unroll 4
+            for (int i = 0; i < count; ++i)
+            {
+                phase += phaseStep;
+                if (phase >= twoPi)
+                    phase -= twoPi;
+                phases[i] = phase;
+            }
+        }
+        // Each run between positions that are multiples of 64 from the cubic about the
+        // phase before the run; a sample whose phase falls outside the cubic's span (a wrap,
+        // or a rate below 20 kHz) from the float sweep sine.
+        for (int i = 0; i < count;)
+        {
+            const unsigned int at = n + (unsigned int) i;
+            if ((at & 63u) == 0)
+                sweepCubic = sweepCubicAbout (i == 0 ? startPhase : phases[i - 1], excursion);
+            const int end = std::min (count, i + (int) (64u - (at & 63u)));
+            const float lowest = sweepCubic.start;
+            // Without a wrap the phases rise, so the run's first and last phase tell.
+            if (! wrapped && phases[i] >= lowest && phases[end - 1] - lowest <= maximumSweepSpan)
+                tankSweep (sweepCubic, phases + i, modulationLeft + i, modulationRight + i, end - i);
+            else
+                for (int k = i; k < end; ++k)
+                {
+                    if (phases[k] >= lowest && phases[k] - lowest <= maximumSweepSpan)
+                    {
+                        tankSweep (sweepCubic, phases + k, modulationLeft + k, modulationRight + k, 1);
+                        continue;
+                    }
+                    // Within 0 .. 2 pi + 2.094, where the float sweep sine is within 2e-7
+                    // of sin (held by ModFxTest).
+                    modulationLeft[k] = ModFx::sweepSine (phases[k]) * excursion;
+                    modulationRight[k] = ModFx::sweepSine (phases[k] + 2.094f) * excursion;
+                }
+            i = end;
         }
 
         float* const l = left + start;
@@ -542,10 +645,23 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 for (int i = 0; i < count; ++i)
                     write[i] = (l[i] + r[i]) * 0.5f;
                 const float* const read = pre + preRead;
+                // The recursion without the flush, and again with it only when a state came
+                // out tiny (see hasTinyNonZero).
+                const float startState = bandwidthS;
+#pragma GCC unroll 4
                 for (int i = 0; i < count; ++i)
                 {
-                    bandwidthS = flushTiny (bandwidthS + (read[i] - bandwidthS) * bandwidthC);
+                    bandwidthS = bandwidthS + (read[i] - bandwidthS) * bandwidthC;
                     u[i] = bandwidthS;
+                }
+                if (hasTinyNonZero (u, count))
+                {
+                    bandwidthS = startState;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        bandwidthS = flushTiny (bandwidthS + (read[i] - bandwidthS) * bandwidthC);
+                        u[i] = bandwidthS;
+                    }
                 }
             }
             else
@@ -585,12 +701,36 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             delayStretch (lD1, n, xL, count);
             allpassStretch (rA, n, xR, count);
             delayStretch (rD1, n, xR, count);
-            for (int i = 0; i < count; ++i)
+            // Without the flush, and again with it only when a state came out tiny (see
+            // hasTinyNonZero).
             {
-                dampingL = flushTiny (dampingL + (xL[i] - dampingL) * dampingC);
-                dampingR = flushTiny (dampingR + (xR[i] - dampingR) * dampingC);
-                xL[i] = dampingL * g;
-                xR[i] = dampingR * g;
+                float statesL[chunk], statesR[chunk];
+                const float startL = dampingL, startR = dampingR;
+#pragma GCC unroll 4
+                for (int i = 0; i < count; ++i)
+                {
+                    dampingL = dampingL + (xL[i] - dampingL) * dampingC;
+                    dampingR = dampingR + (xR[i] - dampingR) * dampingC;
+                    statesL[i] = dampingL;
+                    statesR[i] = dampingR;
+                }
+                if (hasTinyNonZero (statesL, count) || hasTinyNonZero (statesR, count))
+                {
+                    dampingL = startL;
+                    dampingR = startR;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        dampingL = flushTiny (dampingL + (xL[i] - dampingL) * dampingC);
+                        dampingR = flushTiny (dampingR + (xR[i] - dampingR) * dampingC);
+                        statesL[i] = dampingL;
+                        statesR[i] = dampingR;
+                    }
+                }
+                for (int i = 0; i < count; ++i)
+                {
+                    xL[i] = statesL[i] * g;
+                    xR[i] = statesR[i] * g;
+                }
             }
             modulatedAllpassStretch (lM, lD2, n, xL, modulationLeft, count);
             modulatedAllpassStretch (rM, rD2, n, xR, modulationRight, count);

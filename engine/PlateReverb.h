@@ -53,6 +53,21 @@ public:
     void setDecay (float d) noexcept;
     void setPreDelaySamples (int samples) noexcept;
 
+    // The tank's two sweeps, excursion x sin (phase) and excursion x sin (phase + 2.094f),
+    // as cubics about a start phase whose sine and cosine are worked out once: for phases
+    // from start to start + maximumSweepSpan (the 1 Hz sweep's 64 samples at rates from
+    // 20 kHz up) within 2.5e-7 x excursion of the double sines (PlateReverbTest), as close
+    // as the float sweep sine; a modulated read moves by under 4e-6 samples at 48 kHz.
+    struct SweepCubic
+    {
+        float start = 0.0f;
+        float first[4] {}, second[4] {}; // highest power last
+    };
+    static constexpr float maximumSweepSpan = 0.02f;
+    static SweepCubic sweepCubicAbout (float start, float excursion) noexcept;
+    // The sweeps for count phases, each within the cubic's span.
+    static void tankSweep (const SweepCubic& cubic, const float* phases, float* first, float* second, int count) noexcept;
+
     int getPreDelayRingLength() const noexcept { return (int) preDelayRing.size(); }
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -77,6 +92,9 @@ private:
 
     float bandwidthState = 0.0f;
     float lfoPhase = 0.0f;
+    // The sweeps' cubic, about the phase at the last position that is a multiple of 64, so
+    // that every sample's sweep is the same however the calls split the samples.
+    SweepCubic sweepCubic;
     float carriedLeft = 0.0f, carriedRight = 0.0f;
 
     // Output tap offsets, scaled once per prepare.

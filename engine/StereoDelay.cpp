@@ -106,6 +106,60 @@ void readSide (const float* ring, int mask, const int* whole, const float* frac,
         out[i] = a + (ring[(k + 1) & mask] - a) * frac[2 * i + side];
     }
 }
+
+// readSide for a time held over the stretch: positions w + i - time, each exact in double
+// (a held time is a float's value, and both it and the index lie far below 2^24), step by
+// exactly one, so every read has the first one's fraction and the whole index one on from
+// the one before. Equal to readPositions and readSide bit for bit.
+void readSideHeld (const float* ring, int mask, int w, double time, float* out, int count) noexcept
+{
+    const double position = (double) (w & mask) - time;
+    int whole = (int) position;
+    if ((double) whole > position)
+        --whole;
+    const auto frac = (float) (position - (double) whole);
+    const int start = whole & mask;
+    if (start + count <= mask)
+    {
+        const float* const run = ring + start;
+        for (int i = 0; i < count; ++i)
+        {
+            const float a = run[i];
+            out[i] = a + (run[i + 1] - a) * frac;
+        }
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int k = (start + i) & mask;
+        const float a = ring[k];
+        out[i] = a + (ring[(k + 1) & mask] - a) * frac;
+    }
+}
+
+// Whether any of v is nonzero and below 1e-30 in magnitude, that is, whether flushTiny
+// would change any of them. A recursion run without the flush equals the flushed one while
+// none of its states comes out so: +0 stays +0, and -0 cannot arise from +0 or a normal
+// state.
+inline bool hasTinyNonZero (const float* v, int count) noexcept
+{
+    int i = 0;
+    bool found = false;
+#if defined(__SSE2__)
+    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
+    __m128 any = zero;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (v + i);
+        any = _mm_or_ps (any, _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, x), limit), _mm_cmpneq_ps (x, zero)));
+    }
+    found = _mm_movemask_ps (any) != 0;
+#endif
+    for (; i < count; ++i)
+        found = found || (std::abs (v[i]) < 1.0e-30f && v[i] != 0.0f);
+    return found;
+}
 } // namespace
 
 void StereoDelay::prepare (double newSampleRate)
@@ -147,6 +201,13 @@ void StereoDelay::updateCoefficients()
         toneCoefficient = 0.5f;
         return;
     }
+
+    // Called once per block; the tone and the rate rarely move, and the three exponentials
+    // cost more than the rest of the block's settings.
+    if (tone == coefficientsTone && sampleRate == coefficientsRate)
+        return;
+    coefficientsTone = tone;
+    coefficientsRate = sampleRate;
 
     const double twoPi = 6.283185307179586;
     timeCoefficient = 1.0 - std::exp (-1.0 / (0.03 * sampleRate));
@@ -198,13 +259,10 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
         // Left and right times side by side, as the lanes of the position pass take them.
         double times[2 * stretch];
         double shortest, longest;
-        if (tL == goalL && tR == goalR)
+        const bool held = tL == goalL && tR == goalR;
+        if (held)
         {
-            for (int i = 0; i < count; ++i)
-            {
-                times[2 * i] = tL;
-                times[2 * i + 1] = tR;
-            }
+            // The times array is filled below only if the stretch goes sample by sample.
             shortest = std::min (tL, tR);
             longest = std::max (tL, tR);
         }
@@ -228,14 +286,21 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
         // a pass of their own.
         if (count >= 8 && shortest > (double) count && longest < (double) (n - 1))
         {
-            // Sample i's left and right read positions, whole and fraction, at 2 i and 2 i + 1.
-            int whole[2 * stretch];
-            float frac[2 * stretch];
-            readPositions (times, w, m, whole, frac, count);
-
             float dL[stretch], dR[stretch];
-            readSide (ringL, m, whole, frac, 0, dL, count);
-            readSide (ringR, m, whole, frac, 1, dR, count);
+            if (held)
+            {
+                readSideHeld (ringL, m, w, tL, dL, count);
+                readSideHeld (ringR, m, w, tR, dR, count);
+            }
+            else
+            {
+                // Sample i's left and right read positions, whole and fraction, at 2 i and 2 i + 1.
+                int whole[2 * stretch];
+                float frac[2 * stretch];
+                readPositions (times, w, m, whole, frac, count);
+                readSide (ringL, m, whole, frac, 0, dL, count);
+                readSide (ringR, m, whole, frac, 1, dR, count);
+            }
             // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
             for (int i = 0; i < count; ++i)
             {
@@ -243,20 +308,53 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
                 dR[i] = flushTiny (dR[i]);
             }
 
+            // The feedback filters without the per-sample flush, and again with it only when
+            // a state came out tiny (see hasTinyNonZero).
             float fL[stretch], fR[stretch];
-            for (int i = 0; i < count; ++i)
             {
-                toneL = flushTiny (toneL + (dL[i] - toneL) * toneC);
-                const float hL = flushTiny (highPassC * (outL + toneL - inL));
-                inL = toneL;
-                outL = hL;
-                fL[i] = hL;
+                float tonesL[stretch], tonesR[stretch];
+                const float startToneL = toneL, startInL = inL, startOutL = outL;
+                const float startToneR = toneR, startInR = inR, startOutR = outR;
+                for (int i = 0; i < count; ++i)
+                {
+                    toneL = toneL + (dL[i] - toneL) * toneC;
+                    const float hL = highPassC * (outL + toneL - inL);
+                    inL = toneL;
+                    outL = hL;
+                    tonesL[i] = toneL;
+                    fL[i] = hL;
 
-                toneR = flushTiny (toneR + (dR[i] - toneR) * toneC);
-                const float hR = flushTiny (highPassC * (outR + toneR - inR));
-                inR = toneR;
-                outR = hR;
-                fR[i] = hR;
+                    toneR = toneR + (dR[i] - toneR) * toneC;
+                    const float hR = highPassC * (outR + toneR - inR);
+                    inR = toneR;
+                    outR = hR;
+                    tonesR[i] = toneR;
+                    fR[i] = hR;
+                }
+                if (hasTinyNonZero (tonesL, count) || hasTinyNonZero (fL, count) || hasTinyNonZero (tonesR, count)
+                    || hasTinyNonZero (fR, count))
+                {
+                    toneL = startToneL;
+                    inL = startInL;
+                    outL = startOutL;
+                    toneR = startToneR;
+                    inR = startInR;
+                    outR = startOutR;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        toneL = flushTiny (toneL + (dL[i] - toneL) * toneC);
+                        const float hL = flushTiny (highPassC * (outL + toneL - inL));
+                        inL = toneL;
+                        outL = hL;
+                        fL[i] = hL;
+
+                        toneR = flushTiny (toneR + (dR[i] - toneR) * toneC);
+                        const float hR = flushTiny (highPassC * (outR + toneR - inR));
+                        inR = toneR;
+                        outR = hR;
+                        fR[i] = hR;
+                    }
+                }
             }
             fastTanhRun (fL, fL, count);
             fastTanhRun (fR, fR, count);
@@ -287,6 +385,12 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
             continue;
         }
 
+        if (held)
+            for (int i = 0; i < count; ++i)
+            {
+                times[2 * i] = tL;
+                times[2 * i + 1] = tR;
+            }
         for (int i = 0; i < count; ++i)
         {
             const float dL = flushTiny (readRing (ringL, n, m, w, times[2 * i]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 // A two-channel delay of up to 1.5 s with a gliding delay time and a feedback path
@@ -56,6 +57,9 @@ private:
     // half a unit in the last place.
     double timeLeft = 0.0, timeRight = 0.0;
     double timeCoefficient = 0.001;
+    // The tone and rate the coefficients were computed for (NaN and 0: not yet).
+    float coefficientsTone = std::numeric_limits<float>::quiet_NaN();
+    double coefficientsRate = 0.0;
     float toneCoefficient = 0.5f;
     float highPassCoefficient = 0.99f;
     float toneLeft = 0.0f, toneRight = 0.0f;

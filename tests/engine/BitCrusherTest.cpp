@@ -253,3 +253,81 @@ TEST (BitCrusher, BlocksGiveTheSamplesOfOnePairAtATime)
         ASSERT_EQ (aR[i], bR[i]) << i;
     }
 }
+
+// The block path without dither quantises a stretch's samples in lanes: at full rate and
+// mix 1 each output must be quantise's value bit for bit, sign of zero, half steps,
+// values far beyond full scale and non-finite input included.
+TEST (BitCrusher, BlockQuantisesAsQuantiseDoesBitForBit)
+{
+    auto bitsOf = [] (float v)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &v, sizeof b);
+        return b;
+    };
+
+    for (float bits : { 4.0f, 10.0f, 12.5f, 16.0f })
+    {
+        const float step = 1.0f / std::exp2 (bits - 1.0f);
+        std::vector<float> inputs { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 3.0e7f, -3.0e7f, 1.0e30f, -1.0e30f, 3.0e38f,
+                                    -3.0e38f, INFINITY, -INFINITY, NAN, 0.3f };
+        for (double x = -1.3; x <= 1.3; x += 0.000377)
+            inputs.push_back ((float) x);
+        for (int k = -40; k <= 40; ++k)
+            for (float half : { (k + 0.5f) * step, -(k + 0.5f) * step })
+                for (float v : { half, std::nextafter (half, 0.0f), std::nextafter (half, 2.0f * half) })
+                    inputs.push_back (v);
+
+        auto c = makeCrusher (48000.0, bits, 96000.0f, 1.0f);
+        auto reference = makeCrusher (48000.0, bits, 96000.0f, 1.0f);
+        std::vector<float> left = inputs, right (inputs.rbegin(), inputs.rend());
+        c.processBlock (left.data(), right.data(), (int) inputs.size());
+
+        // Mix 1 adds the dry input times 0, which turns an infinite input into NaN.
+        float state = 0.0f;
+        auto expected = [&] (float x) { return reference.quantise (x, state) * 1.0f + x * 0.0f; };
+        for (size_t i = 0; i < inputs.size(); ++i)
+        {
+            ASSERT_EQ (bitsOf (left[i]), bitsOf (expected (inputs[i]))) << bits << " bits, " << inputs[i];
+            ASSERT_EQ (bitsOf (right[i]), bitsOf (expected (inputs[inputs.size() - 1 - i])))
+                << bits << " bits, " << inputs[inputs.size() - 1 - i];
+        }
+    }
+}
+
+// Without dither, at hold rates from sparse to every sample, with and without jitter, the
+// block path must give the samples of one pair at a time.
+TEST (BitCrusher, BlocksWithoutDitherGiveTheSamplesOfOnePairAtATime)
+{
+    const double sr = 48000.0;
+    const auto input = sine (sr, 330.0, 0.9f, 6000);
+    for (float rate : { 100.0f, 3000.0f, 16000.0f, 22050.0f, 47000.0f, 96000.0f })
+        for (float jitter : { 0.0f, 0.4f, 1.0f })
+        {
+            auto bySample = makeCrusher (sr, 8.0f, rate, 0.8f, jitter);
+            auto byBlock = makeCrusher (sr, 8.0f, rate, 0.8f, jitter);
+
+            std::vector<float> aL = input, aR (input.size()), bL = input, bR (input.size());
+            for (size_t i = 0; i < input.size(); ++i)
+                aR[i] = bR[i] = -0.5f * input[i];
+
+            const int sizes[] = { 1, 256, 5, 999, 64, 65, 8 };
+            size_t start = 0;
+            for (int k = 0; start < input.size(); ++k)
+            {
+                if (k == 4)
+                    bySample.bits = byBlock.bits = 11.5f;
+                const auto count = std::min ((size_t) sizes[k % 7], input.size() - start);
+                for (size_t i = start; i < start + count; ++i)
+                    bySample.process (aL[i], aR[i]);
+                byBlock.processBlock (bL.data() + start, bR.data() + start, (int) count);
+                start += count;
+            }
+
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                ASSERT_EQ (aL[i], bL[i]) << rate << " Hz, jitter " << jitter << ", sample " << i;
+                ASSERT_EQ (aR[i], bR[i]) << rate << " Hz, jitter " << jitter << ", sample " << i;
+            }
+        }
+}

@@ -255,3 +255,66 @@ TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
         EXPECT_GT (rms (b.l (6000, 3000)), 1.0e-3) << sr << " Hz: the tail rings in the compared stretch";
     }
 }
+
+// Blocks through the end of a dying tail, where the bandwidth and damping states pass the
+// range the tank flushes to zero: the block path must leave the samples one pair at a
+// time leaves, until both are silent.
+TEST (PlateReverb, BlocksMatchOnePairAtATimeThroughTheTailsEnd)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double sr = 48000.0;
+    auto bySample = makeReverb (sr, 0.7f, 0.1f, 5, 0.9f);
+    auto byBlock = makeReverb (sr, 0.7f, 0.1f, 5, 0.9f);
+    Stereo a ((size_t) sr * 10);
+    juce::Random random (5);
+    for (size_t i = 0; i < 2400; ++i)
+    {
+        a.left[i] = random.nextFloat() * 1.6f - 0.8f;
+        a.right[i] = random.nextFloat() * 1.6f - 0.8f;
+    }
+    auto b = a;
+    run (bySample, a);
+    for (size_t start = 0; start < b.left.size(); start += 256)
+        byBlock.processBlock (b.left.data() + start, b.right.data() + start, (int) std::min ((size_t) 256, b.left.size() - start));
+
+    for (size_t i = 0; i < a.left.size(); ++i)
+    {
+        ASSERT_EQ (a.left[i], b.left[i]) << "sample " << i;
+        ASSERT_EQ (a.right[i], b.right[i]) << "sample " << i;
+    }
+    EXPECT_EQ (peak (b.l ((size_t) sr * 9)), 0.0f) << "the tail has ended within the compared stretch";
+    EXPECT_EQ (peak (b.r ((size_t) sr * 9)), 0.0f) << "the tail has ended within the compared stretch";
+}
+
+// The tank's sweeps come from a cubic about each stretch's start: over every start in the
+// cycle and the stretches the 1 Hz sweep takes at the usual rates (64 float phase steps,
+// no wrap), both stay within their stated error of the double sines times the excursion.
+TEST (PlateReverb, TankSweepStaysWithinItsStatedErrorOfTheSines)
+{
+    constexpr double twoPi = 6.283185307179586;
+    double worst = 0.0;
+    for (double sr : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        const float step = (float) twoPi / (float) sr;
+        const auto excursion = (float) (8.0 * sr / PlateReverb::referenceRate);
+        for (int k = 0; k < 20000; ++k)
+        {
+            const auto start = (float) (twoPi * k / 20000.0);
+            float phases[64], first[64], second[64];
+            float phase = start;
+            for (auto& p : phases)
+                p = (phase += step);
+            if (! (phase < (float) twoPi))
+                continue;
+            ASSERT_LE (phase - start, PlateReverb::maximumSweepSpan) << sr;
+            PlateReverb::tankSweep (PlateReverb::sweepCubicAbout (start, excursion), phases, first, second, 64);
+            for (int i = 0; i < 64; ++i)
+            {
+                const double a = phases[i];
+                worst = std::max (worst, std::abs (first[i] - excursion * std::sin (a)) / excursion);
+                worst = std::max (worst, std::abs (second[i] - excursion * std::sin (a + (double) 2.094f)) / excursion);
+            }
+        }
+    }
+    EXPECT_LT (worst, 2.5e-7);
+}

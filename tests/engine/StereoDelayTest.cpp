@@ -250,3 +250,63 @@ TEST (StereoDelay, BlocksGiveTheSamplesOfOnePairAtATime)
             EXPECT_GT (rms (b.r (12000, 4000)), 1.0e-3) << time.start << ": echoes reach the compared stretch";
     }
 }
+
+// Blocks through the end of a dying tail, where the feedback filters' states pass the
+// range the loop flushes to zero: the block path's states must come out as one pair at a
+// time leaves them, sample for sample, until both are silent.
+TEST (StereoDelay, BlocksMatchOnePairAtATimeThroughTheTailsEnd)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double sr = 48000.0;
+    for (bool pingPong : { false, true })
+    {
+        auto bySample = makeDelay (sr, 480.0f, 1.0f, 0.3f, pingPong, 800.0f);
+        auto byBlock = makeDelay (sr, 480.0f, 1.0f, 0.3f, pingPong, 800.0f);
+        Stereo a ((size_t) sr * 3);
+        for (int i = 0; i < 4800; ++i)
+        {
+            a.left[(size_t) i] = (i % 96) < 48 ? 0.8f : -0.8f;
+            a.right[(size_t) i] = (i % 60) < 30 ? -0.5f : 0.5f;
+        }
+        auto b = a;
+        run (bySample, a);
+        for (size_t start = 0; start < b.left.size(); start += 256)
+            byBlock.processBlock (b.left.data() + start, b.right.data() + start,
+                                  (int) std::min ((size_t) 256, b.left.size() - start));
+
+        for (size_t i = 0; i < a.left.size(); ++i)
+        {
+            ASSERT_EQ (a.left[i], b.left[i]) << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
+            ASSERT_EQ (a.right[i], b.right[i]) << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
+        }
+        EXPECT_EQ (peak (b.l ((size_t) sr * 2)), 0.0f) << "the tail has ended within the compared stretch";
+    }
+}
+
+// The coefficients are kept until the tone or the rate moves: a tone set after prepare
+// must give the echoes of a delay prepared with it, and differ from the old tone's.
+TEST (StereoDelay, ToneChangedAfterPrepareTakesEffect)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto render = [] (StereoDelay& d)
+    {
+        Stereo s (20000);
+        s.left[0] = s.right[0] = 1.0f;
+        for (size_t start = 0; start < s.left.size(); start += 512)
+            d.processBlock (s.left.data() + start, s.right.data() + start, (int) std::min ((size_t) 512, s.left.size() - start));
+        return s;
+    };
+
+    auto changed = makeDelay (48000.0, 4800.0f, 1.0f, 0.9f, false, 20000.0f);
+    auto fresh = makeDelay (48000.0, 4800.0f, 1.0f, 0.9f, false, 500.0f);
+    auto unchanged = makeDelay (48000.0, 4800.0f, 1.0f, 0.9f, false, 20000.0f);
+    changed.tone = 500.0f;
+    changed.updateCoefficients();
+    unchanged.updateCoefficients();
+
+    const auto a = render (changed), b = render (fresh), c = render (unchanged);
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_NE (a.left, c.left);
+    // The second echo has passed the 500 Hz tone once: its click is spread and lower.
+    EXPECT_LT (peak (a.l (9600, 400)), 0.5f * peak (c.l (9600, 400)));
+}
