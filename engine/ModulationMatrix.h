@@ -4,7 +4,9 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // The numbering of the modulation sources and destinations: the indexes of the
 // matrix's choice parameters, shared by the engine, the presets and the editor.
@@ -102,7 +104,8 @@ public:
     // multiplier) whose offsets may differ from the last call's: those of slots whose
     // source moved, or all of them once the slots changed.
     // Inline so that a step where no read source moved costs one compare per source
-    // and no call; a moved source's terms and sums are one call.
+    // and no call. A moved source that feeds one slot, the only one on its
+    // destination (nearly every slot), is redone here too; the rest is one call.
     std::uint64_t process (const Sources& sources) noexcept
     {
         if (slotsChanged)
@@ -114,13 +117,37 @@ public:
 
         for (; w != end; ++w)
         {
-            const float v = sources[(size_t) w->source];
+            // Compared as bits: a source holds when its bits do. A NaN that repeats
+            // its bits holds too, and gives the same NaN offsets it gave; a zero that
+            // only flips its sign counts as moved, and gives the same offsets again.
+            std::uint32_t bits;
+            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
 
-            // NaN never equals itself, so a NaN source always counts as moved. (A
-            // source that only flips the sign of a zero counts as still; no sum can
-            // tell.)
-            if (! (v == w->last))
+            if (bits == w->lastBits)
+                continue;
+
+            w->lastBits = bits;
+            float v;
+            std::memcpy (&v, &bits, sizeof v);
+
+            if (w->numQuick > 0)
+            {
+                const QuickTerm* t = w->quick.data();
+                const QuickTerm* const last = t + w->numQuick;
+
+                do
+                {
+                    const float share = t->amount * v;
+                    values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
+                    live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+                } while (++t != last);
+
+                moved |= w->destinations;
+            }
+            else
+            {
                 moved |= sourceMoved (*w, v);
+            }
         }
 
         return moved;
@@ -204,16 +231,36 @@ private:
         GroupKind kind = GroupKind::none;
     };
 
-    // Each source some slot reads, once, with its value at the last step and what
-    // moves when it changes.
+    // A term in the form process() works inline: one whose value is written straight
+    // to its destination (the only slot there), with the linear curve, an offset or an
+    // amplitude factor with a positive amount. value = (share x scale + bias) - drop
+    // is computeTerm's arithmetic for both: for an offset, scale is the destination's
+    // and bias and drop are 0 ((y + 0) - 0 is 0 + y, bit for bit); for an amplitude
+    // factor, scale is 1 (the product is the share, exactly) and bias and drop are 1
+    // and the depth, which equals the amount, so share is depth x w as computeTerm
+    // has it.
+    struct QuickTerm
+    {
+        float amount = 0.0f, scale = 0.0f, bias = 0.0f, drop = 0.0f;
+        int target = 0, slot = 0;
+    };
+
+    static constexpr int maxQuickTerms = 2;
+
+    // Each source some slot reads, once, with its value's bits at the last step and
+    // what moves when it changes. When it feeds one or two terms that are all quick
+    // ones (nearly always), they are quick[0 .. numQuick); else numQuick is 0 and
+    // sourceMoved redoes its terms (termList) and the sums of its destinations with
+    // more than one slot (groupList).
     struct Watched
     {
         int source = 0;
-        float last = 0.0f;
-        unsigned termMask = 0, groupMask = 0;
+        std::uint32_t lastBits = 0;
+        int numQuick = 0;
         std::uint64_t destinations = 0;
-        // The term when the source feeds one only (nearly always), else -1.
-        int onlyTerm = -1;
+        std::array<QuickTerm, maxQuickTerms> quick {};
+        int numTermsFed = 0, numGroupsFed = 0;
+        std::array<std::uint8_t, modulation::numSlots> termList {}, groupList {};
     };
 
     void buildPlan() noexcept;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace brennix::test;
 
@@ -135,19 +136,20 @@ TEST (ModulationMatrix, LiveSlotValuesReportAmountTimesCurvedSource)
 // moves, every offset, the amplitude multiplier and the live values must equal, bit
 // for bit, what a matrix reading the same sources from scratch gives, and the mask must
 // name every destination whose offset changed.
-TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
+namespace
+{
+struct MatrixSlot
+{
+    int source, destination;
+    float amount;
+    int curve;
+};
+
+void checkStepwiseAgainstFresh (const MatrixSlot (&slots)[modulation::numSlots])
 {
     using namespace modulation;
     auto processor = makeProcessor();
     resetToDefaults (*processor);
-
-    struct Slot { int source, destination; float amount; int curve; };
-    const Slot slots[numSlots] = {
-        { sourceVelocity, destCutoff, 0.7f, 0 },  { sourceLfo1, destAmp, 0.4f, 0 },
-        { sourceModWheel, destCutoff, -0.3f, 1 }, { sourceLfo1, destCutoff, 0.55f, 1 },
-        { sourceAmpEnv, destAmp, -0.6f, 0 },      { sourceLfo1, destOsc1Dcw, 0.9f, 0 },
-        { sourceKey, destPitch, 0.25f, 0 },       { sourceVelocity, destAmp, 0.35f, 1 },
-    };
 
     for (int i = 0; i < numSlots; ++i)
     {
@@ -180,10 +182,14 @@ TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
             before[(size_t) d] = stepped.offset ((Destination) d);
         const float ampBefore = stepped.amplitudeMultiplier();
 
-        // Mostly one source moves, sometimes none, sometimes two; now and then to -0.
+        // Mostly one source moves, sometimes none, sometimes two; now and then to -0,
+        // to +0 or to NaN.
         const int moves = step % 7 == 0 ? 0 : 1 + (step % 5 == 0 ? 1 : 0);
         for (int k = 0; k < moves; ++k)
-            s[(size_t) movable[random.nextInt (5)]] = step % 11 == 0 ? -0.0f : random.nextFloat() * 2.0f - 1.0f;
+            s[(size_t) movable[random.nextInt (5)]] = step % 11 == 0   ? -0.0f
+                                                      : step % 13 == 0 ? 0.0f
+                                                      : step % 97 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                                                       : random.nextFloat() * 2.0f - 1.0f;
 
         const auto mask = stepped.process (s);
 
@@ -198,19 +204,55 @@ TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
             ASSERT_EQ (bitsOf (now), bitsOf (fresh.offset ((Destination) d)))
                 << "destination " << d << " at step " << step;
 
-            if (! (now == before[(size_t) d]))
+            if (bitsOf (now) != bitsOf (before[(size_t) d]))
                 ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << "destination " << d << " at step " << step;
         }
 
         ASSERT_EQ (bitsOf (stepped.amplitudeMultiplier()), bitsOf (fresh.amplitudeMultiplier()))
             << "step " << step;
 
-        if (! (stepped.amplitudeMultiplier() == ampBefore))
+        if (bitsOf (stepped.amplitudeMultiplier()) != bitsOf (ampBefore))
             ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << "step " << step;
 
         for (int i = 0; i < numSlots; ++i)
-            ASSERT_EQ (stepped.getLiveValue (i), fresh.getLiveValue (i)) << "slot " << i << " at step " << step;
+            ASSERT_EQ (bitsOf (stepped.getLiveValue (i)), bitsOf (fresh.getLiveValue (i))) << "slot " << i << " at step " << step;
     }
+}
+
+} // namespace
+
+TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
+{
+    using namespace modulation;
+
+    // Shared destinations, curves and a source on three destinations: the general path.
+    checkStepwiseAgainstFresh ({
+        { sourceVelocity, destCutoff, 0.7f, 0 },  { sourceLfo1, destAmp, 0.4f, 0 },
+        { sourceModWheel, destCutoff, -0.3f, 1 }, { sourceLfo1, destCutoff, 0.55f, 1 },
+        { sourceAmpEnv, destAmp, -0.6f, 0 },      { sourceLfo1, destOsc1Dcw, 0.9f, 0 },
+        { sourceKey, destPitch, 0.25f, 0 },       { sourceVelocity, destAmp, 0.35f, 1 },
+    });
+}
+
+TEST (ModulationMatrix, StepwiseUpdatesOfSlotsAloneOnTheirDestinationsEqualAFreshRead)
+{
+    using namespace modulation;
+
+    // Each destination has one slot: sources feeding one or two of them, a positive
+    // amount on amp, a source on three destinations, a curved one, and a negative
+    // amount on amp.
+    checkStepwiseAgainstFresh ({
+        { sourceVelocity, destAmp, 0.45f, 0 },     { sourceLfo1, destCutoff, 0.3f, 0 },
+        { sourceLfo1, destPitch, -0.01f, 0 },      { sourceModWheel, destOsc1Dcw, 0.6f, 0 },
+        { sourceModWheel, destDrive, -0.8f, 0 },   { sourceModWheel, destOsc1Pw, 0.2f, 0 },
+        { sourceKey, destResonance, 0.5f, 1 },     { sourceAmpEnv, destOutput, -1.0f, 0 },
+    });
+    checkStepwiseAgainstFresh ({
+        { sourceAmpEnv, destAmp, -0.45f, 0 }, { sourceLfo1, destOsc2Dcw, 1.0f, 0 },
+        { 0, 0, 0.0f, 0 },                    { 0, 0, 0.0f, 0 },
+        { 0, 0, 0.0f, 0 },                    { 0, 0, 0.0f, 0 },
+        { 0, 0, 0.0f, 0 },                    { 0, 0, 0.0f, 0 },
+    });
 }
 
 // The engine reads the slots again at every chunk. A read that finds them as they were
