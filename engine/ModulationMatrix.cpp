@@ -111,6 +111,8 @@ void ModulationMatrix::readSlots() noexcept
     // Slots read as before give the same plan, and the terms and sums kept from the
     // last step stay right: nothing to redo. (Values that compare equal are the same
     // number, or +0 and -0, which give the same indexes and an idle slot either way.)
+    fullCompareDue = true;
+
     if (haveRead && now == lastRead)
         return;
 
@@ -249,6 +251,32 @@ void ModulationMatrix::buildPlan() noexcept
         }
     }
 
+    // The sources that only change between chunks go last, where
+    // processWithinChunk's later calls stop short of them.
+    const auto movesWithinChunk = [] (int source)
+    {
+        return source != modulation::sourceVelocity && source != modulation::sourceKey && source != modulation::sourceNoteRandom;
+    };
+
+    // (By hand: std::stable_partition may take a buffer from the heap.)
+    std::array<Watched, modulation::numSlots> ordered;
+    int placedCount = 0;
+
+    for (int pass = 0; pass < 2; ++pass)
+        for (int w = 0; w < numWatched; ++w)
+            if (movesWithinChunk (watched[(size_t) w].source) == (pass == 0))
+                ordered[(size_t) placedCount++] = watched[(size_t) w];
+
+    numStepWatched = 0;
+
+    for (int w = 0; w < numWatched; ++w)
+    {
+        watched[(size_t) w] = ordered[(size_t) w];
+
+        if (movesWithinChunk (ordered[(size_t) w].source))
+            ++numStepWatched;
+    }
+
     // The quick form, for the sources that feed at most two terms, each going
     // straight to its destination with the linear curve and not an amplitude factor
     // with a negative amount.
@@ -357,6 +385,16 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
             sumGroup (groups[(size_t) g]);
 
     return ~(std::uint64_t) 0;
+}
+
+std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
+{
+    fullCompareDue = false;
+
+    if (slotsChanged)
+        return processAll (sources);
+
+    return compareAndRedo (sources, watched.data() + numWatched);
 }
 
 std::uint64_t ModulationMatrix::sourceMoved (Watched& w, float v) noexcept

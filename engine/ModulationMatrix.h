@@ -111,46 +111,20 @@ public:
         if (slotsChanged)
             return processAll (sources);
 
-        std::uint64_t moved = 0;
-        Watched* w = watched.data();
-        Watched* const end = w + numWatched;
+        return compareAndRedo (sources, watched.data() + numWatched);
+    }
 
-        for (; w != end; ++w)
-        {
-            // Compared as bits: a source holds when its bits do. A NaN that repeats
-            // its bits holds too, and gives the same NaN offsets it gave; a zero that
-            // only flips its sign counts as moved, and gives the same offsets again.
-            std::uint32_t bits;
-            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
+    // process() for a caller that changes the velocity, key and note random sources
+    // only before a readSlots call (at a note-on, or with a chunk's block-rate
+    // values; the engine reads the slots at every chunk's start): the first call
+    // after readSlots compares every read source, the later ones only the sources
+    // that can move within a chunk. Same results as process() under that rule.
+    std::uint64_t processWithinChunk (const Sources& sources) noexcept
+    {
+        if (fullCompareDue)
+            return compareAll (sources);
 
-            if (bits == w->lastBits)
-                continue;
-
-            w->lastBits = bits;
-            float v;
-            std::memcpy (&v, &bits, sizeof v);
-
-            if (w->numQuick > 0)
-            {
-                const QuickTerm* t = w->quick.data();
-                const QuickTerm* const last = t + w->numQuick;
-
-                do
-                {
-                    const float share = t->amount * v;
-                    values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
-                    live[(size_t) t->slot].store (share, std::memory_order_relaxed);
-                } while (++t != last);
-
-                moved |= w->destinations;
-            }
-            else
-            {
-                moved |= sourceMoved (*w, v);
-            }
-        }
-
-        return moved;
+        return compareAndRedo (sources, watched.data() + numStepWatched);
     }
 
     float offset (modulation::Destination d) const noexcept { return values[(size_t) d]; }
@@ -264,6 +238,54 @@ private:
     };
 
     void buildPlan() noexcept;
+
+    // Compares watched[0 .. end) with their last values and redoes what the moved
+    // ones feed.
+    std::uint64_t compareAndRedo (const Sources& sources, Watched* const end) noexcept
+    {
+        std::uint64_t moved = 0;
+        Watched* w = watched.data();
+
+        for (; w != end; ++w)
+        {
+            // Compared as bits: a source holds when its bits do. A NaN that repeats
+            // its bits holds too, and gives the same NaN offsets it gave; a zero that
+            // only flips its sign counts as moved, and gives the same offsets again.
+            std::uint32_t bits;
+            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
+
+            if (bits == w->lastBits)
+                continue;
+
+            w->lastBits = bits;
+            float v;
+            std::memcpy (&v, &bits, sizeof v);
+
+            if (w->numQuick > 0)
+            {
+                const QuickTerm* t = w->quick.data();
+                const QuickTerm* const last = t + w->numQuick;
+
+                do
+                {
+                    const float share = t->amount * v;
+                    values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
+                    live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+                } while (++t != last);
+
+                moved |= w->destinations;
+            }
+            else
+            {
+                moved |= sourceMoved (*w, v);
+            }
+        }
+
+        return moved;
+    }
+
+    // processWithinChunk's first call after readSlots.
+    std::uint64_t compareAll (const Sources& sources) noexcept;
     void computeTerm (int t, float sourceValue) noexcept;
     void sumGroup (const Group& g) noexcept;
     std::uint64_t processAll (const Sources& sources) noexcept;
@@ -275,6 +297,9 @@ private:
     std::array<Group, modulation::numSlots> groups {};
     std::array<Watched, modulation::numSlots> watched {};
     int numTerms = 0, numGroups = 0, numWatched = 0;
+    // The watched sources that can move within a chunk come first (buildPlan).
+    int numStepWatched = 0;
+    bool fullCompareDue = true;
     unsigned sourcesRead = 0;
     std::array<std::atomic<float>, modulation::numSlots> live;
 };

@@ -318,3 +318,86 @@ TEST (ModulationMatrix, ReadingTheSlotsAgainBetweenStepsEqualsAFreshMatrix)
             ASSERT_EQ (bitsOf (stepped.getLiveValue (i)), bitsOf (fresh.getLiveValue (i))) << "slot " << i << " at step " << step;
     }
 }
+
+// The engine changes velocity, key and note random only between chunks, before it
+// reads the slots again. Under that rule processWithinChunk, which compares those
+// sources only at a chunk's first step, gives what process gives: the same offsets,
+// multiplier and live values bit for bit, and a mask naming every destination that
+// changed.
+TEST (ModulationMatrix, WithinAChunkTheNoteSourcesAreComparedAtItsFirstStepOnly)
+{
+    using namespace modulation;
+    auto processor = makeProcessor();
+    resetToDefaults (*processor);
+
+    const auto setSlot = [&] (int slot, int source, int destination, float amount, int curve)
+    {
+        const auto n = juce::String (slot + 1);
+        setParameter (*processor, "mod" + n + "Source", (float) source);
+        setParameter (*processor, "mod" + n + "Dest", (float) destination);
+        setParameter (*processor, "mod" + n + "Amount", amount);
+        setParameter (*processor, "matrix" + n + "Curve", (float) curve);
+    };
+
+    setSlot (0, sourceVelocity, destAmp, 0.5f, 0);
+    setSlot (1, sourceLfo1, destCutoff, 0.3f, 0);
+    setSlot (2, sourceKey, destCutoff, -0.4f, 1);
+    setSlot (3, sourceNoteRandom, destPitch, 0.1f, 0);
+    setSlot (4, sourceFilterEnv, destDrive, 0.7f, 0);
+
+    ModulationMatrix everyStep, withinChunk;
+    for (auto* m : { &everyStep, &withinChunk })
+    {
+        m->bind (processor->getParameterTree());
+        m->readSlots();
+    }
+
+    ModulationMatrix::Sources s {};
+    juce::Random random (5);
+    const int noteSources[] = { sourceVelocity, sourceKey, sourceNoteRandom };
+    const int sources[] = { sourceVelocity, sourceLfo1, sourceFilterEnv, sourceKey, sourceNoteRandom, sourceModWheel };
+    const int destinations[] = { destAmp, destCutoff, destPitch, destDrive };
+
+    for (int step = 0; step < 900; ++step)
+    {
+        // Every 9th step a new chunk: a note source may change before it, and every
+        // fourth chunk a slot changes too.
+        if (step % 9 == 0)
+        {
+            if (step % 18 == 0)
+                s[(size_t) noteSources[random.nextInt (3)]] = random.nextFloat();
+            if (step % 36 == 0)
+                setSlot (random.nextInt (6), sources[random.nextInt (6)], destinations[random.nextInt (4)],
+                         random.nextFloat() * 2.0f - 1.0f, 0);
+            everyStep.readSlots();
+            withinChunk.readSlots();
+        }
+
+        s[sourceLfo1] = random.nextFloat() * 2.0f - 1.0f;
+        if (step % 4 == 0)
+            s[sourceFilterEnv] = random.nextFloat();
+
+        std::array<float, numDestinations + 1> before {};
+        for (int d = 0; d < numDestinations; ++d)
+            before[(size_t) d] = withinChunk.offset ((Destination) d);
+        before[numDestinations] = withinChunk.amplitudeMultiplier();
+
+        everyStep.process (s);
+        const auto mask = withinChunk.processWithinChunk (s);
+
+        for (int d = 0; d < numDestinations; ++d)
+        {
+            const float now = withinChunk.offset ((Destination) d);
+            ASSERT_EQ (bitsOf (now), bitsOf (everyStep.offset ((Destination) d))) << "destination " << d << " at step " << step;
+            if (bitsOf (now) != bitsOf (before[(size_t) d]))
+                ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << "destination " << d << " at step " << step;
+        }
+
+        ASSERT_EQ (bitsOf (withinChunk.amplitudeMultiplier()), bitsOf (everyStep.amplitudeMultiplier())) << "step " << step;
+        if (bitsOf (withinChunk.amplitudeMultiplier()) != bitsOf (before[numDestinations]))
+            ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << "step " << step;
+
+        for (int i = 0; i < numSlots; ++i)
+            ASSERT_EQ (bitsOf (withinChunk.getLiveValue (i)), bitsOf (everyStep.getLiveValue (i))) << "slot " << i << " at step " << step;
+    }
+}
