@@ -277,6 +277,8 @@ void ModulationMatrix::buildPlan() noexcept
             ++numStepWatched;
     }
 
+    stepWatchedEnd = watched.data() + numStepWatched;
+
     // The quick form, for the sources that feed at most two terms, each going
     // straight to its destination with the linear curve and not an amplitude factor
     // with a negative amount.

@@ -124,7 +124,7 @@ public:
         if (fullCompareDue)
             return compareAll (sources);
 
-        return compareAndRedo (sources, watched.data() + numStepWatched);
+        return compareAndRedo (sources, stepWatchedEnd);
     }
 
     float offset (modulation::Destination d) const noexcept { return values[(size_t) d]; }
@@ -298,7 +298,10 @@ private:
     std::array<Watched, modulation::numSlots> watched {};
     int numTerms = 0, numGroups = 0, numWatched = 0;
     // The watched sources that can move within a chunk come first (buildPlan).
+    // As the end of those, so that a step works out no address. (The matrix holds
+    // atomics and so is never copied or moved: the pointer stays valid.)
     int numStepWatched = 0;
+    Watched* stepWatchedEnd = watched.data();
     bool fullCompareDue = true;
     unsigned sourcesRead = 0;
     std::array<std::atomic<float>, modulation::numSlots> live;
