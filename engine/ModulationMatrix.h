@@ -133,6 +133,11 @@ public:
     // nothing reads need not be computed.
     bool readsSource (modulation::Source s) const noexcept { return (sourcesRead & (1u << (unsigned) s)) != 0; }
     bool hasActiveSlots() const noexcept { return numActive > 0; }
+    // Whether a slot reads a source that can move within a chunk (anything but
+    // velocity, key and note random), as of the last readSlots. When not, every
+    // processWithinChunk call after a chunk's first returns 0 and changes nothing, so
+    // a caller may skip those calls and the sources they would read.
+    bool readsSourcesMovingWithinChunk() const noexcept { return numStepWatched > 0; }
     float amplitudeMultiplier() const noexcept { return values[ampIndex]; }
 
     // What slot (0 .. 7) contributed at the last host step, amount times curved source;

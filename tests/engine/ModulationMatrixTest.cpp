@@ -401,3 +401,38 @@ TEST (ModulationMatrix, WithinAChunkTheNoteSourcesAreComparedAtItsFirstStepOnly)
             ASSERT_EQ (bitsOf (withinChunk.getLiveValue (i)), bitsOf (everyStep.getLiveValue (i))) << "slot " << i << " at step " << step;
     }
 }
+
+// Slots reading only velocity, key or note random move nothing after a chunk's first
+// step, which a caller may learn from readsSourcesMovingWithinChunk.
+TEST (ModulationMatrix, OnlyNoteSourcesMeanNothingMovesWithinAChunk)
+{
+    using namespace modulation;
+    auto processor = makeProcessor();
+    resetToDefaults (*processor);
+    setParameter (*processor, "mod2Source", (float) sourceKey);
+    setParameter (*processor, "mod2Dest", (float) destCutoff);
+    setParameter (*processor, "mod2Amount", 0.5f);
+
+    ModulationMatrix m;
+    m.bind (processor->getParameterTree());
+    m.readSlots();
+    EXPECT_FALSE (m.readsSourcesMovingWithinChunk());
+
+    ModulationMatrix::Sources s {};
+    s[sourceVelocity] = 0.5f;
+    s[sourceKey] = 0.25f;
+    EXPECT_NE (m.processWithinChunk (s), 0u);
+    EXPECT_EQ (m.offset (destCutoff), 0.5f * 0.25f * 48.0f);
+
+    for (int step = 0; step < 3; ++step)
+    {
+        s[sourceLfo1] = 0.1f * (float) step;
+        EXPECT_EQ (m.processWithinChunk (s), 0u);
+    }
+
+    setParameter (*processor, "mod3Source", (float) sourceLfo1);
+    setParameter (*processor, "mod3Dest", (float) destPitch);
+    setParameter (*processor, "mod3Amount", 0.5f);
+    m.readSlots();
+    EXPECT_TRUE (m.readsSourcesMovingWithinChunk());
+}
