@@ -389,6 +389,11 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
     return ~(std::uint64_t) 0;
 }
 
+std::uint64_t ModulationMatrix::restAfterSlowSource (const Sources& sources, Watched* w, Watched* end) noexcept
+{
+    return compareAndRedoFrom<true> (sources, w, end);
+}
+
 std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
 {
     fullCompareDue = false;

@@ -245,11 +245,17 @@ private:
     void buildPlan() noexcept;
 
     // Compares watched[0 .. end) with their last values and redoes what the moved
-    // ones feed.
+    // ones feed. The first moved source that is not quick hands the rest of the walk
+    // to compareAndRedoFrom, a call the loop need not survive.
     std::uint64_t compareAndRedo (const Sources& sources, Watched* const end) noexcept
     {
+        return compareAndRedoFrom<false> (sources, watched.data(), end);
+    }
+
+    template <bool mayCall>
+    std::uint64_t compareAndRedoFrom (const Sources& sources, Watched* w, Watched* const end) noexcept
+    {
         std::uint64_t moved = 0;
-        Watched* w = watched.data();
 
         for (; w != end; ++w)
         {
@@ -280,14 +286,20 @@ private:
 
                 moved |= w->destinations;
             }
-            else
+            else if (mayCall)
             {
                 moved |= sourceMoved (*w, v);
+            }
+            else
+            {
+                return moved | (sourceMoved (*w, v) | restAfterSlowSource (sources, w + 1, end));
             }
         }
 
         return moved;
     }
+
+    std::uint64_t restAfterSlowSource (const Sources& sources, Watched* w, Watched* end) noexcept;
 
     // processWithinChunk's first call after readSlots.
     std::uint64_t compareAll (const Sources& sources) noexcept;
