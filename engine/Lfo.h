@@ -50,12 +50,21 @@ public:
     void retrigger() noexcept;
 
     // The shape's value at the current phase (-1 .. 1), then one step forward. Inline
-    // for the one case the control step meets nearly always (a sine whose offset
-    // phase is within a cycle); the rest goes through shapeAt.
+    // for the cases the control step meets nearly always (a sine or a triangle whose
+    // offset phase is within a cycle, shapeAt's arithmetic there); the rest goes
+    // through shapeAt.
     float next() noexcept
     {
         const double p = phase + phaseOffset;
-        const float value = shape == sine && isWithinTurn (p) ? sineWithinTurn ((float) p) : shapeAt (p);
+        float value;
+
+        if (shape == sine && isWithinTurn (p))
+            value = sineWithinTurn ((float) p);
+        else if (shape == triangle && isWithinTurn (p))
+            value = p < 0.5 ? (float) (4.0 * p - 1.0) : (float) (3.0 - 4.0 * p);
+        else
+            value = shapeAt (p);
+
         advance();
         return value;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace modulation
 {
@@ -67,25 +68,6 @@ float gainFactorFromDb (float db) noexcept
 }
 } // namespace modulation
 
-namespace
-{
-// The index of the lowest set bit of a mask that is not 0.
-inline int lowestBit (unsigned mask) noexcept
-{
-   #if defined (__GNUC__) || defined (__clang__)
-    return __builtin_ctz (mask);
-   #else
-    int i = 0;
-    while ((mask & 1u) == 0)
-    {
-        mask >>= 1;
-        ++i;
-    }
-    return i;
-   #endif
-}
-} // namespace
-
 ModulationMatrix::ModulationMatrix()
 {
     for (auto& v : live)
@@ -129,6 +111,8 @@ void ModulationMatrix::readSlots() noexcept
     // Slots read as before give the same plan, and the terms and sums kept from the
     // last step stay right: nothing to redo. (Values that compare equal are the same
     // number, or +0 and -0, which give the same indexes and an idle slot either way.)
+    fullCompareDue = true;
+
     if (haveRead && now == lastRead)
         return;
 
@@ -237,10 +221,10 @@ void ModulationMatrix::buildPlan() noexcept
                 ++numWatched;
             }
 
-            watched[(size_t) w].termMask |= 1u << (unsigned) t;
-            watched[(size_t) w].groupMask |= 1u << (unsigned) (numGroups - 1);
+            auto& fed = watched[(size_t) w];
+            fed.termList[(size_t) fed.numTermsFed++] = (std::uint8_t) t;
             watchers[(size_t) t] = w;
-            watched[(size_t) w].destinations |= a.bit;
+            fed.destinations |= a.bit;
         }
 
         g.end = numTerms;
@@ -249,17 +233,84 @@ void ModulationMatrix::buildPlan() noexcept
         if (g.kind != GroupKind::none && g.end - g.begin == 1)
         {
             terms[(size_t) g.begin].target = g.kind == GroupKind::amp ? (int) ampIndex : destination;
+        }
+        else if (g.kind != GroupKind::none)
+        {
+            // Each source feeding the destination sums it once, however many of its
+            // terms are there.
+            for (int t = g.begin; t < g.end; ++t)
+            {
+                if (terms[(size_t) t].source < 0)
+                    continue;
 
-            if (terms[(size_t) g.begin].source >= 0)
-                watched[(size_t) watchers[(size_t) g.begin]].groupMask &= ~(1u << (unsigned) (numGroups - 1));
+                auto& fed = watched[(size_t) watchers[(size_t) t]];
+
+                if (fed.numGroupsFed == 0 || fed.groupList[(size_t) fed.numGroupsFed - 1] != (std::uint8_t) (numGroups - 1))
+                    fed.groupList[(size_t) fed.numGroupsFed++] = (std::uint8_t) (numGroups - 1);
+            }
         }
     }
 
+    // The sources that only change between chunks go last, where
+    // processWithinChunk's later calls stop short of them.
+    const auto movesWithinChunk = [] (int source)
+    {
+        return source != modulation::sourceVelocity && source != modulation::sourceKey && source != modulation::sourceNoteRandom;
+    };
+
+    // (By hand: std::stable_partition may take a buffer from the heap.)
+    std::array<Watched, modulation::numSlots> ordered;
+    int placedCount = 0;
+
+    for (int pass = 0; pass < 2; ++pass)
+        for (int w = 0; w < numWatched; ++w)
+            if (movesWithinChunk (watched[(size_t) w].source) == (pass == 0))
+                ordered[(size_t) placedCount++] = watched[(size_t) w];
+
+    numStepWatched = 0;
+
+    for (int w = 0; w < numWatched; ++w)
+    {
+        watched[(size_t) w] = ordered[(size_t) w];
+
+        if (movesWithinChunk (ordered[(size_t) w].source))
+            ++numStepWatched;
+    }
+
+    stepWatchedEnd = watched.data() + numStepWatched;
+
+    // The quick form, for the sources that feed at most two terms, each going
+    // straight to its destination with the linear curve and not an amplitude factor
+    // with a negative amount.
     for (int w = 0; w < numWatched; ++w)
     {
         auto& source = watched[(size_t) w];
-        const unsigned mask = source.termMask;
-        source.onlyTerm = (mask & (mask - 1)) == 0 ? lowestBit (mask) : -1;
+        bool quick = source.numGroupsFed == 0 && source.numTermsFed <= maxQuickTerms;
+
+        for (int k = 0; k < source.numTermsFed && quick; ++k)
+        {
+            const auto& term = terms[(size_t) source.termList[(size_t) k]];
+            quick = term.target <= (int) ampIndex && term.curved == 0 && (term.amp == 0 || term.amount > 0.0f);
+        }
+
+        source.numQuick = 0;
+
+        if (! quick)
+            continue;
+
+        for (int k = 0; k < source.numTermsFed; ++k)
+        {
+            const auto& term = terms[(size_t) source.termList[(size_t) k]];
+            auto& q = source.quick[(size_t) k];
+            q.amount = term.amount;
+            q.scale = term.amp != 0 ? 1.0f : term.scale;
+            q.bias = term.amp != 0 ? 1.0f : 0.0f;
+            q.drop = term.amp != 0 ? term.depth : 0.0f;
+            q.target = term.target;
+            q.slot = term.slot;
+        }
+
+        source.numQuick = source.numTermsFed;
     }
 }
 
@@ -329,7 +380,7 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
         computeTerm (t, terms[(size_t) t].source >= 0 ? sources[(size_t) terms[(size_t) t].source] : 0.0f);
 
     for (int w = 0; w < numWatched; ++w)
-        watched[(size_t) w].last = sources[(size_t) watched[(size_t) w].source];
+        std::memcpy (&watched[(size_t) w].lastBits, &sources[(size_t) watched[(size_t) w].source], sizeof (std::uint32_t));
 
     for (int g = 0; g < numGroups; ++g)
         if (groups[(size_t) g].end - groups[(size_t) g].begin > 1)
@@ -338,34 +389,34 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
     return ~(std::uint64_t) 0;
 }
 
+std::uint64_t ModulationMatrix::restAfterSlowSource (const Sources& sources, Watched* w, Watched* end) noexcept
+{
+    return compareAndRedoFrom<true> (sources, w, end);
+}
+
+std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
+{
+    fullCompareDue = false;
+
+    if (slotsChanged)
+        return processAll (sources);
+
+    return compareAndRedo (sources, watched.data() + numWatched);
+}
+
 std::uint64_t ModulationMatrix::sourceMoved (Watched& w, float v) noexcept
 {
     static_assert (modulation::numDestinations <= 64, "one bit per destination");
     static_assert (sizeof (Term) == 32, "a term is eight words");
 
-    w.last = v;
-
-    if (w.onlyTerm >= 0)
-    {
-        computeTerm (w.onlyTerm, v);
-    }
-    else
-    {
-        // Every watched source feeds at least one term.
-        unsigned t = w.termMask;
-
-        do
-        {
-            computeTerm (lowestBit (t), v);
-            t &= t - 1;
-        } while (t != 0);
-    }
+    for (int k = 0; k < w.numTermsFed; ++k)
+        computeTerm (w.termList[(size_t) k], v);
 
     // Destinations of one slot were written with their term. A destination fed by
     // two sources that both moved is summed twice; the second sum is the one that
     // counts, and it equals the single sum after both.
-    for (unsigned g = w.groupMask; g != 0; g &= g - 1)
-        sumGroup (groups[(size_t) lowestBit (g)]);
+    for (int k = 0; k < w.numGroupsFed; ++k)
+        sumGroup (groups[w.groupList[(size_t) k]]);
 
     return w.destinations;
 }

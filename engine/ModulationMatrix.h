@@ -4,7 +4,9 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // The numbering of the modulation sources and destinations: the indexes of the
 // matrix's choice parameters, shared by the engine, the presets and the editor.
@@ -102,28 +104,27 @@ public:
     // multiplier) whose offsets may differ from the last call's: those of slots whose
     // source moved, or all of them once the slots changed.
     // Inline so that a step where no read source moved costs one compare per source
-    // and no call; a moved source's terms and sums are one call.
+    // and no call. A moved source that feeds one slot, the only one on its
+    // destination (nearly every slot), is redone here too; the rest is one call.
     std::uint64_t process (const Sources& sources) noexcept
     {
         if (slotsChanged)
             return processAll (sources);
 
-        std::uint64_t moved = 0;
-        Watched* w = watched.data();
-        Watched* const end = w + numWatched;
+        return compareAndRedo (sources, watched.data() + numWatched);
+    }
 
-        for (; w != end; ++w)
-        {
-            const float v = sources[(size_t) w->source];
+    // process() for a caller that changes the velocity, key and note random sources
+    // only before a readSlots call (at a note-on, or with a chunk's block-rate
+    // values; the engine reads the slots at every chunk's start): the first call
+    // after readSlots compares every read source, the later ones only the sources
+    // that can move within a chunk. Same results as process() under that rule.
+    std::uint64_t processWithinChunk (const Sources& sources) noexcept
+    {
+        if (fullCompareDue)
+            return compareAll (sources);
 
-            // NaN never equals itself, so a NaN source always counts as moved. (A
-            // source that only flips the sign of a zero counts as still; no sum can
-            // tell.)
-            if (! (v == w->last))
-                moved |= sourceMoved (*w, v);
-        }
-
-        return moved;
+        return compareAndRedo (sources, stepWatchedEnd);
     }
 
     float offset (modulation::Destination d) const noexcept { return values[(size_t) d]; }
@@ -132,6 +133,11 @@ public:
     // nothing reads need not be computed.
     bool readsSource (modulation::Source s) const noexcept { return (sourcesRead & (1u << (unsigned) s)) != 0; }
     bool hasActiveSlots() const noexcept { return numActive > 0; }
+    // Whether a slot reads a source that can move within a chunk (anything but
+    // velocity, key and note random), as of the last readSlots. When not, every
+    // processWithinChunk call after a chunk's first returns 0 and changes nothing, so
+    // a caller may skip those calls and the sources they would read.
+    bool readsSourcesMovingWithinChunk() const noexcept { return numStepWatched > 0; }
     float amplitudeMultiplier() const noexcept { return values[ampIndex]; }
 
     // What slot (0 .. 7) contributed at the last host step, amount times curved source;
@@ -204,19 +210,99 @@ private:
         GroupKind kind = GroupKind::none;
     };
 
-    // Each source some slot reads, once, with its value at the last step and what
-    // moves when it changes.
+    // A term in the form process() works inline: one whose value is written straight
+    // to its destination (the only slot there), with the linear curve, an offset or an
+    // amplitude factor with a positive amount. value = (share x scale + bias) - drop
+    // is computeTerm's arithmetic for both: for an offset, scale is the destination's
+    // and bias and drop are 0 ((y + 0) - 0 is 0 + y, bit for bit); for an amplitude
+    // factor, scale is 1 (the product is the share, exactly) and bias and drop are 1
+    // and the depth, which equals the amount, so share is depth x w as computeTerm
+    // has it.
+    struct QuickTerm
+    {
+        float amount = 0.0f, scale = 0.0f, bias = 0.0f, drop = 0.0f;
+        int target = 0, slot = 0;
+    };
+
+    static constexpr int maxQuickTerms = 2;
+
+    // Each source some slot reads, once, with its value's bits at the last step and
+    // what moves when it changes. When it feeds one or two terms that are all quick
+    // ones (nearly always), they are quick[0 .. numQuick); else numQuick is 0 and
+    // sourceMoved redoes its terms (termList) and the sums of its destinations with
+    // more than one slot (groupList).
     struct Watched
     {
         int source = 0;
-        float last = 0.0f;
-        unsigned termMask = 0, groupMask = 0;
+        std::uint32_t lastBits = 0;
+        int numQuick = 0;
         std::uint64_t destinations = 0;
-        // The term when the source feeds one only (nearly always), else -1.
-        int onlyTerm = -1;
+        std::array<QuickTerm, maxQuickTerms> quick {};
+        int numTermsFed = 0, numGroupsFed = 0;
+        std::array<std::uint8_t, modulation::numSlots> termList {}, groupList {};
     };
 
     void buildPlan() noexcept;
+
+    // Compares watched[0 .. end) with their last values and redoes what the moved
+    // ones feed. The first moved source that is not quick hands the rest of the walk
+    // to compareAndRedoFrom, a call the loop need not survive.
+    std::uint64_t compareAndRedo (const Sources& sources, Watched* const end) noexcept
+    {
+        return compareAndRedoFrom<false> (sources, watched.data(), end);
+    }
+
+    template <bool mayCall>
+    std::uint64_t compareAndRedoFrom (const Sources& sources, Watched* w, Watched* const end) noexcept
+    {
+        std::uint64_t moved = 0;
+
+        for (; w != end; ++w)
+        {
+            // Compared as bits: a source holds when its bits do. A NaN that repeats
+            // its bits holds too, and gives the same NaN offsets it gave; a zero that
+            // only flips its sign counts as moved, and gives the same offsets again.
+            std::uint32_t bits;
+            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
+
+            if (bits == w->lastBits)
+                continue;
+
+            w->lastBits = bits;
+            float v;
+            std::memcpy (&v, &bits, sizeof v);
+
+            if (w->numQuick > 0)
+            {
+                const QuickTerm* t = w->quick.data();
+                const QuickTerm* const last = t + w->numQuick;
+
+                do
+                {
+                    const float share = t->amount * v;
+                    values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
+                    live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+                } while (++t != last);
+
+                moved |= w->destinations;
+            }
+            else if (mayCall)
+            {
+                moved |= sourceMoved (*w, v);
+            }
+            else
+            {
+                return moved | (sourceMoved (*w, v) | restAfterSlowSource (sources, w + 1, end));
+            }
+        }
+
+        return moved;
+    }
+
+    std::uint64_t restAfterSlowSource (const Sources& sources, Watched* w, Watched* end) noexcept;
+
+    // processWithinChunk's first call after readSlots.
+    std::uint64_t compareAll (const Sources& sources) noexcept;
     void computeTerm (int t, float sourceValue) noexcept;
     void sumGroup (const Group& g) noexcept;
     std::uint64_t processAll (const Sources& sources) noexcept;
@@ -228,6 +314,12 @@ private:
     std::array<Group, modulation::numSlots> groups {};
     std::array<Watched, modulation::numSlots> watched {};
     int numTerms = 0, numGroups = 0, numWatched = 0;
+    // The watched sources that can move within a chunk come first (buildPlan).
+    // As the end of those, so that a step works out no address. (The matrix holds
+    // atomics and so is never copied or moved: the pointer stays valid.)
+    int numStepWatched = 0;
+    Watched* stepWatchedEnd = watched.data();
+    bool fullCompareDue = true;
     unsigned sourcesRead = 0;
     std::array<std::atomic<float>, modulation::numSlots> live;
 };

@@ -230,3 +230,50 @@ TEST (AdsrEnvelope, LongStagesEndOnTheFrameworkEnvelopesSample)
         EXPECT_EQ (firstDifference (c.events, 2400000, what), -1) << c.name << ": " << what;
     }
 }
+
+// A resting envelope (sustain or idle) gives its rest level at every sample until an
+// event; a moving one is never reported as resting. Checked through every stage, with
+// a sustain change while it rests.
+TEST (AdsrEnvelope, ARestingEnvelopeGivesItsRestLevelUntilTheNextEvent)
+{
+    AdsrEnvelope e;
+    e.setSampleRate (48000.0);
+    e.setParameters ({ 0.002f, 0.003f, 0.6f, 0.004f });
+    EXPECT_TRUE (e.isResting());
+    EXPECT_EQ (e.getRestLevel(), 0.0f);
+
+    int restingSteps = 0, movingSteps = 0;
+    float previous = e.getNextSample();
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        if (i == 10)
+            e.noteOn();
+        if (i == 700)
+            e.setParameters ({ 0.002f, 0.003f, 0.25f, 0.004f });
+        if (i == 900)
+            e.noteOff();
+
+        const bool resting = e.isResting();
+        const float rest = e.getRestLevel();
+        const float v = e.getNextSample();
+
+        if (resting)
+        {
+            ++restingSteps;
+            ASSERT_EQ (bitsOf (v), bitsOf (rest)) << "sample " << i;
+        }
+        else
+        {
+            ++movingSteps;
+            ASSERT_FALSE (v == previous && i > 10 && i < 250) << "a moving attack or decay held at sample " << i;
+        }
+
+        previous = v;
+    }
+
+    // Attack and decay (about 240 samples), sustain, release (about 190 samples), idle.
+    EXPECT_GT (movingSteps, 400);
+    EXPECT_GT (restingSteps, 1000);
+    EXPECT_FALSE (e.isActive());
+}

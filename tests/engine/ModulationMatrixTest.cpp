@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace brennix::test;
 
@@ -135,19 +136,20 @@ TEST (ModulationMatrix, LiveSlotValuesReportAmountTimesCurvedSource)
 // moves, every offset, the amplitude multiplier and the live values must equal, bit
 // for bit, what a matrix reading the same sources from scratch gives, and the mask must
 // name every destination whose offset changed.
-TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
+namespace
+{
+struct MatrixSlot
+{
+    int source, destination;
+    float amount;
+    int curve;
+};
+
+void checkStepwiseAgainstFresh (const MatrixSlot (&slots)[modulation::numSlots])
 {
     using namespace modulation;
     auto processor = makeProcessor();
     resetToDefaults (*processor);
-
-    struct Slot { int source, destination; float amount; int curve; };
-    const Slot slots[numSlots] = {
-        { sourceVelocity, destCutoff, 0.7f, 0 },  { sourceLfo1, destAmp, 0.4f, 0 },
-        { sourceModWheel, destCutoff, -0.3f, 1 }, { sourceLfo1, destCutoff, 0.55f, 1 },
-        { sourceAmpEnv, destAmp, -0.6f, 0 },      { sourceLfo1, destOsc1Dcw, 0.9f, 0 },
-        { sourceKey, destPitch, 0.25f, 0 },       { sourceVelocity, destAmp, 0.35f, 1 },
-    };
 
     for (int i = 0; i < numSlots; ++i)
     {
@@ -180,10 +182,14 @@ TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
             before[(size_t) d] = stepped.offset ((Destination) d);
         const float ampBefore = stepped.amplitudeMultiplier();
 
-        // Mostly one source moves, sometimes none, sometimes two; now and then to -0.
+        // Mostly one source moves, sometimes none, sometimes two; now and then to -0,
+        // to +0 or to NaN.
         const int moves = step % 7 == 0 ? 0 : 1 + (step % 5 == 0 ? 1 : 0);
         for (int k = 0; k < moves; ++k)
-            s[(size_t) movable[random.nextInt (5)]] = step % 11 == 0 ? -0.0f : random.nextFloat() * 2.0f - 1.0f;
+            s[(size_t) movable[random.nextInt (5)]] = step % 11 == 0   ? -0.0f
+                                                      : step % 13 == 0 ? 0.0f
+                                                      : step % 97 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                                                       : random.nextFloat() * 2.0f - 1.0f;
 
         const auto mask = stepped.process (s);
 
@@ -198,19 +204,55 @@ TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
             ASSERT_EQ (bitsOf (now), bitsOf (fresh.offset ((Destination) d)))
                 << "destination " << d << " at step " << step;
 
-            if (! (now == before[(size_t) d]))
+            if (bitsOf (now) != bitsOf (before[(size_t) d]))
                 ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << "destination " << d << " at step " << step;
         }
 
         ASSERT_EQ (bitsOf (stepped.amplitudeMultiplier()), bitsOf (fresh.amplitudeMultiplier()))
             << "step " << step;
 
-        if (! (stepped.amplitudeMultiplier() == ampBefore))
+        if (bitsOf (stepped.amplitudeMultiplier()) != bitsOf (ampBefore))
             ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << "step " << step;
 
         for (int i = 0; i < numSlots; ++i)
-            ASSERT_EQ (stepped.getLiveValue (i), fresh.getLiveValue (i)) << "slot " << i << " at step " << step;
+            ASSERT_EQ (bitsOf (stepped.getLiveValue (i)), bitsOf (fresh.getLiveValue (i))) << "slot " << i << " at step " << step;
     }
+}
+
+} // namespace
+
+TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
+{
+    using namespace modulation;
+
+    // Shared destinations, curves and a source on three destinations: the general path.
+    checkStepwiseAgainstFresh ({
+        { sourceVelocity, destCutoff, 0.7f, 0 },  { sourceLfo1, destAmp, 0.4f, 0 },
+        { sourceModWheel, destCutoff, -0.3f, 1 }, { sourceLfo1, destCutoff, 0.55f, 1 },
+        { sourceAmpEnv, destAmp, -0.6f, 0 },      { sourceLfo1, destOsc1Dcw, 0.9f, 0 },
+        { sourceKey, destPitch, 0.25f, 0 },       { sourceVelocity, destAmp, 0.35f, 1 },
+    });
+}
+
+TEST (ModulationMatrix, StepwiseUpdatesOfSlotsAloneOnTheirDestinationsEqualAFreshRead)
+{
+    using namespace modulation;
+
+    // Each destination has one slot: sources feeding one or two of them, a positive
+    // amount on amp, a source on three destinations, a curved one, and a negative
+    // amount on amp.
+    checkStepwiseAgainstFresh ({
+        { sourceVelocity, destAmp, 0.45f, 0 },     { sourceLfo1, destCutoff, 0.3f, 0 },
+        { sourceLfo1, destPitch, -0.01f, 0 },      { sourceModWheel, destOsc1Dcw, 0.6f, 0 },
+        { sourceModWheel, destDrive, -0.8f, 0 },   { sourceModWheel, destOsc1Pw, 0.2f, 0 },
+        { sourceKey, destResonance, 0.5f, 1 },     { sourceAmpEnv, destOutput, -1.0f, 0 },
+    });
+    checkStepwiseAgainstFresh ({
+        { sourceAmpEnv, destAmp, -0.45f, 0 }, { sourceLfo1, destOsc2Dcw, 1.0f, 0 },
+        { 0, 0, 0.0f, 0 },                    { 0, 0, 0.0f, 0 },
+        { 0, 0, 0.0f, 0 },                    { 0, 0, 0.0f, 0 },
+        { 0, 0, 0.0f, 0 },                    { 0, 0, 0.0f, 0 },
+    });
 }
 
 // The engine reads the slots again at every chunk. A read that finds them as they were
@@ -275,4 +317,122 @@ TEST (ModulationMatrix, ReadingTheSlotsAgainBetweenStepsEqualsAFreshMatrix)
         for (int i = 0; i < numSlots; ++i)
             ASSERT_EQ (bitsOf (stepped.getLiveValue (i)), bitsOf (fresh.getLiveValue (i))) << "slot " << i << " at step " << step;
     }
+}
+
+// The engine changes velocity, key and note random only between chunks, before it
+// reads the slots again. Under that rule processWithinChunk, which compares those
+// sources only at a chunk's first step, gives what process gives: the same offsets,
+// multiplier and live values bit for bit, and a mask naming every destination that
+// changed.
+TEST (ModulationMatrix, WithinAChunkTheNoteSourcesAreComparedAtItsFirstStepOnly)
+{
+    using namespace modulation;
+    auto processor = makeProcessor();
+    resetToDefaults (*processor);
+
+    const auto setSlot = [&] (int slot, int source, int destination, float amount, int curve)
+    {
+        const auto n = juce::String (slot + 1);
+        setParameter (*processor, "mod" + n + "Source", (float) source);
+        setParameter (*processor, "mod" + n + "Dest", (float) destination);
+        setParameter (*processor, "mod" + n + "Amount", amount);
+        setParameter (*processor, "matrix" + n + "Curve", (float) curve);
+    };
+
+    setSlot (0, sourceVelocity, destAmp, 0.5f, 0);
+    setSlot (1, sourceLfo1, destCutoff, 0.3f, 0);
+    setSlot (2, sourceKey, destCutoff, -0.4f, 1);
+    setSlot (3, sourceNoteRandom, destPitch, 0.1f, 0);
+    setSlot (4, sourceFilterEnv, destDrive, 0.7f, 0);
+
+    ModulationMatrix everyStep, withinChunk;
+    for (auto* m : { &everyStep, &withinChunk })
+    {
+        m->bind (processor->getParameterTree());
+        m->readSlots();
+    }
+
+    ModulationMatrix::Sources s {};
+    juce::Random random (5);
+    const int noteSources[] = { sourceVelocity, sourceKey, sourceNoteRandom };
+    const int sources[] = { sourceVelocity, sourceLfo1, sourceFilterEnv, sourceKey, sourceNoteRandom, sourceModWheel };
+    const int destinations[] = { destAmp, destCutoff, destPitch, destDrive };
+
+    for (int step = 0; step < 900; ++step)
+    {
+        // Every 9th step a new chunk: a note source may change before it, and every
+        // fourth chunk a slot changes too.
+        if (step % 9 == 0)
+        {
+            if (step % 18 == 0)
+                s[(size_t) noteSources[random.nextInt (3)]] = random.nextFloat();
+            if (step % 36 == 0)
+                setSlot (random.nextInt (6), sources[random.nextInt (6)], destinations[random.nextInt (4)],
+                         random.nextFloat() * 2.0f - 1.0f, 0);
+            everyStep.readSlots();
+            withinChunk.readSlots();
+        }
+
+        s[sourceLfo1] = random.nextFloat() * 2.0f - 1.0f;
+        if (step % 4 == 0)
+            s[sourceFilterEnv] = random.nextFloat();
+
+        std::array<float, numDestinations + 1> before {};
+        for (int d = 0; d < numDestinations; ++d)
+            before[(size_t) d] = withinChunk.offset ((Destination) d);
+        before[numDestinations] = withinChunk.amplitudeMultiplier();
+
+        everyStep.process (s);
+        const auto mask = withinChunk.processWithinChunk (s);
+
+        for (int d = 0; d < numDestinations; ++d)
+        {
+            const float now = withinChunk.offset ((Destination) d);
+            ASSERT_EQ (bitsOf (now), bitsOf (everyStep.offset ((Destination) d))) << "destination " << d << " at step " << step;
+            if (bitsOf (now) != bitsOf (before[(size_t) d]))
+                ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << "destination " << d << " at step " << step;
+        }
+
+        ASSERT_EQ (bitsOf (withinChunk.amplitudeMultiplier()), bitsOf (everyStep.amplitudeMultiplier())) << "step " << step;
+        if (bitsOf (withinChunk.amplitudeMultiplier()) != bitsOf (before[numDestinations]))
+            ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << "step " << step;
+
+        for (int i = 0; i < numSlots; ++i)
+            ASSERT_EQ (bitsOf (withinChunk.getLiveValue (i)), bitsOf (everyStep.getLiveValue (i))) << "slot " << i << " at step " << step;
+    }
+}
+
+// Slots reading only velocity, key or note random move nothing after a chunk's first
+// step, which a caller may learn from readsSourcesMovingWithinChunk.
+TEST (ModulationMatrix, OnlyNoteSourcesMeanNothingMovesWithinAChunk)
+{
+    using namespace modulation;
+    auto processor = makeProcessor();
+    resetToDefaults (*processor);
+    setParameter (*processor, "mod2Source", (float) sourceKey);
+    setParameter (*processor, "mod2Dest", (float) destCutoff);
+    setParameter (*processor, "mod2Amount", 0.5f);
+
+    ModulationMatrix m;
+    m.bind (processor->getParameterTree());
+    m.readSlots();
+    EXPECT_FALSE (m.readsSourcesMovingWithinChunk());
+
+    ModulationMatrix::Sources s {};
+    s[sourceVelocity] = 0.5f;
+    s[sourceKey] = 0.25f;
+    EXPECT_NE (m.processWithinChunk (s), 0u);
+    EXPECT_EQ (m.offset (destCutoff), 0.5f * 0.25f * 48.0f);
+
+    for (int step = 0; step < 3; ++step)
+    {
+        s[sourceLfo1] = 0.1f * (float) step;
+        EXPECT_EQ (m.processWithinChunk (s), 0u);
+    }
+
+    setParameter (*processor, "mod3Source", (float) sourceLfo1);
+    setParameter (*processor, "mod3Dest", (float) destPitch);
+    setParameter (*processor, "mod3Amount", 0.5f);
+    m.readSlots();
+    EXPECT_TRUE (m.readsSourcesMovingWithinChunk());
 }
