@@ -874,7 +874,12 @@ void SynthEngine::controlStep (int i) noexcept
     // 4. Matrix
     smoothRandom.step();
 
-    if (matrix.hasActiveSlots())
+    // The matrix reads its slots at the chunk's start, so the velocity, key and note
+    // random sources only move before the chunk's first step. A matrix that reads no
+    // other source moves nothing after that step.
+    const bool matrixRuns = i == 0 || matrix.readsSourcesMovingWithinChunk();
+
+    if (matrixRuns && matrix.hasActiveSlots())
     {
         sources[sourceOff] = 0.0f;
         sources[sourceVelocity] = velocity;
@@ -893,7 +898,7 @@ void SynthEngine::controlStep (int i) noexcept
                                        : 0.0f;
     }
 
-    const auto matrixMoved = matrix.process (sources);
+    const auto matrixMoved = matrixRuns ? matrix.processWithinChunk (sources) : std::uint64_t { 0 };
     const auto movedBits = full ? ~(std::uint64_t) 0 : matrixMoved;
 
     const auto moved = [movedBits] (std::uint64_t destinations) { return (movedBits & destinations) != 0; };

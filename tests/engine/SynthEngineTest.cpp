@@ -174,6 +174,23 @@ TEST (SynthEngine, NoiseThatStartsAndStopsInsideAChunkRendersAsInShortBlocks)
     EXPECT_GT (noiseShare, 0.01f);
 }
 
+TEST (SynthEngine, ALegatoNotesVelocityReachesAVelocityOnlySlotAtOnce)
+{
+    // The slot reads nothing that moves within a chunk; the new velocity must still
+    // take effect from the note's own sample on.
+    EngineRig rig;
+    rig.set ("mod1Source", 1.0f); // velocity
+    rig.set ("mod1Dest", 8.0f);   // osc 1 level
+    rig.set ("mod1Amount", -0.5f);
+    const auto out = rig.run (48000.0, 512, 512, 12000, { on (0, 60, 1.0f), on (6000, 60, 0.25f, true) });
+
+    const float loud = rms (channel (out, 0, 3000, 3000));
+    const float soft = rms (channel (out, 0, 6200, 3000));
+    EXPECT_GT (loud, 0.0f);
+    // -30 dB at full velocity, -7.5 dB at a quarter: 22.5 dB apart.
+    EXPECT_NEAR (20.0f * std::log10 (soft / loud), 22.5f, 1.5f);
+}
+
 TEST (SynthEngine, SecondPrepareRestartsIdentically)
 {
     EngineRig rig;
