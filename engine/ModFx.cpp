@@ -3,6 +3,7 @@
 #include "engine/FastSine.h"
 #include "engine/FastTan.h"
 #include "engine/FastTanh.h"
+#include "engine/FlushTiny.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,30 +45,6 @@ constexpr float piLow = -8.74227800037248566443e-08f; // pi - piHigh
 constexpr float coefficients[] = { -2.3889217773452805805e-8f, 2.7525269812298849002e-6f, -0.000198408611793195517f,
                                    0.0083333309742075828373f, -0.16666666616815566616f, 0.99999999998291910728f };
 } // namespace sweep
-
-// Recirculating states decay towards zero; without this they would crawl through the
-// subnormal range whenever the host leaves denormals unflushed.
-inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-30f ? 0.0f : v; }
-
-// Whether any of v is nonzero and below 1e-30 in magnitude (what flushTiny would change).
-inline bool hasTinyNonZero (const float* v, int count) noexcept
-{
-    int i = 0;
-    bool found = false;
-#if defined(__SSE2__)
-    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
-    __m128 any = zero;
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128 x = _mm_loadu_ps (v + i);
-        any = _mm_or_ps (any, _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, x), limit), _mm_cmpneq_ps (x, zero)));
-    }
-    found = _mm_movemask_ps (any) != 0;
-#endif
-    for (; i < count; ++i)
-        found = found || (std::abs (v[i]) < 1.0e-30f && v[i] != 0.0f);
-    return found;
-}
 } // namespace
 
 void ModFx::prepare (double newSampleRate)

@@ -1,6 +1,7 @@
 #include "engine/PlateReverb.h"
 
 #include "engine/FastSine.h"
+#include "engine/FlushTiny.h"
 #include "engine/ModFx.h"
 
 #include <algorithm>
@@ -14,33 +15,6 @@
 
 namespace
 {
-// The tank decays towards zero; keep its states out of the subnormal range even when
-// the host does not flush denormals.
-inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-30f ? 0.0f : v; }
-
-// Whether any of v is nonzero and below 1e-30 in magnitude, that is, whether flushTiny
-// would change any of them. A one-pole recursion run without the flush equals the flushed
-// one while none of its states comes out so: +0 stays +0, and -0 cannot arise from +0 or
-// a normal state.
-inline bool hasTinyNonZero (const float* v, int count) noexcept
-{
-    int i = 0;
-    bool found = false;
-#if defined(__SSE2__)
-    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
-    __m128 any = zero;
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128 x = _mm_loadu_ps (v + i);
-        any = _mm_or_ps (any, _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, x), limit), _mm_cmpneq_ps (x, zero)));
-    }
-    found = _mm_movemask_ps (any) != 0;
-#endif
-    for (; i < count; ++i)
-        found = found || (std::abs (v[i]) < 1.0e-30f && v[i] != 0.0f);
-    return found;
-}
-
 int powerOfTwoAtLeast (int n)
 {
     int length = 1;

@@ -219,6 +219,15 @@ void checkStepwiseAgainstFresh (const MatrixSlot (&slots)[modulation::numSlots])
     }
 }
 
+// Sets slot (0 .. 7) of the processor's matrix: source, destination, amount, curve.
+void setMatrixSlot (BrennixAudioProcessor& processor, int slot, int source, int destination, float amount, int curve)
+{
+    const auto n = juce::String (slot + 1);
+    setParameter (processor, "mod" + n + "Source", (float) source);
+    setParameter (processor, "mod" + n + "Dest", (float) destination);
+    setParameter (processor, "mod" + n + "Amount", amount);
+    setParameter (processor, "matrix" + n + "Curve", (float) curve);
+}
 } // namespace
 
 TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
@@ -266,13 +275,7 @@ TEST (ModulationMatrix, ReadingTheSlotsAgainBetweenStepsEqualsAFreshMatrix)
     resetToDefaults (*processor);
 
     const auto setSlot = [&] (int slot, int source, int destination, float amount, int curve)
-    {
-        const auto n = juce::String (slot + 1);
-        setParameter (*processor, "mod" + n + "Source", (float) source);
-        setParameter (*processor, "mod" + n + "Dest", (float) destination);
-        setParameter (*processor, "mod" + n + "Amount", amount);
-        setParameter (*processor, "matrix" + n + "Curve", (float) curve);
-    };
+    { setMatrixSlot (*processor, slot, source, destination, amount, curve); };
 
     setSlot (0, sourceVelocity, destAmp, 0.5f, 0);
     setSlot (1, sourceLfo1, destCutoff, 0.3f, 0);
@@ -331,13 +334,7 @@ TEST (ModulationMatrix, WithinAChunkTheNoteSourcesAreComparedAtItsFirstStepOnly)
     resetToDefaults (*processor);
 
     const auto setSlot = [&] (int slot, int source, int destination, float amount, int curve)
-    {
-        const auto n = juce::String (slot + 1);
-        setParameter (*processor, "mod" + n + "Source", (float) source);
-        setParameter (*processor, "mod" + n + "Dest", (float) destination);
-        setParameter (*processor, "mod" + n + "Amount", amount);
-        setParameter (*processor, "matrix" + n + "Curve", (float) curve);
-    };
+    { setMatrixSlot (*processor, slot, source, destination, amount, curve); };
 
     setSlot (0, sourceVelocity, destAmp, 0.5f, 0);
     setSlot (1, sourceLfo1, destCutoff, 0.3f, 0);

@@ -87,6 +87,34 @@ double phaseAt (Span s, double hz)
     }
     return std::atan2 (im, re) / twoPi;
 }
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t b;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
+
+// One step of nextSamplePairs on a[0] and b[0] against a[1] and b[1]'s own pair calls:
+// how many of the four samples and of the two oscillators' phase, wrap and DCW differ.
+int pairsStepMismatches (PdOscillator (&a)[2], PdOscillator (&b)[2])
+{
+    float out[2][4];
+    PdOscillator::nextSamplePairs (a[0], out[0][0], out[0][1], b[0], out[0][2], out[0][3]);
+    a[1].nextSamplePair (out[1][0], out[1][1]);
+    b[1].nextSamplePair (out[1][2], out[1][3]);
+
+    int mismatches = 0;
+    for (int i = 0; i < 4; ++i)
+        mismatches += bitsOf (out[0][i]) != bitsOf (out[1][i]);
+    const PdOscillator* pairs[2] = { &a[0], &b[0] };
+    const PdOscillator* single[2] = { &a[1], &b[1] };
+    for (int j = 0; j < 2; ++j)
+        mismatches += bitsOf (pairs[j]->getPhase()) != bitsOf (single[j]->getPhase())
+                      || pairs[j]->hasWrapped() != single[j]->hasWrapped()
+                      || bitsOf (pairs[j]->getWrapFraction()) != bitsOf (single[j]->getWrapFraction())
+                      || bitsOf (pairs[j]->getEffectiveDcw()) != bitsOf (single[j]->getEffectiveDcw());
+    return mismatches;
+}
 } // namespace
 
 TEST (PdOscillator, EveryWaveSoundsAtItsFrequency)
@@ -458,12 +486,6 @@ TEST (PdOscillator, EverySampleIsTheWaveAtItsOwnPhaseAndDcw)
 // phase-reset crossfades and hard sync (the pair then takes two samples itself).
 TEST (PdOscillator, PairEqualsTwoSamplesBitForBit)
 {
-    const auto bits = [] (float x)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &x, sizeof b);
-        return b;
-    };
 
     for (int wave = 0; wave < pdWaveCount; ++wave)
     {
@@ -530,14 +552,14 @@ TEST (PdOscillator, PairEqualsTwoSamplesBitForBit)
             d[1] = slave[1].nextSample();
 
             for (int i = 0; i < 2; ++i)
-                mismatches += bits (a[i]) != bits (c[i]) || bits (b[i]) != bits (d[i]);
+                mismatches += bitsOf (a[i]) != bitsOf (c[i]) || bitsOf (b[i]) != bitsOf (d[i]);
             const PdOscillator* pair[2] = { &master[0], &slave[0] };
             const PdOscillator* single[2] = { &master[1], &slave[1] };
             for (int j = 0; j < 2; ++j)
-                mismatches += bits (pair[j]->getPhase()) != bits (single[j]->getPhase())
+                mismatches += bitsOf (pair[j]->getPhase()) != bitsOf (single[j]->getPhase())
                               || pair[j]->hasWrapped() != single[j]->hasWrapped()
-                              || bits (pair[j]->getWrapFraction()) != bits (single[j]->getWrapFraction())
-                              || bits (pair[j]->getEffectiveDcw()) != bits (single[j]->getEffectiveDcw());
+                              || bitsOf (pair[j]->getWrapFraction()) != bitsOf (single[j]->getWrapFraction())
+                              || bitsOf (pair[j]->getEffectiveDcw()) != bitsOf (single[j]->getEffectiveDcw());
         }
         EXPECT_EQ (mismatches, 0) << "wave " << wave;
     }
@@ -548,12 +570,6 @@ TEST (PdOscillator, PairEqualsTwoSamplesBitForBit)
 // wave change.
 TEST (PdOscillator, SettingTheSameWaveAgainKeepsTheSoundBitForBit)
 {
-    const auto bits = [] (float x)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &x, sizeof b);
-        return b;
-    };
 
     for (int wave = 0; wave < pdWaveCount; ++wave)
     {
@@ -580,7 +596,7 @@ TEST (PdOscillator, SettingTheSameWaveAgainKeepsTheSoundBitForBit)
                 if (i == 5000)
                     o.setMorph (0.0f);
             }
-            mismatches += bits (osc[0].nextSample()) != bits (osc[1].nextSample());
+            mismatches += bitsOf (osc[0].nextSample()) != bitsOf (osc[1].nextSample());
         }
         EXPECT_EQ (mismatches, 0) << "wave " << wave;
     }
@@ -594,12 +610,6 @@ TEST (PdOscillator, SettingTheSameWaveAgainKeepsTheSoundBitForBit)
 // back on the four-lane path after each.
 TEST (PdOscillator, PairsOfTwoEqualTwoPairCallsBitForBit)
 {
-    const auto bits = [] (float x)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &x, sizeof b);
-        return b;
-    };
 
     for (int wave = 0; wave < pdWaveCount; ++wave)
     {
@@ -670,21 +680,8 @@ TEST (PdOscillator, PairsOfTwoEqualTwoPairCallsBitForBit)
             partner[0].nextSamplePair (p[0], p[1]);
             partner[1].nextSamplePair (p[0], p[1]);
 
-            float out[2][4];
-            PdOscillator::nextSamplePairs (a[0], out[0][0], out[0][1], b[0], out[0][2], out[0][3]);
-            a[1].nextSamplePair (out[1][0], out[1][1]);
-            b[1].nextSamplePair (out[1][2], out[1][3]);
+            mismatches += pairsStepMismatches (a, b);
             ++steps;
-
-            for (int i = 0; i < 4; ++i)
-                mismatches += bits (out[0][i]) != bits (out[1][i]);
-            const PdOscillator* pairs[2] = { &a[0], &b[0] };
-            const PdOscillator* single[2] = { &a[1], &b[1] };
-            for (int j = 0; j < 2; ++j)
-                mismatches += bits (pairs[j]->getPhase()) != bits (single[j]->getPhase())
-                              || pairs[j]->hasWrapped() != single[j]->hasWrapped()
-                              || bits (pairs[j]->getWrapFraction()) != bits (single[j]->getWrapFraction())
-                              || bits (pairs[j]->getEffectiveDcw()) != bits (single[j]->getEffectiveDcw());
         }
         EXPECT_EQ (mismatches, 0) << "wave " << wave;
         EXPECT_EQ (steps, 14000);
@@ -697,12 +694,6 @@ TEST (PdOscillator, PairsOfTwoEqualTwoPairCallsBitForBit)
 // the DCW limit, negative), a morph on one of them and a pulse-width sweep.
 TEST (PdOscillator, PairsOfDifferentWavesEqualTwoPairCallsBitForBit)
 {
-    const auto bits = [] (float x)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &x, sizeof b);
-        return b;
-    };
 
     for (int waveA = 0; waveA < pdWaveCount; ++waveA)
         for (int waveB = 0; waveB < pdWaveCount; ++waveB)
@@ -754,20 +745,7 @@ TEST (PdOscillator, PairsOfDifferentWavesEqualTwoPairCallsBitForBit)
                         y.setDcwDepth (1.0f);
                 }
 
-                float out[2][4];
-                PdOscillator::nextSamplePairs (a[0], out[0][0], out[0][1], b[0], out[0][2], out[0][3]);
-                a[1].nextSamplePair (out[1][0], out[1][1]);
-                b[1].nextSamplePair (out[1][2], out[1][3]);
-
-                for (int i = 0; i < 4; ++i)
-                    mismatches += bits (out[0][i]) != bits (out[1][i]);
-                const PdOscillator* pairs[2] = { &a[0], &b[0] };
-                const PdOscillator* single[2] = { &a[1], &b[1] };
-                for (int j = 0; j < 2; ++j)
-                    mismatches += bits (pairs[j]->getPhase()) != bits (single[j]->getPhase())
-                                  || pairs[j]->hasWrapped() != single[j]->hasWrapped()
-                                  || bits (pairs[j]->getWrapFraction()) != bits (single[j]->getWrapFraction())
-                                  || bits (pairs[j]->getEffectiveDcw()) != bits (single[j]->getEffectiveDcw());
+                mismatches += pairsStepMismatches (a, b);
             }
             EXPECT_EQ (mismatches, 0) << "waves " << waveA << " and " << waveB;
         }
@@ -778,12 +756,6 @@ TEST (PdOscillator, PairsOfDifferentWavesEqualTwoPairCallsBitForBit)
 // envelope, pitch steps (past the DCW limit, negative) and morph amounts changing.
 TEST (PdOscillator, MorphedPairEqualsTwoSamplesBitForBit)
 {
-    const auto bits = [] (float x)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &x, sizeof b);
-        return b;
-    };
 
     for (int wave = 0; wave < pdWaveCount; ++wave)
     {
@@ -820,9 +792,9 @@ TEST (PdOscillator, MorphedPairEqualsTwoSamplesBitForBit)
             osc[0].nextSamplePair (a[0], a[1]);
             const float b0 = osc[1].nextSample();
             const float b1 = osc[1].nextSample();
-            mismatches += bits (a[0]) != bits (b0) || bits (a[1]) != bits (b1);
-            mismatches += bits (osc[0].getPhase()) != bits (osc[1].getPhase()) || osc[0].hasWrapped() != osc[1].hasWrapped()
-                          || bits (osc[0].getEffectiveDcw()) != bits (osc[1].getEffectiveDcw());
+            mismatches += bitsOf (a[0]) != bitsOf (b0) || bitsOf (a[1]) != bitsOf (b1);
+            mismatches += bitsOf (osc[0].getPhase()) != bitsOf (osc[1].getPhase()) || osc[0].hasWrapped() != osc[1].hasWrapped()
+                          || bitsOf (osc[0].getEffectiveDcw()) != bitsOf (osc[1].getEffectiveDcw());
         }
         EXPECT_EQ (mismatches, 0) << "wave " << wave;
     }
