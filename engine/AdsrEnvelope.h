@@ -41,14 +41,6 @@ public:
 
     bool isActive() const noexcept { return state != State::idle; }
 
-    // Whether the envelope rests (sustain or idle): until the next noteOn, noteOff,
-    // setParameters or reset, every getNextSample returns getRestLevel(). A caller may
-    // then skip getNextSample calls and take that value, provided it makes one call
-    // after each of those four (the call stores the level that a later noteOn or
-    // noteOff starts from, as the framework's envelope does).
-    bool isResting() const noexcept { return ! moving; }
-    float getRestLevel() const noexcept { return restLevel; }
-
     void reset() noexcept
     {
         envelopeVal = 0.0f;
