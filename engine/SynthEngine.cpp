@@ -122,6 +122,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     smoothRandom.coefficient = r > 0.0 ? (float) (1.0 - std::exp (-1.0 / (0.05 * r))) : 1.0f;
 
     beatPhase = 0.0f;
+    held.beatStep = beatStepFor (held.beatSpan);
 
     drivePosition.length = crossfadeLength (R, 0.005);
     drivePosition.countdown = 0;
@@ -968,7 +969,12 @@ void SynthEngine::controlStep (int i) noexcept
         }
 
         held.glideNote = glideNote;
-        held.beatSpan = f.beatSpan;
+        if (f.beatSpan != held.beatSpan)
+        {
+            held.beatSpan = f.beatSpan;
+            held.beatStep = beatStepFor (f.beatSpan);
+        }
+
         held.osc2Right = f.osc2Right;
         held.pitchSidesDiffer = f.osc2Left != f.osc2Right;
 
@@ -976,7 +982,7 @@ void SynthEngine::controlStep (int i) noexcept
             updateRightOscillators();
     }
 
-    advanceBeatPhase (held.beatSpan);
+    advanceBeatPhase();
 
     auto& main = chains[(size_t) mainChain];
     auto& spare = chains[(size_t) (1 - mainChain)];
@@ -1369,11 +1375,17 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 }
 
-void SynthEngine::advanceBeatPhase (float beatSpan) noexcept
+float SynthEngine::beatStepFor (float beatSpan) const noexcept
 {
-    if (sampleRate > 0.0 && beatSpan != 0.0f)
+    return sampleRate > 0.0 ? (float) (beatSpan / sampleRate) : 0.0f;
+}
+
+void SynthEngine::advanceBeatPhase() noexcept
+{
+    // The step is worked out when the beat or the rate changes, not at every sample.
+    if (held.beatStep != 0.0f)
     {
-        beatPhase += (float) (beatSpan / sampleRate);
+        beatPhase += held.beatStep;
 
         if (beatPhase >= 1.0f)
             beatPhase -= std::floor (beatPhase);

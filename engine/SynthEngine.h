@@ -222,7 +222,9 @@ private:
     void partSides() noexcept;
     void linkSyncPartners() noexcept;
     void updateRightOscillators() noexcept;
-    void advanceBeatPhase (float beatSpan) noexcept;
+    // The beat phase's advance per host sample for a beat of beatSpan Hz.
+    float beatStepFor (float beatSpan) const noexcept;
+    void advanceBeatPhase() noexcept;
     bool anySmootherMoving() const noexcept;
     [[gnu::always_inline]] inline float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
     void clearSpareChain() noexcept;
@@ -337,7 +339,7 @@ private:
     // What the last host step computed, for the steps that do not compute it again.
     struct HeldStep
     {
-        float glideNote = 0.0f, driftAmount = 0.0f, beatSpan = 0.0f, osc2Right = 0.0f;
+        float glideNote = 0.0f, driftAmount = 0.0f, beatSpan = 0.0f, beatStep = 0.0f, osc2Right = 0.0f;
         float filterEnv = 0.0f, filterEnvWeight = 0.0f, cutoffBase = 0.0f, phaseStereo = 0.0f;
         float outputGain = 0.0f, routing = 0.0f, noiseGain = 0.0f;
         float wheel = 0.0f, aftertouch = 0.0f, lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f;
