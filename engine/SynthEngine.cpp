@@ -917,23 +917,36 @@ void SynthEngine::controlStep (int i) noexcept
         // their destinations moved; the glide and the drift walk move on their own.
         if (pitchInputsMove)
         {
-            const float bend = next (s_pitchBend);
-            const float p = m.offset (destPitch) + bend;
-            held.bendFactor = p == 0.0f ? 1.0f : bendFactorCache.get (p, ratioOfSemitones);
+            // The knobs are read in full steps; outside them no smoother ramps, so each
+            // would give what it gave in the last full step.
+            auto& knobs = held.pitchKnobs;
 
-            const float width = next (s_stereoWidth);
-            const float reeseSpread = next (s_reeseSpread);
+            if (full)
+            {
+                knobs.bend = next (s_pitchBend);
+                knobs.width = next (s_stereoWidth);
+                knobs.reeseSpread = next (s_reeseSpread);
+                knobs.detuneCents = next (s_osc2Detune);
+                knobs.detuneHz = next (s_osc2DetuneHz);
+                knobs.beatHz = next (s_reeseBeat);
+                knobs.semitones1 = next (s_osc1Semitones);
+                knobs.semitones2 = next (s_osc2Semitones);
+                knobs.drift = next (s_oscDrift);
+            }
+
+            const float p = m.offset (destPitch) + knobs.bend;
+            held.bendFactor = p == 0.0f ? 1.0f : bendFactorCache.get (p, ratioOfSemitones);
 
             auto& pitch = held.pitch;
             pitch.detuneMode = detuneModeIndex;
-            pitch.detuneCents = next (s_osc2Detune) + m.offset (destOsc2Detune);
-            pitch.detuneHz = next (s_osc2DetuneHz) + m.offset (destOsc2DetuneHz);
-            pitch.spread = clamp01 (reeseSpread + width + m.offset (destReeseSpread));
-            pitch.beatHz = juce::jlimit (0.0f, 40.0f, next (s_reeseBeat) + m.offset (destReeseBeat));
-            pitch.semitones1 = next (s_osc1Semitones);
-            pitch.semitones2 = next (s_osc2Semitones);
+            pitch.detuneCents = knobs.detuneCents + m.offset (destOsc2Detune);
+            pitch.detuneHz = knobs.detuneHz + m.offset (destOsc2DetuneHz);
+            pitch.spread = clamp01 (knobs.reeseSpread + knobs.width + m.offset (destReeseSpread));
+            pitch.beatHz = juce::jlimit (0.0f, 40.0f, knobs.beatHz + m.offset (destReeseBeat));
+            pitch.semitones1 = knobs.semitones1;
+            pitch.semitones2 = knobs.semitones2;
 
-            held.driftAmount = clamp01 (next (s_oscDrift) + m.offset (destDrift));
+            held.driftAmount = clamp01 (knobs.drift + m.offset (destDrift));
         }
 
         const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return ratioOfSemitones (n - 69.0f); }) * held.bendFactor;
@@ -1026,16 +1039,28 @@ void SynthEngine::controlStep (int i) noexcept
     {
         const bool cutoffMoves = full || moved (bit (destCutoff) | bit (destFilterEnv)) || envelopeMovesCutoff || blending != filtersBlending;
         const bool filterShapeMoves = full || moved (bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch)) || blending != filtersBlending;
-        const float cutoffBase = next (f_filterCutoff);
-        const float envAmount = next (s_filterEnvAmount);
-        const float filterEnvWeight = envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
+        // As the pitch's knobs: read in full steps, held between them.
+        auto& knobs = held.filterKnobs;
+
+        if (full)
+        {
+            knobs.cutoff = next (f_filterCutoff);
+            knobs.envAmount = next (s_filterEnvAmount);
+            knobs.resonance = next (s_filterReso);
+            knobs.phaseMix = next (s_phaseMix);
+            knobs.phaseNotch = next (s_phaseNotch);
+            knobs.phaseStereo = next (s_phaseStereo);
+        }
+
+        const float cutoffBase = knobs.cutoff;
+        const float filterEnvWeight = knobs.envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
         const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
         const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, ratioOfSemitones);
         const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
-        const float resonance = clamp01 (next (s_filterReso) + m.offset (destResonance));
-        const float phaseMix = clamp01 (next (s_phaseMix) + m.offset (destPhaseMix));
-        const float phaseNotch = clamp01 (next (s_phaseNotch) + m.offset (destPhaseNotch));
-        const float phaseStereo = clamp01 (next (s_phaseStereo));
+        const float resonance = clamp01 (knobs.resonance + m.offset (destResonance));
+        const float phaseMix = clamp01 (knobs.phaseMix + m.offset (destPhaseMix));
+        const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
+        const float phaseStereo = clamp01 (knobs.phaseStereo);
 
         const auto setFilters = [&] (DriveFilterChain& chain)
         {

@@ -345,6 +345,16 @@ private:
         float wheel = 0.0f, aftertouch = 0.0f, lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f;
         // The pitch's parts that only full steps and their own destinations move.
         PdOscPitch pitch;
+        // The knobs behind the pitch and the filter, as the last full step read them.
+        struct PitchKnobs
+        {
+            float bend = 0.0f, width = 0.0f, reeseSpread = 0.0f, detuneCents = 0.0f, detuneHz = 0.0f;
+            float beatHz = 0.0f, semitones1 = 0.0f, semitones2 = 0.0f, drift = 0.0f;
+        } pitchKnobs;
+        struct FilterKnobs
+        {
+            float cutoff = 0.0f, envAmount = 0.0f, resonance = 0.0f, phaseMix = 0.0f, phaseNotch = 0.0f, phaseStereo = 0.0f;
+        } filterKnobs;
         float bendFactor = 1.0f;
         bool pitchSidesDiffer = false;
     };

@@ -191,6 +191,43 @@ TEST (SynthEngine, ALegatoNotesVelocityReachesAVelocityOnlySlotAtOnce)
     EXPECT_NEAR (20.0f * std::log10 (soft / loud), 22.5f, 1.5f);
 }
 
+TEST (SynthEngine, AKnobTurnedWhileASlotMovesItsSettingsReachesTheSound)
+{
+    // An LFO slot moves the pitch or the filter settings at every step; a knob of the
+    // same settings, turned mid-note, must still be heard once its ramp is over.
+    struct Case { const char* name; float dest; const char* knob; float from, to; bool pitch; };
+    const Case cases[] = {
+        { "pitch", 10.0f, "osc1Semitone", 0.0f, 12.0f, true },       // the slot: osc 2 detune
+        { "filter", 14.0f, "filterCutoff", 300.0f, 12000.0f, false }, // the slot: resonance
+    };
+
+    for (const auto& c : cases)
+    {
+        EngineRig rig;
+        rig.set ("lfo1Depth", 1.0f);
+        rig.set ("lfo1Rate", 5.0f);
+        rig.set ("mod1Source", 5.0f); // LFO
+        rig.set ("mod1Dest", c.dest);
+        rig.set ("mod1Amount", 0.01f);
+        rig.set (c.knob, c.from);
+        auto* r = &rig;
+        const EngineRig::Event turn { 12000, [r, c] (SynthEngine&) { r->set (c.knob, c.to); } };
+        const auto out = rig.run (48000.0, 512, 512, 24000, { on (0, 69), turn });
+
+        const auto before = channel (out, 0, 6000, 4800), after = channel (out, 0, 18000, 4800);
+
+        if (c.pitch)
+        {
+            EXPECT_NEAR (frequencyByCrossings (before, 48000.0), 440.0, 1.0) << c.name;
+            EXPECT_NEAR (frequencyByCrossings (after, 48000.0), 880.0, 2.0) << c.name;
+        }
+        else
+        {
+            EXPECT_GT (20.0f * std::log10 (rms (after) / rms (before)), 6.0f) << c.name;
+        }
+    }
+}
+
 TEST (SynthEngine, SecondPrepareRestartsIdentically)
 {
     EngineRig rig;
