@@ -38,6 +38,19 @@ int toIndex (float v) noexcept { return (int) juce::jlimit (-1000.0f, 1000.0f, v
 int maxChunk (int maximumBlockSize) noexcept { return std::max (64, maximumBlockSize); }
 
 constexpr std::uint64_t bit (modulation::Destination d) noexcept { return (std::uint64_t) 1 << (unsigned) d; }
+
+// The destinations whose settings updateModulatedSettings makes, group by group. A step
+// in which none of them moved leaves the call out.
+namespace settingsGroup
+{
+using namespace modulation;
+constexpr std::uint64_t oscShape = bit (destOsc1Dcw) | bit (destOsc2Dcw) | bit (destPdMorph) | bit (destSubDcw) | bit (destOsc1Pw) | bit (destOsc2Pw);
+constexpr std::uint64_t levels = bit (destOsc1Level) | bit (destOsc2Level) | bit (destSubLevel);
+constexpr std::uint64_t bands = bit (destMbdLow) | bit (destMbdMid) | bit (destMbdHigh);
+constexpr std::uint64_t modFx = bit (destModFxRate) | bit (destModFxDepth);
+constexpr std::uint64_t all = oscShape | levels | bit (destDrive) | bands | modFx | bit (destEqNotchHz) | bit (destOutput)
+                              | bit (destLfo1Rate) | bit (destLfo1Depth) | bit (destNoiseLevel) | bit (destFeedback);
+} // namespace settingsGroup
 } // namespace
 
 //==============================================================================
@@ -1002,8 +1015,9 @@ void SynthEngine::controlStep (int i) noexcept
     const bool blending = drivePosition.countdown > 0;
 
     // 8 to 10 and 12 to 19: settings that follow only the smoothers and the matrix.
-    // In a step where neither moved, each would be set to what it already is.
-    if (movedBits != 0)
+    // In a step where neither moved, each would be set to what it already is. (A full
+    // step has every bit set.)
+    if ((movedBits & settingsGroup::all) != 0)
         updateModulatedSettings (movedBits, full);
 
     // 11. Filter. The cutoff follows the envelope at most steps; the resonance and the
@@ -1166,7 +1180,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
 
     // 8. DCW, morph, sub DCW and pulse widths, each set again only when its own inputs
     // moved. Outside full steps no smoother ramps, so reading one gives its target.
-    if (full || moved (bit (destOsc1Dcw) | bit (destOsc2Dcw) | bit (destPdMorph) | bit (destSubDcw) | bit (destOsc1Pw) | bit (destOsc2Pw)))
+    if (full || moved (settingsGroup::oscShape))
     {
         const auto eachOsc1 = [this, sides] (auto&& set)
         {
@@ -1241,7 +1255,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 
     // 9. Levels
-    if (full || moved (bit (destOsc1Level) | bit (destOsc2Level) | bit (destSubLevel)))
+    if (full || moved (settingsGroup::levels))
     {
         step.osc1Gain = modulatedLevel (next (s_osc1Level), m.offset (destOsc1Level), 6.0f);
         step.osc2Gain = modulatedLevel (next (s_osc2Level), m.offset (destOsc2Level), 6.0f);
@@ -1276,7 +1290,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 
     // 12. Three-band drive; while it is off its settings wait for it to come on.
-    if (full || moved (bit (destMbdLow) | bit (destMbdMid) | bit (destMbdHigh)))
+    if (full || moved (settingsGroup::bands))
     {
         if (bandsOn)
         {
@@ -1311,7 +1325,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 
     // 13. Engine modulation effects
-    if (full || moved (bit (destModFxRate) | bit (destModFxDepth)))
+    if (full || moved (settingsGroup::modFx))
     {
         const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
         const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
