@@ -101,6 +101,36 @@ public:
         b.nextSamplePair (b1, b2);
     }
 
+    // Two oscillators' two samples in the order a, b, a, b, bit for bit what
+    //     a1 = a.nextSample(); b1 = b.nextSample(); a2 = a.nextSample(); b2 = b.nextSample();
+    // gives, and the same state after them: the call for a pair whose hard sync may be
+    // on (each may read the other's wrap, or any other oscillator's). A sync source
+    // only acts on a sample where it has just wrapped, and a phase that wraps on
+    // neither of its next two samples is known beforehand; so when no source can have
+    // wrapped before any of the four reads, every synced sample is its plain one and
+    // the four run as nextSamplePairs runs them. That is all but the pairs around a
+    // wrap of either oscillator; those, and reset crossfades and morph, take the four
+    // calls.
+    static void nextSyncedSamplePairs (PdOscillator& a, float& a1, float& a2, PdOscillator& b, float& b1, float& b2)
+    {
+        jassert (&a != &b);
+        if ((a.sampleFunction != a.plainSample || b.sampleFunction != b.plainSample) && ! syncedPairRunsPlain (a, b))
+        {
+            a1 = a.nextSample();
+            b1 = b.nextSample();
+            a2 = a.nextSample();
+            b2 = b.nextSample();
+            return;
+        }
+        if (a.plainSample == b.plainSample)
+        {
+            a.pairsSample (a, b, a1, a2, b1, b2);
+            return;
+        }
+        a.pairSample (a, a1, a2);
+        b.pairSample (b, b1, b2);
+    }
+
     // The engine calls these every host sample, mostly with the value they already
     // hold, so they are inline and an unchanged value costs a compare.
     void setFrequency (float hz)
@@ -202,6 +232,39 @@ private:
             sampleFunction = syncSource != nullptr ? syncedSample : plainSample;
     }
     static float extrasSample (PdOscillator& osc) { return osc.nextSampleWithExtras(); }
+
+    // Whether the phase stays within the turn on both of its next two samples, so that
+    // its wrap flag reads false after each: advancePhaseTwice's own test.
+    bool staysWithinTurnTwice() const
+    {
+        const float between = phase + increment;
+        return isWithinTurn (between) && isWithinTurn (between + increment);
+    }
+
+    // Whether, in the order a, b, a, b, both run their plain or synced sample and every
+    // wrap flag a synced one reads is false: a's reads come before its first and after
+    // b's first sample, b's after a's first and a's second. A flag read before its
+    // owner's sample in this call is its present one.
+    static bool syncedPairRunsPlain (const PdOscillator& a, const PdOscillator& b)
+    {
+        const bool aSynced = a.sampleFunction == a.syncedSample;
+        const bool bSynced = b.sampleFunction == b.syncedSample;
+        if (! (aSynced || a.sampleFunction == a.plainSample) || ! (bSynced || b.sampleFunction == b.plainSample))
+            return false;
+        if (aSynced)
+        {
+            const PdOscillator* s = a.syncSource;
+            if (s->wrapped || ((s == &a || s == &b) && ! s->staysWithinTurnTwice()))
+                return false;
+        }
+        if (bSynced)
+        {
+            const PdOscillator* s = b.syncSource;
+            if ((s != &a && s->wrapped) || ((s == &a || s == &b) && ! s->staysWithinTurnTwice()))
+                return false;
+        }
+        return true;
+    }
 
     float nextEffectiveDcw() { return effectiveDcwFor (dcwEnvelope.getNextSample()); }
 

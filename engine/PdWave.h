@@ -145,7 +145,10 @@ inline float pdWaveValueFor (const PdWaveShape& s, float p)
     }
     else if constexpr (wave == 1) // square
     {
-        const float u = 2.0f * p + 1.0f - std::floor (2.0f * p + 1.0f);
+        // Within a turn 2p + 1 lies within 1 .. 3, where truncation is floor (and costs
+        // one conversion each way where floor without SSE4.1 is a branchy sequence).
+        const float x = 2.0f * p + 1.0f;
+        const float u = x - (phaseWithinTurn ? (float) (int) x : std::floor (x));
         const float h = p >= 0.5f ? 1.0f : 0.0f;
         return cosWithinTurn (0.5f * (u - std::min (s.slope * (1.0f - u), u) + h));
     }

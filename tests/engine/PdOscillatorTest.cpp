@@ -799,3 +799,94 @@ TEST (PdOscillator, MorphedPairEqualsTwoSamplesBitForBit)
         EXPECT_EQ (mismatches, 0) << "wave " << wave;
     }
 }
+
+// nextSyncedSamplePairs must give what a, b, a, b nextSample calls give, bit for bit, and
+// leave both in the same state, whoever syncs to whom: b to a (a master and its slave),
+// a to b, each to the other, and b to a third oscillator; for waves alike and unlike,
+// with pitches whose wraps land on every position of a pair (a slave far above and
+// below its master, running backwards), moving DCW envelopes, a reset crossfade, a morph
+// and sync switched off and on again.
+TEST (PdOscillator, SyncedPairsEqualInterleavedSamplesBitForBit)
+{
+    const int wavePairs[][2] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 5, 5 }, { 6, 6 },
+                                 { 7, 7 }, { 8, 8 }, { 9, 9 }, { 1, 0 }, { 0, 5 }, { 8, 1 }, { 4, 9 } };
+    enum Mode { bToA, aToB, both, bToThird };
+    for (const auto& waves : wavePairs)
+        for (Mode mode : { bToA, aToB, both, bToThird })
+        {
+            // [0] runs nextSyncedSamplePairs, [1] the single samples.
+            PdOscillator a[2], b[2], third[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                configure (a[k], waves[0], 0.85f, 220.0f, 0.3f);
+                configure (b[k], waves[1], 0.6f, 583.0f, 0.7f);
+                configure (third[k], 0, 0.0f, 131.0f);
+                a[k].getDcwEnvelope().setParameters ({ 0.005f, 0.01f, 0.5f, 0.005f });
+                a[k].getDcwEnvelope().noteOn();
+                b[k].getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.7f, 0.01f });
+                b[k].getDcwEnvelope().noteOn();
+                a[k].setSyncPartner (&b[k]);
+                b[k].setSyncPartner (mode == bToThird ? &third[k] : &a[k]);
+                a[k].setSyncEnabled (mode == aToB || mode == both);
+                b[k].setSyncEnabled (mode != aToB);
+            }
+
+            int mismatches = 0;
+            for (int step = 0; step < 6000; ++step)
+            {
+                for (int k = 0; k < 2; ++k)
+                {
+                    auto& x = a[k];
+                    auto& y = b[k];
+                    if (step % 97 == 0)
+                        x.setFrequency (150.0f + (float) ((step * 37) % 900));
+                    if (step % 89 == 0)
+                        y.setFrequency (60.0f + (float) ((step * 41) % 2300));
+                    if (step % 61 == 0)
+                        y.setPulseWidth (0.1f + (float) ((step / 61) % 8) * 0.1f);
+                    if (step == 1500)
+                        y.setFrequency (-410.0f);
+                    if (step == 1800)
+                        x.setFrequency (-330.0f);
+                    if (step == 2500)
+                        x.getDcwEnvelope().noteOff();
+                    if (step == 2800)
+                        y.getDcwEnvelope().noteOff();
+                    if (step == 3200)
+                        x.resetPhase (0.25f);
+                    if (step == 3400)
+                        y.getDcwEnvelope().noteOn();
+                    if (step == 4000)
+                        x.setMorph (0.4f);
+                    if (step == 4500)
+                        x.setMorph (0.0f);
+                    if (step == 4700)
+                        y.setSyncEnabled (false);
+                    if (step == 5000)
+                        y.setSyncEnabled (mode != aToB);
+                }
+
+                float p;
+                third[0].nextSamplePair (p, p);
+                third[1].nextSamplePair (p, p);
+
+                float out[2][4];
+                PdOscillator::nextSyncedSamplePairs (a[0], out[0][0], out[0][1], b[0], out[0][2], out[0][3]);
+                out[1][0] = a[1].nextSample();
+                out[1][2] = b[1].nextSample();
+                out[1][1] = a[1].nextSample();
+                out[1][3] = b[1].nextSample();
+
+                for (int i = 0; i < 4; ++i)
+                    mismatches += bitsOf (out[0][i]) != bitsOf (out[1][i]);
+                const PdOscillator* pairs[2] = { &a[0], &b[0] };
+                const PdOscillator* single[2] = { &a[1], &b[1] };
+                for (int j = 0; j < 2; ++j)
+                    mismatches += bitsOf (pairs[j]->getPhase()) != bitsOf (single[j]->getPhase())
+                                  || pairs[j]->hasWrapped() != single[j]->hasWrapped()
+                                  || bitsOf (pairs[j]->getWrapFraction()) != bitsOf (single[j]->getWrapFraction())
+                                  || bitsOf (pairs[j]->getEffectiveDcw()) != bitsOf (single[j]->getEffectiveDcw());
+            }
+            EXPECT_EQ (mismatches, 0) << "waves " << waves[0] << " and " << waves[1] << " mode " << (int) mode;
+        }
+}

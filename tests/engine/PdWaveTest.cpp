@@ -192,3 +192,33 @@ TEST (PdWave, LanesGiveTheScalarShapeAndValueBitForBit)
     EXPECT_EQ (mismatches, 0);
 }
 #endif
+
+// The oscillators take the within-turn form of each wave, which leaves out reductions
+// that only phases outside 0 .. 1 need; it must give the general form's bits for every
+// phase within the turn, at every DCW corner.
+TEST (PdWave, WithinTurnValueEqualsTheGeneralValueBitForBit)
+{
+    std::vector<float> phases { 0.0f, 0.5f, std::nextafter (0.5f, 0.0f), std::nextafter (0.5f, 1.0f), std::nextafter (1.0f, 0.0f),
+                                0.25f, 0.75f, 1.0e-30f };
+    for (int i = 1; i < 200000; ++i)
+        phases.push_back ((float) i / 200000.0f + 0.0000013f);
+
+    int mismatches = 0;
+    const auto check = [&] (auto w)
+    {
+        constexpr int wave = w();
+        for (float dcw : { 0.0f, 0.3f, 0.77f, 0.99f, 1.0f })
+        {
+            const PdWaveShape s = makePdWaveShapeFor<wave> (dcw, 16.0f);
+            for (float p : phases)
+            {
+                const float a = pdWaveValueFor<wave, true> (s, p), b = pdWaveValueFor<wave, false> (s, p);
+                mismatches += std::memcmp (&a, &b, sizeof a) != 0;
+            }
+        }
+        return 0;
+    };
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+        withKnownPdWave (wave, check);
+    EXPECT_EQ (mismatches, 0);
+}
