@@ -657,18 +657,36 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             // What each half hands the other: its second delay's output, all written before
             // this stretch. xL[i] and xR[i] are the halves' inputs at sample i, each hearing
             // the other's output of the sample before.
-            float outL[chunk], outR[chunk], xL[chunk], xR[chunk];
-            handOverStretch (lD2, n, g, outL, count);
-            handOverStretch (rD2, n, g, outR, count);
+            float xL[chunk], xR[chunk];
             xL[0] = u[0] + g * carriedR;
             xR[0] = u[0] + g * carriedL;
-            for (int i = 1; i < count; ++i)
+            const unsigned int handL = (n + 1 - lD2.length) & lD2.mask, handR = (n + 1 - rD2.length) & rD2.mask;
+            if (handL + size <= lD2.mask + 1 && handR + size <= rD2.mask + 1)
             {
-                xL[i] = u[i] + g * outR[i - 1];
-                xR[i] = u[i] + g * outL[i - 1];
+                // Neither run wraps: the outputs go straight into the inputs.
+                const float* const readL = lD2.ring + handL;
+                const float* const readR = rD2.ring + handR;
+                for (int i = 1; i < count; ++i)
+                {
+                    xL[i] = u[i] + g * flushTiny (readR[i - 1] * g);
+                    xR[i] = u[i] + g * flushTiny (readL[i - 1] * g);
+                }
+                carriedL = flushTiny (readL[count - 1] * g);
+                carriedR = flushTiny (readR[count - 1] * g);
             }
-            carriedL = outL[count - 1];
-            carriedR = outR[count - 1];
+            else
+            {
+                float outL[chunk], outR[chunk];
+                handOverStretch (lD2, n, g, outL, count);
+                handOverStretch (rD2, n, g, outR, count);
+                for (int i = 1; i < count; ++i)
+                {
+                    xL[i] = u[i] + g * outR[i - 1];
+                    xR[i] = u[i] + g * outL[i - 1];
+                }
+                carriedL = outL[count - 1];
+                carriedR = outR[count - 1];
+            }
 
             // The halves share nothing within a stretch; their damping recursions, each a
             // chain of dependent operations, run side by side in one loop.
