@@ -28,6 +28,12 @@ void DelayLine::clear()
     writeIndex = 0;
 }
 
+namespace
+{
+// Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
+inline float flushedRead (float y) noexcept { return std::abs (y) < 1.0e-30f ? 0.0f : y; }
+} // namespace
+
 bool DelayLine::readFractionalAhead (const float* delays, float* out, int count) const noexcept
 {
     if (ring.empty() || count <= 0 || count > maximumRun)
@@ -127,7 +133,7 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
             for (int r = j; r < end; ++r)
             {
                 const float a = run[r];
-                out[r] = a + (run[r + 1] - a) * frac[r];
+                out[r] = flushedRead (a + (run[r + 1] - a) * frac[r]);
             }
         }
         else
@@ -136,14 +142,11 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
             {
                 const int k = whole[r] & mask;
                 const float a = data[k];
-                out[r] = a + (data[(k + 1) & mask] - a) * frac[r];
+                out[r] = flushedRead (a + (data[(k + 1) & mask] - a) * frac[r]);
             }
         }
         j = end;
     }
-    // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
-    for (int j = 0; j < count; ++j)
-        out[j] = std::abs (out[j]) < 1.0e-30f ? 0.0f : out[j];
     return true;
 }
 

@@ -200,21 +200,25 @@ void HalfBandDownsampler::processPair (const float* inputLeft, const float* inpu
     if (isLanedDesign())
     {
         LanedStages stages (coeffs, vl, vr);
+        // The delayed paths' last outputs in lanes 1 and 3, where the next sample's sums
+        // want them in lanes 0 and 2: each side's output is then one lane of one vector
+        // sum (the same sum, its terms swapped, which leaves a float sum as it is).
+        __m128 previous = _mm_setr_ps (0.0f, delayLeft, 0.0f, delayRight);
+        const __m128 half = _mm_set1_ps (0.5f);
 
         for (int i = 0; i < n; ++i)
         {
             const __m128 in = _mm_movelh_ps (loadPair (inputLeft + 2 * i), loadPair (inputRight + 2 * i));
-            alignas (16) float out[4];
-            _mm_store_ps (out, stages.run (in));
-            outputLeft[i] = (delayLeft + out[0]) * 0.5f;
-            outputRight[i] = (delayRight + out[2]) * 0.5f;
-            delayLeft = out[1];
-            delayRight = out[3];
+            const __m128 y = stages.run (in);
+            const __m128 sums = _mm_mul_ps (_mm_add_ps (y, _mm_shuffle_ps (previous, previous, _MM_SHUFFLE (3, 3, 1, 1))), half);
+            _mm_store_ss (outputLeft + i, sums);
+            _mm_store_ss (outputRight + i, _mm_movehl_ps (sums, sums));
+            previous = y;
         }
 
         stages.store (vl, vr);
-        delayed[0] = delayLeft;
-        delayed[1] = delayRight;
+        delayed[0] = lane (previous, 1);
+        delayed[1] = lane (previous, 3);
 
         for (int k = 0; k < numStages; ++k)
         {

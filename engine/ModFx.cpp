@@ -66,6 +66,7 @@ void ModFx::prepare (double newSampleRate)
     lfoPhase = 0.0f;
     phaserLastOutput = 0.0f;
     chorusState = 0.0f;
+    anchorAngle = std::numeric_limits<float>::quiet_NaN();
 }
 
 void ModFx::reset() noexcept
@@ -74,6 +75,7 @@ void ModFx::reset() noexcept
     for (auto& s : stages)
         s.previousInput = s.previousOutput = 0.0f;
     lfoPhase = 0.0f;
+    anchorAngle = std::numeric_limits<float>::quiet_NaN();
     phaserLastOutput = 0.0f;
     chorusState = 0.0f;
 }
@@ -83,7 +85,7 @@ float ModFx::processSample (float x) noexcept
     if (passesThrough())
         return x;
 
-    const float lfo = std::abs (phaseOffset) <= twoPi ? sweepSine (lfoPhase + phaseOffset) : fastSin (lfoPhase + phaseOffset);
+    const float lfo = std::abs (phaseOffset) <= twoPi ? anchoredSweep (lfoPhase + phaseOffset) : fastSin (lfoPhase + phaseOffset);
     // Rate is written by the owner once per block or chunk; the division is kept with it.
     if (! (rate == incrementRate))
     {
@@ -211,7 +213,7 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
             }
         }
         if (std::abs (offset) <= twoPi) // the phase lies within 0 .. 2 pi
-            sweepSineRun (sweep, sweep, count);
+            anchoredSweepRun (sweep, count);
         else
             fastSinRun (sweep, sweep, count);
 
@@ -382,4 +384,59 @@ void ModFx::sweepSineRun (const float* angles, float* out, int count) noexcept
 #endif
     for (; i < count; ++i)
         out[i] = sweepSine (angles[i]);
+}
+
+void ModFx::anchorSweepAt (float angle) noexcept
+{
+    const double sine = fastSinDouble ((double) angle), cosine = fastCosDouble ((double) angle);
+    anchorAngle = angle;
+    anchorQuartic[0] = (float) sine;
+    anchorQuartic[1] = (float) cosine;
+    anchorQuartic[2] = (float) (-0.5 * sine);
+    anchorQuartic[3] = (float) (-cosine / 6.0);
+    anchorQuartic[4] = (float) (sine / 24.0);
+}
+
+float ModFx::anchoredSweep (float angle) noexcept
+{
+    float d = angle - anchorAngle;
+    if (! (d >= 0.0f && d <= maximumAnchorSpan))
+    {
+        anchorSweepAt (angle);
+        d = angle - anchorAngle;
+    }
+    const float* const q = anchorQuartic;
+    return q[0] + d * (q[1] + d * (q[2] + d * (q[3] + d * q[4])));
+}
+
+void ModFx::anchoredSweepRun (float* angles, int count) noexcept
+{
+    int i = 0;
+    while (i < count)
+    {
+#if defined(__SSE2__)
+        // Four at a time while all four lie within the anchor's span, with the scalar's
+        // operations in the same order; the first group that does not goes to the scalar,
+        // one sample, which moves the anchor where needed.
+        const __m128 start = _mm_set1_ps (anchorAngle), span = _mm_set1_ps (maximumAnchorSpan), zero = _mm_setzero_ps();
+        const __m128 q0 = _mm_set1_ps (anchorQuartic[0]), q1 = _mm_set1_ps (anchorQuartic[1]);
+        const __m128 q2 = _mm_set1_ps (anchorQuartic[2]), q3 = _mm_set1_ps (anchorQuartic[3]);
+        const __m128 q4 = _mm_set1_ps (anchorQuartic[4]);
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 d = _mm_sub_ps (_mm_loadu_ps (angles + i), start);
+            if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (d, zero), _mm_cmple_ps (d, span))) != 0xf)
+                break;
+            __m128 p = _mm_add_ps (q3, _mm_mul_ps (d, q4));
+            p = _mm_add_ps (q2, _mm_mul_ps (d, p));
+            p = _mm_add_ps (q1, _mm_mul_ps (d, p));
+            _mm_storeu_ps (angles + i, _mm_add_ps (q0, _mm_mul_ps (d, p)));
+        }
+#endif
+        if (i < count)
+        {
+            angles[i] = anchoredSweep (angles[i]);
+            ++i;
+        }
+    }
 }

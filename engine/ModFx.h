@@ -42,6 +42,19 @@ public:
     static float sweepSine (float angle) noexcept;
     static void sweepSineRun (const float* angles, float* out, int count) noexcept;
 
+    // The unit's LFO sine for angles within -2 pi .. 4 pi: a quartic about an anchor
+    // angle, sin (a + d) = S + d (C + d (-S/2 + d (-C/6 + d S/24))), S and C worked out
+    // in double at the anchor, valid for d in 0 .. maximumAnchorSpan. An angle outside
+    // that span becomes the new anchor, so the value depends only on the sequence of
+    // angles, not on how the calls split it. Maximum error against the double sine of
+    // the same float angle: 1e-7 absolute, below sweepSine's 2e-7 (the series' remainder
+    // is under 8e-9; the rest is float rounding), which moves the deepest chorus sweep by
+    // under 1e-4 samples at rates up to 96 kHz; held by ModFxTest. The run gives the scalar's values bit for
+    // bit, in place.
+    float anchoredSweep (float angle) noexcept;
+    void anchoredSweepRun (float* angles, int count) noexcept;
+    static constexpr float maximumAnchorSpan = 0.0625f;
+
     bool enabled = false;
     int mode = chorus;
     float rate = 1.0f;        // LFO rate in Hz
@@ -76,6 +89,10 @@ private:
     float phaserHalfRadiansPerHz = 3.5618964e-5f;
     float phaserLowestHalfAngle = 7.1237929e-4f;
     static constexpr float phaserHighestHalfAngle = 0.706858347f;
+    // The anchored sweep's angle (NaN: none yet) and its quartic, constant term first.
+    float anchorAngle = std::numeric_limits<float>::quiet_NaN();
+    float anchorQuartic[5] {};
+    void anchorSweepAt (float angle) noexcept;
     DelayLine delayLine;
     std::array<PhaserStage, 4> stages;
 };

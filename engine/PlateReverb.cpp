@@ -280,11 +280,12 @@ void handOverStretch (const LineView& line, unsigned int n, float decay, float* 
               });
 }
 
-// The modulated allpass over a stretch from position n, its output written on into the
-// second delay. Where each sample reads (whole index and fraction) depends on nothing but
+// The modulated allpass over a stretch from position n, its input x scaled by gain (the
+// scaling is part of the input's own sum, so doing it here changes no value), its output
+// written on into the second delay. Where each sample reads (whole index and fraction) depends on nothing but
 // the sweep, so it is worked out first in a loop the compiler vectorises, with the same
 // operations as LineView::modulatedAllpass.
-void modulatedAllpassStretch (const LineView& line, const LineView& next, unsigned int n, const float* x,
+void modulatedAllpassStretch (const LineView& line, const LineView& next, unsigned int n, const float* x, float gain,
                               const float* modulation, int count) noexcept
 {
     int readIndex[PlateReverb::maximumStageStretch];
@@ -331,7 +332,7 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
             {
                 const float a = read[i];
                 const float t = a + (read[i + 1] - a) * f[i];
-                const float v = flushTiny (in[i] - c * t);
+                const float v = flushTiny (in[i] * gain - c * t);
                 write[i] = v;
                 hand[i] = flushTiny (c * v + t);
             }
@@ -345,7 +346,7 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
         const auto whole = (unsigned int) readIndex[i];
         const float a = line.ring[whole & line.mask];
         const float t = a + (line.ring[(whole + 1) & line.mask] - a) * fraction[i];
-        const float v = flushTiny (x[i] - c * t);
+        const float v = flushTiny (x[i] * gain - c * t);
         line.ring[k & line.mask] = v;
         next.ring[k & next.mask] = flushTiny (c * v + t);
     }
@@ -656,18 +657,36 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             // What each half hands the other: its second delay's output, all written before
             // this stretch. xL[i] and xR[i] are the halves' inputs at sample i, each hearing
             // the other's output of the sample before.
-            float outL[chunk], outR[chunk], xL[chunk], xR[chunk];
-            handOverStretch (lD2, n, g, outL, count);
-            handOverStretch (rD2, n, g, outR, count);
+            float xL[chunk], xR[chunk];
             xL[0] = u[0] + g * carriedR;
             xR[0] = u[0] + g * carriedL;
-            for (int i = 1; i < count; ++i)
+            const unsigned int handL = (n + 1 - lD2.length) & lD2.mask, handR = (n + 1 - rD2.length) & rD2.mask;
+            if (handL + size <= lD2.mask + 1 && handR + size <= rD2.mask + 1)
             {
-                xL[i] = u[i] + g * outR[i - 1];
-                xR[i] = u[i] + g * outL[i - 1];
+                // Neither run wraps: the outputs go straight into the inputs.
+                const float* const readL = lD2.ring + handL;
+                const float* const readR = rD2.ring + handR;
+                for (int i = 1; i < count; ++i)
+                {
+                    xL[i] = u[i] + g * flushTiny (readR[i - 1] * g);
+                    xR[i] = u[i] + g * flushTiny (readL[i - 1] * g);
+                }
+                carriedL = flushTiny (readL[count - 1] * g);
+                carriedR = flushTiny (readR[count - 1] * g);
             }
-            carriedL = outL[count - 1];
-            carriedR = outR[count - 1];
+            else
+            {
+                float outL[chunk], outR[chunk];
+                handOverStretch (lD2, n, g, outL, count);
+                handOverStretch (rD2, n, g, outR, count);
+                for (int i = 1; i < count; ++i)
+                {
+                    xL[i] = u[i] + g * outR[i - 1];
+                    xR[i] = u[i] + g * outL[i - 1];
+                }
+                carriedL = outL[count - 1];
+                carriedR = outR[count - 1];
+            }
 
             // The halves share nothing within a stretch; their damping recursions, each a
             // chain of dependent operations, run side by side in one loop.
@@ -700,14 +719,9 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                         statesR[i] = dampingR;
                     }
                 }
-                for (int i = 0; i < count; ++i)
-                {
-                    xL[i] = statesL[i] * g;
-                    xR[i] = statesR[i] * g;
-                }
+                modulatedAllpassStretch (lM, lD2, n, statesL, g, modulationLeft, count);
+                modulatedAllpassStretch (rM, rD2, n, statesR, g, modulationRight, count);
             }
-            modulatedAllpassStretch (lM, lD2, n, xL, modulationLeft, count);
-            modulatedAllpassStretch (rM, rD2, n, xR, modulationRight, count);
 
             // Each sum in one loop over its seven runs, or tap by tap where one of them wraps.
             const auto sumTaps = [n, count] (const std::array<const LineView*, 7>& lines, const unsigned int* taps, float* y)

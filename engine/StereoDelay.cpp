@@ -71,7 +71,8 @@ void readPositions (const double* times, int w, int mask, int* whole, float* fra
             frac[2 * i + side] = (float) (position - (double) k);
         }
 }
-// One side's interpolated reads for a stretch, its whole indexes and fractions at 2 i + side.
+// One side's interpolated reads for a stretch, flushed (interpolating between a tiny sample
+// and its neighbour can cancel to a subnormal), its whole indexes and fractions at 2 i + side.
 // A held time keeps the whole index stepping with the write index, and the reads are then
 // one run of memory (unless it wraps), which the loop takes four at a time.
 void readSide (const float* ring, int mask, const int* whole, const float* frac, int side, float* out, int count) noexcept
@@ -91,7 +92,7 @@ void readSide (const float* ring, int mask, const int* whole, const float* frac,
         for (int i = 0; i < count; ++i)
         {
             const float a = run[i];
-            out[i] = a + (run[i + 1] - a) * f[i];
+            out[i] = flushTiny (a + (run[i + 1] - a) * f[i]);
         }
         return;
     }
@@ -100,7 +101,7 @@ void readSide (const float* ring, int mask, const int* whole, const float* frac,
     {
         const int k = whole[2 * i + side] & mask;
         const float a = ring[k];
-        out[i] = a + (ring[(k + 1) & mask] - a) * frac[2 * i + side];
+        out[i] = flushTiny (a + (ring[(k + 1) & mask] - a) * frac[2 * i + side]);
     }
 }
 
@@ -122,7 +123,7 @@ void readSideHeld (const float* ring, int mask, int w, double time, float* out, 
         for (int i = 0; i < count; ++i)
         {
             const float a = run[i];
-            out[i] = a + (run[i + 1] - a) * frac;
+            out[i] = flushTiny (a + (run[i + 1] - a) * frac);
         }
         return;
     }
@@ -131,7 +132,7 @@ void readSideHeld (const float* ring, int mask, int w, double time, float* out, 
     {
         const int k = (start + i) & mask;
         const float a = ring[k];
-        out[i] = a + (ring[(k + 1) & mask] - a) * frac;
+        out[i] = flushTiny (a + (ring[(k + 1) & mask] - a) * frac);
     }
 }
 } // namespace
@@ -274,12 +275,6 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
                 readPositions (times, w, m, whole, frac, count);
                 readSide (ringL, m, whole, frac, 0, dL, count);
                 readSide (ringR, m, whole, frac, 1, dR, count);
-            }
-            // Interpolating between a tiny sample and its neighbour can cancel to a subnormal.
-            for (int i = 0; i < count; ++i)
-            {
-                dL[i] = flushTiny (dL[i]);
-                dR[i] = flushTiny (dR[i]);
             }
 
             // The feedback filters without the per-sample flush, and again with it only when

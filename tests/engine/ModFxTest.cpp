@@ -336,3 +336,47 @@ TEST (ModFx, SweepSineStaysWithinItsStatedErrorOfSine)
     for (size_t i = 0; i < angles.size(); ++i)
         ASSERT_EQ (out[i], ModFx::sweepSine (angles[i])) << angles[i];
 }
+
+// The anchored sweep's stated bound over rising angle sequences as a unit makes them,
+// from the slowest rate's step to beyond the fastest's (8 Hz at 8 kHz), with jumps back
+// by a turn where the phase wraps; and the run equal to the scalar bit for bit however
+// the sequence is split.
+TEST (ModFx, AnchoredSweepStaysWithinItsStatedErrorOfSine)
+{
+    juce::Random random (11);
+    double worst = 0.0;
+
+    for (double step : { 6.5e-6, 1.3e-4, 1.05e-3, 6.3e-3, 0.05 })
+    {
+        for (float offset : { 0.0f, 1.5707964f, -6.2831855f, 6.2831855f })
+        {
+            ModFx scalar, runner;
+            std::vector<float> angles;
+            float phase = (float) (random.nextDouble() * 2.0 * pi);
+            const size_t count = (size_t) std::min (400000.0, 3.0 * 2.0 * pi / step);
+            for (size_t i = 0; i < count; ++i)
+            {
+                angles.push_back (phase + offset);
+                phase += (float) step;
+                if (phase >= (float) (2.0 * pi))
+                    phase -= (float) (2.0 * pi);
+            }
+
+            std::vector<float> out = angles;
+            for (size_t start = 0; start < out.size();)
+            {
+                const auto n = std::min ((size_t) random.nextInt (70) + 1, out.size() - start);
+                runner.anchoredSweepRun (out.data() + start, (int) n);
+                start += n;
+            }
+
+            for (size_t i = 0; i < angles.size(); ++i)
+            {
+                const float value = scalar.anchoredSweep (angles[i]);
+                ASSERT_EQ (out[i], value) << "step " << step << ", sample " << i;
+                worst = std::max (worst, std::abs ((double) value - std::sin ((double) angles[i])));
+            }
+        }
+    }
+    EXPECT_LT (worst, 1.0e-7);
+}
