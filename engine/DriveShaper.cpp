@@ -1,6 +1,6 @@
 #include "engine/DriveShaper.h"
 
-#include "engine/FastExp.h"
+#include "engine/DiodeStepTable.h"
 #include "engine/FastSine.h"
 #include "engine/FastTanh.h"
 #include "engine/LogTwoCosh.h"
@@ -250,16 +250,10 @@ float driveSoftCurve (float x, float gain)
 float driveDiodeCurve (float x, float gain)
 {
     // A diode pair with a 0.7 imbalance, solved by two Newton steps from the linear
-    // guess. Two steps do not converge for large inputs; the sound relies on that.
+    // guess (DiodeStepTable.h). Two steps do not converge for large inputs; the sound
+    // relies on that.
     const float u = 0.5f * gain * x;
-    float y = u;
-    for (int step = 0; step < 2; ++step)
-    {
-        // The exp is within 0.55 float steps of the library's (FastExp.h).
-        const float e = fastExpWithin80 (std::clamp (38.461536f * y, -30.0f, 30.0f));
-        y = y - (0.1f * (e - 0.7f / e) + (y - u)) / (3.8461537f * (e + 0.7f / e) + 1.0f);
-    }
-    return 0.9f * 2.0f / std::max (gain, 1.0f) * y;
+    return 0.9f * 2.0f / std::max (gain, 1.0f) * diodeNewtonSteps (u);
 }
 
 float driveFoldCurve (float x, float gain)
