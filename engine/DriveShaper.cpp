@@ -82,6 +82,7 @@ void DriveShaper::chooseSampleCall() noexcept
     softPreviousArg = softGain * previousInput;
     foldPreviousArg = foldGain * previousInput;
     softValueKnown = false;
+    takeDiodeGain();
 
     if (crossfadeCountdown > 0)
         sampleCall = &blendSample;
@@ -119,7 +120,10 @@ void DriveShaper::takeGain() noexcept
             return;
         }
         if (sampleCall == &diodeSample)
+        {
+            takeDiodeGain();
             return;
+        }
     }
 
     chooseSampleCall();
@@ -163,8 +167,15 @@ float DriveShaper::softSample (DriveShaper& s, float x)
 
 float DriveShaper::diodeSample (DriveShaper& s, float x)
 {
+    // driveDiodeCurve with its gain factors kept: the same float operations.
     s.previousInput = x;
-    return driveDiodeCurve (x, s.gain);
+    return s.diodeScale * diodeNewtonSteps (s.diodeHalfGain * x);
+}
+
+void DriveShaper::takeDiodeGain() noexcept
+{
+    diodeHalfGain = 0.5f * gain;
+    diodeScale = 0.9f * 2.0f / std::max (gain, 1.0f);
 }
 
 float DriveShaper::foldSample (DriveShaper& s, float x)
