@@ -1,6 +1,6 @@
 #include "engine/DriveShaper.h"
 
-#include "engine/FastExp.h"
+#include "engine/DiodeStepTable.h"
 #include "engine/FastSine.h"
 #include "engine/FastTanh.h"
 #include "engine/LogTwoCosh.h"
@@ -82,6 +82,7 @@ void DriveShaper::chooseSampleCall() noexcept
     softPreviousArg = softGain * previousInput;
     foldPreviousArg = foldGain * previousInput;
     softValueKnown = false;
+    takeDiodeGain();
 
     if (crossfadeCountdown > 0)
         sampleCall = &blendSample;
@@ -119,7 +120,10 @@ void DriveShaper::takeGain() noexcept
             return;
         }
         if (sampleCall == &diodeSample)
+        {
+            takeDiodeGain();
             return;
+        }
     }
 
     chooseSampleCall();
@@ -163,8 +167,15 @@ float DriveShaper::softSample (DriveShaper& s, float x)
 
 float DriveShaper::diodeSample (DriveShaper& s, float x)
 {
+    // driveDiodeCurve with its gain factors kept: the same float operations.
     s.previousInput = x;
-    return driveDiodeCurve (x, s.gain);
+    return s.diodeScale * diodeNewtonSteps (s.diodeHalfGain * x);
+}
+
+void DriveShaper::takeDiodeGain() noexcept
+{
+    diodeHalfGain = 0.5f * gain;
+    diodeScale = 0.9f * 2.0f / std::max (gain, 1.0f);
 }
 
 float DriveShaper::foldSample (DriveShaper& s, float x)
@@ -250,16 +261,10 @@ float driveSoftCurve (float x, float gain)
 float driveDiodeCurve (float x, float gain)
 {
     // A diode pair with a 0.7 imbalance, solved by two Newton steps from the linear
-    // guess. Two steps do not converge for large inputs; the sound relies on that.
+    // guess (DiodeStepTable.h). Two steps do not converge for large inputs; the sound
+    // relies on that.
     const float u = 0.5f * gain * x;
-    float y = u;
-    for (int step = 0; step < 2; ++step)
-    {
-        // The exp is within 0.55 float steps of the library's (FastExp.h).
-        const float e = fastExpWithin80 (std::clamp (38.461536f * y, -30.0f, 30.0f));
-        y = y - (0.1f * (e - 0.7f / e) + (y - u)) / (3.8461537f * (e + 0.7f / e) + 1.0f);
-    }
-    return 0.9f * 2.0f / std::max (gain, 1.0f) * y;
+    return 0.9f * 2.0f / std::max (gain, 1.0f) * diodeNewtonSteps (u);
 }
 
 float driveFoldCurve (float x, float gain)

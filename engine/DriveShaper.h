@@ -80,6 +80,7 @@ private:
 
     void chooseSampleCall() noexcept;
     void takeGain() noexcept;
+    void takeDiodeGain() noexcept;
 
     static float passSample (DriveShaper&, float x);
     static float softSample (DriveShaper&, float x);
@@ -100,10 +101,11 @@ private:
     double foldPreviousArg = 0.0;
     bool softValueKnown = false;
 
-    // Keeps the shaper at the size the engine's member layout was measured with: eight
-    // bytes fewer moved the engine's later members and cost its step loops 0.8% more
-    // instructions over all presets.
-    char layoutSpare[8] = {};
+    // The diode curve's factors at the current gain, 0.5 gain and 1.8 / gain: its
+    // sample then takes no division. (They also keep the shaper at the size the
+    // engine's member layout was measured with: eight bytes fewer moved the engine's
+    // later members and cost its step loops 0.8% more instructions over all presets.)
+    float diodeHalfGain = 0.5f, diodeScale = 1.8f;
 };
 
 // Pure transfer curves, shared by the engine and the editor's drawings.

@@ -13,7 +13,6 @@ void FeedbackLoop::prepare (double hostSampleRate)
 void FeedbackLoop::reset()
 {
     toneState = 0.0f;
-    value = 0.0f;
 }
 
 void FeedbackLoop::setAmount (float newAmount)
@@ -37,11 +36,11 @@ void FeedbackLoop::setTone (float hz)
     }
 }
 
-void FeedbackLoop::captureBeyondKnee()
+float FeedbackLoop::boundBeyondKnee()
 {
     if (! std::isfinite (toneState))
         toneState = 0.0f;
-    value = std::abs (toneState) > 0.5f * fedBackLimit ? limitFedBack (toneState) : toneState;
+    return limitFedBack (toneState);
 }
 
 float limitFedBack (float x)

@@ -24,7 +24,7 @@ public:
     // The tone coefficient is defined from the host rate; the loop runs at twice it.
     void prepare (double hostSampleRate);
 
-    // Clears the tone state and the fed-back value.
+    // Clears the tone state, and so the fed-back value.
     void reset();
 
     // Feedback factor = clamp(amount, 0, 1) x 0.35.
@@ -33,32 +33,32 @@ public:
     // Tone low-pass corner in Hz; the coefficient is recomputed only when it changes.
     void setTone (float hz);
 
-    // The signal to add at the feedback point for this 2x sample.
-    float fedBack() const { return amount * value; }
-
-    // Takes the chain output of this 2x sample (after the post-filter feedback, when
-    // that is the position) and prepares the value fed back at the next one. Inline:
-    // it runs per side at every 2x sample.
-    void capture (float chainOutput)
+    // The signal to add at the feedback point for this 2x sample: the tone state,
+    // bounded. The bound is applied here rather than at each capture because the loop
+    // captures at every 2x sample whether or not anything is fed back, and while the
+    // amount is 0 this is never asked for. Not const: a non-finite tone state is cleared
+    // here, at the same point of the sample sequence (before the next capture) where the
+    // capture would have cleared it.
+    float fedBack()
     {
-        toneState += (chainOutput - toneState) * toneCoefficient;
-        // One test keeps both rare cases, a value beyond the knee and a non-finite
-        // one, off the common path.
         if (std::abs (toneState) <= 0.5f * fedBackLimit)
-            value = toneState;
-        else
-            captureBeyondKnee();
+            return amount * toneState;
+        return amount * boundBeyondKnee();
     }
 
-    // The tone state beyond the knee or not finite: bounds the value; a non-finite
+    // Takes the chain output of this 2x sample (after the post-filter feedback, when
+    // that is the position); the next fedBack() reads it. Inline: it runs per side at
+    // every 2x sample.
+    void capture (float chainOutput) { toneState += (chainOutput - toneState) * toneCoefficient; }
+
+    // The tone state beyond the knee or not finite: the bounded value; a non-finite
     // chain output would otherwise stay in the loop for good.
-    void captureBeyondKnee();
+    float boundBeyondKnee();
 
     double hostRate = 44100.0;
     float amount = 0.0f;
     float toneHz = -1.0f;
     float toneCoefficient = 1.0f;
     float toneState = 0.0f;
-    float value = 0.0f;
 };
 

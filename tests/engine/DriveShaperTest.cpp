@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/DiodeStepTable.h"
 #include "engine/DriveShaper.h"
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
@@ -120,6 +121,35 @@ TEST (DriveShaper, DiodeCurveMatchesTheLibraryExpOverInputsAndGains)
         for (float x = -4.0f; x <= 4.0f; x += 0.000113f)
             worst = std::max (worst, (double) std::abs (driveDiodeCurve (x, gain) - reference (x, gain)));
     EXPECT_LT (worst, 1.0e-6);
+}
+
+TEST (DriveShaper, DiodeStepTableHoldsItsBoundAgainstDoubleNewtonSteps)
+{
+    // The two steps worked in double with the library's exp, from the same float start.
+    const auto reference = [] (float start) {
+        const double u = start;
+        double y = u;
+        for (int step = 0; step < 2; ++step)
+        {
+            const double e = std::exp (std::clamp ((double) 38.461536f * y, -30.0, 30.0));
+            y = y - ((double) 0.1f * (e - (double) 0.7f / e) + (y - u)) / ((double) 3.8461537f * (e + (double) 0.7f / e) + 1.0);
+        }
+        return y;
+    };
+
+    // Densely across the table and its ends; beyond them the result is the start
+    // less a constant, checked out to the largest starts the drive reaches. The float
+    // rounding of the result itself is allowed on top of the table's 2e-8.
+    double worst = 0.0;
+    for (double u = -40.0; u <= 40.0; u += (std::abs (u) < 0.7 ? 1.3e-6 : 1.7e-3))
+    {
+        const float start = (float) u;
+        const double exact = reference (start);
+        const double step = std::nextafter ((float) std::abs (exact), 1.0e9f) - (float) std::abs (exact);
+        worst = std::max (worst, std::abs ((double) diodeNewtonSteps (start) - exact) - 0.5 * step);
+    }
+    EXPECT_LT (worst, 2.0e-8);
+    EXPECT_TRUE (std::isnan (diodeNewtonSteps (std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST (DriveShaper, SoftAntiAliasingLowersFoldedHarmonics)

@@ -193,3 +193,30 @@ TEST (FeedbackLoop, NonFiniteChainOutputDoesNotStayInTheLoop)
     loop.reset();
     EXPECT_EQ (loop.fedBack(), 0.0f);
 }
+
+TEST (FeedbackLoop, RunsOnAsFromSilenceAfterANonFiniteOutput)
+{
+    // Fed back at every sample, as the voice does while the amount is above 0: after a
+    // non-finite chain output the loop carries on exactly as a cleared one would.
+    const auto makeLoop = [] {
+        FeedbackLoop loop;
+        loop.prepare (hostRate);
+        loop.setAmount (1.0f);
+        loop.setTone (2500.0f);
+        return loop;
+    };
+    auto broken = makeLoop();
+    auto clear = makeLoop();
+    broken.capture (0.7f);
+    broken.capture (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (broken.fedBack(), 0.0f);
+
+    for (int i = 0; i < 200; ++i)
+    {
+        const float chainOutput = 3.0f * std::sin (0.05f * (float) i);
+        broken.capture (chainOutput);
+        clear.capture (chainOutput);
+        ASSERT_EQ (broken.fedBack(), clear.fedBack()) << i;
+    }
+    EXPECT_NE (clear.fedBack(), 0.0f);
+}
