@@ -103,8 +103,8 @@ void DriveShaper::chooseSampleCall() noexcept
     softGain = gain;
     foldGain = ((double) gain - 1.0) * 6.0 + 1.0;
     softPreviousArg = softGain * previousInput;
+    softPreviousValue = logTwoCosh (softPreviousArg);
     foldPreviousArg = foldGain * previousInput;
-    softValueKnown = false;
     takeDiodeGain();
 
     if (crossfadeCountdown > 0)
@@ -133,7 +133,7 @@ void DriveShaper::takeGain() noexcept
         {
             softGain = gain;
             softPreviousArg = softGain * previousInput;
-            softValueKnown = false;
+            softPreviousValue = logTwoCosh (softPreviousArg);
             return;
         }
         if (sampleCall == &foldSample)
@@ -175,16 +175,15 @@ float DriveShaper::softSample (DriveShaper& s, float x)
     // within 5e-7 (FastTanh.h), divided by g > 1.
     if (std::abs (u - w) < 0.001)
     {
-        s.softValueKnown = false;
+        s.softPreviousValue = logTwoCosh (u);
         return fastTanh ((float) u) / s.gain;
     }
 
     // The antiderivative of tanh is ln cosh; ln (2 cosh) differs from it by a constant
     // that cancels, and its error bound (LogTwoCosh.h) covers the division below.
-    const double lw = s.softValueKnown ? s.softPreviousValue : logTwoCosh (w);
+    const double lw = s.softPreviousValue;
     const double lu = logTwoCosh (u);
     s.softPreviousValue = lu;
-    s.softValueKnown = true;
     return (float) ((lu - lw) / (g * (u - w)));
 }
 
