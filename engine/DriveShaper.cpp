@@ -7,10 +7,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
 constexpr double halfPi = 1.57079632679489661923;
+
+// Out of line: the large or non-finite arguments are rare, and the library calls they
+// may reach would make the common path save and restore its registers.
+[[gnu::noinline]] float foldQuotientFromCosines (double u, double w) noexcept
+{
+    return (float) (0.7 * (fastCosDouble (w) - fastCosDouble (u)) / (u - w));
+}
+
+#if defined(__SSE2__)
+} // namespace
+
+// Both lanes' constants, loaded whole (DriveShaperLanes.cpp).
+namespace driveshaper_lanes
+{
+[[gnu::visibility ("hidden")]] alignas (16) extern const double inverseFourPi[2];
+[[gnu::visibility ("hidden")]] alignas (16) extern const double turnLimit[2];
+[[gnu::visibility ("hidden")]] alignas (16) extern const double roundingShift[2];
+[[gnu::visibility ("hidden")]] alignas (16) extern const std::uint64_t magnitudeMask[2];
+} // namespace driveshaper_lanes
+
+namespace
+{
+#endif
 
 // The fold's anti-aliased sample 0.7 (cos w - cos u) / (u - w) for |u - w| >= 0.0001,
 // written as 0.7 sin (m) sin (d) / d with m = (u + w) / 2 and d = (u - w) / 2. The
@@ -22,19 +46,18 @@ constexpr double halfPi = 1.57079632679489661923;
 // (DriveShaperTest holds it over a dense sweep of inputs, steps and gains): the
 // float step of a full-scale sample is 6e-8, and the fold's own output reaches 0.7.
 // Larger or non-finite arguments take the difference of double cosines as before.
-float foldQuotient (double u, double w) noexcept
+// Inline into the fold's sample call, with the rare case out of line.
+[[gnu::always_inline]] inline float foldQuotient (double u, double w) noexcept
 {
     const double sum = u + w, difference = u - w;
 #if defined(__SSE2__)
     using namespace fastsine_lanes;
-    constexpr double inverseFourPi = 0.079577471545947667884;
-    // Adding and removing 1.5 x 2^52 rounds to the nearest whole turn.
-    const __m128d shift = _mm_set1_pd (6755399441055744.0);
-    const __m128d turns = _mm_mul_pd (_mm_set_pd (difference, sum), _mm_set1_pd (inverseFourPi));
-    const __m128d inRange = _mm_cmplt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), turns), _mm_set1_pd (1.0e5 * inverseFourPi));
+    const __m128d turns = _mm_mul_pd (_mm_set_pd (difference, sum), _mm_load_pd (driveshaper_lanes::inverseFourPi));
+    const __m128d magnitude = _mm_and_pd (turns, _mm_load_pd (reinterpret_cast<const double*> (driveshaper_lanes::magnitudeMask)));
 
-    if (_mm_movemask_pd (inRange) == 3)
+    if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_load_pd (driveshaper_lanes::turnLimit))) == 3)
     {
+        const __m128d shift = _mm_load_pd (driveshaper_lanes::roundingShift);
         const __m128d whole = _mm_sub_pd (_mm_add_pd (turns, shift), shift);
         const __m128 t = _mm_cvtpd_ps (_mm_sub_pd (turns, whole));
         // sin (2 pi t) for t in -0.5 .. 0.5: both reflections are exact.
@@ -48,7 +71,7 @@ float foldQuotient (double u, double w) noexcept
     if (std::abs (sum) < 1.0e5 && std::abs (difference) < 1.0e5)
         return (float) (1.4 * fastSinDouble (0.5 * sum) * fastSinDouble (0.5 * difference) / difference);
 #endif
-    return (float) (0.7 * (fastCosDouble (w) - fastCosDouble (u)) / difference);
+    return foldQuotientFromCosines (u, w);
 }
 } // namespace
 
@@ -80,8 +103,8 @@ void DriveShaper::chooseSampleCall() noexcept
     softGain = gain;
     foldGain = ((double) gain - 1.0) * 6.0 + 1.0;
     softPreviousArg = softGain * previousInput;
+    softPreviousValue = logTwoCosh (softPreviousArg);
     foldPreviousArg = foldGain * previousInput;
-    softValueKnown = false;
     takeDiodeGain();
 
     if (crossfadeCountdown > 0)
@@ -110,7 +133,7 @@ void DriveShaper::takeGain() noexcept
         {
             softGain = gain;
             softPreviousArg = softGain * previousInput;
-            softValueKnown = false;
+            softPreviousValue = logTwoCosh (softPreviousArg);
             return;
         }
         if (sampleCall == &foldSample)
@@ -152,16 +175,15 @@ float DriveShaper::softSample (DriveShaper& s, float x)
     // within 5e-7 (FastTanh.h), divided by g > 1.
     if (std::abs (u - w) < 0.001)
     {
-        s.softValueKnown = false;
+        s.softPreviousValue = logTwoCosh (u);
         return fastTanh ((float) u) / s.gain;
     }
 
     // The antiderivative of tanh is ln cosh; ln (2 cosh) differs from it by a constant
     // that cancels, and its error bound (LogTwoCosh.h) covers the division below.
-    const double lw = s.softValueKnown ? s.softPreviousValue : logTwoCosh (w);
+    const double lw = s.softPreviousValue;
     const double lu = logTwoCosh (u);
     s.softPreviousValue = lu;
-    s.softValueKnown = true;
     return (float) ((lu - lw) / (g * (u - w)));
 }
 

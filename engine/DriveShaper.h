@@ -94,18 +94,20 @@ private:
     SampleCall sampleCall = &passSample;
 
     // The soft and fold arguments of the previous input at the current gain, and the
-    // soft one's antiderivative once computed: each sample's argument is the next one's
-    // previous argument, so a soft sample computes one antiderivative, not two.
+    // soft one's antiderivative: each sample's argument is the next one's previous
+    // argument, so a soft sample computes one antiderivative, not two. The value is
+    // kept current with the argument, so that a sample need not ask whether it is.
     double softGain = 1.0, foldGain = 1.0;
     double softPreviousArg = 0.0, softPreviousValue = 0.0;
     double foldPreviousArg = 0.0;
-    bool softValueKnown = false;
 
     // The diode curve's factors at the current gain, 0.5 gain and 1.8 / gain: its
-    // sample then takes no division. (They also keep the shaper at the size the
-    // engine's member layout was measured with: eight bytes fewer moved the engine's
-    // later members and cost its step loops 0.8% more instructions over all presets.)
+    // sample then takes no division.
     float diodeHalfGain = 0.5f, diodeScale = 1.8f;
+    // Keeps the shaper at the size the engine's member layout was measured with: eight
+    // bytes fewer moved the engine's later members and cost its step loops 0.8% more
+    // instructions over all presets.
+    char layoutSpare[8] = {};
 };
 
 // Pure transfer curves, shared by the engine and the editor's drawings.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 // ln (2 cosh v) = |v| + ln (1 + exp (-2|v|)) in double, for the soft drive's
 // anti-aliasing, which divides differences of ln cosh (the antiderivative of tanh) by
@@ -231,7 +232,8 @@ inline double logTwoCosh (double v) noexcept
 
     // Scaling by a power of two and taking the whole part off are exact.
     const double s = a * segmentsPerUnit;
-    const int i = (int) s;
+    // A 64-bit index needs no widening before it addresses the table.
+    const std::int64_t i = (std::int64_t) s;
     const double t = s - (double) i;
     const double* c = coefficients[i];
     // Estrin's scheme: two independent pairs, then one level, instead of one chain of
