@@ -399,7 +399,3 @@ float semitoneRatio (float semitones)
     return semitones == 0.0f ? 1.0f : std::exp2 (semitones / 12.0f);
 }
 
-float driftFactor (float amount, float walkValue)
-{
-    return std::exp2 (amount * walkValue * 60.0f / 1200.0f);
-}

@@ -495,4 +495,8 @@ inline PdOscFrequencies computeOscFrequencies (const PdOscPitch& p, PdOscRatioCa
 }
 
 // Pitch factor of the drift walk: amount 0 .. 1, walk value -1 .. 1, at most 60 cents.
-float driftFactor (float amount, float walkValue);
+// Inline: a drifting voice takes it at every step.
+inline float driftFactor (float amount, float walkValue)
+{
+    return std::exp2 (amount * walkValue * 60.0f / 1200.0f);
+}
