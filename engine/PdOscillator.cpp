@@ -389,34 +389,9 @@ PdOscFrequencies computeOscFrequencies (const PdOscPitch& p)
     return computeOscFrequencies (p, fresh);
 }
 
-PdOscFrequencies computeOscFrequencies (const PdOscPitch& p, PdOscRatioCache& cache)
+float centsRatio (float cents)
 {
-    float left = 0.0f;
-    float right = 0.0f;
-    const float side = 1.0f - 2.0f * p.spread;
-    if (p.detuneMode == 1)
-    {
-        const float h = p.detuneHz + p.beatHz;
-        left = p.baseHz + h;
-        right = p.baseHz + side * h;
-    }
-    else
-    {
-        const auto cents = [] (float c) { return std::exp2 (c / 1200.0f); };
-        left = cache.detuneLeft.get (p.detuneCents, cents) * p.baseHz + p.beatHz;
-        right = cache.detuneRight.get (p.detuneCents * side, cents) * p.baseHz + p.beatHz * side;
-    }
-
-    const float drift = p.driftFactor > 0.0f ? p.driftFactor : 1.0f;
-    const float r1 = cache.semitones1.get (p.semitones1, semitoneRatio);
-    const float r2 = cache.semitones2.get (p.semitones2, semitoneRatio);
-
-    PdOscFrequencies f;
-    f.osc1 = r1 * p.baseHz / drift;
-    f.osc2Left = r2 * left * drift;
-    f.osc2Right = r2 * right * drift;
-    f.beatSpan = std::abs (left - right);
-    return f;
+    return std::exp2 (cents / 1200.0f);
 }
 
 float semitoneRatio (float semitones)
@@ -424,7 +399,3 @@ float semitoneRatio (float semitones)
     return semitones == 0.0f ? 1.0f : std::exp2 (semitones / 12.0f);
 }
 
-float driftFactor (float amount, float walkValue)
-{
-    return std::exp2 (amount * walkValue * 60.0f / 1200.0f);
-}

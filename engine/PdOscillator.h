@@ -456,10 +456,47 @@ struct PdOscRatioCache
     LastValueCache detuneLeft, detuneRight, semitones1, semitones2;
 };
 
-PdOscFrequencies computeOscFrequencies (const PdOscPitch& pitch, PdOscRatioCache& cache);
-
 // 1 for exactly 0, else 2^(s/12).
 float semitoneRatio (float semitones);
 
+// The cents ratio 2^(c/1200), out of line: it runs only when the detune moves.
+float centsRatio (float cents);
+
+// Inline: the engine calls it at every step where the pitch moves, and out of line the
+// call, the saved registers and the returned struct's round trip through memory cost
+// about a third of the cached path.
+inline PdOscFrequencies computeOscFrequencies (const PdOscPitch& p, PdOscRatioCache& cache)
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    const float side = 1.0f - 2.0f * p.spread;
+    if (p.detuneMode == 1)
+    {
+        const float h = p.detuneHz + p.beatHz;
+        left = p.baseHz + h;
+        right = p.baseHz + side * h;
+    }
+    else
+    {
+        left = cache.detuneLeft.get (p.detuneCents, centsRatio) * p.baseHz + p.beatHz;
+        right = cache.detuneRight.get (p.detuneCents * side, centsRatio) * p.baseHz + p.beatHz * side;
+    }
+
+    const float drift = p.driftFactor > 0.0f ? p.driftFactor : 1.0f;
+    const float r1 = cache.semitones1.get (p.semitones1, semitoneRatio);
+    const float r2 = cache.semitones2.get (p.semitones2, semitoneRatio);
+
+    PdOscFrequencies f;
+    f.osc1 = r1 * p.baseHz / drift;
+    f.osc2Left = r2 * left * drift;
+    f.osc2Right = r2 * right * drift;
+    f.beatSpan = std::abs (left - right);
+    return f;
+}
+
 // Pitch factor of the drift walk: amount 0 .. 1, walk value -1 .. 1, at most 60 cents.
-float driftFactor (float amount, float walkValue);
+// Inline: a drifting voice takes it at every step.
+inline float driftFactor (float amount, float walkValue)
+{
+    return std::exp2 (amount * walkValue * 60.0f / 1200.0f);
+}
