@@ -1499,6 +1499,24 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
             }
         }
     }
+    else if (sidesAlike || ! (osc1RightRuns || osc2RightRuns))
+    {
+        // Osc 1 and osc 2 read only each other's wraps; the call runs them in the
+        // order osc 1, osc 2, osc 1, osc 2, as the loop below does.
+        PdOscillator::nextSyncedSamplePairs (oscillators[0], o1[0][0], o1[1][0], oscillators[2], o2[0][0], o2[1][0]);
+
+        if (! sidesAlike)
+        {
+            o1[0][1] = o1[0][0], o1[1][1] = o1[1][0];
+            o2[0][1] = o2[0][0], o2[1][1] = o2[1][0];
+        }
+    }
+    else if (osc1RightRuns && osc2RightRuns)
+    {
+        // Each side's pair reads only its own side's wraps.
+        PdOscillator::nextSyncedSamplePairs (oscillators[0], o1[0][0], o1[1][0], oscillators[2], o2[0][0], o2[1][0]);
+        PdOscillator::nextSyncedSamplePairs (oscillators[1], o1[0][1], o1[1][1], oscillators[3], o2[0][1], o2[1][1]);
+    }
     else
     {
         for (int k = 0; k < 2; ++k)
