@@ -53,6 +53,10 @@ public:
     // bit, in place.
     float anchoredSweep (float angle) noexcept;
     void anchoredSweepRun (float* angles, int count) noexcept;
+    // The same for angles known not to fall along the run: float subtraction keeps their
+    // order, so when the first and the last lie within the anchor's span all do, and the
+    // run goes without a test per group.
+    void anchoredSweepRisingRun (float* angles, int count) noexcept;
     static constexpr float maximumAnchorSpan = 0.0625f;
 
     bool enabled = false;
