@@ -216,19 +216,28 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
                 advanceSweepPhase (phase, increment);
             }
         }
-        if (std::abs (offset) <= twoPi && rising) // the phase lies within 0 .. 2 pi
-            anchoredSweepRisingRun (sweep, count);
-        else if (std::abs (offset) <= twoPi)
-            anchoredSweepRun (sweep, count);
-        else
-            fastSinRun (sweep, sweep, count);
+        // A chorus stretch that rises within the anchor's span goes from the angles to the
+        // delays in one loop.
+        float delays[stretch];
+        const bool delaysDone = mode == chorus && rising && std::abs (offset) <= twoPi
+                                && chorusDelaysRising (sweep, delays, count, 8.0f * sweepDepth, toSamples);
+        if (! delaysDone)
+        {
+            if (std::abs (offset) <= twoPi && rising) // the phase lies within 0 .. 2 pi
+                anchoredSweepRisingRun (sweep, count);
+            else if (std::abs (offset) <= twoPi)
+                anchoredSweepRun (sweep, count);
+            else
+                fastSinRun (sweep, sweep, count);
+        }
 
         float* const x = samples + start;
         if (mode == chorus)
         {
-            float delays[stretch], values[stretch];
-            for (int i = 0; i < count; ++i)
-                delays[i] = (18.0f + 8.0f * sweepDepth * sweep[i]) * toSamples;
+            float values[stretch];
+            if (! delaysDone)
+                for (int i = 0; i < count; ++i)
+                    delays[i] = (18.0f + 8.0f * sweepDepth * sweep[i]) * toSamples;
 
             // The chorus reads at least 10 ms back, so the stretch's reads come before its
             // writes: the reads, the pushes, the smoothing (the one serial step) and the
@@ -479,4 +488,37 @@ void ModFx::anchoredSweepRisingRun (float* angles, int count) noexcept
         const float d = angles[i] - start;
         angles[i] = q[0] + d * (q[1] + d * (q[2] + d * (q[3] + d * q[4])));
     }
+}
+
+bool ModFx::chorusDelaysRising (const float* angles, float* delays, int count, float scale, float toSamples) const noexcept
+{
+    if (count <= 0 || ! (angles[0] - anchorAngle >= 0.0f && angles[count - 1] - anchorAngle <= maximumAnchorSpan))
+        return false;
+
+    // The same operations as anchoredSweepRisingRun, then the chorus's delay formula.
+    const float* const q = anchorQuartic;
+    const float start = anchorAngle;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 startV = _mm_set1_ps (start), scaleV = _mm_set1_ps (scale), toSamplesV = _mm_set1_ps (toSamples);
+    const __m128 centre = _mm_set1_ps (18.0f);
+    const __m128 q0 = _mm_set1_ps (q[0]), q1 = _mm_set1_ps (q[1]), q2 = _mm_set1_ps (q[2]);
+    const __m128 q3 = _mm_set1_ps (q[3]), q4 = _mm_set1_ps (q[4]);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 d = _mm_sub_ps (_mm_loadu_ps (angles + i), startV);
+        __m128 p = _mm_add_ps (q3, _mm_mul_ps (d, q4));
+        p = _mm_add_ps (q2, _mm_mul_ps (d, p));
+        p = _mm_add_ps (q1, _mm_mul_ps (d, p));
+        const __m128 sine = _mm_add_ps (q0, _mm_mul_ps (d, p));
+        _mm_storeu_ps (delays + i, _mm_mul_ps (_mm_add_ps (centre, _mm_mul_ps (scaleV, sine)), toSamplesV));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const float d = angles[i] - start;
+        const float sine = q[0] + d * (q[1] + d * (q[2] + d * (q[3] + d * q[4])));
+        delays[i] = (18.0f + scale * sine) * toSamples;
+    }
+    return true;
 }

@@ -97,6 +97,10 @@ private:
     float anchorAngle = std::numeric_limits<float>::quiet_NaN();
     float anchorQuartic[5] {};
     void anchorSweepAt (float angle) noexcept;
+    // The chorus's delays, (18 + scale x sine) x toSamples, straight from rising angles as
+    // anchoredSweepRisingRun takes them: false, with nothing written, unless the first
+    // and last angle lie within the anchor's span.
+    bool chorusDelaysRising (const float* angles, float* delays, int count, float scale, float toSamples) const noexcept;
     DelayLine delayLine;
     std::array<PhaserStage, 4> stages;
 };
