@@ -156,6 +156,8 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
     {
         const int count = std::min (stretch, numSamples - start);
 
+        // Whether the stretch's angles rise without a wrap.
+        bool rising = false;
         // From a phase within the cycle, a step in 0 .. 2 pi stays within it after the one
         // wrap (phase - 2 pi is then exact), so the range test can go.
         if (increment >= 0.0f && increment < twoPi && phase >= 0.0f && phase < twoPi)
@@ -164,6 +166,7 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
             // stays below 2 pi no wrap fell within it: the stretch goes without the test,
             // and again with it in the one stretch a cycle that wraps.
             const float startPhase = phase;
+            rising = true;
             {
                 int i = 0;
                 for (; i + 4 <= count; i += 4)
@@ -185,6 +188,7 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
             }
             if (! (phase < twoPi))
             {
+                rising = false;
                 phase = startPhase;
                 auto next = [&] (int i) {
                     sweep[i] = phase + offset;
@@ -212,17 +216,28 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
                 advanceSweepPhase (phase, increment);
             }
         }
-        if (std::abs (offset) <= twoPi) // the phase lies within 0 .. 2 pi
-            anchoredSweepRun (sweep, count);
-        else
-            fastSinRun (sweep, sweep, count);
+        // A chorus stretch that rises within the anchor's span goes from the angles to the
+        // delays in one loop.
+        float delays[stretch];
+        const bool delaysDone = mode == chorus && rising && std::abs (offset) <= twoPi
+                                && chorusDelaysRising (sweep, delays, count, 8.0f * sweepDepth, toSamples);
+        if (! delaysDone)
+        {
+            if (std::abs (offset) <= twoPi && rising) // the phase lies within 0 .. 2 pi
+                anchoredSweepRisingRun (sweep, count);
+            else if (std::abs (offset) <= twoPi)
+                anchoredSweepRun (sweep, count);
+            else
+                fastSinRun (sweep, sweep, count);
+        }
 
         float* const x = samples + start;
         if (mode == chorus)
         {
-            float delays[stretch], values[stretch];
-            for (int i = 0; i < count; ++i)
-                delays[i] = (18.0f + 8.0f * sweepDepth * sweep[i]) * toSamples;
+            float values[stretch];
+            if (! delaysDone)
+                for (int i = 0; i < count; ++i)
+                    delays[i] = (18.0f + 8.0f * sweepDepth * sweep[i]) * toSamples;
 
             // The chorus reads at least 10 ms back, so the stretch's reads come before its
             // writes: the reads, the pushes, the smoothing (the one serial step) and the
@@ -439,4 +454,71 @@ void ModFx::anchoredSweepRun (float* angles, int count) noexcept
             ++i;
         }
     }
+}
+
+void ModFx::anchoredSweepRisingRun (float* angles, int count) noexcept
+{
+    if (count <= 0)
+        return;
+    const float first = angles[0] - anchorAngle, last = angles[count - 1] - anchorAngle;
+    if (! (first >= 0.0f && last <= maximumAnchorSpan))
+    {
+        anchoredSweepRun (angles, count);
+        return;
+    }
+
+    const float* const q = anchorQuartic;
+    const float start = anchorAngle;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 startV = _mm_set1_ps (start);
+    const __m128 q0 = _mm_set1_ps (q[0]), q1 = _mm_set1_ps (q[1]), q2 = _mm_set1_ps (q[2]);
+    const __m128 q3 = _mm_set1_ps (q[3]), q4 = _mm_set1_ps (q[4]);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 d = _mm_sub_ps (_mm_loadu_ps (angles + i), startV);
+        __m128 p = _mm_add_ps (q3, _mm_mul_ps (d, q4));
+        p = _mm_add_ps (q2, _mm_mul_ps (d, p));
+        p = _mm_add_ps (q1, _mm_mul_ps (d, p));
+        _mm_storeu_ps (angles + i, _mm_add_ps (q0, _mm_mul_ps (d, p)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const float d = angles[i] - start;
+        angles[i] = q[0] + d * (q[1] + d * (q[2] + d * (q[3] + d * q[4])));
+    }
+}
+
+bool ModFx::chorusDelaysRising (const float* angles, float* delays, int count, float scale, float toSamples) const noexcept
+{
+    if (count <= 0 || ! (angles[0] - anchorAngle >= 0.0f && angles[count - 1] - anchorAngle <= maximumAnchorSpan))
+        return false;
+
+    // The same operations as anchoredSweepRisingRun, then the chorus's delay formula.
+    const float* const q = anchorQuartic;
+    const float start = anchorAngle;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 startV = _mm_set1_ps (start), scaleV = _mm_set1_ps (scale), toSamplesV = _mm_set1_ps (toSamples);
+    const __m128 centre = _mm_set1_ps (18.0f);
+    const __m128 q0 = _mm_set1_ps (q[0]), q1 = _mm_set1_ps (q[1]), q2 = _mm_set1_ps (q[2]);
+    const __m128 q3 = _mm_set1_ps (q[3]), q4 = _mm_set1_ps (q[4]);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 d = _mm_sub_ps (_mm_loadu_ps (angles + i), startV);
+        __m128 p = _mm_add_ps (q3, _mm_mul_ps (d, q4));
+        p = _mm_add_ps (q2, _mm_mul_ps (d, p));
+        p = _mm_add_ps (q1, _mm_mul_ps (d, p));
+        const __m128 sine = _mm_add_ps (q0, _mm_mul_ps (d, p));
+        _mm_storeu_ps (delays + i, _mm_mul_ps (_mm_add_ps (centre, _mm_mul_ps (scaleV, sine)), toSamplesV));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const float d = angles[i] - start;
+        const float sine = q[0] + d * (q[1] + d * (q[2] + d * (q[3] + d * q[4])));
+        delays[i] = (18.0f + scale * sine) * toSamples;
+    }
+    return true;
 }

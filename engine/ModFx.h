@@ -53,6 +53,10 @@ public:
     // bit, in place.
     float anchoredSweep (float angle) noexcept;
     void anchoredSweepRun (float* angles, int count) noexcept;
+    // The same for angles known not to fall along the run: float subtraction keeps their
+    // order, so when the first and the last lie within the anchor's span all do, and the
+    // run goes without a test per group.
+    void anchoredSweepRisingRun (float* angles, int count) noexcept;
     static constexpr float maximumAnchorSpan = 0.0625f;
 
     bool enabled = false;
@@ -93,6 +97,10 @@ private:
     float anchorAngle = std::numeric_limits<float>::quiet_NaN();
     float anchorQuartic[5] {};
     void anchorSweepAt (float angle) noexcept;
+    // The chorus's delays, (18 + scale x sine) x toSamples, straight from rising angles as
+    // anchoredSweepRisingRun takes them: false, with nothing written, unless the first
+    // and last angle lie within the anchor's span.
+    bool chorusDelaysRising (const float* angles, float* delays, int count, float scale, float toSamples) const noexcept;
     DelayLine delayLine;
     std::array<PhaserStage, 4> stages;
 };

@@ -339,8 +339,8 @@ TEST (ModFx, SweepSineStaysWithinItsStatedErrorOfSine)
 
 // The anchored sweep's stated bound over rising angle sequences as a unit makes them,
 // from the slowest rate's step to beyond the fastest's (8 Hz at 8 kHz), with jumps back
-// by a turn where the phase wraps; and the run equal to the scalar bit for bit however
-// the sequence is split.
+// by a turn where the phase wraps; and the runs (the rising one where no wrap falls in
+// the run) equal to the scalar bit for bit however the sequence is split.
 TEST (ModFx, AnchoredSweepStaysWithinItsStatedErrorOfSine)
 {
     juce::Random random (11);
@@ -366,7 +366,11 @@ TEST (ModFx, AnchoredSweepStaysWithinItsStatedErrorOfSine)
             for (size_t start = 0; start < out.size();)
             {
                 const auto n = std::min ((size_t) random.nextInt (70) + 1, out.size() - start);
-                runner.anchoredSweepRun (out.data() + start, (int) n);
+                const bool rising = std::is_sorted (out.begin() + (long) start, out.begin() + (long) (start + n));
+                if (rising)
+                    runner.anchoredSweepRisingRun (out.data() + start, (int) n);
+                else
+                    runner.anchoredSweepRun (out.data() + start, (int) n);
                 start += n;
             }
 
