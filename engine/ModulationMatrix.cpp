@@ -312,6 +312,8 @@ void ModulationMatrix::buildPlan() noexcept
 
         source.numQuick = source.numTermsFed;
     }
+
+    soleQuickStepWatched = numStepWatched == 1 && watched[0].numQuick > 0 ? watched.data() : nullptr;
 }
 
 forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept

@@ -124,6 +124,11 @@ public:
         if (fullCompareDue)
             return compareAll (sources);
 
+        // Nearly every sound moves one source within a chunk (an LFO or an envelope),
+        // feeding quick terms: then a step is one compare, and no loop.
+        if (soleQuickStepWatched != nullptr)
+            return compareSoleQuick (sources, *soleQuickStepWatched);
+
         return compareAndRedo (sources, stepWatchedEnd);
     }
 
@@ -301,6 +306,31 @@ private:
 
     std::uint64_t restAfterSlowSource (const Sources& sources, Watched* w, Watched* end) noexcept;
 
+    // compareAndRedo for one watched source whose terms are all quick ones.
+    std::uint64_t compareSoleQuick (const Sources& sources, Watched& w) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &sources[(size_t) w.source], sizeof bits);
+
+        if (bits == w.lastBits)
+            return 0;
+
+        w.lastBits = bits;
+        float v;
+        std::memcpy (&v, &bits, sizeof v);
+        const QuickTerm* t = w.quick.data();
+        const QuickTerm* const last = t + w.numQuick;
+
+        do
+        {
+            const float share = t->amount * v;
+            values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
+            live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+        } while (++t != last);
+
+        return w.destinations;
+    }
+
     // processWithinChunk's first call after readSlots.
     std::uint64_t compareAll (const Sources& sources) noexcept;
     void computeTerm (int t, float sourceValue) noexcept;
@@ -319,6 +349,9 @@ private:
     // atomics and so is never copied or moved: the pointer stays valid.)
     int numStepWatched = 0;
     Watched* stepWatchedEnd = watched.data();
+    // The only source that can move within a chunk when there is one and all its
+    // terms are quick ones, else null (buildPlan).
+    Watched* soleQuickStepWatched = nullptr;
     bool fullCompareDue = true;
     unsigned sourcesRead = 0;
     std::array<std::atomic<float>, modulation::numSlots> live;

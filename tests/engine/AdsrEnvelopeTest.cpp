@@ -135,6 +135,14 @@ TEST (AdsrEnvelope, MatchesTheFrameworkEnvelopeBitForBitInEveryStageAndChange)
         { "note-off while idle", { set (0, 0.01f, 0.01f, 0.5f, 0.01f), off (10), on (20), off (3000) } },
         { "default parameters", { on (0), off (20000) } },
         { "sustain above 1 has no decay", { set (0, 0.01f, 0.01f, 1.5f, 0.01f), on (0), off (3000) } },
+        // A note-on or note-off in the same sample as a sustain change, or right
+        // after a stage ended in the sustain at another value, starts from the value
+        // before the sustain sample that would store the level.
+        { "sustain changed, then note-off before its sample", { set (0, 0.0f, 0.0f, 0.5f, 0.01f), on (0), set (100, 0.0f, 0.0f, 0.8f, 0.01f), off (100) } },
+        { "sustain changed, then note-on before its sample", { set (0, 0.0f, 0.0f, 0.5f, 0.01f), on (0), set (100, 0.01f, 0.0f, 0.2f, 0.01f), on (100), off (3000) } },
+        { "attack into sustain below 1, note-off at once", { set (0, 0.001f, 0.0f, 0.4f, 0.01f), on (0), off (96) } },
+        { "decay cut by a raised sustain, note-off at once", { set (0, 0.0f, 0.05f, 0.1f, 0.01f), on (0), set (2000, 0.0f, 0.05f, 0.9f, 0.01f), off (2000) } },
+        { "sustain changed twice before its sample", { set (0, 0.0f, 0.0f, 0.5f, 0.01f), on (0), set (100, 0.0f, 0.0f, 0.8f, 0.01f), set (100, 0.0f, 0.0f, 0.5f, 0.01f), off (300) } },
     };
 
     for (const auto& c : cases)

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace brennix::test;
 
@@ -432,4 +433,91 @@ TEST (ModulationMatrix, OnlyNoteSourcesMeanNothingMovesWithinAChunk)
     setParameter (*processor, "mod3Amount", 0.5f);
     m.readSlots();
     EXPECT_TRUE (m.readsSourcesMovingWithinChunk());
+}
+
+// Most sounds move a single source within a chunk (an LFO or an envelope) besides the
+// note sources; that source, on one or two destinations, or feeding an amplitude
+// factor, or alone with a slot whose form is not the quick one, must give within a
+// chunk what process gives at every step.
+TEST (ModulationMatrix, ASingleSourceMovingWithinAChunkMatchesEveryStepProcessing)
+{
+    using namespace modulation;
+
+    struct Layout
+    {
+        const char* name;
+        std::vector<MatrixSlot> slots;
+    };
+
+    const std::vector<Layout> layouts {
+        { "lfo on cutoff and dcw, velocity on amp", { { sourceVelocity, destAmp, 0.5f, 0 }, { sourceLfo1, destCutoff, 0.55f, 0 }, { sourceLfo1, destOsc1Dcw, 0.2f, 0 } } },
+        { "envelope on pitch, key curved on cutoff", { { sourceFilterEnv, destPitch, 0.25f, 0 }, { sourceKey, destCutoff, 0.4f, 1 } } },
+        { "lfo on amp with a positive amount", { { sourceLfo1, destAmp, 0.3f, 0 } } },
+        { "lfo on amp with a negative amount", { { sourceLfo1, destAmp, -0.3f, 0 } } },
+        { "lfo curved on drive", { { sourceLfo1, destDrive, 0.6f, 1 } } },
+        { "lfo and velocity summed on cutoff", { { sourceLfo1, destCutoff, 0.2f, 0 }, { sourceVelocity, destCutoff, 0.3f, 0 } } },
+    };
+
+    for (const auto& layout : layouts)
+    {
+        auto processor = makeProcessor();
+        resetToDefaults (*processor);
+
+        for (size_t k = 0; k < layout.slots.size(); ++k)
+        {
+            const auto& slot = layout.slots[k];
+            setMatrixSlot (*processor, (int) k, slot.source, slot.destination, slot.amount, slot.curve);
+        }
+
+        ModulationMatrix everyStep, withinChunk;
+        for (auto* m : { &everyStep, &withinChunk })
+        {
+            m->bind (processor->getParameterTree());
+            m->readSlots();
+        }
+
+        ModulationMatrix::Sources s {};
+        juce::Random random (11);
+
+        for (int step = 0; step < 600; ++step)
+        {
+            if (step % 16 == 0)
+            {
+                s[sourceVelocity] = random.nextFloat();
+                s[sourceKey] = random.nextFloat();
+                everyStep.readSlots();
+                withinChunk.readSlots();
+            }
+
+            // The moving sources hold now and then, as an envelope's sustain does.
+            if (step % 5 != 0)
+            {
+                s[sourceLfo1] = random.nextFloat() * 2.0f - 1.0f;
+                s[sourceFilterEnv] = random.nextFloat();
+            }
+
+            std::array<float, numDestinations + 1> before {};
+            for (int d = 0; d < numDestinations; ++d)
+                before[(size_t) d] = withinChunk.offset ((Destination) d);
+            before[numDestinations] = withinChunk.amplitudeMultiplier();
+
+            everyStep.process (s);
+            const auto mask = withinChunk.processWithinChunk (s);
+
+            for (int d = 0; d < numDestinations; ++d)
+            {
+                const float now = withinChunk.offset ((Destination) d);
+                ASSERT_EQ (bitsOf (now), bitsOf (everyStep.offset ((Destination) d))) << layout.name << ": destination " << d << " at step " << step;
+                if (bitsOf (now) != bitsOf (before[(size_t) d]))
+                    ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << layout.name << ": destination " << d << " at step " << step;
+            }
+
+            ASSERT_EQ (bitsOf (withinChunk.amplitudeMultiplier()), bitsOf (everyStep.amplitudeMultiplier())) << layout.name << ": step " << step;
+            if (bitsOf (withinChunk.amplitudeMultiplier()) != bitsOf (before[numDestinations]))
+                ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << layout.name << ": step " << step;
+
+            for (int i = 0; i < numSlots; ++i)
+                ASSERT_EQ (bitsOf (withinChunk.getLiveValue (i)), bitsOf (everyStep.getLiveValue (i))) << layout.name << ": slot " << i << " at step " << step;
+        }
+    }
 }
