@@ -196,6 +196,7 @@ void MultiModelFilter::reset()
     allpass.reset();
     previousModel = model;
     crossfadeCountdown = 0;
+    routeModel();
 }
 
 bool MultiModelFilter::lowpassRuns() const noexcept
@@ -359,6 +360,7 @@ void MultiModelFilter::setModel (int newModel)
     previousModel = model;
     model = newModel;
     crossfadeCountdown = crossfadeLength;
+    route = blending;
 
     if (lowpassStale && lowpassRuns())
         updateLowpassCoefficients();
@@ -368,6 +370,7 @@ void MultiModelFilter::snapModel (int newModel)
 {
     model = previousModel = newModel;
     crossfadeCountdown = 0;
+    routeModel();
 
     if (lowpassStale && lowpassRuns())
         updateLowpassCoefficients();
@@ -502,16 +505,26 @@ float MultiModelFilter::runModel (int modelToRun, float x)
     const float a = runModel (model, x);
     const float b = runModel (previousModel, x);
     const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * (pi * 0.5);
-    --crossfadeCountdown;
+    if (--crossfadeCountdown <= 0)
+        routeModel();
     return (float) (std::cos (theta) * b + std::sin (theta) * a);
 }
 
 float MultiModelFilter::process (float x)
 {
-    if (crossfadeCountdown > 0)
+    // Every model ends in a tail call: no frame, no register saves. The models in the
+    // order of runModel.
+    if (route == ladder)
+        return runLadder (x);
+    if (route == state)
+        return runState (x);
+    if (route == diode)
+        return runDiode (x);
+    if (route == phase)
+        return runPhase (x);
+    if (route == blending)
         return processBlend (x);
-    // Every model ends in a tail call: no frame, no register saves.
-    return runModel (model, x);
+    return x;
 }
 
 float filterDisplayResponseDb (int model, float hz, float cutoffHz, float resonance)

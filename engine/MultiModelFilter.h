@@ -146,8 +146,14 @@ private:
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     bool allpassStale = true;
     bool lowpassStale = false; // g and stages lag cutoffHz while only the phase model runs
+    // What process runs: the model (any index beyond the four as 4, which passes the
+    // input) while no blend runs, blending during one. One test per sample picks the
+    // common case, where the blend countdown and the model took two.
+    static constexpr int blending = -1;
+    int route = ladder;
 
     bool lowpassRuns() const noexcept;
+    void routeModel() noexcept { route = model >= ladder && model <= phase ? model : phase + 1; }
     void updateLowpassCoefficients() noexcept;
     float runModel (int modelToRun, float x);
     float processBlend (float x);
