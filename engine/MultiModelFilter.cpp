@@ -196,6 +196,7 @@ void MultiModelFilter::reset()
     allpass.reset();
     previousModel = model;
     crossfadeCountdown = 0;
+    routeModel();
 }
 
 bool MultiModelFilter::lowpassRuns() const noexcept
@@ -337,7 +338,10 @@ void MultiModelFilter::setResonance (float resonance)
     lowpass[ladder].k = 3.95f * r;
     ladderInputGain = 0.5f * lowpass[ladder].k + 1.0f;
     lowpass[diode].k = 4.2f * r;
+    diodeKneeK = lowpass[diode].k * 0.85f;
     lowpass[state].k = 0.95f * r;
+    for (auto& m : lowpass)
+        m.resonant = ! (m.k == 0.0f);
     allpass.feedback = 0.95f * r;
 }
 
@@ -356,6 +360,7 @@ void MultiModelFilter::setModel (int newModel)
     previousModel = model;
     model = newModel;
     crossfadeCountdown = crossfadeLength;
+    route = blending;
 
     if (lowpassStale && lowpassRuns())
         updateLowpassCoefficients();
@@ -365,6 +370,7 @@ void MultiModelFilter::snapModel (int newModel)
 {
     model = previousModel = newModel;
     crossfadeCountdown = 0;
+    routeModel();
 
     if (lowpassStale && lowpassRuns())
         updateLowpassCoefficients();
@@ -413,9 +419,9 @@ namespace
 // difference is in itself (but for the sign of a zero in), taken without the feedback
 // at all. The input then reaches the stages without waiting on the states' sum. Most
 // factory sounds run their filter without resonance.
-inline float lessFeedback (float in, float k, float s)
+inline float lessFeedback (float in, bool resonant, float k, float s)
 {
-    return k == 0.0f ? in : in - k * fastTanh (s);
+    return resonant ? in - k * fastTanh (s) : in;
 }
 } // namespace
 
@@ -423,21 +429,21 @@ float MultiModelFilter::runLadder (float x)
 {
     auto& m = lowpass[ladder];
     const float in = ladderInputGain * x;
-    return runStages (m, [in, k = m.k] (float S, float) { return lessFeedback (in, k, S); });
+    return runStages (m, [in, resonant = m.resonant, k = m.k] (float S, float) { return lessFeedback (in, resonant, k, S); });
 }
 
 float MultiModelFilter::runDiode (float x)
 {
     auto& m = lowpass[diode];
-    const float y4 = runStages (m, [x, k = m.k] (float S, float) {
-        if (k == 0.0f)
-            return lessFeedback (x, k, S);
+    const float y4 = runStages (m, [x, resonant = m.resonant, k = m.k, kneeK = diodeKneeK] (float S, float) {
+        if (! resonant)
+            return lessFeedback (x, resonant, k, S);
         // S / 0.85 as a product with the rounded reciprocal: the division sat on the
         // feedback loop of every negative half wave. The argument moves by at most one
         // float step, the feedback by under 2e-7 (tanh' x |S| <= 0.45, times 0.85 k <=
         // 3.6); the test against the serial stages in double holds the filter to 1e-5.
         constexpr float inverseKnee = 1.0f / 0.85f;
-        return x - (S >= 0.0f ? k * fastTanh (S) : k * 0.85f * fastTanh (S * inverseKnee));
+        return x - (S >= 0.0f ? k * fastTanh (S) : kneeK * fastTanh (S * inverseKnee));
     });
     diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
     return (y4 - 0.6f * diodeLowpassState) * 0.95f;
@@ -446,7 +452,7 @@ float MultiModelFilter::runDiode (float x)
 float MultiModelFilter::runState (float x)
 {
     auto& m = lowpass[state];
-    return 0.85f * runStages (m, [x, k = m.k] (float, float s4) { return lessFeedback (x, k, s4); });
+    return 0.85f * runStages (m, [x, resonant = m.resonant, k = m.k] (float, float s4) { return lessFeedback (x, resonant, k, s4); });
 }
 
 namespace
@@ -499,16 +505,26 @@ float MultiModelFilter::runModel (int modelToRun, float x)
     const float a = runModel (model, x);
     const float b = runModel (previousModel, x);
     const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * (pi * 0.5);
-    --crossfadeCountdown;
+    if (--crossfadeCountdown <= 0)
+        routeModel();
     return (float) (std::cos (theta) * b + std::sin (theta) * a);
 }
 
 float MultiModelFilter::process (float x)
 {
-    if (crossfadeCountdown > 0)
+    // Every model ends in a tail call: no frame, no register saves. The models in the
+    // order of runModel.
+    if (route == ladder)
+        return runLadder (x);
+    if (route == state)
+        return runState (x);
+    if (route == diode)
+        return runDiode (x);
+    if (route == phase)
+        return runPhase (x);
+    if (route == blending)
         return processBlend (x);
-    // Every model ends in a tail call: no frame, no register saves.
-    return runModel (model, x);
+    return x;
 }
 
 float filterDisplayResponseDb (int model, float hz, float cutoffHz, float resonance)

@@ -105,6 +105,9 @@ public:
     struct LowpassModel
     {
         float k = 0.0f;
+        // ! (k == 0), kept with k: one byte test per sample rather than a float compare
+        // that must also catch NaN.
+        bool resonant = false;
         alignas (16) float s[4] = {}; // read and written as one four-lane vector
     };
 
@@ -139,11 +142,18 @@ private:
     float radiansPerHz = (float) (3.14159265358979323846 / 44100.0); // pi / sampleRate
     float cutoffTop = 0.45f * 44100.0f;                                 // 0.45 sampleRate
     float ladderInputGain = 1.0f; // 0.5 k + 1, the ladder's pass-band compensation
+    float diodeKneeK = 0.0f;      // 0.85 k of the diode, its feedback gain below zero
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     bool allpassStale = true;
     bool lowpassStale = false; // g and stages lag cutoffHz while only the phase model runs
+    // What process runs: the model (any index beyond the four as 4, which passes the
+    // input) while no blend runs, blending during one. One test per sample picks the
+    // common case, where the blend countdown and the model took two.
+    static constexpr int blending = -1;
+    int route = ladder;
 
     bool lowpassRuns() const noexcept;
+    void routeModel() noexcept { route = model >= ladder && model <= phase ? model : phase + 1; }
     void updateLowpassCoefficients() noexcept;
     float runModel (int modelToRun, float x);
     float processBlend (float x);

@@ -596,3 +596,30 @@ TEST (MultiModelFilter, PhaseCoefficientPairMatchesTwoUpdates)
                 }
             }
 }
+
+// An index beyond the four models passes the input; a blend from it to the ladder ends
+// on the ladder's own samples, as if the ladder had been taken at once.
+TEST (MultiModelFilter, BlendFromAnUnknownModelEndsOnTheNewModel)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto unknown = makeFilter (7, 900.0f, 0.5f);
+    auto blended = unknown;
+    auto snapped = makeFilter (MultiModelFilter::ladder, 900.0f, 0.5f);
+    const auto in = sineWave (2000, 220.0, rate, 0.8f);
+
+    blended.setModel (MultiModelFilter::ladder);
+    int differing = 0;
+
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        ASSERT_TRUE (sameBits (unknown.process (in[i]), in[i])) << i;
+        const float y = blended.process (in[i]);
+        const float expected = snapped.process (in[i]);
+        if ((int) i >= blended.crossfadeLength)
+            ASSERT_TRUE (sameBits (y, expected)) << "after the blend, sample " << i;
+        else
+            differing += ! sameBits (y, expected);
+    }
+
+    EXPECT_GT (differing, 0) << "the blend itself mixes in the passed input";
+}
