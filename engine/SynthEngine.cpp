@@ -895,9 +895,17 @@ void SynthEngine::controlStep (int i) noexcept
 
     if (matrixRuns && matrix.hasActiveSlots())
     {
-        sources[sourceOff] = 0.0f;
-        sources[sourceVelocity] = velocity;
-        sources[sourceKey] = key;
+        // The note's own sources hold within a chunk, as does whether a slot reads the
+        // beat: they are written at its first step.
+        if (i == 0)
+        {
+            sources[sourceOff] = 0.0f;
+            sources[sourceVelocity] = velocity;
+            sources[sourceKey] = key;
+            sources[sourceNoteRandom] = noteRandom;
+            sources[sourceBeatPhase] = 0.0f;
+        }
+
         sources[sourceModWheel] = wheel;
         sources[sourceAftertouch] = aftertouch;
         sources[sourceLfo1] = lfoValue;
@@ -905,11 +913,10 @@ void SynthEngine::controlStep (int i) noexcept
         sources[sourceDcwEnv2] = dcw2;
         sources[sourceFilterEnv] = filterEnv;
         sources[sourceAmpEnv] = ampEnv;
-        sources[sourceNoteRandom] = noteRandom;
         sources[sourceSmoothRandom] = smoothRandom.value;
-        sources[sourceBeatPhase] = matrix.readsSource (sourceBeatPhase)
-                                       ? beatSineCache.get (beatPhase, [] (float b) { return std::sin (juce::MathConstants<float>::twoPi * b); })
-                                       : 0.0f;
+
+        if (matrix.readsSource (sourceBeatPhase))
+            sources[sourceBeatPhase] = beatSineCache.get (beatPhase, [] (float b) { return std::sin (juce::MathConstants<float>::twoPi * b); });
     }
 
     const auto matrixMoved = matrixRuns ? matrix.processWithinChunk (sources) : std::uint64_t { 0 };
