@@ -45,6 +45,41 @@ constexpr float piLow = -8.74227800037248566443e-08f; // pi - piHigh
 constexpr float coefficients[] = { -2.3889217773452805805e-8f, 2.7525269812298849002e-6f, -0.000198408611793195517f,
                                    0.0083333309742075828373f, -0.16666666616815566616f, 0.99999999998291910728f };
 } // namespace sweep
+
+// The anchored sine's quartic in the offset d from the anchor, q0 + d (q1 + d (q2 + d (q3
+// + d q4))): in four lanes, and one at a time in the same order, so both give the same
+// samples.
+struct AnchorQuartic
+{
+    float q[5];
+
+    static AnchorQuartic of (const float (&coefficients)[5]) noexcept
+    {
+        return { { coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4] } };
+    }
+
+    float at (float d) const noexcept { return q[0] + d * (q[1] + d * (q[2] + d * (q[3] + d * q[4]))); }
+
+#if defined(__SSE2__)
+    struct Lanes
+    {
+        __m128 q0, q1, q2, q3, q4;
+
+        __m128 at (__m128 d) const noexcept
+        {
+            __m128 p = _mm_add_ps (q3, _mm_mul_ps (d, q4));
+            p = _mm_add_ps (q2, _mm_mul_ps (d, p));
+            p = _mm_add_ps (q1, _mm_mul_ps (d, p));
+            return _mm_add_ps (q0, _mm_mul_ps (d, p));
+        }
+    };
+
+    Lanes lanes() const noexcept
+    {
+        return { _mm_set1_ps (q[0]), _mm_set1_ps (q[1]), _mm_set1_ps (q[2]), _mm_set1_ps (q[3]), _mm_set1_ps (q[4]) };
+    }
+#endif
+};
 } // namespace
 
 void ModFx::prepare (double newSampleRate)
@@ -420,8 +455,7 @@ float ModFx::anchoredSweep (float angle) noexcept
         anchorSweepAt (angle);
         d = angle - anchorAngle;
     }
-    const float* const q = anchorQuartic;
-    return q[0] + d * (q[1] + d * (q[2] + d * (q[3] + d * q[4])));
+    return AnchorQuartic::of (anchorQuartic).at (d);
 }
 
 void ModFx::anchoredSweepRun (float* angles, int count) noexcept
@@ -434,18 +468,13 @@ void ModFx::anchoredSweepRun (float* angles, int count) noexcept
         // operations in the same order; the first group that does not goes to the scalar,
         // one sample, which moves the anchor where needed.
         const __m128 start = _mm_set1_ps (anchorAngle), span = _mm_set1_ps (maximumAnchorSpan), zero = _mm_setzero_ps();
-        const __m128 q0 = _mm_set1_ps (anchorQuartic[0]), q1 = _mm_set1_ps (anchorQuartic[1]);
-        const __m128 q2 = _mm_set1_ps (anchorQuartic[2]), q3 = _mm_set1_ps (anchorQuartic[3]);
-        const __m128 q4 = _mm_set1_ps (anchorQuartic[4]);
+        const auto lanes = AnchorQuartic::of (anchorQuartic).lanes();
         for (; i + 4 <= count; i += 4)
         {
             const __m128 d = _mm_sub_ps (_mm_loadu_ps (angles + i), start);
             if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (d, zero), _mm_cmple_ps (d, span))) != 0xf)
                 break;
-            __m128 p = _mm_add_ps (q3, _mm_mul_ps (d, q4));
-            p = _mm_add_ps (q2, _mm_mul_ps (d, p));
-            p = _mm_add_ps (q1, _mm_mul_ps (d, p));
-            _mm_storeu_ps (angles + i, _mm_add_ps (q0, _mm_mul_ps (d, p)));
+            _mm_storeu_ps (angles + i, lanes.at (d));
         }
 #endif
         if (i < count)
@@ -467,27 +496,17 @@ void ModFx::anchoredSweepRisingRun (float* angles, int count) noexcept
         return;
     }
 
-    const float* const q = anchorQuartic;
+    const auto quartic = AnchorQuartic::of (anchorQuartic);
     const float start = anchorAngle;
     int i = 0;
 #if defined(__SSE2__)
     const __m128 startV = _mm_set1_ps (start);
-    const __m128 q0 = _mm_set1_ps (q[0]), q1 = _mm_set1_ps (q[1]), q2 = _mm_set1_ps (q[2]);
-    const __m128 q3 = _mm_set1_ps (q[3]), q4 = _mm_set1_ps (q[4]);
+    const auto lanes = quartic.lanes();
     for (; i + 4 <= count; i += 4)
-    {
-        const __m128 d = _mm_sub_ps (_mm_loadu_ps (angles + i), startV);
-        __m128 p = _mm_add_ps (q3, _mm_mul_ps (d, q4));
-        p = _mm_add_ps (q2, _mm_mul_ps (d, p));
-        p = _mm_add_ps (q1, _mm_mul_ps (d, p));
-        _mm_storeu_ps (angles + i, _mm_add_ps (q0, _mm_mul_ps (d, p)));
-    }
+        _mm_storeu_ps (angles + i, lanes.at (_mm_sub_ps (_mm_loadu_ps (angles + i), startV)));
 #endif
     for (; i < count; ++i)
-    {
-        const float d = angles[i] - start;
-        angles[i] = q[0] + d * (q[1] + d * (q[2] + d * (q[3] + d * q[4])));
-    }
+        angles[i] = quartic.at (angles[i] - start);
 }
 
 bool ModFx::chorusDelaysRising (const float* angles, float* delays, int count, float scale, float toSamples) const noexcept
@@ -496,29 +515,20 @@ bool ModFx::chorusDelaysRising (const float* angles, float* delays, int count, f
         return false;
 
     // The same operations as anchoredSweepRisingRun, then the chorus's delay formula.
-    const float* const q = anchorQuartic;
+    const auto quartic = AnchorQuartic::of (anchorQuartic);
     const float start = anchorAngle;
     int i = 0;
 #if defined(__SSE2__)
     const __m128 startV = _mm_set1_ps (start), scaleV = _mm_set1_ps (scale), toSamplesV = _mm_set1_ps (toSamples);
     const __m128 centre = _mm_set1_ps (18.0f);
-    const __m128 q0 = _mm_set1_ps (q[0]), q1 = _mm_set1_ps (q[1]), q2 = _mm_set1_ps (q[2]);
-    const __m128 q3 = _mm_set1_ps (q[3]), q4 = _mm_set1_ps (q[4]);
+    const auto lanes = quartic.lanes();
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 d = _mm_sub_ps (_mm_loadu_ps (angles + i), startV);
-        __m128 p = _mm_add_ps (q3, _mm_mul_ps (d, q4));
-        p = _mm_add_ps (q2, _mm_mul_ps (d, p));
-        p = _mm_add_ps (q1, _mm_mul_ps (d, p));
-        const __m128 sine = _mm_add_ps (q0, _mm_mul_ps (d, p));
+        const __m128 sine = lanes.at (_mm_sub_ps (_mm_loadu_ps (angles + i), startV));
         _mm_storeu_ps (delays + i, _mm_mul_ps (_mm_add_ps (centre, _mm_mul_ps (scaleV, sine)), toSamplesV));
     }
 #endif
     for (; i < count; ++i)
-    {
-        const float d = angles[i] - start;
-        const float sine = q[0] + d * (q[1] + d * (q[2] + d * (q[3] + d * q[4])));
-        delays[i] = (18.0f + scale * sine) * toSamples;
-    }
+        delays[i] = (18.0f + scale * quartic.at (angles[i] - start)) * toSamples;
     return true;
 }
