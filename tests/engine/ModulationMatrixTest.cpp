@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace brennix::test;
@@ -62,6 +63,35 @@ std::uint32_t bitsOf (float v)
     std::uint32_t b;
     std::memcpy (&b, &v, sizeof b);
     return b;
+}
+// One step of two matrices on the same sources: one by process, one by
+// processWithinChunk. The offsets, the amplitude multiplier and the live values must
+// match bit for bit, and every offset that moved must have its bit in the mask.
+void stepBoth (ModulationMatrix& everyStep, ModulationMatrix& withinChunk, const ModulationMatrix::Sources& s, const std::string& where)
+{
+    using namespace modulation;
+    std::array<float, numDestinations + 1> before {};
+    for (int d = 0; d < numDestinations; ++d)
+        before[(size_t) d] = withinChunk.offset ((Destination) d);
+    before[numDestinations] = withinChunk.amplitudeMultiplier();
+
+    everyStep.process (s);
+    const auto mask = withinChunk.processWithinChunk (s);
+
+    for (int d = 0; d < numDestinations; ++d)
+    {
+        const float now = withinChunk.offset ((Destination) d);
+        ASSERT_EQ (bitsOf (now), bitsOf (everyStep.offset ((Destination) d))) << where << ", destination " << d;
+        if (bitsOf (now) != bitsOf (before[(size_t) d]))
+            ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << where << ", destination " << d;
+    }
+
+    ASSERT_EQ (bitsOf (withinChunk.amplitudeMultiplier()), bitsOf (everyStep.amplitudeMultiplier())) << where;
+    if (bitsOf (withinChunk.amplitudeMultiplier()) != bitsOf (before[numDestinations]))
+        ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << where;
+
+    for (int i = 0; i < numSlots; ++i)
+        ASSERT_EQ (bitsOf (withinChunk.getLiveValue (i)), bitsOf (everyStep.getLiveValue (i))) << where << ", slot " << i;
 }
 } // namespace
 
@@ -375,28 +405,7 @@ TEST (ModulationMatrix, WithinAChunkTheNoteSourcesAreComparedAtItsFirstStepOnly)
         if (step % 4 == 0)
             s[sourceFilterEnv] = random.nextFloat();
 
-        std::array<float, numDestinations + 1> before {};
-        for (int d = 0; d < numDestinations; ++d)
-            before[(size_t) d] = withinChunk.offset ((Destination) d);
-        before[numDestinations] = withinChunk.amplitudeMultiplier();
-
-        everyStep.process (s);
-        const auto mask = withinChunk.processWithinChunk (s);
-
-        for (int d = 0; d < numDestinations; ++d)
-        {
-            const float now = withinChunk.offset ((Destination) d);
-            ASSERT_EQ (bitsOf (now), bitsOf (everyStep.offset ((Destination) d))) << "destination " << d << " at step " << step;
-            if (bitsOf (now) != bitsOf (before[(size_t) d]))
-                ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << "destination " << d << " at step " << step;
-        }
-
-        ASSERT_EQ (bitsOf (withinChunk.amplitudeMultiplier()), bitsOf (everyStep.amplitudeMultiplier())) << "step " << step;
-        if (bitsOf (withinChunk.amplitudeMultiplier()) != bitsOf (before[numDestinations]))
-            ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << "step " << step;
-
-        for (int i = 0; i < numSlots; ++i)
-            ASSERT_EQ (bitsOf (withinChunk.getLiveValue (i)), bitsOf (everyStep.getLiveValue (i))) << "slot " << i << " at step " << step;
+        ASSERT_NO_FATAL_FAILURE (stepBoth (everyStep, withinChunk, s, "step " + std::to_string (step)));
     }
 }
 
@@ -496,28 +505,7 @@ TEST (ModulationMatrix, ASingleSourceMovingWithinAChunkMatchesEveryStepProcessin
                 s[sourceFilterEnv] = random.nextFloat();
             }
 
-            std::array<float, numDestinations + 1> before {};
-            for (int d = 0; d < numDestinations; ++d)
-                before[(size_t) d] = withinChunk.offset ((Destination) d);
-            before[numDestinations] = withinChunk.amplitudeMultiplier();
-
-            everyStep.process (s);
-            const auto mask = withinChunk.processWithinChunk (s);
-
-            for (int d = 0; d < numDestinations; ++d)
-            {
-                const float now = withinChunk.offset ((Destination) d);
-                ASSERT_EQ (bitsOf (now), bitsOf (everyStep.offset ((Destination) d))) << layout.name << ": destination " << d << " at step " << step;
-                if (bitsOf (now) != bitsOf (before[(size_t) d]))
-                    ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << layout.name << ": destination " << d << " at step " << step;
-            }
-
-            ASSERT_EQ (bitsOf (withinChunk.amplitudeMultiplier()), bitsOf (everyStep.amplitudeMultiplier())) << layout.name << ": step " << step;
-            if (bitsOf (withinChunk.amplitudeMultiplier()) != bitsOf (before[numDestinations]))
-                ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << layout.name << ": step " << step;
-
-            for (int i = 0; i < numSlots; ++i)
-                ASSERT_EQ (bitsOf (withinChunk.getLiveValue (i)), bitsOf (everyStep.getLiveValue (i))) << layout.name << ": slot " << i << " at step " << step;
+            ASSERT_NO_FATAL_FAILURE (stepBoth (everyStep, withinChunk, s, std::string (layout.name) + ": step " + std::to_string (step)));
         }
     }
 }
