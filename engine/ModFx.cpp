@@ -316,10 +316,10 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
                 for (int j = 0; j < count; ++j)
                     values[j] = 1.2f * smoothed[j];
                 fastTanhRun (values, values, count);
-                for (int i = 0; i < count; ++i)
+                for (int j = 0; j < count; ++j)
                 {
-                    const float wet = values[i] * 0.85f;
-                    x[i] = x[i] + (wet - x[i]) * wetMix;
+                    const float wet = values[j] * 0.85f;
+                    x[j] = x[j] + (wet - x[j]) * wetMix;
                 }
                 continue;
             }
