@@ -29,6 +29,18 @@ void configure (PdOscillator& osc, int wave, float dcw, float hz, float pulseWid
     osc.getDcwEnvelope().noteOn();
 }
 
+// The two oscillators the pair tests drive: a with a quick DCW envelope, b with a slower
+// one, both started.
+void configurePair (PdOscillator& a, int waveA, float hzA, PdOscillator& b, int waveB, float hzB)
+{
+    configure (a, waveA, 0.85f, hzA, 0.3f);
+    configure (b, waveB, 0.6f, hzB, 0.7f);
+    a.getDcwEnvelope().setParameters ({ 0.005f, 0.01f, 0.5f, 0.005f });
+    a.getDcwEnvelope().noteOn();
+    b.getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.7f, 0.01f });
+    b.getDcwEnvelope().noteOn();
+}
+
 std::vector<float> render (PdOscillator& osc, int count)
 {
     std::vector<float> out ((size_t) count);
@@ -704,12 +716,7 @@ TEST (PdOscillator, PairsOfDifferentWavesEqualTwoPairCallsBitForBit)
             PdOscillator a[2], b[2];
             for (int k = 0; k < 2; ++k)
             {
-                configure (a[k], waveA, 0.85f, 180.0f, 0.3f);
-                configure (b[k], waveB, 0.6f, 181.5f, 0.7f);
-                a[k].getDcwEnvelope().setParameters ({ 0.005f, 0.01f, 0.5f, 0.005f });
-                a[k].getDcwEnvelope().noteOn();
-                b[k].getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.7f, 0.01f });
-                b[k].getDcwEnvelope().noteOn();
+                configurePair (a[k], waveA, 180.0f, b[k], waveB, 181.5f);
             }
 
             int mismatches = 0;
@@ -818,13 +825,8 @@ TEST (PdOscillator, SyncedPairsEqualInterleavedSamplesBitForBit)
             PdOscillator a[2], b[2], third[2];
             for (int k = 0; k < 2; ++k)
             {
-                configure (a[k], waves[0], 0.85f, 220.0f, 0.3f);
-                configure (b[k], waves[1], 0.6f, 583.0f, 0.7f);
+                configurePair (a[k], waves[0], 220.0f, b[k], waves[1], 583.0f);
                 configure (third[k], 0, 0.0f, 131.0f);
-                a[k].getDcwEnvelope().setParameters ({ 0.005f, 0.01f, 0.5f, 0.005f });
-                a[k].getDcwEnvelope().noteOn();
-                b[k].getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.7f, 0.01f });
-                b[k].getDcwEnvelope().noteOn();
                 a[k].setSyncPartner (&b[k]);
                 b[k].setSyncPartner (mode == bToThird ? &third[k] : &a[k]);
                 a[k].setSyncEnabled (mode == aToB || mode == both);
