@@ -1464,6 +1464,9 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
     // 1. Oscillators, [sample][side]
     float o1[2][2], o2[2][2];
 
+    // A right oscillator the left one stands in for gives the left one's samples.
+    const auto copyLeftToRight = [] (float (&o)[2][2]) { o[0][1] = o[0][0], o[1][1] = o[1][0]; };
+
     if (! sync1On && ! sync2On)
     {
         // Without hard sync no oscillator reads another, so each makes both of its
@@ -1471,7 +1474,6 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         // Two oscillators of one wave make their four samples in one call: a left and
         // a right one always share the wave, osc 1 and osc 2 often do (the call takes
         // two pair calls by itself when they do not).
-        const auto copyLeftToRight = [] (float (&o)[2][2]) { o[0][1] = o[0][0], o[1][1] = o[1][0]; };
 
         if (sidesAlike || (! osc1RightRuns && ! osc2RightRuns))
         {
@@ -1514,8 +1516,8 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
 
         if (! sidesAlike)
         {
-            o1[0][1] = o1[0][0], o1[1][1] = o1[1][0];
-            o2[0][1] = o2[0][0], o2[1][1] = o2[1][0];
+            copyLeftToRight (o1);
+            copyLeftToRight (o2);
         }
     }
     else if (osc1RightRuns && osc2RightRuns)
