@@ -1040,7 +1040,7 @@ void SynthEngine::controlStep (int i) noexcept
         if (envelopeMovesCutoff)
         {
             const float cutoffExponent = m.offset (destCutoff) + filterEnv * held.filterEnvWeight;
-            const float cutoff = juce::jlimit (20.0f, 20000.0f, held.cutoffBase * cutoffRatioCache.get (cutoffExponent, ratioOfSemitones));
+            const float cutoff = juce::jlimit (20.0f, 20000.0f, held.filterKnobs.cutoff * cutoffRatioCache.get (cutoffExponent, ratioOfSemitones));
 
             for (auto* chain : { &main, &spare })
             {
@@ -1073,11 +1073,10 @@ void SynthEngine::controlStep (int i) noexcept
             knobs.phaseStereo = next (s_phaseStereo);
         }
 
-        const float cutoffBase = knobs.cutoff;
         const float filterEnvWeight = knobs.envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
         const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
         const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, ratioOfSemitones);
-        const float cutoff = juce::jlimit (20.0f, 20000.0f, cutoffBase * cutoffRatio);
+        const float cutoff = juce::jlimit (20.0f, 20000.0f, knobs.cutoff * cutoffRatio);
         const float resonance = clamp01 (knobs.resonance + m.offset (destResonance));
         const float phaseMix = clamp01 (knobs.phaseMix + m.offset (destPhaseMix));
         const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
@@ -1114,7 +1113,6 @@ void SynthEngine::controlStep (int i) noexcept
 
         held.filterEnv = filterEnv;
         held.filterEnvWeight = filterEnvWeight;
-        held.cutoffBase = cutoffBase;
         held.phaseStereo = phaseStereo;
         filtersBlending = blending;
     }
