@@ -971,8 +971,11 @@ void SynthEngine::controlStep (int i) noexcept
 
         const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return ratioOfSemitones (n - 69.0f); }) * held.bendFactor;
 
-        PdOscPitch pitch = held.pitch;
+        // The held pitch takes this step's base and drift in place: a copy of it cost
+        // more than the frequencies' own sums.
+        auto& pitch = held.pitch;
         pitch.baseHz = base;
+        pitch.driftFactor = 1.0f;
 
         if (held.driftAmount > 0.0f)
         {
@@ -1183,9 +1186,11 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     const auto moved = [movedBits] (std::uint64_t destinations) { return (movedBits & destinations) != 0; };
     const auto& m = matrix;
 
+    // A full step has every bit set, so each group below runs in it.
+
     // 8. DCW, morph, sub DCW and pulse widths, each set again only when its own inputs
     // moved. Outside full steps no smoother ramps, so reading one gives its target.
-    if (full || moved (settingsGroup::oscShape))
+    if (moved (settingsGroup::oscShape))
     {
         const auto eachOsc1 = [this, sides] (auto&& set)
         {
@@ -1201,8 +1206,8 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
                 set (oscillators[3]);
         };
 
-        const bool dcw1Moves = full || moved (bit (destOsc1Dcw));
-        const bool dcw2Moves = full || moved (bit (destOsc2Dcw));
+        const bool dcw1Moves = moved (bit (destOsc1Dcw));
+        const bool dcw2Moves = moved (bit (destOsc2Dcw));
 
         if (dcw1Moves || dcw2Moves)
         {
@@ -1223,7 +1228,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
             }
         }
 
-        if (full || moved (bit (destPdMorph)))
+        if (moved (bit (destPdMorph)))
         {
             const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
             const auto setMorph = [morph] (PdOscillator& osc) { osc.setMorph (morph); };
@@ -1231,7 +1236,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
             eachOsc2 (setMorph);
         }
 
-        if (full || moved (bit (destSubDcw)))
+        if (moved (bit (destSubDcw)))
         {
             const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
             subs[0].setDcw (subDcw);
@@ -1241,8 +1246,8 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
         }
 
         // With the lock on, osc 2's pulse width is osc 1's, its offset included.
-        const bool pw1Moves = full || moved (bit (destOsc1Pw));
-        const bool pw2Moves = full || moved (bit (destOsc2Pw)) || (reeseLocked && pw1Moves);
+        const bool pw1Moves = moved (bit (destOsc1Pw));
+        const bool pw2Moves = moved (bit (destOsc2Pw)) || (reeseLocked && pw1Moves);
 
         if (pw1Moves || pw2Moves)
         {
@@ -1259,8 +1264,12 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
         }
     }
 
+    // Most steps that get here moved one oscillator's shape and nothing further down.
+    if (! moved (settingsGroup::all & ~settingsGroup::oscShape))
+        return;
+
     // 9. Levels
-    if (full || moved (settingsGroup::levels))
+    if (moved (settingsGroup::levels))
     {
         step.osc1Gain = modulatedLevel (next (s_osc1Level), m.offset (destOsc1Level), 6.0f);
         step.osc2Gain = modulatedLevel (next (s_osc2Level), m.offset (destOsc2Level), 6.0f);
@@ -1272,7 +1281,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     auto& spare = chains[(size_t) (1 - mainChain)];
     const int mainDriveMode = main.shapers[0].mode;
 
-    if (full || moved (bit (destDrive)))
+    if (moved (bit (destDrive)))
     {
         const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
 
@@ -1295,7 +1304,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 
     // 12. Three-band drive; while it is off its settings wait for it to come on.
-    if (full || moved (settingsGroup::bands))
+    if (moved (settingsGroup::bands))
     {
         if (bandsOn)
         {
@@ -1330,7 +1339,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 
     // 13. Engine modulation effects
-    if (full || moved (settingsGroup::modFx))
+    if (moved (settingsGroup::modFx))
     {
         const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
         const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
@@ -1349,7 +1358,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 
     // 14. Post equaliser; while it is off its settings wait for it to come on.
-    if (full || moved (bit (destEqNotchHz)))
+    if (moved (bit (destEqNotchHz)))
     {
         const float tilt = juce::jlimit (-12.0f, 12.0f, next (s_postEqTilt));
         float notchHz = next (f_postEqNotchHz);
@@ -1377,7 +1386,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 
     // 15. Output level
-    if (full || moved (bit (destOutput)))
+    if (moved (bit (destOutput)))
         held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
 
     // 16. Carried to the next step
@@ -1387,10 +1396,11 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
         lfoRateOffsetMoved = true;
     }
 
-    lfoDepthOffset = m.offset (destLfo1Depth);
+    if (moved (bit (destLfo1Depth)))
+        lfoDepthOffset = m.offset (destLfo1Depth);
 
     // 17. Noise; silent noise skips its generators.
-    if (full || moved (bit (destNoiseLevel)))
+    if (moved (bit (destNoiseLevel)))
     {
         held.routing = clamp01 (next (s_noiseRouting));
         held.noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
@@ -1406,7 +1416,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 
     // 19. Feedback
-    if (full || moved (bit (destFeedback)))
+    if (moved (bit (destFeedback)))
     {
         const float feedbackAmount = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback));
         const float tone = next (s_feedbackTone);
