@@ -659,13 +659,22 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     {
         controlStep (i);
 
+        // The step's branches on what it need not do are taken once, here.
+        const bool plain = drivePosition.countdown <= 0 && subRouting.countdown <= 0 && feedback[0].amount == 0.0f && ! bandsOn;
+
         if (sidesShared)
         {
-            voiceStep<true> (upLeft + 2 * i, upRight + 2 * i);
+            if (plain)
+                voiceStep<true, true> (upLeft + 2 * i, upRight + 2 * i);
+            else
+                voiceStep<true, false> (upLeft + 2 * i, upRight + 2 * i);
         }
         else
         {
-            voiceStep<false> (upLeft + 2 * i, upRight + 2 * i);
+            if (plain)
+                voiceStep<false, true> (upLeft + 2 * i, upRight + 2 * i);
+            else
+                voiceStep<false, false> (upLeft + 2 * i, upRight + 2 * i);
         }
     }
 
@@ -1459,7 +1468,7 @@ bool SynthEngine::anySmootherMoving() const noexcept
     return false;
 }
 
-template <bool sidesAlike>
+template <bool sidesAlike, bool plain>
 void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
 {
     constexpr int sides = sidesAlike ? 1 : 2;
@@ -1591,7 +1600,7 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         preShare[k] = step.subSend;
         postShare[k] = 1.0f - step.subSend;
 
-        if (subRouting.countdown > 0)
+        if (! plain && subRouting.countdown > 0)
         {
             const float theta = (1.0f - (float) subRouting.countdown / (float) subRouting.length) * halfPi;
             const float previousSend = subRouting.previous == 0 ? step.subSend : 0.0f;
@@ -1605,14 +1614,14 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
     // At feedback amount 0 the fed-back term is a zero: adding it would only change a
     // zero's sign, but it would tie each sample's chain input to the previous sample's
     // output, a chain the processor must then wait on at every sample.
-    const bool feedbackFlows = feedback[0].amount != 0.0f;
+    const bool feedbackFlows = ! plain && feedback[0].amount != 0.0f;
 
     for (int k = 0; k < 2; ++k)
     {
         float y[2];
         auto& main = chains[(size_t) mainChain];
         auto& spare = chains[(size_t) (1 - mainChain)];
-        const bool blending = drivePosition.countdown > 0;
+        const bool blending = ! plain && drivePosition.countdown > 0;
         float oldWeight = 1.0f, newWeight = 0.0f;
 
         if (blending)
@@ -1665,7 +1674,7 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
             loop.capture (y[ch]);
 
             // 10. Three-band drive (which passes its input through while it is off)
-            if (bandsOn)
+            if (! plain && bandsOn)
                 y[ch] = multiband[(size_t) ch].process (y[ch]);
         }
 

@@ -216,8 +216,9 @@ private:
     void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     [[gnu::always_inline]] inline void controlStep (int i) noexcept;
     void updateModulatedSettings (std::uint64_t movedBits, bool full) noexcept;
-    // The two 2x samples of one host step.
-    template <bool sidesAlike>
+    // The two 2x samples of one host step. A plain step has no crossfade running, no
+    // feedback flowing and the three-band drive off: most steps of most sounds.
+    template <bool sidesAlike, bool plain>
     [[gnu::always_inline]] inline void voiceStep (float* outLeft, float* outRight) noexcept;
     void partSides() noexcept;
     void linkSyncPartners() noexcept;
