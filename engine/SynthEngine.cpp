@@ -655,12 +655,16 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     partedInChunk = false;
     noiseInChunk = false;
 
+    // Crossfades start only at a chunk's start: a chunk that starts without one runs
+    // none. (One that ends within the chunk leaves the rest of it on the full path.)
+    const bool plainChunk = drivePosition.countdown <= 0 && subRouting.countdown <= 0 && ! bandsOn;
+
     for (int i = 0; i < numSamples; ++i)
     {
         controlStep (i);
 
         // The step's branches on what it need not do are taken once, here.
-        const bool plain = drivePosition.countdown <= 0 && subRouting.countdown <= 0 && feedback[0].amount == 0.0f && ! bandsOn;
+        const bool plain = plainChunk && feedback[0].amount == 0.0f;
 
         if (sidesShared)
         {
