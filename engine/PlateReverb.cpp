@@ -8,6 +8,7 @@
 #include <array>
 #include <initializer_list>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -542,9 +543,11 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
     constexpr int minimumStageStretch = 16;
     float modulationLeft[chunk], modulationRight[chunk];
 
-    for (int start = 0; start < numSamples; start += chunk)
+    // One chunk from start; count is a constant for full chunks, so that their loops need
+    // no test for an early end.
+    auto runChunk = [&] (int start, auto countValue)
     {
-        const int count = std::min (chunk, numSamples - start);
+        const int count = countValue;
 
         float phases[chunk];
         // The step is positive and never lowers the phase, so when the stretch's last phase
@@ -749,7 +752,7 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 r[i] += (flushTiny (0.6f * yR[i]) - r[i]) * wet;
             }
             n += (unsigned int) count;
-            continue;
+            return;
         }
 
         for (int i = 0; i < count; ++i, ++n)
@@ -785,6 +788,14 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             l[i] += (flushTiny (yL) - l[i]) * wet;
             r[i] += (flushTiny (yR) - r[i]) * wet;
         }
+    };
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        if (numSamples - start >= chunk)
+            runChunk (start, std::integral_constant<int, chunk>());
+        else
+            runChunk (start, numSamples - start);
     }
 
     position = n;
