@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -40,7 +41,9 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
         return false;
 
 #if defined(__SSE2__)
-    if (readSteadyAhead (delays, out, count))
+    // A full run's length as a constant lets its loops go without a test per group.
+    if (count == maximumRun ? readSteadyAhead (delays, out, std::integral_constant<int, maximumRun>())
+                            : readSteadyAhead (delays, out, count))
         return true;
 #endif
 
@@ -156,8 +159,10 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
 }
 
 #if defined(__SSE2__)
-bool DelayLine::readSteadyAhead (const float* delays, float* out, int count) const noexcept
+template <typename Count>
+bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countValue) const noexcept
 {
+    const int count = countValue;
     // Every delay finite, above count and within the ring, a whole number of groups of
     // four, and the ring's length a float: then the clamp changes nothing, and the
     // positions are those of the general path (see there) with fewer operations.

@@ -73,7 +73,8 @@ private:
 #if defined(__SSE2__)
     // readFractionalAhead's path for runs whose delays all lie within the ring and above
     // count: false, with nothing read, for the general path to take the run.
-    bool readSteadyAhead (const float* delays, float* out, int count) const noexcept;
+    template <typename Count>
+    bool readSteadyAhead (const float* delays, float* out, Count count) const noexcept;
 #endif
 
     double sampleRate = 44100.0;
