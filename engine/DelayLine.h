@@ -70,6 +70,13 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
+#if defined(__SSE2__)
+    // readFractionalAhead's path for runs whose delays all lie within the ring and above
+    // count: false, with nothing read, for the general path to take the run.
+    template <typename Count>
+    bool readSteadyAhead (const float* delays, float* out, Count count) const noexcept;
+#endif
+
     double sampleRate = 44100.0;
     std::vector<float> ring;
     int writeIndex = 0;

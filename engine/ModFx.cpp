@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -187,9 +188,11 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
     static_assert (stretch <= DelayLine::maximumRun, "a chorus stretch is read ahead in one run");
     float sweep[stretch];
 
-    for (int start = 0; start < numSamples; start += stretch)
+    // One stretch from start; count is a constant for full stretches, so that their loops
+    // need no test for an early end.
+    auto runStretch = [&] (int start, auto countValue)
     {
-        const int count = std::min (stretch, numSamples - start);
+        const int count = countValue;
 
         // Whether the stretch's angles rise without a wrap.
         bool rising = false;
@@ -321,7 +324,7 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
                     const float wet = values[j] * 0.85f;
                     x[j] = x[j] + (wet - x[j]) * wetMix;
                 }
-                continue;
+                return;
             }
 
             for (int i = 0; i < count; ++i)
@@ -342,6 +345,14 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
                 x[i] = x[i] + (d - x[i]) * wetMix;
             }
         }
+    };
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        if (numSamples - start >= stretch)
+            runStretch (start, std::integral_constant<int, stretch>());
+        else
+            runStretch (start, numSamples - start);
     }
 
     lfoPhase = phase;

@@ -8,6 +8,7 @@
 #include <array>
 #include <initializer_list>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -312,23 +313,23 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
     const float c = line.coefficient;
 
     // The sweep moves the read point by a few thousandths of a sample per sample, so over
-    // most stretches the whole index steps by one with the write index. The reads are then
-    // two runs of memory, and with the write runs unwrapped and clear of them (the line is
-    // longer than a stretch at any usual rate) the loop vectorises.
+    // most stretches the whole index steps by one with the write index, and over the rest
+    // it does so in two or three pieces. Within such a piece the reads are two runs of
+    // memory, and with the write runs unwrapped and clear of them (the line is longer than
+    // a stretch at any usual rate) the loop vectorises.
+    const auto piece = [&] (int from, int to)
     {
-        const int first = readIndex[0];
-        const bool drift = offsetsOr != offsetsAnd;
-        const unsigned int r = (unsigned int) first & line.mask, w = n & line.mask, wn = n & next.mask;
-        const auto size = (unsigned int) count;
-        if (! drift && r + size <= line.mask && w + size <= line.mask + 1 && wn + size <= next.mask + 1
-            && (w + size <= r || r + size < w))
+        const auto size = (unsigned int) (to - from);
+        const unsigned int r = (unsigned int) readIndex[from] & line.mask, w = (n + (unsigned int) from) & line.mask,
+                           wn = (n + (unsigned int) from) & next.mask;
+        if (r + size <= line.mask && w + size <= line.mask + 1 && wn + size <= next.mask + 1 && (w + size <= r || r + size < w))
         {
             const float* __restrict const read = line.ring + r;
             float* __restrict const write = line.ring + w;
             float* __restrict const hand = next.ring + wn;
-            const float* __restrict const in = x;
-            const float* __restrict const f = fraction;
-            for (int i = 0; i < count; ++i)
+            const float* __restrict const in = x + from;
+            const float* __restrict const f = fraction + from;
+            for (int i = 0; i < (int) size; ++i)
             {
                 const float a = read[i];
                 const float t = a + (read[i + 1] - a) * f[i];
@@ -338,17 +339,32 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
             }
             return;
         }
-    }
 
-    for (int i = 0; i < count; ++i)
+        for (int i = from; i < to; ++i)
+        {
+            const unsigned int k = n + (unsigned int) i;
+            const auto whole = (unsigned int) readIndex[i];
+            const float a = line.ring[whole & line.mask];
+            const float t = a + (line.ring[(whole + 1) & line.mask] - a) * fraction[i];
+            const float v = flushTiny (x[i] * gain - c * t);
+            line.ring[k & line.mask] = v;
+            next.ring[k & next.mask] = flushTiny (c * v + t);
+        }
+    };
+
+    if (offsetsOr == offsetsAnd)
     {
-        const unsigned int k = n + (unsigned int) i;
-        const auto whole = (unsigned int) readIndex[i];
-        const float a = line.ring[whole & line.mask];
-        const float t = a + (line.ring[(whole + 1) & line.mask] - a) * fraction[i];
-        const float v = flushTiny (x[i] * gain - c * t);
-        line.ring[k & line.mask] = v;
-        next.ring[k & next.mask] = flushTiny (c * v + t);
+        piece (0, count);
+        return;
+    }
+    for (int i = 0; i < count;)
+    {
+        const int offset = readIndex[i] - i;
+        int end = i + 1;
+        while (end < count && readIndex[end] - end == offset)
+            ++end;
+        piece (i, end);
+        i = end;
     }
 }
 
@@ -542,9 +558,11 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
     constexpr int minimumStageStretch = 16;
     float modulationLeft[chunk], modulationRight[chunk];
 
-    for (int start = 0; start < numSamples; start += chunk)
+    // One chunk from start; count is a constant for full chunks, so that their loops need
+    // no test for an early end.
+    auto runChunk = [&] (int start, auto countValue)
     {
-        const int count = std::min (chunk, numSamples - start);
+        const int count = countValue;
 
         float phases[chunk];
         // The step is positive and never lowers the phase, so when the stretch's last phase
@@ -749,7 +767,7 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 r[i] += (flushTiny (0.6f * yR[i]) - r[i]) * wet;
             }
             n += (unsigned int) count;
-            continue;
+            return;
         }
 
         for (int i = 0; i < count; ++i, ++n)
@@ -785,6 +803,14 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             l[i] += (flushTiny (yL) - l[i]) * wet;
             r[i] += (flushTiny (yR) - r[i]) * wet;
         }
+    };
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        if (numSamples - start >= chunk)
+            runChunk (start, std::integral_constant<int, chunk>());
+        else
+            runChunk (start, numSamples - start);
     }
 
     position = n;
