@@ -25,6 +25,7 @@ public:
     float feedback = 0.0f;
     float mix = 0.5f;
     float notch = 1.0f;
+    float wetShare = 0.5f; // mix notch, refreshed by the filter's two setters
     float octaveShift = 0.0f;
     float coefficients[numStages] = {};
     float states[numStages] = {};
@@ -52,7 +53,8 @@ private:
 // blend; the others keep their states frozen.
 //
 // A plain value type: the engine swaps whole filters between its two chains, so it must
-// stay copyable and hold no pointers.
+// stay copyable and hold no pointers to data (its route points at code only, which
+// every copy may share).
 class MultiModelFilter
 {
 public:
@@ -84,8 +86,16 @@ public:
     // k = 0.95 r, phase feedback = 0.95 r.
     void setResonance (float resonance);
 
-    void setPhaseMix (float mix) { allpass.mix = mix; }
-    void setPhaseNotch (float notch) { allpass.notch = notch; }
+    void setPhaseMix (float mix)
+    {
+        allpass.mix = mix;
+        allpass.wetShare = allpass.mix * allpass.notch;
+    }
+    void setPhaseNotch (float notch)
+    {
+        allpass.notch = notch;
+        allpass.wetShare = allpass.mix * allpass.notch;
+    }
 
     // The phase cascade's shift in octaves; ignored when it moved by less than 0.00001.
     void setOctaveShift (float octaves);
@@ -97,7 +107,7 @@ public:
     void snapModel (int newModel);
 
     // One sample with the current model and the model blend.
-    float process (float x);
+    float process (float x) { return route (*this, x); }
 
     // One sample of one model; any other model index passes x.
     float processModel (int modelToRun, float x);
@@ -146,21 +156,36 @@ private:
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     bool allpassStale = true;
     bool lowpassStale = false; // g and stages lag cutoffHz while only the phase model runs
-    // What process runs: the model (any index beyond the four as 4, which passes the
-    // input) while no blend runs, blending during one. One test per sample picks the
-    // common case, where the blend countdown and the model took two.
-    static constexpr int blending = -1;
-    int route = ladder;
+
+    // What process runs, chosen whenever the model, the blend, the resonance's being
+    // zero or the cascade's staleness changes: the model in its variant for these
+    // settings, the blend, or a pass-through for an unknown model. One indirect jump per
+    // sample replaces a chain of tests on settings that change per step at most.
+    using Route = float (*) (MultiModelFilter&, float);
+    Route route = runLadder<false>;
 
     bool lowpassRuns() const noexcept;
-    void routeModel() noexcept { route = model >= ladder && model <= phase ? model : phase + 1; }
+    bool phaseRuns() const noexcept;
+    void routeModel() noexcept;
+    void markAllpassStale() noexcept;
+    void allpassCurrent() noexcept
+    {
+        allpassStale = false;
+        if (route == runStalePhase)
+            route = runPhase;
+    }
     void updateLowpassCoefficients() noexcept;
     float runModel (int modelToRun, float x);
-    float processBlend (float x);
-    float runLadder (float x);
-    float runDiode (float x);
-    float runState (float x);
-    float runPhase (float x);
+    static float processBlend (MultiModelFilter& f, float x);
+    static float passThrough (MultiModelFilter&, float x) { return x; }
+    template <bool resonant>
+    static float runLadder (MultiModelFilter& f, float x);
+    template <bool resonant>
+    static float runDiode (MultiModelFilter& f, float x);
+    template <bool resonant>
+    static float runState (MultiModelFilter& f, float x);
+    static float runPhase (MultiModelFilter& f, float x);
+    static float runStalePhase (MultiModelFilter& f, float x);
     // The four stages of m; inputFor (S, s4) gives the first stage's input from the
     // states' part S of the last output and the stored last state s4. Returns the last
     // stage's output.
