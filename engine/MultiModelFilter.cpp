@@ -262,20 +262,17 @@ void MultiModelFilter::markAllpassStale() noexcept
 #if defined(__SSE2__)
     const __m128 powers = _mm_setr_ps (G, G2, G3, G4);
     _mm_store_ps (stages.twicePowers, _mm_add_ps (powers, powers));
-    // Each column is the one before moved down a row, zeros shifted in above.
-    const __m128i weights = _mm_castps_si128 (_mm_mul_ps (_mm_set1_ps (h), _mm_setr_ps (1.0f, G, G2, G3)));
-    _mm_store_ps (stages.columns[0], _mm_castsi128_ps (weights));
-    _mm_store_ps (stages.columns[1], _mm_castsi128_ps (_mm_slli_si128 (weights, 4)));
-    _mm_store_ps (stages.columns[2], _mm_castsi128_ps (_mm_slli_si128 (weights, 8)));
-    _mm_store_ps (stages.columns[3], _mm_castsi128_ps (_mm_slli_si128 (weights, 12)));
+    _mm_store_ps (stages.h, _mm_set1_ps (h));
+    _mm_store_ps (stages.gain, lane<0x00> (powers));
+    _mm_store_ps (stages.gainSquared, lane<0x55> (powers));
 #else
     const float powers[4] = { G, G2, G3, G4 };
-    const float weights[4] = { h, h * G, h * G2, h * G3 };
     for (int i = 0; i < 4; ++i)
     {
         stages.twicePowers[i] = powers[i] + powers[i];
-        for (int j = 0; j < 4; ++j)
-            stages.columns[j][i] = i >= j ? weights[i - j] : 0.0f;
+        stages.h[i] = h;
+        stages.gain[i] = G;
+        stages.gainSquared[i] = G2;
     }
 #endif
 }
@@ -411,29 +408,35 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
 {
     // Each stage is y = G v + (1 - G) s, so stage i's output is G^i v + c_i, where c_i
     // is what the stored states contribute (c_4 is S, the sum the ladder and the diode
-    // feed back). The c_i come from the old states alone, as one matrix product, four
-    // lanes at once; the input then reaches every new state, 2 y_i - s_i, in one
-    // multiply-add: the filter's next sample waits on no chain of stages. Against the
-    // serial stages this moves the output by rounding only: within 5e-6 of a
+    // feed back). The c_i come from the old states alone, four lanes at once, as a prefix
+    // sum of h s_j weighted by powers of G in two steps (each lane plus G times the lane
+    // below, then plus G^2 times the lane two below: three products where a matrix took
+    // four and four broadcasts); the input then reaches every new state, 2 y_i - s_i, in
+    // one multiply-add: the filter's next sample waits on no chain of stages. Against
+    // the serial stages this moves the output by rounding only: within 5e-6 of a
     // double-precision serial filter at resonance 0.97 with the cutoff moving every
     // sample (MultiModelFilterTest).
 #if defined(__SSE2__)
     const __m128 s = _mm_load_ps (m.s);
     const __m128 s4 = lane<0xff> (s);
-    const __m128 c = _mm_add_ps (_mm_add_ps (_mm_mul_ps (lane<0x00> (s), _mm_load_ps (stages.columns[0])),
-                                             _mm_mul_ps (lane<0x55> (s), _mm_load_ps (stages.columns[1]))),
-                                 _mm_add_ps (_mm_mul_ps (lane<0xaa> (s), _mm_load_ps (stages.columns[2])),
-                                             _mm_mul_ps (s4, _mm_load_ps (stages.columns[3]))));
+    const __m128 hs = _mm_mul_ps (_mm_load_ps (stages.h), s);
+    const __m128 d = _mm_add_ps (hs, _mm_mul_ps (_mm_load_ps (stages.gain), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (hs), 4))));
+    const __m128 c = _mm_add_ps (d, _mm_mul_ps (_mm_load_ps (stages.gainSquared), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (d), 8))));
     const float S = _mm_cvtss_f32 (lane<0xff> (c));
     const float v = inputFor (S, _mm_cvtss_f32 (s4));
     _mm_store_ps (m.s, _mm_add_ps (_mm_mul_ps (_mm_load_ps (stages.twicePowers), _mm_set1_ps (v)),
                                    _mm_sub_ps (_mm_add_ps (c, c), s)));
 #else
-    // The lanes' arithmetic in the same order, so both paths give the same samples.
+    // The lanes' arithmetic in the same order, zeros shifted in below lane 0, so both
+    // paths give the same samples.
     const float s[4] = { m.s[0], m.s[1], m.s[2], m.s[3] };
-    float c[4];
+    float hs[4], d[4], c[4];
     for (int i = 0; i < 4; ++i)
-        c[i] = (s[0] * stages.columns[0][i] + s[1] * stages.columns[1][i]) + (s[2] * stages.columns[2][i] + s[3] * stages.columns[3][i]);
+        hs[i] = stages.h[i] * s[i];
+    for (int i = 0; i < 4; ++i)
+        d[i] = hs[i] + stages.gain[i] * (i >= 1 ? hs[i - 1] : 0.0f);
+    for (int i = 0; i < 4; ++i)
+        c[i] = d[i] + stages.gainSquared[i] * (i >= 2 ? d[i - 2] : 0.0f);
     const float S = c[3];
     const float v = inputFor (S, s[3]);
     for (int i = 0; i < 4; ++i)

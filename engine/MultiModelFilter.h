@@ -138,13 +138,15 @@ public:
 
 private:
     // The low-pass stages' coefficients for one cutoff, with G = g / (1 + g) and
-    // h = 1 / (1 + g).
+    // h = 1 / (1 + g), each in all four lanes where the stages' vector arithmetic reads it.
     struct StageCoefficients
     {
-        // Column j holds what stage state s_j adds to the four stage outputs: h G^(i - j)
-        // in row i >= j, 0 above. Scaled by the states and summed they give each output's
-        // state part; row 3 is the sum the ladder and the diode feed back.
-        alignas (16) float columns[4][4] = {};
+        // The states' part of stage i's output is sum over j <= i of h G^(i - j) s_j: h s,
+        // then each lane plus G times the lane below, then plus G^2 times the lane two
+        // below (a prefix sum in two steps).
+        alignas (16) float h[4] = {};
+        alignas (16) float gain[4] = {};        // G
+        alignas (16) float gainSquared[4] = {}; // G^2
         alignas (16) float twicePowers[4] = {}; // 2 G .. 2 G^4, the input's share of the new states
         float lastPower = 0.0f;                 // G^4, the input's share of the output
     };
