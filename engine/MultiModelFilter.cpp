@@ -261,16 +261,16 @@ void MultiModelFilter::markAllpassStale() noexcept
     stages.lastPower = G4;
 #if defined(__SSE2__)
     const __m128 powers = _mm_setr_ps (G, G2, G3, G4);
-    _mm_store_ps (stages.twicePowers, _mm_add_ps (powers, powers));
-    _mm_store_ps (stages.h, _mm_set1_ps (h));
+    _mm_store_ps (stages.powers, powers);
+    _mm_store_ps (stages.h, _mm_set1_ps (h + h));
     _mm_store_ps (stages.gain, lane<0x00> (powers));
     _mm_store_ps (stages.gainSquared, lane<0x55> (powers));
 #else
     const float powers[4] = { G, G2, G3, G4 };
     for (int i = 0; i < 4; ++i)
     {
-        stages.twicePowers[i] = powers[i] + powers[i];
-        stages.h[i] = h;
+        stages.powers[i] = powers[i];
+        stages.h[i] = h + h;
         stages.gain[i] = G;
         stages.gainSquared[i] = G2;
     }
@@ -412,7 +412,8 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     // sum of h s_j weighted by powers of G in two steps (each lane plus G times the lane
     // below, then plus G^2 times the lane two below: three products where a matrix took
     // four and four broadcasts); the input then reaches every new state, 2 y_i - s_i, in
-    // one multiply-add: the filter's next sample waits on no chain of stages. Against
+    // one multiply-add: the filter's next sample waits on no chain of stages. The
+    // states are kept halved (2 h times a half state is h s to the bit). Against
     // the serial stages this moves the output by rounding only: within 5e-6 of a
     // double-precision serial filter at resonance 0.97 with the cutoff moving every
     // sample (MultiModelFilterTest).
@@ -423,9 +424,8 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     const __m128 d = _mm_add_ps (hs, _mm_mul_ps (_mm_load_ps (stages.gain), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (hs), 4))));
     const __m128 c = _mm_add_ps (d, _mm_mul_ps (_mm_load_ps (stages.gainSquared), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (d), 8))));
     const float S = _mm_cvtss_f32 (lane<0xff> (c));
-    const float v = inputFor (S, _mm_cvtss_f32 (s4));
-    _mm_store_ps (m.s, _mm_add_ps (_mm_mul_ps (_mm_load_ps (stages.twicePowers), _mm_set1_ps (v)),
-                                   _mm_sub_ps (_mm_add_ps (c, c), s)));
+    const float v = inputFor (S, _mm_cvtss_f32 (_mm_add_ss (s4, s4)));
+    _mm_store_ps (m.s, _mm_add_ps (_mm_mul_ps (_mm_load_ps (stages.powers), _mm_set1_ps (v)), _mm_sub_ps (c, s)));
 #else
     // The lanes' arithmetic in the same order, zeros shifted in below lane 0, so both
     // paths give the same samples.
@@ -438,9 +438,9 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     for (int i = 0; i < 4; ++i)
         c[i] = d[i] + stages.gainSquared[i] * (i >= 2 ? d[i - 2] : 0.0f);
     const float S = c[3];
-    const float v = inputFor (S, s[3]);
+    const float v = inputFor (S, s[3] + s[3]);
     for (int i = 0; i < 4; ++i)
-        m.s[i] = stages.twicePowers[i] * v + ((c[i] + c[i]) - s[i]);
+        m.s[i] = stages.powers[i] * v + (c[i] - s[i]);
 #endif
     return stages.lastPower * v + S;
 }
@@ -466,7 +466,8 @@ template <bool resonant>
 float MultiModelFilter::runLadder (MultiModelFilter& f, float x)
 {
     auto& m = f.lowpass[ladder];
-    const float in = f.ladderInputGain * x;
+    // Without resonance the gain is 0.5 k + 1 = 1 exactly.
+    const float in = resonant ? f.ladderInputGain * x : x;
     return f.runStages (m, [in, k = m.k] (float S, float) { return lessFeedback<resonant> (in, k, S); });
 }
 

@@ -115,10 +115,13 @@ public:
     struct LowpassModel
     {
         float k = 0.0f;
-        // ! (k == 0), kept with k: one byte test per sample rather than a float compare
-        // that must also catch NaN.
+        // ! (k == 0), kept with k: the route takes the variant without feedback from it.
         bool resonant = false;
-        alignas (16) float s[4] = {}; // read and written as one four-lane vector
+        // Half of each stage's state, read and written as one four-lane vector: the new
+        // half state, y - s / 2, takes one operation fewer than the state, 2 y - s, and
+        // both are exact halvings, so the outputs are the same (the state model, which
+        // feeds its last state back, doubles that one again: a net gain for the others).
+        alignas (16) float s[4] = {};
     };
 
     int model = ladder;
@@ -144,10 +147,10 @@ private:
         // The states' part of stage i's output is sum over j <= i of h G^(i - j) s_j: h s,
         // then each lane plus G times the lane below, then plus G^2 times the lane two
         // below (a prefix sum in two steps).
-        alignas (16) float h[4] = {};
+        alignas (16) float h[4] = {};           // 2 h, the factor of the half states
         alignas (16) float gain[4] = {};        // G
         alignas (16) float gainSquared[4] = {}; // G^2
-        alignas (16) float twicePowers[4] = {}; // 2 G .. 2 G^4, the input's share of the new states
+        alignas (16) float powers[4] = {};      // G .. G^4, the input's share of the new half states
         float lastPower = 0.0f;                 // G^4, the input's share of the output
     };
     StageCoefficients stages;
