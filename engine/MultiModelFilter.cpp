@@ -162,8 +162,9 @@ float AllpassCascade::process (float x)
     // x + mix (wet - x) with wet = x + notch (y - x) is x + mix notch (y - x): two
     // operations fewer, and mix notch off the path from x. The two forms' roundings
     // differ by at most two float steps of the larger of x and y (4e-7 on a unit-level
-    // signal); the test against the cascade in double holds the model to 1e-5.
-    return x + (mix * notch) * (y - x);
+    // signal); the test against the cascade in double holds the model to 1e-5. The
+    // product is the setters' (wetShare), not one per sample.
+    return x + wetShare * (y - x);
 }
 
 void AllpassCascade::reset()
@@ -204,6 +205,36 @@ bool MultiModelFilter::lowpassRuns() const noexcept
     return model != phase || (crossfadeCountdown > 0 && previousModel != phase);
 }
 
+bool MultiModelFilter::phaseRuns() const noexcept
+{
+    return model == phase || (crossfadeCountdown > 0 && previousModel == phase);
+}
+
+void MultiModelFilter::routeModel() noexcept
+{
+    if (crossfadeCountdown > 0)
+    {
+        route = processBlend;
+        return;
+    }
+
+    switch (model)
+    {
+        case ladder: route = lowpass[ladder].resonant ? runLadder<true> : runLadder<false>; break;
+        case diode: route = lowpass[diode].resonant ? runDiode<true> : runDiode<false>; break;
+        case state: route = lowpass[state].resonant ? runState<true> : runState<false>; break;
+        case phase: route = allpassStale ? runStalePhase : runPhase; break;
+        default: route = passThrough; break;
+    }
+}
+
+void MultiModelFilter::markAllpassStale() noexcept
+{
+    allpassStale = true;
+    if (route == runPhase)
+        route = runStalePhase;
+}
+
 // Inlined into setCutoff, where the low-pass models take it at every cutoff step.
 [[gnu::always_inline]] inline void MultiModelFilter::updateLowpassCoefficients() noexcept
 {
@@ -230,21 +261,18 @@ bool MultiModelFilter::lowpassRuns() const noexcept
     stages.lastPower = G4;
 #if defined(__SSE2__)
     const __m128 powers = _mm_setr_ps (G, G2, G3, G4);
-    _mm_store_ps (stages.twicePowers, _mm_add_ps (powers, powers));
-    // Each column is the one before moved down a row, zeros shifted in above.
-    const __m128i weights = _mm_castps_si128 (_mm_mul_ps (_mm_set1_ps (h), _mm_setr_ps (1.0f, G, G2, G3)));
-    _mm_store_ps (stages.columns[0], _mm_castsi128_ps (weights));
-    _mm_store_ps (stages.columns[1], _mm_castsi128_ps (_mm_slli_si128 (weights, 4)));
-    _mm_store_ps (stages.columns[2], _mm_castsi128_ps (_mm_slli_si128 (weights, 8)));
-    _mm_store_ps (stages.columns[3], _mm_castsi128_ps (_mm_slli_si128 (weights, 12)));
+    _mm_store_ps (stages.powers, powers);
+    _mm_store_ps (stages.h, _mm_set1_ps (h + h));
+    _mm_store_ps (stages.gain, lane<0x00> (powers));
+    _mm_store_ps (stages.gainSquared, lane<0x55> (powers));
 #else
     const float powers[4] = { G, G2, G3, G4 };
-    const float weights[4] = { h, h * G, h * G2, h * G3 };
     for (int i = 0; i < 4; ++i)
     {
-        stages.twicePowers[i] = powers[i] + powers[i];
-        for (int j = 0; j < 4; ++j)
-            stages.columns[j][i] = i >= j ? weights[i - j] : 0.0f;
+        stages.powers[i] = powers[i];
+        stages.h[i] = h + h;
+        stages.gain[i] = G;
+        stages.gainSquared[i] = G2;
     }
 #endif
 }
@@ -257,7 +285,7 @@ void MultiModelFilter::setCutoff (float hz)
 
     cutoffHz = c;
     allpass.cutoff = c;
-    allpassStale = true;
+    markAllpassStale();
 
     // The low-pass stages' coefficients, like the cascade's, are worked out only while a
     // low-pass model runs; a model change to one brings them up to date first.
@@ -299,33 +327,31 @@ void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& 
     // While the two cascades' octave shifts match (no stereo phase shift) their six
     // coefficients are the same: a running phase model works them out once, on the
     // left, and the right takes them.
-    const bool phaseRuns = left.model == phase || (left.crossfadeCountdown > 0 && left.previousModel == phase);
+    const bool phaseRuns = left.phaseRuns();
 
     if (phaseRuns && left.allpass.octaveShift == right.allpass.octaveShift)
     {
         if (left.allpassStale)
         {
             left.allpass.updateCoefficients();
-            left.allpassStale = false;
+            left.allpassCurrent();
         }
 
         std::copy (std::begin (left.allpass.coefficients), std::end (left.allpass.coefficients), std::begin (right.allpass.coefficients));
-        right.allpassStale = false;
+        right.allpassCurrent();
         return;
     }
 
     // Apart (a stereo phase shift), both cascades' twelve coefficients in one go.
-    const bool rightPhaseRuns = right.model == phase || (right.crossfadeCountdown > 0 && right.previousModel == phase);
-
-    if (phaseRuns && rightPhaseRuns && left.allpassStale)
+    if (phaseRuns && right.phaseRuns() && left.allpassStale)
     {
         AllpassCascade::updateCoefficientsPair (left.allpass, right.allpass);
-        left.allpassStale = false;
-        right.allpassStale = false;
+        left.allpassCurrent();
+        right.allpassCurrent();
         return;
     }
 
-    right.allpassStale = true;
+    right.markAllpassStale();
 }
 
 void MultiModelFilter::setResonance (float resonance)
@@ -343,6 +369,7 @@ void MultiModelFilter::setResonance (float resonance)
     for (auto& m : lowpass)
         m.resonant = ! (m.k == 0.0f);
     allpass.feedback = 0.95f * r;
+    routeModel();
 }
 
 void MultiModelFilter::setOctaveShift (float octaves)
@@ -350,7 +377,7 @@ void MultiModelFilter::setOctaveShift (float octaves)
     if (std::abs (octaves - allpass.octaveShift) < 0.00001f)
         return;
     allpass.octaveShift = octaves;
-    allpassStale = true;
+    markAllpassStale();
 }
 
 void MultiModelFilter::setModel (int newModel)
@@ -360,7 +387,7 @@ void MultiModelFilter::setModel (int newModel)
     previousModel = model;
     model = newModel;
     crossfadeCountdown = crossfadeLength;
-    route = blending;
+    route = processBlend;
 
     if (lowpassStale && lowpassRuns())
         updateLowpassCoefficients();
@@ -381,33 +408,39 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
 {
     // Each stage is y = G v + (1 - G) s, so stage i's output is G^i v + c_i, where c_i
     // is what the stored states contribute (c_4 is S, the sum the ladder and the diode
-    // feed back). The c_i come from the old states alone, as one matrix product, four
-    // lanes at once; the input then reaches every new state, 2 y_i - s_i, in one
-    // multiply-add: the filter's next sample waits on no chain of stages. Against the
-    // serial stages this moves the output by rounding only: within 5e-6 of a
+    // feed back). The c_i come from the old states alone, four lanes at once, as a prefix
+    // sum of h s_j weighted by powers of G in two steps (each lane plus G times the lane
+    // below, then plus G^2 times the lane two below: three products where a matrix took
+    // four and four broadcasts); the input then reaches every new state, 2 y_i - s_i, in
+    // one multiply-add: the filter's next sample waits on no chain of stages. The
+    // states are kept halved (2 h times a half state is h s to the bit). Against
+    // the serial stages this moves the output by rounding only: within 5e-6 of a
     // double-precision serial filter at resonance 0.97 with the cutoff moving every
     // sample (MultiModelFilterTest).
 #if defined(__SSE2__)
     const __m128 s = _mm_load_ps (m.s);
     const __m128 s4 = lane<0xff> (s);
-    const __m128 c = _mm_add_ps (_mm_add_ps (_mm_mul_ps (lane<0x00> (s), _mm_load_ps (stages.columns[0])),
-                                             _mm_mul_ps (lane<0x55> (s), _mm_load_ps (stages.columns[1]))),
-                                 _mm_add_ps (_mm_mul_ps (lane<0xaa> (s), _mm_load_ps (stages.columns[2])),
-                                             _mm_mul_ps (s4, _mm_load_ps (stages.columns[3]))));
+    const __m128 hs = _mm_mul_ps (_mm_load_ps (stages.h), s);
+    const __m128 d = _mm_add_ps (hs, _mm_mul_ps (_mm_load_ps (stages.gain), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (hs), 4))));
+    const __m128 c = _mm_add_ps (d, _mm_mul_ps (_mm_load_ps (stages.gainSquared), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (d), 8))));
     const float S = _mm_cvtss_f32 (lane<0xff> (c));
-    const float v = inputFor (S, _mm_cvtss_f32 (s4));
-    _mm_store_ps (m.s, _mm_add_ps (_mm_mul_ps (_mm_load_ps (stages.twicePowers), _mm_set1_ps (v)),
-                                   _mm_sub_ps (_mm_add_ps (c, c), s)));
+    const float v = inputFor (S, _mm_cvtss_f32 (_mm_add_ss (s4, s4)));
+    _mm_store_ps (m.s, _mm_add_ps (_mm_mul_ps (_mm_load_ps (stages.powers), _mm_set1_ps (v)), _mm_sub_ps (c, s)));
 #else
-    // The lanes' arithmetic in the same order, so both paths give the same samples.
+    // The lanes' arithmetic in the same order, zeros shifted in below lane 0, so both
+    // paths give the same samples.
     const float s[4] = { m.s[0], m.s[1], m.s[2], m.s[3] };
-    float c[4];
+    float hs[4], d[4], c[4];
     for (int i = 0; i < 4; ++i)
-        c[i] = (s[0] * stages.columns[0][i] + s[1] * stages.columns[1][i]) + (s[2] * stages.columns[2][i] + s[3] * stages.columns[3][i]);
+        hs[i] = stages.h[i] * s[i];
+    for (int i = 0; i < 4; ++i)
+        d[i] = hs[i] + stages.gain[i] * (i >= 1 ? hs[i - 1] : 0.0f);
+    for (int i = 0; i < 4; ++i)
+        c[i] = d[i] + stages.gainSquared[i] * (i >= 2 ? d[i - 2] : 0.0f);
     const float S = c[3];
-    const float v = inputFor (S, s[3]);
+    const float v = inputFor (S, s[3] + s[3]);
     for (int i = 0; i < 4; ++i)
-        m.s[i] = stages.twicePowers[i] * v + ((c[i] + c[i]) - s[i]);
+        m.s[i] = stages.powers[i] * v + (c[i] - s[i]);
 #endif
     return stages.lastPower * v + S;
 }
@@ -418,26 +451,33 @@ namespace
 // one, and then the states it came from carry that NaN into the output anyway: the
 // difference is in itself (but for the sign of a zero in), taken without the feedback
 // at all. The input then reaches the stages without waiting on the states' sum. Most
-// factory sounds run their filter without resonance.
-inline float lessFeedback (float in, bool resonant, float k, float s)
+// factory sounds run their filter without resonance; the route picks the variant.
+template <bool resonant>
+inline float lessFeedback (float in, float k, float s)
 {
-    return resonant ? in - k * fastTanh (s) : in;
+    if constexpr (resonant)
+        return in - k * fastTanh (s);
+    else
+        return in;
 }
 } // namespace
 
-float MultiModelFilter::runLadder (float x)
+template <bool resonant>
+float MultiModelFilter::runLadder (MultiModelFilter& f, float x)
 {
-    auto& m = lowpass[ladder];
-    const float in = ladderInputGain * x;
-    return runStages (m, [in, resonant = m.resonant, k = m.k] (float S, float) { return lessFeedback (in, resonant, k, S); });
+    auto& m = f.lowpass[ladder];
+    // Without resonance the gain is 0.5 k + 1 = 1 exactly.
+    const float in = resonant ? f.ladderInputGain * x : x;
+    return f.runStages (m, [in, k = m.k] (float S, float) { return lessFeedback<resonant> (in, k, S); });
 }
 
-float MultiModelFilter::runDiode (float x)
+template <bool resonant>
+float MultiModelFilter::runDiode (MultiModelFilter& f, float x)
 {
-    auto& m = lowpass[diode];
-    const float y4 = runStages (m, [x, resonant = m.resonant, k = m.k, kneeK = diodeKneeK] (float S, float) {
-        if (! resonant)
-            return lessFeedback (x, resonant, k, S);
+    auto& m = f.lowpass[diode];
+    const float y4 = f.runStages (m, [x, k = m.k, kneeK = f.diodeKneeK] (float S, float) {
+        if constexpr (! resonant)
+            return lessFeedback<resonant> (x, k, S);
         // S / 0.85 as a product with the rounded reciprocal: the division sat on the
         // feedback loop of every negative half wave. The argument moves by at most one
         // float step, the feedback by under 2e-7 (tanh' x |S| <= 0.45, times 0.85 k <=
@@ -445,36 +485,33 @@ float MultiModelFilter::runDiode (float x)
         constexpr float inverseKnee = 1.0f / 0.85f;
         return x - (S >= 0.0f ? k * fastTanh (S) : kneeK * fastTanh (S * inverseKnee));
     });
-    diodeLowpassState += (y4 - diodeLowpassState) * diodeLowpassCoefficient;
-    return (y4 - 0.6f * diodeLowpassState) * 0.95f;
+    f.diodeLowpassState += (y4 - f.diodeLowpassState) * f.diodeLowpassCoefficient;
+    return (y4 - 0.6f * f.diodeLowpassState) * 0.95f;
 }
 
-float MultiModelFilter::runState (float x)
+template <bool resonant>
+float MultiModelFilter::runState (MultiModelFilter& f, float x)
 {
-    auto& m = lowpass[state];
-    return 0.85f * runStages (m, [x, resonant = m.resonant, k = m.k] (float, float s4) { return lessFeedback (x, resonant, k, s4); });
+    auto& m = f.lowpass[state];
+    return 0.85f * f.runStages (m, [x, k = m.k] (float, float s4) { return lessFeedback<resonant> (x, k, s4); });
 }
 
-namespace
-{
-// The coefficient update, out of line, so that runPhase's common path (the
-// coefficients current) opens no frame around a call.
-[[gnu::noinline]] float updateThenProcess (AllpassCascade& cascade, bool& stale, float x)
-{
-    cascade.updateCoefficients();
-    stale = false;
-    return cascade.process (x);
-}
-} // namespace
+// The default route of a filter that was never set up: instantiated here, where the
+// template is defined.
+template float MultiModelFilter::runLadder<false> (MultiModelFilter&, float);
 
-// Kept out of process, whose common path would otherwise grow by the cascade.
-[[gnu::noinline]] float MultiModelFilter::runPhase (float x)
+float MultiModelFilter::runPhase (MultiModelFilter& f, float x)
 {
-    // The six coefficients are the costliest part of a cutoff change; they are worked
-    // out only when this model actually runs.
-    if (allpassStale)
-        return updateThenProcess (allpass, allpassStale, x);
-    return allpass.process (x);
+    return f.allpass.process (x);
+}
+
+// The six coefficients are the costliest part of a cutoff change; they are worked out
+// only when this model actually runs, at its first sample after the change.
+float MultiModelFilter::runStalePhase (MultiModelFilter& f, float x)
+{
+    f.allpass.updateCoefficients();
+    f.allpassCurrent();
+    return f.allpass.process (x);
 }
 
 float MultiModelFilter::processModel (int modelToRun, float x)
@@ -487,44 +524,24 @@ float MultiModelFilter::processModel (int modelToRun, float x)
 
 float MultiModelFilter::runModel (int modelToRun, float x)
 {
-    // Tested in the order the factory sounds use the models, most often first.
-    if (modelToRun == ladder)
-        return runLadder (x);
-    if (modelToRun == state)
-        return runState (x);
-    if (modelToRun == diode)
-        return runDiode (x);
-    if (modelToRun == phase)
-        return runPhase (x);
-    return x;
+    switch (modelToRun)
+    {
+        case ladder: return lowpass[ladder].resonant ? runLadder<true> (*this, x) : runLadder<false> (*this, x);
+        case diode: return lowpass[diode].resonant ? runDiode<true> (*this, x) : runDiode<false> (*this, x);
+        case state: return lowpass[state].resonant ? runState<true> (*this, x) : runState<false> (*this, x);
+        case phase: return allpassStale ? runStalePhase (*this, x) : runPhase (*this, x);
+        default: return x;
+    }
 }
 
-// Out of line, so that its frame (it calls cos and sin) stays off the common path.
-[[gnu::noinline]] float MultiModelFilter::processBlend (float x)
+float MultiModelFilter::processBlend (MultiModelFilter& f, float x)
 {
-    const float a = runModel (model, x);
-    const float b = runModel (previousModel, x);
-    const double theta = (1.0 - (double) crossfadeCountdown / crossfadeLength) * (pi * 0.5);
-    if (--crossfadeCountdown <= 0)
-        routeModel();
+    const float a = f.runModel (f.model, x);
+    const float b = f.runModel (f.previousModel, x);
+    const double theta = (1.0 - (double) f.crossfadeCountdown / f.crossfadeLength) * (pi * 0.5);
+    if (--f.crossfadeCountdown <= 0)
+        f.routeModel();
     return (float) (std::cos (theta) * b + std::sin (theta) * a);
-}
-
-float MultiModelFilter::process (float x)
-{
-    // Every model ends in a tail call: no frame, no register saves. The models in the
-    // order of runModel.
-    if (route == ladder)
-        return runLadder (x);
-    if (route == state)
-        return runState (x);
-    if (route == diode)
-        return runDiode (x);
-    if (route == phase)
-        return runPhase (x);
-    if (route == blending)
-        return processBlend (x);
-    return x;
 }
 
 float filterDisplayResponseDb (int model, float hz, float cutoffHz, float resonance)

@@ -25,6 +25,7 @@ public:
     float feedback = 0.0f;
     float mix = 0.5f;
     float notch = 1.0f;
+    float wetShare = 0.5f; // mix notch, refreshed by the filter's two setters
     float octaveShift = 0.0f;
     float coefficients[numStages] = {};
     float states[numStages] = {};
@@ -52,7 +53,8 @@ private:
 // blend; the others keep their states frozen.
 //
 // A plain value type: the engine swaps whole filters between its two chains, so it must
-// stay copyable and hold no pointers.
+// stay copyable and hold no pointers to data (its route points at code only, which
+// every copy may share).
 class MultiModelFilter
 {
 public:
@@ -84,8 +86,16 @@ public:
     // k = 0.95 r, phase feedback = 0.95 r.
     void setResonance (float resonance);
 
-    void setPhaseMix (float mix) { allpass.mix = mix; }
-    void setPhaseNotch (float notch) { allpass.notch = notch; }
+    void setPhaseMix (float mix)
+    {
+        allpass.mix = mix;
+        allpass.wetShare = allpass.mix * allpass.notch;
+    }
+    void setPhaseNotch (float notch)
+    {
+        allpass.notch = notch;
+        allpass.wetShare = allpass.mix * allpass.notch;
+    }
 
     // The phase cascade's shift in octaves; ignored when it moved by less than 0.00001.
     void setOctaveShift (float octaves);
@@ -97,7 +107,7 @@ public:
     void snapModel (int newModel);
 
     // One sample with the current model and the model blend.
-    float process (float x);
+    float process (float x) { return route (*this, x); }
 
     // One sample of one model; any other model index passes x.
     float processModel (int modelToRun, float x);
@@ -105,10 +115,13 @@ public:
     struct LowpassModel
     {
         float k = 0.0f;
-        // ! (k == 0), kept with k: one byte test per sample rather than a float compare
-        // that must also catch NaN.
+        // ! (k == 0), kept with k: the route takes the variant without feedback from it.
         bool resonant = false;
-        alignas (16) float s[4] = {}; // read and written as one four-lane vector
+        // Half of each stage's state, read and written as one four-lane vector: the new
+        // half state, y - s / 2, takes one operation fewer than the state, 2 y - s, and
+        // both are exact halvings, so the outputs are the same (the state model, which
+        // feeds its last state back, doubles that one again: a net gain for the others).
+        alignas (16) float s[4] = {};
     };
 
     int model = ladder;
@@ -128,14 +141,16 @@ public:
 
 private:
     // The low-pass stages' coefficients for one cutoff, with G = g / (1 + g) and
-    // h = 1 / (1 + g).
+    // h = 1 / (1 + g), each in all four lanes where the stages' vector arithmetic reads it.
     struct StageCoefficients
     {
-        // Column j holds what stage state s_j adds to the four stage outputs: h G^(i - j)
-        // in row i >= j, 0 above. Scaled by the states and summed they give each output's
-        // state part; row 3 is the sum the ladder and the diode feed back.
-        alignas (16) float columns[4][4] = {};
-        alignas (16) float twicePowers[4] = {}; // 2 G .. 2 G^4, the input's share of the new states
+        // The states' part of stage i's output is sum over j <= i of h G^(i - j) s_j: h s,
+        // then each lane plus G times the lane below, then plus G^2 times the lane two
+        // below (a prefix sum in two steps).
+        alignas (16) float h[4] = {};           // 2 h, the factor of the half states
+        alignas (16) float gain[4] = {};        // G
+        alignas (16) float gainSquared[4] = {}; // G^2
+        alignas (16) float powers[4] = {};      // G .. G^4, the input's share of the new half states
         float lastPower = 0.0f;                 // G^4, the input's share of the output
     };
     StageCoefficients stages;
@@ -146,21 +161,36 @@ private:
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     bool allpassStale = true;
     bool lowpassStale = false; // g and stages lag cutoffHz while only the phase model runs
-    // What process runs: the model (any index beyond the four as 4, which passes the
-    // input) while no blend runs, blending during one. One test per sample picks the
-    // common case, where the blend countdown and the model took two.
-    static constexpr int blending = -1;
-    int route = ladder;
+
+    // What process runs, chosen whenever the model, the blend, the resonance's being
+    // zero or the cascade's staleness changes: the model in its variant for these
+    // settings, the blend, or a pass-through for an unknown model. One indirect jump per
+    // sample replaces a chain of tests on settings that change per step at most.
+    using Route = float (*) (MultiModelFilter&, float);
+    Route route = runLadder<false>;
 
     bool lowpassRuns() const noexcept;
-    void routeModel() noexcept { route = model >= ladder && model <= phase ? model : phase + 1; }
+    bool phaseRuns() const noexcept;
+    void routeModel() noexcept;
+    void markAllpassStale() noexcept;
+    void allpassCurrent() noexcept
+    {
+        allpassStale = false;
+        if (route == runStalePhase)
+            route = runPhase;
+    }
     void updateLowpassCoefficients() noexcept;
     float runModel (int modelToRun, float x);
-    float processBlend (float x);
-    float runLadder (float x);
-    float runDiode (float x);
-    float runState (float x);
-    float runPhase (float x);
+    static float processBlend (MultiModelFilter& f, float x);
+    static float passThrough (MultiModelFilter&, float x) { return x; }
+    template <bool resonant>
+    static float runLadder (MultiModelFilter& f, float x);
+    template <bool resonant>
+    static float runDiode (MultiModelFilter& f, float x);
+    template <bool resonant>
+    static float runState (MultiModelFilter& f, float x);
+    static float runPhase (MultiModelFilter& f, float x);
+    static float runStalePhase (MultiModelFilter& f, float x);
     // The four stages of m; inputFor (S, s4) gives the first stage's input from the
     // states' part S of the last output and the stored last state s4. Returns the last
     // stage's output.
