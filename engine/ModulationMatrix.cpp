@@ -222,7 +222,7 @@ void ModulationMatrix::buildPlan() noexcept
             }
 
             auto& fed = watched[(size_t) w];
-            fed.termList[(size_t) fed.numTermsFed++] = (std::uint8_t) t;
+            fed.quick[(size_t) fed.numTermsFed++].general = t;
             watchers[(size_t) t] = w;
             fed.destinations |= a.bit;
         }
@@ -243,10 +243,7 @@ void ModulationMatrix::buildPlan() noexcept
                 if (terms[(size_t) t].source < 0)
                     continue;
 
-                auto& fed = watched[(size_t) watchers[(size_t) t]];
-
-                if (fed.numGroupsFed == 0 || fed.groupList[(size_t) fed.numGroupsFed - 1] != (std::uint8_t) (numGroups - 1))
-                    fed.groupList[(size_t) fed.numGroupsFed++] = (std::uint8_t) (numGroups - 1);
+                watched[(size_t) watchers[(size_t) t]].groupsFed |= 1u << (unsigned) (numGroups - 1);
             }
         }
     }
@@ -279,38 +276,32 @@ void ModulationMatrix::buildPlan() noexcept
 
     stepWatchedEnd = watched.data() + numStepWatched;
 
-    // The quick form, for the sources that feed at most two terms, each going
-    // straight to its destination with the linear curve and not an amplitude factor
-    // with a negative amount.
+    // Each term in the quick form where its arithmetic allows (the linear curve, and
+    // not an amplitude factor with a negative amount); the rest keep their index for
+    // computeTerm. A source whose terms are all quick ones, at most two, each going
+    // straight to its destination, is worked inline.
     for (int w = 0; w < numWatched; ++w)
     {
         auto& source = watched[(size_t) w];
-        bool quick = source.numGroupsFed == 0 && source.numTermsFed <= maxQuickTerms;
-
-        for (int k = 0; k < source.numTermsFed && quick; ++k)
-        {
-            const auto& term = terms[(size_t) source.termList[(size_t) k]];
-            quick = term.target <= (int) ampIndex && term.curved == 0 && (term.amp == 0 || term.amount > 0.0f);
-        }
-
-        source.numQuick = 0;
-
-        if (! quick)
-            continue;
+        bool inlineForm = source.groupsFed == 0 && source.numTermsFed <= maxQuickTerms;
 
         for (int k = 0; k < source.numTermsFed; ++k)
         {
-            const auto& term = terms[(size_t) source.termList[(size_t) k]];
             auto& q = source.quick[(size_t) k];
+            const int index = q.general;
+            const auto& term = terms[(size_t) index];
+            const bool quick = term.curved == 0 && (term.amp == 0 || term.amount > 0.0f);
             q.amount = term.amount;
             q.scale = term.amp != 0 ? 1.0f : term.scale;
             q.bias = term.amp != 0 ? 1.0f : 0.0f;
             q.drop = term.amp != 0 ? term.depth : 0.0f;
             q.target = term.target;
             q.slot = term.slot;
+            q.general = quick ? -1 : index;
+            inlineForm = inlineForm && quick && term.target <= (int) ampIndex;
         }
 
-        source.numQuick = source.numTermsFed;
+        source.numQuick = inlineForm ? source.numTermsFed : 0;
     }
 
     soleQuickStepWatched = numStepWatched == 1 && watched[0].numQuick > 0 ? watched.data() : nullptr;
@@ -372,6 +363,12 @@ forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
     }
 }
 
+// Out of line, so that redoFrom's loop keeps its registers for the quick terms.
+[[gnu::noinline]] void ModulationMatrix::computeGeneralTerm (int t, float v) noexcept
+{
+    computeTerm (t, v);
+}
+
 std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
 {
     slotsChanged = false;
@@ -391,11 +388,6 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
     return ~(std::uint64_t) 0;
 }
 
-std::uint64_t ModulationMatrix::restAfterSlowSource (const Sources& sources, Watched* w, Watched* end) noexcept
-{
-    return compareAndRedoFrom<true> (sources, w, end);
-}
-
 std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
 {
     fullCompareDue = false;
@@ -406,19 +398,53 @@ std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
     return compareAndRedo (sources, watched.data() + numWatched);
 }
 
-std::uint64_t ModulationMatrix::sourceMoved (Watched& w, float v) noexcept
+std::uint64_t ModulationMatrix::redoFrom (const Sources& sources, Watched* w, Watched* end) noexcept
 {
     static_assert (modulation::numDestinations <= 64, "one bit per destination");
     static_assert (sizeof (Term) == 32, "a term is eight words");
 
-    for (int k = 0; k < w.numTermsFed; ++k)
-        computeTerm (w.termList[(size_t) k], v);
+    std::uint64_t moved = 0;
+    std::uint32_t groupsDue = 0;
+    std::uint32_t bits = w->lastBits;
 
-    // Destinations of one slot were written with their term. A destination fed by
-    // two sources that both moved is summed twice; the second sum is the one that
-    // counts, and it equals the single sum after both.
-    for (int k = 0; k < w.numGroupsFed; ++k)
-        sumGroup (groups[w.groupList[(size_t) k]]);
+    for (;;)
+    {
+        float v;
+        std::memcpy (&v, &bits, sizeof v);
+        const QuickTerm* t = w->quick.data();
+        const QuickTerm* const last = t + w->numTermsFed;
 
-    return w.destinations;
+        for (; t != last; ++t)
+        {
+            if (t->general >= 0)
+            {
+                computeGeneralTerm (t->general, v);
+                continue;
+            }
+
+            const float share = t->amount * v;
+            values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
+            live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+        }
+
+        moved |= w->destinations;
+        groupsDue |= w->groupsFed;
+
+        do
+        {
+            if (++w == end)
+            {
+                // A destination fed by two sources that both moved is summed once,
+                // after both their terms: the sum it would have got last.
+                for (; groupsDue != 0; groupsDue &= groupsDue - 1)
+                    sumGroup (groups[(size_t) __builtin_ctz (groupsDue)]);
+
+                return moved;
+            }
+
+            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
+        } while (bits == w->lastBits);
+
+        w->lastBits = bits;
+    }
 }

@@ -215,54 +215,51 @@ private:
         GroupKind kind = GroupKind::none;
     };
 
-    // A term in the form process() works inline: one whose value is written straight
-    // to its destination (the only slot there), with the linear curve, an offset or an
-    // amplitude factor with a positive amount. value = (share x scale + bias) - drop
+    // A term in the quick form: the linear curve, an offset or an amplitude factor
+    // with a positive amount, written to its destination (the only slot there) or to
+    // its share of a sum. value = (share x scale + bias) - drop
     // is computeTerm's arithmetic for both: for an offset, scale is the destination's
     // and bias and drop are 0 ((y + 0) - 0 is 0 + y, bit for bit); for an amplitude
     // factor, scale is 1 (the product is the share, exactly) and bias and drop are 1
     // and the depth, which equals the amount, so share is depth x w as computeTerm
     // has it.
+    // In a source's full list (Watched::quick), a term of another form (a curve, a
+    // negative amount on amp) names its index in terms for computeTerm; else general
+    // is -1. Eight words, so that the end of a list is one shift from its count.
     struct QuickTerm
     {
         float amount = 0.0f, scale = 0.0f, bias = 0.0f, drop = 0.0f;
-        int target = 0, slot = 0;
+        int target = 0, slot = 0, general = -1, unused = 0;
     };
 
     static constexpr int maxQuickTerms = 2;
 
     // Each source some slot reads, once, with its value's bits at the last step and
-    // what moves when it changes. When it feeds one or two terms that are all quick
-    // ones (nearly always), they are quick[0 .. numQuick); else numQuick is 0 and
-    // sourceMoved redoes its terms (termList) and the sums of its destinations with
-    // more than one slot (groupList).
+    // what moves when it changes: the terms it feeds, quick[0 .. numTermsFed), and
+    // the groups (bit g for group g) whose sums they enter. When it feeds one or two
+    // terms that are all quick ones and no sum (nearly always), numQuick is their
+    // count and they are worked inline; else numQuick is 0 and redoFrom works them.
     struct Watched
     {
         int source = 0;
         std::uint32_t lastBits = 0;
         int numQuick = 0;
         std::uint64_t destinations = 0;
-        std::array<QuickTerm, maxQuickTerms> quick {};
-        int numTermsFed = 0, numGroupsFed = 0;
-        std::array<std::uint8_t, modulation::numSlots> termList {}, groupList {};
+        std::array<QuickTerm, modulation::numSlots> quick {};
+        int numTermsFed = 0;
+        std::uint32_t groupsFed = 0;
     };
 
     void buildPlan() noexcept;
 
     // Compares watched[0 .. end) with their last values and redoes what the moved
     // ones feed. The first moved source that is not quick hands the rest of the walk
-    // to compareAndRedoFrom, a call the loop need not survive.
+    // to redoFrom, a call the loop need not survive.
     std::uint64_t compareAndRedo (const Sources& sources, Watched* const end) noexcept
-    {
-        return compareAndRedoFrom<false> (sources, watched.data(), end);
-    }
-
-    template <bool mayCall>
-    std::uint64_t compareAndRedoFrom (const Sources& sources, Watched* w, Watched* const end) noexcept
     {
         std::uint64_t moved = 0;
 
-        for (; w != end; ++w)
+        for (Watched* w = watched.data(); w != end; ++w)
         {
             // Compared as bits: a source holds when its bits do. A NaN that repeats
             // its bits holds too, and gives the same NaN offsets it gave; a zero that
@@ -291,20 +288,18 @@ private:
 
                 moved |= w->destinations;
             }
-            else if (mayCall)
-            {
-                moved |= sourceMoved (*w, v);
-            }
             else
             {
-                return moved | (sourceMoved (*w, v) | restAfterSlowSource (sources, w + 1, end));
+                return moved | redoFrom (sources, w, end);
             }
         }
 
         return moved;
     }
 
-    std::uint64_t restAfterSlowSource (const Sources& sources, Watched* w, Watched* end) noexcept;
+    // The rest of compareAndRedo from w, a source that moved (its bits are stored) and
+    // is not quick: every moved source's terms, then each sum they enter, once.
+    std::uint64_t redoFrom (const Sources& sources, Watched* w, Watched* end) noexcept;
 
     // compareAndRedo for one watched source whose terms are all quick ones.
     std::uint64_t compareSoleQuick (const Sources& sources, Watched& w) noexcept
@@ -334,11 +329,9 @@ private:
     // processWithinChunk's first call after readSlots.
     std::uint64_t compareAll (const Sources& sources) noexcept;
     void computeTerm (int t, float sourceValue) noexcept;
+    void computeGeneralTerm (int t, float sourceValue) noexcept;
     void sumGroup (const Group& g) noexcept;
     std::uint64_t processAll (const Sources& sources) noexcept;
-    // Redoes the terms and sums of watched source i, which moved to v; returns the
-    // destinations they feed.
-    std::uint64_t sourceMoved (Watched& w, float v) noexcept;
 
     std::array<Term, modulation::numSlots> terms {};
     std::array<Group, modulation::numSlots> groups {};

@@ -26,6 +26,9 @@ public:
     static void nextSamples (NoiseGenerator& left, NoiseGenerator& right, float* leftOut, float* rightOut, int n);
 
 private:
+    template <int fixedCount>
+    static void drawLanes (NoiseGenerator& left, NoiseGenerator& right, float* leftOut, float* rightOut, int n) noexcept;
+
     double sampleRate = 44100.0;
     std::uint32_t state = 0xa1b2c3d4u;
     int colour = 0;

@@ -274,6 +274,21 @@ TEST (ModulationMatrix, StepwiseUpdatesEqualAFreshReadEveryStep)
     });
 }
 
+TEST (ModulationMatrix, SourcesSharingDestinationsEqualAFreshReadWhenTheyMoveTogether)
+{
+    using namespace modulation;
+
+    // Two sources summed on the cutoff, one of them also on amp beside a third source,
+    // so that steps where both move redo one sum after both their terms; a curved term
+    // and a negative amount on amp among linear ones on the same source.
+    checkStepwiseAgainstFresh ({
+        { sourceLfo1, destCutoff, 0.25f, 0 },     { sourceModWheel, destCutoff, 0.15f, 0 },
+        { sourceModWheel, destAmp, 0.3f, 0 },     { sourceAmpEnv, destAmp, 0.5f, 0 },
+        { sourceLfo1, destPitch, -0.2f, 1 },      { sourceAmpEnv, destDrive, -0.7f, 0 },
+        { sourceModWheel, destOsc1Dcw, 0.4f, 0 }, { sourceAmpEnv, destAmp, -0.35f, 0 },
+    });
+}
+
 TEST (ModulationMatrix, StepwiseUpdatesOfSlotsAloneOnTheirDestinationsEqualAFreshRead)
 {
     using namespace modulation;
