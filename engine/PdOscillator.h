@@ -133,15 +133,35 @@ public:
 
     // The engine calls these every host sample, mostly with the value they already
     // hold, so they are inline and an unchanged value costs a compare.
+    //
+    // A pitch at or below unlimitedHz is finite and its DCW limit lies above the depth,
+    // which no envelope value (0 .. 1) times the depth can reach; the limit then takes
+    // no part in min (limit, DCW), so 1 stands in for it and the moving pitch of a
+    // drifting or gliding voice skips the double division.
     void setFrequency (float hz)
     {
         if (hz == frequency)
             return;
+        if (std::abs (hz) <= unlimitedHz)
+        {
+            frequency = hz;
+            increment = hz * inverseRate;
+            dcwLimit = 1.0f;
+            return;
+        }
         frequency = std::isfinite (hz) ? hz : 0.0f;
         increment = frequency * inverseRate;
         dcwLimit = limitFor (frequency);
     }
-    void setDcwDepth (float depth) { dcwDepth = std::min (std::max (depth, 0.0f), 1.0f); }
+    void setDcwDepth (float depth)
+    {
+        dcwDepth = std::min (std::max (depth, 0.0f), 1.0f);
+        unlimitedHz = unlimitedHzFor (dcwDepth);
+        // A stand-in 1 gives way to the real limit where the new depth could reach it
+        // (a real limit of 1, at 0 Hz, is the same either way).
+        if (dcwLimit == 1.0f && ! (std::abs (frequency) <= unlimitedHz))
+            dcwLimit = limitFor (frequency);
+    }
     // Also takes the wave's loudness gain from the gain table. The engine sets the
     // wave at every chunk; an unchanged one keeps the built shapes.
     void setWave (int newWave)
@@ -289,6 +309,15 @@ private:
         return (float) std::max (1.0 - 60.0 * std::abs ((double) hz) / limitDivisor, 0.0);
     }
 
+    // The highest pitch whose limit stays above the depth by a thousandth of the rest,
+    // far more than the rounding of either: there 1 - 60 hz / rate is at least
+    // depth + 0.001 (1 - depth), which rounds to a float no lower than the depth. 0 at
+    // full depth; NaN (never true in a compare) without a rate.
+    float unlimitedHzFor (float depth) const
+    {
+        return (float) ((1.0 - (double) depth) * limitDivisor * (0.999 / 60.0));
+    }
+
     float advancePhase (float out)
     {
         phase += increment;
@@ -411,8 +440,10 @@ private:
     float oldDcw = 0.0f;
     float effectiveDcw = 0.0f;
     float heldOutput = 0.0f;
-    // The DCW limit depends on the frequency only, so it follows setFrequency.
+    // The DCW limit depends on the frequency only, so it follows setFrequency; 1 while
+    // the frequency is at or below unlimitedHz (setFrequency).
     float dcwLimit = 1.0f;
+    float unlimitedHz = 0.0f;
     // The partner while sync is on, else null: one test per sample.
     const PdOscillator* syncSource = nullptr;
     // The wave's and the morph target's shapes and the DCW each was built for
