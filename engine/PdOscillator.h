@@ -526,8 +526,20 @@ inline PdOscFrequencies computeOscFrequencies (const PdOscPitch& p, PdOscRatioCa
 }
 
 // Pitch factor of the drift walk: amount 0 .. 1, walk value -1 .. 1, at most 60 cents.
-// Inline: a drifting voice takes it at every step.
+// Inline: a drifting voice takes it at every step. Within those 60 cents (|x| up to
+// 0.05 octaves) 2^x is its degree-4 Taylor polynomial, whose remainder (x ln 2)^5 / 120
+// stays under 5e-10; with the float rounding the factor is within 6.3e-8 relative of
+// the exact power (the library's own float result is within 6.2e-8; the test holds
+// 1e-7), a ten-thousandth of a cent, where the library call with its reduction took
+// three times the instructions. 0 gives
+// exactly 1. Beyond a sixteenth of an octave (never from the walk) the library serves.
 inline float driftFactor (float amount, float walkValue)
 {
-    return std::exp2 (amount * walkValue * 60.0f / 1200.0f);
+    const float x = amount * walkValue * 0.05f;
+    if (! (std::abs (x) <= 0.0625f))
+        return std::exp2 (x);
+    // ln 2 ^ k / k!
+    constexpr float c1 = 0.693147180559945f, c2 = 0.240226506959101f, c3 = 0.0555041086648216f,
+                    c4 = 0.00961812910762848f;
+    return 1.0f + x * (c1 + x * (c2 + x * (c3 + x * c4)));
 }

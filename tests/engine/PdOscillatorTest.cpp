@@ -487,6 +487,26 @@ TEST (PdOscillatorFrequencies, DetuneSpreadBeatTranspositionAndDrift)
     EXPECT_EQ (semitoneRatio (0.0f), 1.0f);
 }
 
+// The drift factor is a polynomial within the walk's range: a dense sweep of amount and
+// walk value against the exact power in double.
+TEST (PdOscillatorFrequencies, DriftFactorStaysWithinItsBound)
+{
+    double worst = 0.0;
+    for (int i = 0; i <= 200; ++i)
+        for (int j = -2000; j <= 2000; ++j)
+        {
+            const float amount = (float) i / 200.0f;
+            const float walk = (float) j / 2000.0f;
+            const double exact = std::exp2 ((double) amount * (double) walk * 0.05);
+            worst = std::max (worst, std::abs ((double) driftFactor (amount, walk) / exact - 1.0));
+        }
+    EXPECT_LT (worst, 1.0e-7);
+    // Outside the walk's range the library's power stands in.
+    EXPECT_FLOAT_EQ (driftFactor (20.0f, 1.0f), 2.0f);
+    EXPECT_FLOAT_EQ (driftFactor (-40.0f, 1.0f), 0.25f);
+    EXPECT_TRUE (std::isnan (driftFactor (std::numeric_limits<float>::quiet_NaN(), 1.0f)));
+}
+
 // The oscillator keeps the wave's DCW-dependent constants between samples; each
 // sample must still be the wave function at that sample's phase and effective DCW,
 // through a moving envelope, a held one, a wave change, morph switched on and off
