@@ -381,23 +381,28 @@ private:
         return v;
     }
 
-#if defined(__SSE2__)
-    // Whether either of two phases of one step lies within |dt| of the pulse's rising or
-    // falling edge, where pulseAt adds its band-limited step; elsewhere both polyBlep
+    // Whether either of two phases of one step may lie within |dt| of the pulse's rising
+    // or falling edge, where pulseAt adds its band-limited step; elsewhere both polyBlep
     // terms are exactly 0 and pulseAt (p, dt, false) is the same value (never a zero,
     // whose sign the sum of the terms could flip: the offset stays within +-0.9). The
-    // four distance tests as two compares of one vector; a zero |dt| (or NaN) has no
-    // steps.
+    // test is wider than pulseAt's own by a margin far above the rounding of either
+    // (pulseAt's p - pulseWidth + 1 and 1 - |dt| round by under 1.2e-7), so a pair it
+    // passes over is one pulseAt would too; a pair just outside takes the exact path
+    // for nothing. A phase near 0 or 1 lies below |dt| + margin or above its
+    // complement; one near the width's edge lies strictly between the width less and
+    // plus that. Both phases keep clear when the lower keeps clear of the bottom, the
+    // higher of the top, and the edge's window lies wholly above the higher or below
+    // the lower. A |dt| of 0 has no steps, and NaN takes the exact path.
     bool pulseEdgeNear (float p1, float p2, float dt) const
     {
-        const float adt = std::abs (dt);
-        const float q1 = p1 - pulseWidth < 0.0f ? p1 - pulseWidth + 1.0f : p1 - pulseWidth;
-        const float q2 = p2 - pulseWidth < 0.0f ? p2 - pulseWidth + 1.0f : p2 - pulseWidth;
-        const __m128 t = _mm_set_ps (q2, q1, p2, p1);
-        const __m128 near = _mm_or_ps (_mm_cmplt_ps (t, _mm_set1_ps (adt)), _mm_cmpgt_ps (t, _mm_set1_ps (1.0f - adt)));
-        return adt > 0.0f && _mm_movemask_ps (near) != 0;
+        constexpr float margin = 1.0e-6f;
+        const float reach = std::abs (dt) + margin;
+        const float lower = std::min (p1, p2);
+        const float higher = std::max (p1, p2);
+        const bool clearOfWrap = lower >= reach && higher <= 1.0f - reach;
+        const bool clearOfWidth = higher <= pulseWidth - reach || lower >= pulseWidth + reach;
+        return ! (clearOfWrap && clearOfWidth);
     }
-#endif
 
     float valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const;
     // The wave at the oscillator's own shapes, brought to the given DCW first; p is
