@@ -134,15 +134,15 @@ public:
     // The engine calls these every host sample, mostly with the value they already
     // hold, so they are inline and an unchanged value costs a compare.
     //
-    // A pitch at or below unlimitedHz is finite and its DCW limit lies above the depth,
-    // which no envelope value (0 .. 1) times the depth can reach; the limit then takes
-    // no part in min (limit, DCW), so 1 stands in for it and the moving pitch of a
-    // drifting or gliding voice skips the double division.
+    // A pitch at or below (1 - depth) x unlimitedHzAtNoDepth is finite and its DCW
+    // limit lies above the depth, which no envelope value (0 .. 1) times the depth can
+    // reach; the limit then takes no part in min (limit, DCW), so 1 stands in for it
+    // and the moving pitch of a drifting or gliding voice skips the double division.
     void setFrequency (float hz)
     {
         if (hz == frequency)
             return;
-        if (std::abs (hz) <= unlimitedHz)
+        if (std::abs (hz) <= (1.0f - dcwDepth) * unlimitedHzAtNoDepth)
         {
             frequency = hz;
             increment = hz * inverseRate;
@@ -156,10 +156,10 @@ public:
     void setDcwDepth (float depth)
     {
         dcwDepth = std::min (std::max (depth, 0.0f), 1.0f);
-        unlimitedHz = unlimitedHzFor (dcwDepth);
-        // A stand-in 1 gives way to the real limit where the new depth could reach it
-        // (a real limit of 1, at 0 Hz, is the same either way).
-        if (dcwLimit == 1.0f && ! (std::abs (frequency) <= unlimitedHz))
+        // A stand-in 1 held for the old depth only; the real limit serves every depth,
+        // so a depth that moves at every step pays for it once (a real limit of 1, at
+        // 0 Hz, is the same either way).
+        if (dcwLimit == 1.0f)
             dcwLimit = limitFor (frequency);
     }
     // Also takes the wave's loudness gain from the gain table. The engine sets the
@@ -309,13 +309,14 @@ private:
         return (float) std::max (1.0 - 60.0 * std::abs ((double) hz) / limitDivisor, 0.0);
     }
 
-    // The highest pitch whose limit stays above the depth by a thousandth of the rest,
-    // far more than the rounding of either: there 1 - 60 hz / rate is at least
+    // (1 - depth) times this is the highest pitch whose limit stays above the depth by
+    // a thousandth of the rest, far more than the rounding of either or of the float
+    // product (2e-7 relative): there 1 - 60 hz / rate is at least
     // depth + 0.001 (1 - depth), which rounds to a float no lower than the depth. 0 at
-    // full depth; NaN (never true in a compare) without a rate.
-    float unlimitedHzFor (float depth) const
+    // full depth; infinite without a rate, where every limit is 1.
+    float unlimitedHzAtNoDepthFor() const
     {
-        return (float) ((1.0 - (double) depth) * limitDivisor * (0.999 / 60.0));
+        return (float) (limitDivisor * (0.999 / 60.0));
     }
 
     float advancePhase (float out)
@@ -446,9 +447,9 @@ private:
     float effectiveDcw = 0.0f;
     float heldOutput = 0.0f;
     // The DCW limit depends on the frequency only, so it follows setFrequency; 1 while
-    // the frequency is at or below unlimitedHz (setFrequency).
+    // the frequency is at or below (1 - depth) x unlimitedHzAtNoDepth (setFrequency).
     float dcwLimit = 1.0f;
-    float unlimitedHz = 0.0f;
+    float unlimitedHzAtNoDepth = (float) (88200.0 * (0.999 / 60.0));
     // The partner while sync is on, else null: one test per sample.
     const PdOscillator* syncSource = nullptr;
     // The wave's and the morph target's shapes and the DCW each was built for
