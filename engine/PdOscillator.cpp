@@ -31,6 +31,7 @@ void PdOscillator::prepare (double rate)
     heldOutput = 0.0f;
     resetLength = std::max ((int) std::lround (0.005 * rate), 1);
     dcwLimit = limitFor (frequency);
+    unlimitedHzAtNoDepth = unlimitedHzAtNoDepthFor();
     if (rate > 0.0)
         dcwEnvelope.setSampleRate (rate);
 

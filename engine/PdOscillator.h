@@ -133,15 +133,35 @@ public:
 
     // The engine calls these every host sample, mostly with the value they already
     // hold, so they are inline and an unchanged value costs a compare.
+    //
+    // A pitch at or below (1 - depth) x unlimitedHzAtNoDepth is finite and its DCW
+    // limit lies above the depth, which no envelope value (0 .. 1) times the depth can
+    // reach; the limit then takes no part in min (limit, DCW), so 1 stands in for it
+    // and the moving pitch of a drifting or gliding voice skips the double division.
     void setFrequency (float hz)
     {
         if (hz == frequency)
             return;
+        if (std::abs (hz) <= (1.0f - dcwDepth) * unlimitedHzAtNoDepth)
+        {
+            frequency = hz;
+            increment = hz * inverseRate;
+            dcwLimit = 1.0f;
+            return;
+        }
         frequency = std::isfinite (hz) ? hz : 0.0f;
         increment = frequency * inverseRate;
         dcwLimit = limitFor (frequency);
     }
-    void setDcwDepth (float depth) { dcwDepth = std::min (std::max (depth, 0.0f), 1.0f); }
+    void setDcwDepth (float depth)
+    {
+        dcwDepth = std::min (std::max (depth, 0.0f), 1.0f);
+        // A stand-in 1 held for the old depth only; the real limit serves every depth,
+        // so a depth that moves at every step pays for it once (a real limit of 1, at
+        // 0 Hz, is the same either way).
+        if (dcwLimit == 1.0f)
+            dcwLimit = limitFor (frequency);
+    }
     // Also takes the wave's loudness gain from the gain table. The engine sets the
     // wave at every chunk; an unchanged one keeps the built shapes.
     void setWave (int newWave)
@@ -289,6 +309,16 @@ private:
         return (float) std::max (1.0 - 60.0 * std::abs ((double) hz) / limitDivisor, 0.0);
     }
 
+    // (1 - depth) times this is the highest pitch whose limit stays above the depth by
+    // a thousandth of the rest, far more than the rounding of either or of the float
+    // product (2e-7 relative): there 1 - 60 hz / rate is at least
+    // depth + 0.001 (1 - depth), which rounds to a float no lower than the depth. 0 at
+    // full depth; infinite without a rate, where every limit is 1.
+    float unlimitedHzAtNoDepthFor() const
+    {
+        return (float) (limitDivisor * (0.999 / 60.0));
+    }
+
     float advancePhase (float out)
     {
         phase += increment;
@@ -352,23 +382,28 @@ private:
         return v;
     }
 
-#if defined(__SSE2__)
-    // Whether either of two phases of one step lies within |dt| of the pulse's rising or
-    // falling edge, where pulseAt adds its band-limited step; elsewhere both polyBlep
+    // Whether either of two phases of one step may lie within |dt| of the pulse's rising
+    // or falling edge, where pulseAt adds its band-limited step; elsewhere both polyBlep
     // terms are exactly 0 and pulseAt (p, dt, false) is the same value (never a zero,
     // whose sign the sum of the terms could flip: the offset stays within +-0.9). The
-    // four distance tests as two compares of one vector; a zero |dt| (or NaN) has no
-    // steps.
+    // test is wider than pulseAt's own by a margin far above the rounding of either
+    // (pulseAt's p - pulseWidth + 1 and 1 - |dt| round by under 1.2e-7), so a pair it
+    // passes over is one pulseAt would too; a pair just outside takes the exact path
+    // for nothing. A phase near 0 or 1 lies below |dt| + margin or above its
+    // complement; one near the width's edge lies strictly between the width less and
+    // plus that. Both phases keep clear when the lower keeps clear of the bottom, the
+    // higher of the top, and the edge's window lies wholly above the higher or below
+    // the lower. A |dt| of 0 has no steps, and NaN takes the exact path.
     bool pulseEdgeNear (float p1, float p2, float dt) const
     {
-        const float adt = std::abs (dt);
-        const float q1 = p1 - pulseWidth < 0.0f ? p1 - pulseWidth + 1.0f : p1 - pulseWidth;
-        const float q2 = p2 - pulseWidth < 0.0f ? p2 - pulseWidth + 1.0f : p2 - pulseWidth;
-        const __m128 t = _mm_set_ps (q2, q1, p2, p1);
-        const __m128 near = _mm_or_ps (_mm_cmplt_ps (t, _mm_set1_ps (adt)), _mm_cmpgt_ps (t, _mm_set1_ps (1.0f - adt)));
-        return adt > 0.0f && _mm_movemask_ps (near) != 0;
+        constexpr float margin = 1.0e-6f;
+        const float reach = std::abs (dt) + margin;
+        const float lower = std::min (p1, p2);
+        const float higher = std::max (p1, p2);
+        const bool clearOfWrap = lower >= reach && higher <= 1.0f - reach;
+        const bool clearOfWidth = higher <= pulseWidth - reach || lower >= pulseWidth + reach;
+        return ! (clearOfWrap && clearOfWidth);
     }
-#endif
 
     float valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const;
     // The wave at the oscillator's own shapes, brought to the given DCW first; p is
@@ -411,8 +446,10 @@ private:
     float oldDcw = 0.0f;
     float effectiveDcw = 0.0f;
     float heldOutput = 0.0f;
-    // The DCW limit depends on the frequency only, so it follows setFrequency.
+    // The DCW limit depends on the frequency only, so it follows setFrequency; 1 while
+    // the frequency is at or below (1 - depth) x unlimitedHzAtNoDepth (setFrequency).
     float dcwLimit = 1.0f;
+    float unlimitedHzAtNoDepth = (float) (88200.0 * (0.999 / 60.0));
     // The partner while sync is on, else null: one test per sample.
     const PdOscillator* syncSource = nullptr;
     // The wave's and the morph target's shapes and the DCW each was built for
@@ -495,8 +532,20 @@ inline PdOscFrequencies computeOscFrequencies (const PdOscPitch& p, PdOscRatioCa
 }
 
 // Pitch factor of the drift walk: amount 0 .. 1, walk value -1 .. 1, at most 60 cents.
-// Inline: a drifting voice takes it at every step.
+// Inline: a drifting voice takes it at every step. Within those 60 cents (|x| up to
+// 0.05 octaves) 2^x is its degree-4 Taylor polynomial, whose remainder (x ln 2)^5 / 120
+// stays under 5e-10; with the float rounding the factor is within 6.3e-8 relative of
+// the exact power (the library's own float result is within 6.2e-8; the test holds
+// 1e-7), a ten-thousandth of a cent, where the library call with its reduction took
+// three times the instructions. 0 gives
+// exactly 1. Beyond a sixteenth of an octave (never from the walk) the library serves.
 inline float driftFactor (float amount, float walkValue)
 {
-    return std::exp2 (amount * walkValue * 60.0f / 1200.0f);
+    const float x = amount * walkValue * 0.05f;
+    if (! (std::abs (x) <= 0.0625f))
+        return std::exp2 (x);
+    // ln 2 ^ k / k!
+    constexpr float c1 = 0.693147180559945f, c2 = 0.240226506959101f, c3 = 0.0555041086648216f,
+                    c4 = 0.00961812910762848f;
+    return 1.0f + x * (c1 + x * (c2 + x * (c3 + x * c4)));
 }

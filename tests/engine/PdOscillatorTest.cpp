@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -189,6 +190,44 @@ TEST (PdOscillator, DcwIsLimitedByPitch)
                 worst = std::max (worst, std::abs (a[i] - b[i]));
             EXPECT_LT (worst, 1.0e-5f) << c.name << ", wave " << wave << ": sounds unlike DCW " << c.expected;
         }
+}
+
+// The limit must follow whichever setter moved last: a pitch set while the depth was
+// too low to reach its limit, then a depth that reaches it, and the pitch moving back
+// and forth across the point where the limit starts to bite.
+TEST (PdOscillator, DcwLimitHoldsWhicheverSetterMovedLast)
+{
+    struct Step { float hz; float depth; float expected; };
+    // At 96 kHz: 800 Hz limits the DCW to 0.5, 1200 Hz to 0.25, 400 Hz to 0.75.
+    const Step steps[] = {
+        { 800.0f, 0.3f, 0.3f },   // below the limit
+        { 800.0f, 1.0f, 0.5f },   // the depth now reaches it
+        { 400.0f, 1.0f, 0.75f },
+        { 400.0f, 0.2f, 0.2f },
+        { 1200.0f, 0.2f, 0.2f },
+        { 1200.0f, 0.9f, 0.25f },
+        { 100.0f, 0.9f, 0.9f },
+        { 1600.0f, 0.9f, 0.0f },  // rate / 60: none at all
+        { 0.0f, 1.0f, 1.0f },
+        { 800.0f, 0.6f, 0.5f },
+    };
+
+    for (int wave : { 0, pdWavePwm })
+    {
+        PdOscillator osc;
+        configure (osc, wave, 0.0f, 50.0f);
+        int index = 0;
+        for (const auto& s : steps)
+        {
+            // Each step moves one setter or the other, as the engine's control step does.
+            osc.setFrequency (s.hz);
+            osc.setDcwDepth (s.depth);
+            float a = 0.0f, b = 0.0f;
+            osc.nextSamplePair (a, b);
+            EXPECT_NEAR (osc.getEffectiveDcw(), s.expected, 1.0e-6f) << "wave " << wave << ", step " << index;
+            ++index;
+        }
+    }
 }
 
 TEST (PdOscillator, PhaseResetStartsAtTheGivenPhaseWithoutAClick)
@@ -446,6 +485,26 @@ TEST (PdOscillatorFrequencies, DetuneSpreadBeatTranspositionAndDrift)
 
     EXPECT_EQ (driftFactor (0.0f, 0.7f), 1.0f);
     EXPECT_EQ (semitoneRatio (0.0f), 1.0f);
+}
+
+// The drift factor is a polynomial within the walk's range: a dense sweep of amount and
+// walk value against the exact power in double.
+TEST (PdOscillatorFrequencies, DriftFactorStaysWithinItsBound)
+{
+    double worst = 0.0;
+    for (int i = 0; i <= 200; ++i)
+        for (int j = -2000; j <= 2000; ++j)
+        {
+            const float amount = (float) i / 200.0f;
+            const float walk = (float) j / 2000.0f;
+            const double exact = std::exp2 ((double) amount * (double) walk * 0.05);
+            worst = std::max (worst, std::abs ((double) driftFactor (amount, walk) / exact - 1.0));
+        }
+    EXPECT_LT (worst, 1.0e-7);
+    // Outside the walk's range the library's power stands in.
+    EXPECT_FLOAT_EQ (driftFactor (20.0f, 1.0f), 2.0f);
+    EXPECT_FLOAT_EQ (driftFactor (-40.0f, 1.0f), 0.25f);
+    EXPECT_TRUE (std::isnan (driftFactor (std::numeric_limits<float>::quiet_NaN(), 1.0f)));
 }
 
 // The oscillator keeps the wave's DCW-dependent constants between samples; each
