@@ -30,6 +30,8 @@ namespace driveshaper_lanes
 [[gnu::visibility ("hidden")]] alignas (16) extern const double turnLimit[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const double roundingShift[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const std::uint64_t magnitudeMask[2];
+[[gnu::visibility ("hidden")]] alignas (16) extern const double quotientLimits[2];
+[[gnu::visibility ("hidden")]] alignas (16) extern const float sineLanes[7][4];
 } // namespace driveshaper_lanes
 
 namespace
@@ -42,6 +44,11 @@ namespace
 // magnifies, so it needed double precision; the product has no such cancellation,
 // and both sines take float lanes of one vector. The half-angles are reduced to
 // -0.5 .. 0.5 turns in double, then rounded to float (3e-8 turns at most).
+// For steps within pi (a half-step within a quarter turn, the common case) the sine
+// polynomial s of the half-step's turns y = (u - w) / (4 pi) is used as it stands:
+// sin (d) / (u - w) = s (y) y / (u - w) = s (y) / (4 pi), with no division, and the
+// half-step needs no reflection. This moves the result from the divided form by the
+// float rounding of y only, under 1e-7 relative.
 // Maximum error against the exact quotient: 1e-6 absolute for |u|, |w| below 1e5
 // (DriveShaperTest holds it over a dense sweep of inputs, steps and gains): the
 // float step of a full-scale sample is 6e-8, and the fold's own output reaches 0.7.
@@ -51,20 +58,44 @@ namespace
 {
     const double sum = u + w, difference = u - w;
 #if defined(__SSE2__)
-    using namespace fastsine_lanes;
-    const __m128d turns = _mm_mul_pd (_mm_set_pd (difference, sum), _mm_load_pd (driveshaper_lanes::inverseFourPi));
-    const __m128d magnitude = _mm_and_pd (turns, _mm_load_pd (reinterpret_cast<const double*> (driveshaper_lanes::magnitudeMask)));
+    using namespace driveshaper_lanes;
+    const auto splat = [] (int row) { return _mm_load_ps (sineLanes[row]); };
+    const __m128d turns = _mm_mul_pd (_mm_set_pd (difference, sum), _mm_load_pd (inverseFourPi));
+    const __m128d magnitude = _mm_and_pd (turns, _mm_load_pd (reinterpret_cast<const double*> (magnitudeMask)));
+    const __m128d shift = _mm_load_pd (roundingShift);
+    // sin (2 pi t) for t in -0.5 .. 0.5 by the polynomial of the reflected turns y:
+    // both reflections are exact, and they leave a t within a quarter turn as it is.
+    const auto reflected = [&] (__m128d turnsToReduce) {
+        const __m128d whole = _mm_sub_pd (_mm_add_pd (turnsToReduce, shift), shift);
+        const __m128 t = _mm_cvtpd_ps (_mm_sub_pd (turnsToReduce, whole));
+        const __m128 y = _mm_min_ps (_mm_sub_ps (splat (5), t), t);
+        return _mm_max_ps (_mm_sub_ps (splat (6), y), y);
+    };
+    const auto polynomial = [&] (__m128 y) {
+        const __m128 z = _mm_mul_ps (y, y);
+        __m128 s = splat (0);
+        s = _mm_sub_ps (_mm_mul_ps (s, z), splat (1));
+        s = _mm_add_ps (_mm_mul_ps (s, z), splat (2));
+        s = _mm_sub_ps (_mm_mul_ps (s, z), splat (3));
+        return _mm_add_ps (_mm_mul_ps (s, z), splat (4));
+    };
 
-    if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_load_pd (driveshaper_lanes::turnLimit))) == 3)
+    if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_load_pd (quotientLimits))) == 3)
     {
-        const __m128d shift = _mm_load_pd (driveshaper_lanes::roundingShift);
-        const __m128d whole = _mm_sub_pd (_mm_add_pd (turns, shift), shift);
-        const __m128 t = _mm_cvtpd_ps (_mm_sub_pd (turns, whole));
-        // sin (2 pi t) for t in -0.5 .. 0.5: both reflections are exact.
-        const __m128 y = _mm_min_ps (_mm_sub_ps (splat (half), t), t);
-        const __m128 sines = quarterSine (_mm_max_ps (_mm_sub_ps (splat (minusHalf), y), y));
+        const __m128 y = reflected (turns);
+        const __m128 s = polynomial (y);
+        // 1.4 sin (m) sin (d) / (u - w) = 1.4 / (4 pi) s (y0) y0 s (y1).
+        constexpr float scale = (float) (1.4 * 0.079577471545947667884);
+        const float sineOfMean = _mm_cvtss_f32 (s) * _mm_cvtss_f32 (y);
+        return scale * sineOfMean * fastsine_lanes::laneValue<1> (s);
+    }
+
+    if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_load_pd (turnLimit))) == 3)
+    {
+        const __m128 y = reflected (turns);
+        const __m128 sines = _mm_mul_ps (polynomial (y), y);
         const float sineOfMean = _mm_cvtss_f32 (sines);
-        const float sineOfHalfStep = laneValue<1> (sines);
+        const float sineOfHalfStep = fastsine_lanes::laneValue<1> (sines);
         return 1.4f * sineOfMean * sineOfHalfStep / (float) difference;
     }
 #else

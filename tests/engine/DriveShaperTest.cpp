@@ -203,7 +203,8 @@ TEST (DriveShaper, FoldShaperMatchesTheExactAntiderivativeOverPairsAndGains)
 {
     // The anti-aliased fold with the cosines in long double: the shaper's float sines
     // must stay within 1e-6 of it for every pair of successive inputs, from steps just
-    // past the direct branch (0.0001) to whole folds, at gains up to 24 dB (G = 90).
+    // past the direct branch (0.0001) to whole folds, on both sides of a step of pi
+    // (where the quotient stops dividing), at gains up to 24 dB (G = 90).
     const auto reference = [] (double w, double u, double g) {
         const long double G = ((long double) g - 1.0L) * 6.0L + 1.0L;
         const long double gu = G * (long double) u, gw = G * (long double) w;
@@ -219,7 +220,7 @@ TEST (DriveShaper, FoldShaperMatchesTheExactAntiderivativeOverPairsAndGains)
     {
         const float G = (gain - 1.0f) * 6.0f + 1.0f;
         for (float w = -3.0f; w <= 3.0f; w += 0.00731f)
-            for (float stepTimesGain : { 0.00005f, 0.0000999f, 0.000101f, 0.00013f, 0.001f, 0.02f, 0.15f, 1.0f, 4.0f, 30.0f })
+            for (float stepTimesGain : { 0.00005f, 0.0000999f, 0.000101f, 0.00013f, 0.001f, 0.02f, 0.15f, 1.0f, 3.14f, 3.15f, 4.0f, 30.0f })
                 for (float sign : { -1.0f, 1.0f })
                 {
                     const float u = w + sign * stepTimesGain / G;
