@@ -122,9 +122,27 @@ void DriveShaper::reset()
 
 void DriveShaper::snapMode (int newMode)
 {
+    catchUpPreviousInput();
     mode = previousMode = newMode;
     crossfadeCountdown = 0;
     chooseSampleCall();
+}
+
+float DriveShaper::lastInput() const noexcept
+{
+    // The kept argument is the input times a gain factor above 1, rounded to double:
+    // the quotient is within 2^-52 of the float input relative, and its rounding to
+    // float is that input, bit for bit.
+    if (sampleCall == &softSample)
+        return (float) (softPreviousArg / softGain);
+    if (sampleCall == &foldSample)
+        return (float) (foldPreviousArg / foldGain);
+    return previousInput;
+}
+
+void DriveShaper::catchUpPreviousInput() noexcept
+{
+    previousInput = lastInput();
 }
 
 void DriveShaper::chooseSampleCall() noexcept
@@ -158,6 +176,7 @@ void DriveShaper::takeGain() noexcept
     // then only the running mode's kept argument follows, and the call is picked again
     // only where the new gain may pick another one (into or out of bypass, or in a
     // blend).
+    catchUpPreviousInput();
     if (gain > bypassGain)
     {
         if (sampleCall == &softSample)
@@ -199,7 +218,6 @@ float DriveShaper::softSample (DriveShaper& s, float x)
     const double g = s.softGain;
     const double u = g * x;
     const double w = s.softPreviousArg;
-    s.previousInput = x;
     s.softPreviousArg = u;
 
     // Too close for the difference quotient: the curve itself, whose float tanh is
@@ -236,7 +254,6 @@ float DriveShaper::foldSample (DriveShaper& s, float x)
     const double G = s.foldGain;
     const double u = G * x;
     const double w = s.foldPreviousArg;
-    s.previousInput = x;
     s.foldPreviousArg = u;
 
     if (std::abs (u - w) < 0.0001)

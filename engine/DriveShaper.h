@@ -32,6 +32,7 @@ public:
     {
         if (newMode == mode)
             return;
+        catchUpPreviousInput();
         previousMode = mode;
         mode = newMode;
         crossfadeCountdown = crossfadeLength;
@@ -63,9 +64,15 @@ public:
     // Outside a mode blend at a gain that bypasses every mode, process (x) is x itself.
     bool passesThrough() const noexcept { return crossfadeCountdown <= 0 && gain <= bypassGain; }
 
-    // Read them freely; set mode and gain only through the calls above, which pick
-    // the sample call. previousInput may be written while passesThrough() holds (the
-    // next gain above bypass picks the call again and takes it from there).
+    // The input of the last sample, wherever it is kept.
+    float lastInput() const noexcept;
+
+    // Read them freely, previousInput excepted; set mode and gain only through the
+    // calls above, which pick the sample call. previousInput may be written while
+    // passesThrough() holds (the next gain above bypass picks the call again and takes
+    // it from there); while a soft or fold call runs it is stale, and lastInput() holds
+    // the input: those calls keep it as their scaled argument only, one store fewer
+    // per sample, and it is taken back from there before any change reads it.
     int mode = soft;
     int previousMode = soft;
     float gain = 1.0f;
@@ -79,6 +86,7 @@ private:
     using SampleCall = float (*) (DriveShaper&, float);
 
     void chooseSampleCall() noexcept;
+    void catchUpPreviousInput() noexcept;
     void takeGain() noexcept;
     void takeDiodeGain() noexcept;
 

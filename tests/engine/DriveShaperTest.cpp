@@ -347,7 +347,7 @@ TEST (DriveShaper, ProcessFollowsEveryGainModeAndResetChange)
                                      : x + 0.0004f * (random.nextFloat() - 0.5f);
 
         plain.gain = s.gain;
-        const float w = s.previousInput;
+        const float w = s.lastInput();
         float expected;
         if (s.crossfadeCountdown > 0 && s.gain > DriveShaper::bypassGain)
         {
@@ -360,7 +360,7 @@ TEST (DriveShaper, ProcessFollowsEveryGainModeAndResetChange)
         }
 
         ASSERT_EQ (s.process (x), expected) << "sample " << i << " mode " << s.mode << " gain " << s.gain;
-        ASSERT_EQ (s.previousInput, x);
+        ASSERT_EQ (s.lastInput(), x);
         ++checked;
     }
     EXPECT_EQ (checked, 60000);
