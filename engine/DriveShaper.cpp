@@ -12,6 +12,8 @@
 namespace
 {
 constexpr double halfPi = 1.57079632679489661923;
+// A step of pi is a quarter turn of the half-step.
+constexpr double quarterTurnStep = 3.14159265358979323846;
 
 // Out of line: the large or non-finite arguments are rare, and the library calls they
 // may reach would make the common path save and restore its registers.
@@ -30,7 +32,6 @@ namespace driveshaper_lanes
 [[gnu::visibility ("hidden")]] alignas (16) extern const double turnLimit[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const double roundingShift[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const std::uint64_t magnitudeMask[2];
-[[gnu::visibility ("hidden")]] alignas (16) extern const double quotientLimits[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const float sineLanes[7][4];
 } // namespace driveshaper_lanes
 
@@ -52,8 +53,9 @@ namespace
 // Maximum error against the exact quotient: 1e-6 absolute for |u|, |w| below 1e5
 // (DriveShaperTest holds it over a dense sweep of inputs, steps and gains): the
 // float step of a full-scale sample is 6e-8, and the fold's own output reaches 0.7.
-// Larger or non-finite arguments take the difference of double cosines as before.
-// Inline into the fold's sample call, with the rare case out of line.
+// A step of pi or more with larger or non-finite arguments takes the difference of
+// double cosines as before. Inline into the fold's sample call, with the rare case out
+// of line.
 [[gnu::always_inline]] inline float foldQuotient (double u, double w) noexcept
 {
     const double sum = u + w, difference = u - w;
@@ -61,7 +63,6 @@ namespace
     using namespace driveshaper_lanes;
     const auto splat = [] (int row) { return _mm_load_ps (sineLanes[row]); };
     const __m128d turns = _mm_mul_pd (_mm_set_pd (difference, sum), _mm_load_pd (inverseFourPi));
-    const __m128d magnitude = _mm_and_pd (turns, _mm_load_pd (reinterpret_cast<const double*> (magnitudeMask)));
     const __m128d shift = _mm_load_pd (roundingShift);
     // sin (2 pi t) for t in -0.5 .. 0.5 by the polynomial of the reflected turns y:
     // both reflections are exact, and they leave a t within a quarter turn as it is.
@@ -80,7 +81,11 @@ namespace
         return _mm_add_ps (_mm_mul_ps (s, z), splat (4));
     };
 
-    if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_load_pd (quotientLimits))) == 3)
+    // Steps within pi take no range test of the half-sum: its reduction is float
+    // arithmetic (no conversion to an integer), exact below 2^51 turns and within
+    // -1 .. 1 turns for any finite half-sum, so the result stays finite; a NaN or
+    // infinite argument makes the step NaN or infinite and goes on below.
+    if (std::abs (difference) < quarterTurnStep)
     {
         const __m128 y = reflected (turns);
         const __m128 s = polynomial (y);
@@ -90,6 +95,7 @@ namespace
         return scale * sineOfMean * fastsine_lanes::laneValue<1> (s);
     }
 
+    const __m128d magnitude = _mm_and_pd (turns, _mm_load_pd (reinterpret_cast<const double*> (magnitudeMask)));
     if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_load_pd (turnLimit))) == 3)
     {
         const __m128 y = reflected (turns);

@@ -11,9 +11,6 @@ namespace driveshaper_lanes
 // Adding and removing 1.5 x 2^52 rounds to the nearest whole turn.
 [[gnu::visibility ("hidden")]] alignas (16) extern const double roundingShift[2] = { 6755399441055744.0, 6755399441055744.0 };
 [[gnu::visibility ("hidden")]] alignas (16) extern const std::uint64_t magnitudeMask[2] = { 0x7fffffffffffffffu, 0x7fffffffffffffffu };
-// The half-sum's turn limit, and a quarter turn for the half-step: within it the
-// half-step's sine needs no reflection and its quotient by the step no division.
-[[gnu::visibility ("hidden")]] alignas (16) extern const double quotientLimits[2] = { 1.0e5 * 0.079577471545947667884, 0.25 };
 // The sine polynomial's coefficients (FastSine.h's quarterSine, the same literals),
 // then half and minus half, in four float lanes each.
 [[gnu::visibility ("hidden")]] alignas (16) extern const float sineLanes[7][4] = {

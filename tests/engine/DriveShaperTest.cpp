@@ -285,6 +285,41 @@ TEST (DriveShaper, MakeupFollowsTheModeAndIgnoresTinyAmounts)
         EXPECT_NEAR (20.0f * std::log10 (driveMakeupGain (c.mode, c.driveDb)), c.expectedDb, 0.01f) << c.name;
 }
 
+TEST (DriveShaper, FoldHoldsItsBoundForLargeArgumentsWithSmallSteps)
+{
+    // Far past full scale (arguments up to 9e7) a step within pi still gives the
+    // antiderivative quotient; steps are whole float spacings of the input, so that
+    // each pair is a real step past the direct branch.
+    double worst = 0.0;
+    int fastSteps = 0;
+    for (float db : { 6.0f, 24.0f })
+    {
+        const double g = dbToGain (db);
+        const long double G = ((long double) g - 1.0L) * 6.0L + 1.0L;
+        for (float w : { 2000.0f, -31000.0f, 1.0e6f, -1.0e6f })
+            for (int spacings : { 1, 2, 5, 40 })
+            {
+                float u = w;
+                for (int k = 0; k < spacings; ++k)
+                    u = std::nextafter (u, 1.0e30f);
+                const long double gu = G * (long double) u, gw = G * (long double) w;
+                if (std::abs (gu - gw) < 0.0001L)
+                    continue;
+                fastSteps += std::abs (gu - gw) < 3.14L ? 1 : 0;
+                auto s = makeShaper (DriveShaper::fold, db);
+                s.process (w);
+                const double y = s.process (u);
+                worst = std::max (worst, std::abs (y - (double) (0.7L * (std::cos (gw) - std::cos (gu)) / (gu - gw))));
+            }
+    }
+    EXPECT_LT (worst, 1.0e-6);
+    EXPECT_GE (fastSteps, 8);
+
+    auto s = makeShaper (DriveShaper::fold, 24.0f);
+    for (float x : { 3.0e30f, 3.0e30f, -3.0e38f, -3.0e38f })
+        ASSERT_TRUE (std::isfinite (s.process (x))) << x;
+}
+
 TEST (DriveShaper, HugeAndNonFiniteInputsDoNotPoisonAfterReset)
 {
     for (int mode = 0; mode < 3; ++mode)
