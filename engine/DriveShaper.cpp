@@ -161,6 +161,7 @@ void DriveShaper::chooseSampleCall() noexcept
     softPreviousValue = logTwoCosh (softPreviousArg);
     foldPreviousArg = foldGain * previousInput;
     takeDiodeGain();
+    passing = crossfadeCountdown <= 0 && gain <= bypassGain;
 
     if (crossfadeCountdown > 0)
         sampleCall = &blendSample;

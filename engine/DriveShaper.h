@@ -62,7 +62,9 @@ public:
     float process (float x);
 
     // Outside a mode blend at a gain that bypasses every mode, process (x) is x itself.
-    bool passesThrough() const noexcept { return crossfadeCountdown <= 0 && gain <= bypassGain; }
+    // Kept as a flag where the sample call is picked: the engine asks it at every
+    // sample of each side, where the two tests cost a load, a constant and a jump more.
+    bool passesThrough() const noexcept { return passing; }
 
     // The input of the last sample, wherever it is kept.
     float lastInput() const noexcept;
@@ -112,10 +114,12 @@ private:
     // The diode curve's factors at the current gain, 0.5 gain and 1.8 / gain: its
     // sample then takes no division.
     float diodeHalfGain = 0.5f, diodeScale = 1.8f;
+    // crossfadeCountdown <= 0 && gain <= bypassGain, set with the sample call.
+    bool passing = true;
     // Keeps the shaper at the size the engine's member layout was measured with: eight
     // bytes fewer moved the engine's later members and cost its step loops 0.8% more
     // instructions over all presets.
-    char layoutSpare[8] = {};
+    char layoutSpare[7] = {};
 };
 
 // Pure transfer curves, shared by the engine and the editor's drawings.

@@ -396,6 +396,7 @@ TEST (DriveShaper, ProcessFollowsEveryGainModeAndResetChange)
 
         ASSERT_EQ (s.process (x), expected) << "sample " << i << " mode " << s.mode << " gain " << s.gain;
         ASSERT_EQ (s.lastInput(), x);
+        ASSERT_EQ (s.passesThrough(), s.crossfadeCountdown <= 0 && s.gain <= DriveShaper::bypassGain) << "sample " << i;
         ++checked;
     }
     EXPECT_EQ (checked, 60000);
