@@ -3,10 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 // ln (2 cosh v) = |v| + ln (1 + exp (-2|v|)) in double, for the soft drive's
 // anti-aliasing, which divides differences of ln cosh (the antiderivative of tanh) by
 // input steps; the ln 2 the two differ by cancels in every such difference.
@@ -28,9 +24,8 @@ constexpr int segmentsPerUnit = 16;
 constexpr int numSegments = 192;
 constexpr double tableEnd = 12.0;
 
-// Coefficients of t^0 .. t^4 within segment i, t = 16 a - i; the row after the last
-// segment is zero, for the arguments past the table.
-alignas (64) inline constexpr double coefficients[numSegments + 1][5] = {
+// Coefficients of t^0 .. t^4 within segment i, t = 16 a - i.
+alignas (64) inline constexpr double coefficients[numSegments][5] = {
     { 0.6931471805663961, -0.06250000031996396, 0.0019531274515720573, -6.194655564361289e-09, -1.2661951942038944e-06 },
     { 0.6325990353386617, -0.05859882940048261, 0.001945523905311943, -5.082957921893669e-06, -1.2270306145425788e-06 },
     { 0.5759394199139871, -0.05472793914431885, 0.001922936472095604, -1.000188778706292e-05, -1.1512513600094612e-06 },
@@ -223,7 +218,6 @@ alignas (64) inline constexpr double coefficients[numSegments + 1][5] = {
     { 5.492788348213593e-11, -6.86598414265418e-12, 4.291137017316915e-13, -1.7850941808037835e-14, 5.249874906303779e-16 },
     { 4.8473687038668946e-11, -6.059209739126371e-12, 3.7869151263971516e-13, -1.5753400854216068e-14, 4.632998343994512e-16 },
     { 4.277787866860222e-11, -5.347233826919893e-12, 3.341940869434302e-13, -1.3902327459334471e-14, 4.0886066884298183e-16 },
-    { 0.0, 0.0, 0.0, 0.0, 0.0 },
 };
 } // namespace logtwocosh_detail
 
@@ -231,20 +225,14 @@ inline double logTwoCosh (double v) noexcept
 {
     using namespace logtwocosh_detail;
     const double a = std::abs (v);
-    // Scaling by a power of two is exact. Past the table (NaN and infinities included,
-    // whose conversion to int would be undefined) the scaled argument is held at the
-    // zero row's start, where t is 0 and the sum below is a + 0, a itself: a select
-    // where a branch cost a compare, a jump and a constant, at every sample.
-    const double scaled = a * segmentsPerUnit;
-#if defined(__SSE2__)
-    // minsd takes its second operand when the first is NaN; a plain ?: here GCC 12
-    // turns back into a branch.
-    const double s = _mm_cvtsd_f64 (_mm_min_sd (_mm_set_sd (scaled), _mm_set_sd ((double) numSegments)));
-#else
-    const double s = scaled < (double) numSegments ? scaled : (double) numSegments;
-#endif
-    // Taking the whole part off is exact. A 64-bit index needs no widening before it
-    // addresses the table.
+    // Also sends NaN and infinities past the table (a conversion of them to int would
+    // be undefined).
+    if (! (a < tableEnd))
+        return a;
+
+    // Scaling by a power of two and taking the whole part off are exact.
+    const double s = a * segmentsPerUnit;
+    // A 64-bit index needs no widening before it addresses the table.
     const std::int64_t i = (std::int64_t) s;
     const double t = s - (double) i;
     const double* c = coefficients[i];
