@@ -12,6 +12,8 @@
 namespace
 {
 constexpr double halfPi = 1.57079632679489661923;
+// A step of pi is a quarter turn of the half-step.
+constexpr double quarterTurnStep = 3.14159265358979323846;
 
 // Out of line: the large or non-finite arguments are rare, and the library calls they
 // may reach would make the common path save and restore its registers.
@@ -30,6 +32,7 @@ namespace driveshaper_lanes
 [[gnu::visibility ("hidden")]] alignas (16) extern const double turnLimit[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const double roundingShift[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const std::uint64_t magnitudeMask[2];
+[[gnu::visibility ("hidden")]] alignas (16) extern const float sineLanes[7][4];
 } // namespace driveshaper_lanes
 
 namespace
@@ -42,29 +45,63 @@ namespace
 // magnifies, so it needed double precision; the product has no such cancellation,
 // and both sines take float lanes of one vector. The half-angles are reduced to
 // -0.5 .. 0.5 turns in double, then rounded to float (3e-8 turns at most).
+// For steps within pi (a half-step within a quarter turn, the common case) the sine
+// polynomial s of the half-step's turns y = (u - w) / (4 pi) is used as it stands:
+// sin (d) / (u - w) = s (y) y / (u - w) = s (y) / (4 pi), with no division, and the
+// half-step needs no reflection. This moves the result from the divided form by the
+// float rounding of y only, under 1e-7 relative.
 // Maximum error against the exact quotient: 1e-6 absolute for |u|, |w| below 1e5
 // (DriveShaperTest holds it over a dense sweep of inputs, steps and gains): the
 // float step of a full-scale sample is 6e-8, and the fold's own output reaches 0.7.
-// Larger or non-finite arguments take the difference of double cosines as before.
-// Inline into the fold's sample call, with the rare case out of line.
+// A step of pi or more with larger or non-finite arguments takes the difference of
+// double cosines as before. Inline into the fold's sample call, with the rare case out
+// of line.
 [[gnu::always_inline]] inline float foldQuotient (double u, double w) noexcept
 {
     const double sum = u + w, difference = u - w;
 #if defined(__SSE2__)
-    using namespace fastsine_lanes;
-    const __m128d turns = _mm_mul_pd (_mm_set_pd (difference, sum), _mm_load_pd (driveshaper_lanes::inverseFourPi));
-    const __m128d magnitude = _mm_and_pd (turns, _mm_load_pd (reinterpret_cast<const double*> (driveshaper_lanes::magnitudeMask)));
+    using namespace driveshaper_lanes;
+    const auto splat = [] (int row) { return _mm_load_ps (sineLanes[row]); };
+    const __m128d turns = _mm_mul_pd (_mm_set_pd (difference, sum), _mm_load_pd (inverseFourPi));
+    const __m128d shift = _mm_load_pd (roundingShift);
+    // sin (2 pi t) for t in -0.5 .. 0.5 by the polynomial of the reflected turns y:
+    // both reflections are exact, and they leave a t within a quarter turn as it is.
+    const auto reflected = [&] (__m128d turnsToReduce) {
+        const __m128d whole = _mm_sub_pd (_mm_add_pd (turnsToReduce, shift), shift);
+        const __m128 t = _mm_cvtpd_ps (_mm_sub_pd (turnsToReduce, whole));
+        const __m128 y = _mm_min_ps (_mm_sub_ps (splat (5), t), t);
+        return _mm_max_ps (_mm_sub_ps (splat (6), y), y);
+    };
+    const auto polynomial = [&] (__m128 y) {
+        const __m128 z = _mm_mul_ps (y, y);
+        __m128 s = splat (0);
+        s = _mm_sub_ps (_mm_mul_ps (s, z), splat (1));
+        s = _mm_add_ps (_mm_mul_ps (s, z), splat (2));
+        s = _mm_sub_ps (_mm_mul_ps (s, z), splat (3));
+        return _mm_add_ps (_mm_mul_ps (s, z), splat (4));
+    };
 
-    if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_load_pd (driveshaper_lanes::turnLimit))) == 3)
+    // Steps within pi take no range test of the half-sum: its reduction is float
+    // arithmetic (no conversion to an integer), exact below 2^51 turns and within
+    // -1 .. 1 turns for any finite half-sum, so the result stays finite; a NaN or
+    // infinite argument makes the step NaN or infinite and goes on below.
+    if (std::abs (difference) < quarterTurnStep)
     {
-        const __m128d shift = _mm_load_pd (driveshaper_lanes::roundingShift);
-        const __m128d whole = _mm_sub_pd (_mm_add_pd (turns, shift), shift);
-        const __m128 t = _mm_cvtpd_ps (_mm_sub_pd (turns, whole));
-        // sin (2 pi t) for t in -0.5 .. 0.5: both reflections are exact.
-        const __m128 y = _mm_min_ps (_mm_sub_ps (splat (half), t), t);
-        const __m128 sines = quarterSine (_mm_max_ps (_mm_sub_ps (splat (minusHalf), y), y));
+        const __m128 y = reflected (turns);
+        const __m128 s = polynomial (y);
+        // 1.4 sin (m) sin (d) / (u - w) = 1.4 / (4 pi) s (y0) y0 s (y1).
+        constexpr float scale = (float) (1.4 * 0.079577471545947667884);
+        const float sineOfMean = _mm_cvtss_f32 (s) * _mm_cvtss_f32 (y);
+        return scale * sineOfMean * fastsine_lanes::laneValue<1> (s);
+    }
+
+    const __m128d magnitude = _mm_and_pd (turns, _mm_load_pd (reinterpret_cast<const double*> (magnitudeMask)));
+    if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_load_pd (turnLimit))) == 3)
+    {
+        const __m128 y = reflected (turns);
+        const __m128 sines = _mm_mul_ps (polynomial (y), y);
         const float sineOfMean = _mm_cvtss_f32 (sines);
-        const float sineOfHalfStep = laneValue<1> (sines);
+        const float sineOfHalfStep = fastsine_lanes::laneValue<1> (sines);
         return 1.4f * sineOfMean * sineOfHalfStep / (float) difference;
     }
 #else
@@ -91,9 +128,27 @@ void DriveShaper::reset()
 
 void DriveShaper::snapMode (int newMode)
 {
+    catchUpPreviousInput();
     mode = previousMode = newMode;
     crossfadeCountdown = 0;
     chooseSampleCall();
+}
+
+float DriveShaper::lastInput() const noexcept
+{
+    // The kept argument is the input times a gain factor above 1, rounded to double:
+    // the quotient is within 2^-52 of the float input relative, and its rounding to
+    // float is that input, bit for bit.
+    if (sampleCall == &softSample)
+        return (float) (softPreviousArg / softGain);
+    if (sampleCall == &foldSample)
+        return (float) (foldPreviousArg / foldGain);
+    return previousInput;
+}
+
+void DriveShaper::catchUpPreviousInput() noexcept
+{
+    previousInput = lastInput();
 }
 
 void DriveShaper::chooseSampleCall() noexcept
@@ -106,6 +161,7 @@ void DriveShaper::chooseSampleCall() noexcept
     softPreviousValue = logTwoCosh (softPreviousArg);
     foldPreviousArg = foldGain * previousInput;
     takeDiodeGain();
+    passing = crossfadeCountdown <= 0 && gain <= bypassGain;
 
     if (crossfadeCountdown > 0)
         sampleCall = &blendSample;
@@ -127,6 +183,7 @@ void DriveShaper::takeGain() noexcept
     // then only the running mode's kept argument follows, and the call is picked again
     // only where the new gain may pick another one (into or out of bypass, or in a
     // blend).
+    catchUpPreviousInput();
     if (gain > bypassGain)
     {
         if (sampleCall == &softSample)
@@ -168,7 +225,6 @@ float DriveShaper::softSample (DriveShaper& s, float x)
     const double g = s.softGain;
     const double u = g * x;
     const double w = s.softPreviousArg;
-    s.previousInput = x;
     s.softPreviousArg = u;
 
     // Too close for the difference quotient: the curve itself, whose float tanh is
@@ -205,7 +261,6 @@ float DriveShaper::foldSample (DriveShaper& s, float x)
     const double G = s.foldGain;
     const double u = G * x;
     const double w = s.foldPreviousArg;
-    s.previousInput = x;
     s.foldPreviousArg = u;
 
     if (std::abs (u - w) < 0.0001)

@@ -32,6 +32,7 @@ public:
     {
         if (newMode == mode)
             return;
+        catchUpPreviousInput();
         previousMode = mode;
         mode = newMode;
         crossfadeCountdown = crossfadeLength;
@@ -61,11 +62,19 @@ public:
     float process (float x);
 
     // Outside a mode blend at a gain that bypasses every mode, process (x) is x itself.
-    bool passesThrough() const noexcept { return crossfadeCountdown <= 0 && gain <= bypassGain; }
+    // Kept as a flag where the sample call is picked: the engine asks it at every
+    // sample of each side, where the two tests cost a load, a constant and a jump more.
+    bool passesThrough() const noexcept { return passing; }
 
-    // Read them freely; set mode and gain only through the calls above, which pick
-    // the sample call. previousInput may be written while passesThrough() holds (the
-    // next gain above bypass picks the call again and takes it from there).
+    // The input of the last sample, wherever it is kept.
+    float lastInput() const noexcept;
+
+    // Read them freely, previousInput excepted; set mode and gain only through the
+    // calls above, which pick the sample call. previousInput may be written while
+    // passesThrough() holds (the next gain above bypass picks the call again and takes
+    // it from there); while a soft or fold call runs it is stale, and lastInput() holds
+    // the input: those calls keep it as their scaled argument only, one store fewer
+    // per sample, and it is taken back from there before any change reads it.
     int mode = soft;
     int previousMode = soft;
     float gain = 1.0f;
@@ -79,6 +88,7 @@ private:
     using SampleCall = float (*) (DriveShaper&, float);
 
     void chooseSampleCall() noexcept;
+    void catchUpPreviousInput() noexcept;
     void takeGain() noexcept;
     void takeDiodeGain() noexcept;
 
@@ -104,10 +114,12 @@ private:
     // The diode curve's factors at the current gain, 0.5 gain and 1.8 / gain: its
     // sample then takes no division.
     float diodeHalfGain = 0.5f, diodeScale = 1.8f;
+    // crossfadeCountdown <= 0 && gain <= bypassGain, set with the sample call.
+    bool passing = true;
     // Keeps the shaper at the size the engine's member layout was measured with: eight
     // bytes fewer moved the engine's later members and cost its step loops 0.8% more
     // instructions over all presets.
-    char layoutSpare[8] = {};
+    char layoutSpare[7] = {};
 };
 
 // Pure transfer curves, shared by the engine and the editor's drawings.

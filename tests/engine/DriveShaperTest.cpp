@@ -203,7 +203,8 @@ TEST (DriveShaper, FoldShaperMatchesTheExactAntiderivativeOverPairsAndGains)
 {
     // The anti-aliased fold with the cosines in long double: the shaper's float sines
     // must stay within 1e-6 of it for every pair of successive inputs, from steps just
-    // past the direct branch (0.0001) to whole folds, at gains up to 24 dB (G = 90).
+    // past the direct branch (0.0001) to whole folds, on both sides of a step of pi
+    // (where the quotient stops dividing), at gains up to 24 dB (G = 90).
     const auto reference = [] (double w, double u, double g) {
         const long double G = ((long double) g - 1.0L) * 6.0L + 1.0L;
         const long double gu = G * (long double) u, gw = G * (long double) w;
@@ -219,7 +220,7 @@ TEST (DriveShaper, FoldShaperMatchesTheExactAntiderivativeOverPairsAndGains)
     {
         const float G = (gain - 1.0f) * 6.0f + 1.0f;
         for (float w = -3.0f; w <= 3.0f; w += 0.00731f)
-            for (float stepTimesGain : { 0.00005f, 0.0000999f, 0.000101f, 0.00013f, 0.001f, 0.02f, 0.15f, 1.0f, 4.0f, 30.0f })
+            for (float stepTimesGain : { 0.00005f, 0.0000999f, 0.000101f, 0.00013f, 0.001f, 0.02f, 0.15f, 1.0f, 3.14f, 3.15f, 4.0f, 30.0f })
                 for (float sign : { -1.0f, 1.0f })
                 {
                     const float u = w + sign * stepTimesGain / G;
@@ -284,6 +285,41 @@ TEST (DriveShaper, MakeupFollowsTheModeAndIgnoresTinyAmounts)
         EXPECT_NEAR (20.0f * std::log10 (driveMakeupGain (c.mode, c.driveDb)), c.expectedDb, 0.01f) << c.name;
 }
 
+TEST (DriveShaper, FoldHoldsItsBoundForLargeArgumentsWithSmallSteps)
+{
+    // Far past full scale (arguments up to 9e7) a step within pi still gives the
+    // antiderivative quotient; steps are whole float spacings of the input, so that
+    // each pair is a real step past the direct branch.
+    double worst = 0.0;
+    int fastSteps = 0;
+    for (float db : { 6.0f, 24.0f })
+    {
+        const double g = dbToGain (db);
+        const long double G = ((long double) g - 1.0L) * 6.0L + 1.0L;
+        for (float w : { 2000.0f, -31000.0f, 1.0e6f, -1.0e6f })
+            for (int spacings : { 1, 2, 5, 40 })
+            {
+                float u = w;
+                for (int k = 0; k < spacings; ++k)
+                    u = std::nextafter (u, 1.0e30f);
+                const long double gu = G * (long double) u, gw = G * (long double) w;
+                if (std::abs (gu - gw) < 0.0001L)
+                    continue;
+                fastSteps += std::abs (gu - gw) < 3.14L ? 1 : 0;
+                auto s = makeShaper (DriveShaper::fold, db);
+                s.process (w);
+                const double y = s.process (u);
+                worst = std::max (worst, std::abs (y - (double) (0.7L * (std::cos (gw) - std::cos (gu)) / (gu - gw))));
+            }
+    }
+    EXPECT_LT (worst, 1.0e-6);
+    EXPECT_GE (fastSteps, 8);
+
+    auto s = makeShaper (DriveShaper::fold, 24.0f);
+    for (float x : { 3.0e30f, 3.0e30f, -3.0e38f, -3.0e38f })
+        ASSERT_TRUE (std::isfinite (s.process (x))) << x;
+}
+
 TEST (DriveShaper, HugeAndNonFiniteInputsDoNotPoisonAfterReset)
 {
     for (int mode = 0; mode < 3; ++mode)
@@ -346,7 +382,7 @@ TEST (DriveShaper, ProcessFollowsEveryGainModeAndResetChange)
                                      : x + 0.0004f * (random.nextFloat() - 0.5f);
 
         plain.gain = s.gain;
-        const float w = s.previousInput;
+        const float w = s.lastInput();
         float expected;
         if (s.crossfadeCountdown > 0 && s.gain > DriveShaper::bypassGain)
         {
@@ -359,7 +395,8 @@ TEST (DriveShaper, ProcessFollowsEveryGainModeAndResetChange)
         }
 
         ASSERT_EQ (s.process (x), expected) << "sample " << i << " mode " << s.mode << " gain " << s.gain;
-        ASSERT_EQ (s.previousInput, x);
+        ASSERT_EQ (s.lastInput(), x);
+        ASSERT_EQ (s.passesThrough(), s.crossfadeCountdown <= 0 && s.gain <= DriveShaper::bypassGain) << "sample " << i;
         ++checked;
     }
     EXPECT_EQ (checked, 60000);

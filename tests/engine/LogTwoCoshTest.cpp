@@ -45,6 +45,9 @@ TEST (LogTwoCosh, IsEvenAndHandlesNonFiniteInput)
 {
     for (double v : { 0.0, 0.3, 2.71, 11.99, 12.0, 1.0e6 })
         EXPECT_EQ (logTwoCosh (-v), logTwoCosh (v)) << v;
+    // Past the table the value is |v| itself, not a polynomial's value near it.
+    for (double v : { 12.0, std::nextafter (12.0, 100.0), 12.03125, 37.5, 1.0e6 })
+        EXPECT_EQ (logTwoCosh (-v), v) << v;
     EXPECT_EQ (logTwoCosh (1.0e300), 1.0e300);
     EXPECT_EQ (logTwoCosh (-std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
     EXPECT_TRUE (std::isnan (logTwoCosh (std::numeric_limits<double>::quiet_NaN())));
