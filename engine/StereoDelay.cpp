@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -133,6 +134,117 @@ void readSideHeld (const float* ring, int mask, int w, double time, float* out, 
         const int k = (start + i) & mask;
         const float a = ring[k];
         out[i] = flushTiny (a + (ring[(k + 1) & mask] - a) * frac);
+    }
+}
+// The feedback filters (tone low-pass, then the high-pass) of both sides over a stretch
+// without the flush, sample i's outputs into f at 2 i (left) and 2 i + 1 (right); false,
+// with the states as they were, when a state came out tiny and the stretch must go again
+// with the flush. The two sides' recursions run in two lanes of one vector, each lane
+// with the scalar operations in their order, so the samples are the same bit for bit.
+bool feedbackFilters (const float* dL, const float* dR, float* f, int count, float toneC, float highPassC, float& toneL,
+                      float& toneR, float& inL, float& inR, float& outL, float& outR) noexcept
+{
+    float tones[2 * maximumStretch];
+    int i = 0;
+#if defined(__SSE2__)
+    // Lanes 2 and 3 carry copies along that are never stored.
+    __m128 tone = _mm_setr_ps (toneL, toneR, 0.0f, 0.0f), in = _mm_setr_ps (inL, inR, 0.0f, 0.0f),
+           out = _mm_setr_ps (outL, outR, 0.0f, 0.0f);
+    const __m128 tc = _mm_set1_ps (toneC), hc = _mm_set1_ps (highPassC);
+    const auto step = [&] (__m128 d, int at)
+    {
+        tone = _mm_add_ps (tone, _mm_mul_ps (_mm_sub_ps (d, tone), tc));
+        const __m128 h = _mm_mul_ps (hc, _mm_sub_ps (_mm_add_ps (out, tone), in));
+        in = tone;
+        out = h;
+        _mm_storel_pi (reinterpret_cast<__m64*> (tones + 2 * at), tone);
+        _mm_storel_pi (reinterpret_cast<__m64*> (f + 2 * at), h);
+    };
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps (dL + i), b = _mm_loadu_ps (dR + i);
+        const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
+        step (low, i);
+        step (_mm_movehl_ps (low, low), i + 1);
+        step (high, i + 2);
+        step (_mm_movehl_ps (high, high), i + 3);
+    }
+    for (; i < count; ++i)
+        step (_mm_unpacklo_ps (_mm_load_ss (dL + i), _mm_load_ss (dR + i)), i);
+    alignas (16) float lanes[3][4];
+    _mm_store_ps (lanes[0], tone);
+    _mm_store_ps (lanes[1], in);
+    _mm_store_ps (lanes[2], out);
+    float tL = lanes[0][0], tR = lanes[0][1], iL = lanes[1][0], iR = lanes[1][1], oL = lanes[2][0], oR = lanes[2][1];
+#else
+    float tL = toneL, tR = toneR, iL = inL, iR = inR, oL = outL, oR = outR;
+    for (; i < count; ++i)
+    {
+        tL = tL + (dL[i] - tL) * toneC;
+        const float hL = highPassC * (oL + tL - iL);
+        iL = tL;
+        oL = hL;
+        tones[2 * i] = tL;
+        f[2 * i] = hL;
+
+        tR = tR + (dR[i] - tR) * toneC;
+        const float hR = highPassC * (oR + tR - iR);
+        iR = tR;
+        oR = hR;
+        tones[2 * i + 1] = tR;
+        f[2 * i + 1] = hR;
+    }
+#endif
+    if (hasTinyNonZero (tones, 2 * count) || hasTinyNonZero (f, 2 * count))
+        return false;
+    toneL = tL;
+    toneR = tR;
+    inL = iL;
+    inR = iR;
+    outL = oL;
+    outR = oR;
+    return true;
+}
+
+// The feedback writes and the wet mix for a run of samples that does not wrap the rings:
+// f the saturated feedback at 2 i (left) and 2 i + 1 (right), d the echoes, l and r the
+// dry input, replaced by the mix. Ping-pong writes each side's feedback into the other
+// side's ring with the other side's dry input.
+void writeAndMix (const float* f, float* l, float* r, const float* dL, const float* dR, float* writeL, float* writeR,
+                  int count, float gain, float wet, bool crossed) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set1_ps (gain), w = _mm_set1_ps (wet);
+    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f);
+    // flushTiny's test and choice, lane by lane.
+    const auto flush = [&] (__m128 v) { return _mm_andnot_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, v), limit), v); };
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 p = _mm_loadu_ps (f + 2 * i), q = _mm_loadu_ps (f + 2 * i + 4);
+        __m128 fl = _mm_shuffle_ps (p, q, _MM_SHUFFLE (2, 0, 2, 0)), fr = _mm_shuffle_ps (p, q, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 lv = _mm_loadu_ps (l + i), rv = _mm_loadu_ps (r + i);
+        __m128 dryL = lv, dryR = rv;
+        if (crossed)
+        {
+            std::swap (fl, fr);
+            std::swap (dryL, dryR);
+        }
+        _mm_storeu_ps (writeL + i, flush (_mm_add_ps (_mm_mul_ps (g, fl), dryL)));
+        _mm_storeu_ps (writeR + i, flush (_mm_add_ps (_mm_mul_ps (g, fr), dryR)));
+        _mm_storeu_ps (l + i, _mm_add_ps (lv, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (dL + i), lv), w)));
+        _mm_storeu_ps (r + i, _mm_add_ps (rv, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (dR + i), rv), w)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const float dryL = l[i], dryR = r[i];
+        const float intoL = crossed ? f[2 * i + 1] : f[2 * i];
+        const float intoR = crossed ? f[2 * i] : f[2 * i + 1];
+        writeL[i] = flushTiny (gain * intoL + (crossed ? dryR : dryL));
+        writeR[i] = flushTiny (gain * intoR + (crossed ? dryL : dryR));
+        l[i] = dryL + (dL[i] - dryL) * wet;
+        r[i] = dryR + (dR[i] - dryR) * wet;
     }
 }
 } // namespace
@@ -278,78 +390,35 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
             }
 
             // The feedback filters without the per-sample flush, and again with it only when
-            // a state came out tiny (see hasTinyNonZero).
-            float fL[stretch], fR[stretch];
+            // a state came out tiny (see hasTinyNonZero). Their outputs go to f with sample
+            // i's left at 2 i and right at 2 i + 1.
+            float f[2 * stretch];
+            if (! feedbackFilters (dL, dR, f, count, toneC, highPassC, toneL, toneR, inL, inR, outL, outR))
             {
-                float tonesL[stretch], tonesR[stretch];
-                const float startToneL = toneL, startInL = inL, startOutL = outL;
-                const float startToneR = toneR, startInR = inR, startOutR = outR;
                 for (int i = 0; i < count; ++i)
                 {
-                    toneL = toneL + (dL[i] - toneL) * toneC;
-                    const float hL = highPassC * (outL + toneL - inL);
+                    toneL = flushTiny (toneL + (dL[i] - toneL) * toneC);
+                    const float hL = flushTiny (highPassC * (outL + toneL - inL));
                     inL = toneL;
                     outL = hL;
-                    tonesL[i] = toneL;
-                    fL[i] = hL;
+                    f[2 * i] = hL;
 
-                    toneR = toneR + (dR[i] - toneR) * toneC;
-                    const float hR = highPassC * (outR + toneR - inR);
+                    toneR = flushTiny (toneR + (dR[i] - toneR) * toneC);
+                    const float hR = flushTiny (highPassC * (outR + toneR - inR));
                     inR = toneR;
                     outR = hR;
-                    tonesR[i] = toneR;
-                    fR[i] = hR;
-                }
-                if (hasTinyNonZero (tonesL, count) || hasTinyNonZero (fL, count) || hasTinyNonZero (tonesR, count)
-                    || hasTinyNonZero (fR, count))
-                {
-                    toneL = startToneL;
-                    inL = startInL;
-                    outL = startOutL;
-                    toneR = startToneR;
-                    inR = startInR;
-                    outR = startOutR;
-                    for (int i = 0; i < count; ++i)
-                    {
-                        toneL = flushTiny (toneL + (dL[i] - toneL) * toneC);
-                        const float hL = flushTiny (highPassC * (outL + toneL - inL));
-                        inL = toneL;
-                        outL = hL;
-                        fL[i] = hL;
-
-                        toneR = flushTiny (toneR + (dR[i] - toneR) * toneC);
-                        const float hR = flushTiny (highPassC * (outR + toneR - inR));
-                        inR = toneR;
-                        outR = hR;
-                        fR[i] = hR;
-                    }
+                    f[2 * i + 1] = hR;
                 }
             }
-            fastTanhRun (fL, fL, count);
-            fastTanhRun (fR, fR, count);
+            fastTanhRun (f, f, 2 * count);
 
-            const float* const intoL = crossed ? fR : fL;
-            const float* const intoR = crossed ? fL : fR;
-            const float* const dryL = crossed ? r : l;
-            const float* const dryR = crossed ? l : r;
             for (int done = 0; done < count;)
             {
                 const int piece = std::min (count - done, n - w);
-                float* const writeL = ringL + w;
-                float* const writeR = ringR + w;
-                for (int j = 0; j < piece; ++j)
-                {
-                    writeL[j] = flushTiny (gain * intoL[done + j] + dryL[done + j]);
-                    writeR[j] = flushTiny (gain * intoR[done + j] + dryR[done + j]);
-                }
+                writeAndMix (f + 2 * done, l + done, r + done, dL + done, dR + done, ringL + w, ringR + w, piece, gain, wet,
+                             crossed);
                 w = (w + piece) & m;
                 done += piece;
-            }
-
-            for (int i = 0; i < count; ++i)
-            {
-                l[i] = l[i] + (dL[i] - l[i]) * wet;
-                r[i] = r[i] + (dR[i] - r[i]) * wet;
             }
             continue;
         }
