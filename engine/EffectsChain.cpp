@@ -103,8 +103,7 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer) noexcept
     float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     // With every effect off the chain would copy each sample onto itself.
-    if (modFxLeft.passesThrough() && modFxRight.passesThrough() && delay.passesThrough() && reverb.passesThrough()
-        && crusher.passesThrough())
+    if (passesThrough())
         return;
 
     // Each effect has its own state and hears only what the one before it gave, so running

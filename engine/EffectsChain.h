@@ -30,6 +30,13 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    // Whether process() would leave every sample as it is: every effect off or fully dry.
+    bool passesThrough() const noexcept
+    {
+        return modFxLeft.passesThrough() && modFxRight.passesThrough() && delay.passesThrough() && reverb.passesThrough()
+               && crusher.passesThrough();
+    }
+
     // Silences every line and state without allocating: the recovery after a
     // non-finite sample reached the chain.
     void reset() noexcept;

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 void BrennixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     processMidiBlock (buffer, midi, false);
@@ -218,6 +222,28 @@ bool allFinite (const float* data, int numSamples) noexcept
     }
     return (carried & 0x80000000u) == 0;
 }
+
+// allFinite over two channels in one pass. With SSE2: a sample's upper half without its
+// sign, as a signed 16-bit lane, is at least 0x7f80 exactly when its exponent is all ones,
+// so a running 16-bit maximum of those halves (the lower halves masked to 0) tells.
+bool allFinite (const float* a, const float* b, int numSamples) noexcept
+{
+    int i = 0;
+    bool finite = true;
+#if defined(__SSE2__)
+    const __m128i upper = _mm_set1_epi32 (0x7fff0000);
+    __m128i highest = _mm_setzero_si128(), highest2 = _mm_setzero_si128();
+    const auto load = [&upper] (const float* p) { return _mm_and_si128 (_mm_castps_si128 (_mm_loadu_ps (p)), upper); };
+    for (; i + 8 <= numSamples; i += 8)
+    {
+        highest = _mm_max_epi16 (highest, _mm_max_epi16 (load (a + i), load (b + i)));
+        highest2 = _mm_max_epi16 (highest2, _mm_max_epi16 (load (a + i + 4), load (b + i + 4)));
+    }
+    highest = _mm_max_epi16 (highest, highest2);
+    finite = _mm_movemask_epi8 (_mm_cmpgt_epi16 (highest, _mm_set1_epi16 (0x7f7f))) == 0;
+#endif
+    return finite && allFinite (a + i, numSamples - i) && allFinite (b + i, numSamples - i);
+}
 } // namespace
 
 // The voice clears itself and stays silent for a chunk in which it met a non-finite
@@ -228,8 +254,20 @@ void BrennixAudioProcessor::recoverFromNonFiniteOutput (juce::AudioBuffer<float>
 {
     bool bad = engine.takeNonFiniteReset();
 
-    for (int ch = 0; ch < buffer.getNumChannels() && ! bad; ++ch)
-        bad = ! allFinite (buffer.getReadPointer (ch), buffer.getNumSamples());
+    // The block was cleared and the engine only adds samples it has found finite, so
+    // with a stereo output and no effect touching it there is nothing to scan. An
+    // observer may have written into the block, and a mono output holds a sum.
+    const bool onlyEngineSamples = engineObserver == nullptr && buffer.getNumChannels() == 2 && effects.passesThrough();
+
+    if (! bad && ! onlyEngineSamples)
+    {
+        const int numChannels = buffer.getNumChannels(), numSamples = buffer.getNumSamples();
+        int ch = 0;
+        for (; ch + 2 <= numChannels && ! bad; ch += 2)
+            bad = ! allFinite (buffer.getReadPointer (ch), buffer.getReadPointer (ch + 1), numSamples);
+        if (ch < numChannels && ! bad)
+            bad = ! allFinite (buffer.getReadPointer (ch), numSamples);
+    }
 
     if (! bad)
         return;

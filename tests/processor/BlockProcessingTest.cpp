@@ -297,11 +297,13 @@ TEST (BlockProcessing, ANonFiniteSampleAnywhereClearsTheBlockAndOnlySuchASample)
                   { -std::numeric_limits<float>::max(), true }, { std::numeric_limits<float>::denorm_min(), true },
                   { 0.5f, true } };
 
+    // A block of 13 has samples past the last whole group of eight as well.
+    for (const int size : { 256, 13 })
     for (const auto& c : cases)
         for (const int channel : { 0, 1 })
-            for (const int at : { 0, 1, 130, 255 })
+            for (const int at : { 0, 1, 7, size / 2 + 2, size - 1 })
             {
-                Prepared p;
+                Prepared p (size);
                 EngineRecorder recorder (p.processor);
                 recorder.onRender = [&] (juce::AudioBuffer<float>& buffer, int start, int count)
                 {
@@ -312,10 +314,10 @@ TEST (BlockProcessing, ANonFiniteSampleAnywhereClearsTheBlockAndOnlySuchASample)
 
                 const float out = p.buffer.getSample (channel, at);
                 if (c.finite)
-                    EXPECT_EQ (out, c.value) << c.value << " on channel " << channel << " at " << at;
+                    EXPECT_EQ (out, c.value) << c.value << " on channel " << channel << " at " << at << " of " << size;
                 else
                     EXPECT_EQ (brennix::test::peak (brennix::test::channel (p.buffer, channel)), 0.0f)
-                        << c.value << " on channel " << channel << " at " << at;
+                        << c.value << " on channel " << channel << " at " << at << " of " << size;
                 EXPECT_EQ (brennix::test::countNonFinite (brennix::test::channel (p.buffer, 0)), 0);
                 EXPECT_EQ (brennix::test::countNonFinite (brennix::test::channel (p.buffer, 1)), 0);
             }
