@@ -82,6 +82,17 @@ inline float lane (__m128 v, int index) noexcept
     _mm_store_ps (lanes, v);
     return lanes[index];
 }
+
+// Four outputs at once from the direct-path outputs of four samples and the delayed-path
+// outputs of those samples and the one before (lane 3 of previousDelayed): the same sums
+// and halvings as one sample at a time, so the same values.
+inline __m128 fourOutputs (__m128 direct, __m128 delayed, __m128 previousDelayed) noexcept
+{
+    // (p3, d0, d1, d2): each output's delayed term is the sample before's
+    const __m128 t = _mm_shuffle_ps (previousDelayed, delayed, _MM_SHUFFLE (0, 0, 3, 3));
+    const __m128 before = _mm_shuffle_ps (t, delayed, _MM_SHUFFLE (2, 1, 2, 0));
+    return _mm_mul_ps (_mm_add_ps (before, direct), _mm_set1_ps (0.5f));
+}
 #endif
 } // namespace
 
@@ -123,8 +134,24 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
     if (isLanedDesign())
     {
         LanedStages stages (coeffs, v, v);
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
+        // Four samples a round: their outputs are summed and stored as one vector.
+        __m128 previousDelayed = _mm_set1_ps (delay);
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 y0 = stages.run (loadPair (input + 2 * i));
+            const __m128 y1 = stages.run (loadPair (input + 2 * i + 2));
+            const __m128 y2 = stages.run (loadPair (input + 2 * i + 4));
+            const __m128 y3 = stages.run (loadPair (input + 2 * i + 6));
+            const __m128 first = _mm_movelh_ps (y0, y1), second = _mm_movelh_ps (y2, y3);
+            const __m128 delayedOut = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+            _mm_storeu_ps (output + i, fourOutputs (_mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)), delayedOut, previousDelayed));
+            previousDelayed = delayedOut;
+        }
+        delay = lane (previousDelayed, 3);
+
+        for (; i < n; ++i)
         {
             const __m128 x = stages.run (loadPair (input + 2 * i));
             output[i] = (delay + _mm_cvtss_f32 (x)) * 0.5f;
@@ -203,10 +230,28 @@ void HalfBandDownsampler::processPair (const float* inputLeft, const float* inpu
         // The delayed paths' last outputs in lanes 1 and 3, where the next sample's sums
         // want them in lanes 0 and 2: each side's output is then one lane of one vector
         // sum (the same sum, its terms swapped, which leaves a float sum as it is).
-        __m128 previous = _mm_setr_ps (0.0f, delayLeft, 0.0f, delayRight);
         const __m128 half = _mm_set1_ps (0.5f);
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
+        // Four samples a round: each side's four outputs are summed and stored as one vector.
+        __m128 previousLeft = _mm_set1_ps (delayLeft), previousRight = _mm_set1_ps (delayRight);
+        for (; i + 4 <= n; i += 4)
+        {
+            __m128 y[4];
+            for (int k = 0; k < 4; ++k)
+                y[k] = stages.run (_mm_movelh_ps (loadPair (inputLeft + 2 * (i + k)), loadPair (inputRight + 2 * (i + k))));
+            // (direct 0, direct 1, delayed 0, delayed 1) of each side, and of samples 2, 3
+            const __m128 left01 = _mm_unpacklo_ps (y[0], y[1]), left23 = _mm_unpacklo_ps (y[2], y[3]);
+            const __m128 right01 = _mm_unpackhi_ps (y[0], y[1]), right23 = _mm_unpackhi_ps (y[2], y[3]);
+            const __m128 delayedLeft = _mm_movehl_ps (left23, left01), delayedRight = _mm_movehl_ps (right23, right01);
+            _mm_storeu_ps (outputLeft + i, fourOutputs (_mm_movelh_ps (left01, left23), delayedLeft, previousLeft));
+            _mm_storeu_ps (outputRight + i, fourOutputs (_mm_movelh_ps (right01, right23), delayedRight, previousRight));
+            previousLeft = delayedLeft;
+            previousRight = delayedRight;
+        }
+        __m128 previous = _mm_setr_ps (0.0f, lane (previousLeft, 3), 0.0f, lane (previousRight, 3));
+
+        for (; i < n; ++i)
         {
             const __m128 in = _mm_movelh_ps (loadPair (inputLeft + 2 * i), loadPair (inputRight + 2 * i));
             const __m128 y = stages.run (in);

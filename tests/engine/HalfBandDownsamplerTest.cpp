@@ -97,3 +97,42 @@ TEST (HalfBandDownsampler, ASideCarriedOnFromTheOthersStateContinuesLikeIt)
 
     EXPECT_EQ (outA, outB);
 }
+
+// A stream split into blocks of any length, some shorter than the four samples a round
+// takes, comes out as it does in one block, by the side calls and by the pair call.
+TEST (HalfBandDownsampler, AnySplitIntoBlocksGivesTheSamplesOfOneBlock)
+{
+    constexpr int n = 700;
+    const auto left = noise (2 * n, 3);
+    const auto right = noise (2 * n, 4);
+
+    HalfBandDownsampler whole;
+    std::vector<float> wholeLeft ((size_t) n), wholeRight ((size_t) n);
+    whole.processPair (left.data(), right.data(), wholeLeft.data(), wholeRight.data(), n);
+
+    for (const bool pair : { false, true })
+    {
+        HalfBandDownsampler split;
+        std::vector<float> outLeft ((size_t) n), outRight ((size_t) n);
+        const int sizes[] = { 1, 2, 3, 5, 7, 4, 13, 64, 9, 256 };
+        for (int start = 0, k = 0; start < n; ++k)
+        {
+            const int count = std::min (sizes[k % 10], n - start);
+            if (pair)
+                split.processPair (left.data() + 2 * start, right.data() + 2 * start, outLeft.data() + start,
+                                   outRight.data() + start, count);
+            else
+            {
+                split.process (0, left.data() + 2 * start, outLeft.data() + start, count);
+                split.process (1, right.data() + 2 * start, outRight.data() + start, count);
+            }
+            start += count;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ (outLeft[(size_t) i], wholeLeft[(size_t) i]) << (pair ? "pair" : "sides") << ", sample " << i;
+            ASSERT_EQ (outRight[(size_t) i], wholeRight[(size_t) i]) << (pair ? "pair" : "sides") << ", sample " << i;
+        }
+    }
+}
