@@ -488,6 +488,70 @@ bool sumTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsig
     }
     return true;
 }
+// Both halves' damping recursions over a stretch without the flush, the states into
+// statesL and statesR; false, with the two states as they were, when one came out tiny
+// (see hasTinyNonZero) and the stretch must go again with the flush. The two recursions
+// run in two lanes of one vector, each lane with the scalar operations, so the states
+// are the same bit for bit.
+bool dampingPair (const float* xL, const float* xR, float* statesL, float* statesR, int count, float c, float& left,
+                  float& right) noexcept
+{
+#if defined(__SSE2__)
+    // Sample i's two states at 2 i and 2 i + 1.
+    float pairs[2 * PlateReverb::maximumStageStretch];
+    __m128 state = _mm_setr_ps (left, right, 0.0f, 0.0f);
+    const __m128 coefficient = _mm_set1_ps (c);
+    const auto step = [&] (__m128 x, int at)
+    {
+        state = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (x, state), coefficient));
+        _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * at), state);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps (xL + i), b = _mm_loadu_ps (xR + i);
+        const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
+        step (low, i);
+        step (_mm_movehl_ps (low, low), i + 1);
+        step (high, i + 2);
+        step (_mm_movehl_ps (high, high), i + 3);
+    }
+    for (; i < count; ++i)
+        step (_mm_unpacklo_ps (_mm_load_ss (xL + i), _mm_load_ss (xR + i)), i);
+    if (hasTinyNonZero (pairs, 2 * count))
+        return false;
+
+    for (i = 0; i + 4 <= count; i += 4)
+    {
+        const __m128 p = _mm_loadu_ps (pairs + 2 * i), q = _mm_loadu_ps (pairs + 2 * i + 4);
+        _mm_storeu_ps (statesL + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (statesR + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+    for (; i < count; ++i)
+    {
+        statesL[i] = pairs[2 * i];
+        statesR[i] = pairs[2 * i + 1];
+    }
+    left = pairs[2 * count - 2];
+    right = pairs[2 * count - 1];
+    return true;
+#else
+    float l = left, r = right;
+#pragma GCC unroll 4
+    for (int i = 0; i < count; ++i)
+    {
+        l = l + (xL[i] - l) * c;
+        r = r + (xR[i] - r) * c;
+        statesL[i] = l;
+        statesR[i] = r;
+    }
+    if (hasTinyNonZero (statesL, count) || hasTinyNonZero (statesR, count))
+        return false;
+    left = l;
+    right = r;
+    return true;
+#endif
+}
 } // namespace
 
 PlateReverb::SweepCubic PlateReverb::sweepCubicAbout (float start, float excursion) noexcept
@@ -717,15 +781,7 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
             {
                 float statesL[chunk], statesR[chunk];
                 const float startL = dampingL, startR = dampingR;
-#pragma GCC unroll 4
-                for (int i = 0; i < count; ++i)
-                {
-                    dampingL = dampingL + (xL[i] - dampingL) * dampingC;
-                    dampingR = dampingR + (xR[i] - dampingR) * dampingC;
-                    statesL[i] = dampingL;
-                    statesR[i] = dampingR;
-                }
-                if (hasTinyNonZero (statesL, count) || hasTinyNonZero (statesR, count))
+                if (! dampingPair (xL, xR, statesL, statesR, count, dampingC, dampingL, dampingR))
                 {
                     dampingL = startL;
                     dampingR = startR;
