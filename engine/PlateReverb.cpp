@@ -861,12 +861,15 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
         }
     };
 
-    for (int start = 0; start < numSamples; start += chunk)
+    // Where the lines are too short for a whole chunk stage by stage (low rates), shorter
+    // stretches still go stage by stage.
+    const int stretch = stageStretch >= chunk || stageStretch < minimumStageStretch ? chunk : stageStretch;
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        if (numSamples - start >= chunk)
+        if (stretch == chunk && numSamples - start >= chunk)
             runChunk (start, std::integral_constant<int, chunk>());
         else
-            runChunk (start, numSamples - start);
+            runChunk (start, std::min (stretch, numSamples - start));
     }
 
     position = n;

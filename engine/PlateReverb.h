@@ -12,7 +12,7 @@ public:
     static constexpr double referenceRate = 29761.0;
     static constexpr double maximumPreDelaySeconds = 0.2;
     // The block method's longest run of one stage before the next.
-    static constexpr int maximumStageStretch = 64;
+    static constexpr int maximumStageStretch = 128;
 
     // One ring per line. Every line advances by one each sample from the same start, so
     // they share one running position; a line's write slot is that position under its

@@ -213,7 +213,8 @@ TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
 {
     juce::ScopedNoDenormals noDenormals;
     // At 1 Hz the lines are a sample or two long and the block runs sample by sample.
-    for (double sr : { 44100.0, 48000.0, 8000.0, 100.0, 1.0 })
+    // At 1000 Hz the tank's lines are shorter than the block path's longest stretch.
+    for (double sr : { 44100.0, 48000.0, 96000.0, 16000.0, 8000.0, 1000.0, 100.0, 1.0 })
     {
         auto bySample = makeReverb (sr, 0.8f, 0.9f, 37, 0.2f);
         auto byBlock = makeReverb (sr, 0.8f, 0.9f, 37, 0.2f);
@@ -227,7 +228,7 @@ TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
         auto b = a;
 
         // Uneven blocks around the reverb's internal stretch, with a setting moving midway.
-        const int sizes[] = { 1, 7, 64, 65, 300, 1000, 3 };
+        const int sizes[] = { 1, 7, 64, 129, 300, 1000, 3 };
         size_t start = 0;
         for (int k = 0; start < a.left.size(); ++k)
         {
