@@ -14,7 +14,7 @@
 namespace
 {
 // The block path's longest run of one pass before the next.
-constexpr int maximumStretch = 64;
+constexpr int maximumStretch = 128;
 
 // The interpolated sample delay samples before the write index of a ring of n samples.
 inline float readRing (const float* ring, int n, int mask, int writeIndex, double delay) noexcept
