@@ -1490,11 +1490,13 @@ void SynthEngine::voiceStep (float (&sub)[2][2], float* outLeft, float* outRight
     // calls as sample by sample, and the two samples' independent work can overlap.
     float mix[2][2], preShare[2], postShare[2];
 
-    // 1. Oscillators, [sample][side]
-    float o1[2][2], o2[2][2];
+    // 1. Oscillators, [osc][sample][side]
+    float o[2][2][2];
+    auto& o1 = o[0];
+    auto& o2 = o[1];
 
     // A right oscillator the left one stands in for gives the left one's samples.
-    const auto copyLeftToRight = [] (float (&o)[2][2]) { o[0][1] = o[0][0], o[1][1] = o[1][0]; };
+    const auto copyLeftToRight = [] (float (&pair)[2][2]) { pair[0][1] = pair[0][0], pair[1][1] = pair[1][0]; };
 
     if (! sync1On && ! sync2On)
     {
@@ -1516,24 +1518,22 @@ void SynthEngine::voiceStep (float (&sub)[2][2], float* outLeft, float* outRight
         }
         else
         {
-            if (osc1RightRuns)
+            // Osc 1's pair, then osc 2's, from one place: the loop's inlining budget
+            // then covers the calls where the sides run apart too.
+#pragma GCC unroll 1
+            for (int n = 0; n < 2; ++n)
             {
-                PdOscillator::nextSamplePairs (oscillators[0], o1[0][0], o1[1][0], oscillators[1], o1[0][1], o1[1][1]);
-            }
-            else
-            {
-                oscillators[0].nextSamplePair (o1[0][0], o1[1][0]);
-                copyLeftToRight (o1);
-            }
+                auto& left = oscillators[(size_t) (2 * n)];
 
-            if (osc2RightRuns)
-            {
-                PdOscillator::nextSamplePairs (oscillators[2], o2[0][0], o2[1][0], oscillators[3], o2[0][1], o2[1][1]);
-            }
-            else
-            {
-                oscillators[2].nextSamplePair (o2[0][0], o2[1][0]);
-                copyLeftToRight (o2);
+                if (n == 0 ? osc1RightRuns : osc2RightRuns)
+                {
+                    PdOscillator::nextSamplePairs (left, o[n][0][0], o[n][1][0], oscillators[(size_t) (2 * n + 1)], o[n][0][1], o[n][1][1]);
+                }
+                else
+                {
+                    left.nextSamplePair (o[n][0][0], o[n][1][0]);
+                    copyLeftToRight (o[n]);
+                }
             }
         }
     }
