@@ -663,22 +663,30 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     {
         controlStep (i);
 
+        // The subs read nothing the oscillators or the chains write, so they run
+        // ahead of the step, from one place for every kind of step. [sample][side]
+        float sub[2][2];
+        subs[0].nextSamplePair (sub[0][0], sub[1][0]);
+
+        if (! sidesShared && ! sideSharing)
+            subs[1].nextSamplePair (sub[0][1], sub[1][1]);
+
         // The step's branches on what it need not do are taken once, here.
         const bool plain = plainChunk && feedback[0].amount == 0.0f;
 
         if (sidesShared)
         {
             if (plain)
-                voiceStep<true, true> (upLeft + 2 * i, upRight + 2 * i);
+                voiceStep<true, true> (sub, upLeft + 2 * i, upRight + 2 * i);
             else
-                voiceStep<true, false> (upLeft + 2 * i, upRight + 2 * i);
+                voiceStep<true, false> (sub, upLeft + 2 * i, upRight + 2 * i);
         }
         else
         {
             if (plain)
-                voiceStep<false, true> (upLeft + 2 * i, upRight + 2 * i);
+                voiceStep<false, true> (sub, upLeft + 2 * i, upRight + 2 * i);
             else
-                voiceStep<false, false> (upLeft + 2 * i, upRight + 2 * i);
+                voiceStep<false, false> (sub, upLeft + 2 * i, upRight + 2 * i);
         }
     }
 
@@ -1473,20 +1481,22 @@ bool SynthEngine::anySmootherMoving() const noexcept
 }
 
 template <bool sidesAlike, bool plain>
-void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
+void SynthEngine::voiceStep (float (&sub)[2][2], float* outLeft, float* outRight) noexcept
 {
     constexpr int sides = sidesAlike ? 1 : 2;
 
     // The sources of both 2x samples run first, then both samples' chains: nothing in
     // the chains feeds back into the sources, so each object sees the same sequence of
     // calls as sample by sample, and the two samples' independent work can overlap.
-    float mix[2][2], sub[2][2], preShare[2], postShare[2];
+    float mix[2][2], preShare[2], postShare[2];
 
-    // 1. Oscillators, [sample][side]
-    float o1[2][2], o2[2][2];
+    // 1. Oscillators, [osc][sample][side]
+    float o[2][2][2];
+    auto& o1 = o[0];
+    auto& o2 = o[1];
 
     // A right oscillator the left one stands in for gives the left one's samples.
-    const auto copyLeftToRight = [] (float (&o)[2][2]) { o[0][1] = o[0][0], o[1][1] = o[1][0]; };
+    const auto copyLeftToRight = [] (float (&pair)[2][2]) { pair[0][1] = pair[0][0], pair[1][1] = pair[1][0]; };
 
     if (! sync1On && ! sync2On)
     {
@@ -1508,24 +1518,22 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         }
         else
         {
-            if (osc1RightRuns)
+            // Osc 1's pair, then osc 2's, from one place: the loop's inlining budget
+            // then covers the calls where the sides run apart too.
+#pragma GCC unroll 1
+            for (int n = 0; n < 2; ++n)
             {
-                PdOscillator::nextSamplePairs (oscillators[0], o1[0][0], o1[1][0], oscillators[1], o1[0][1], o1[1][1]);
-            }
-            else
-            {
-                oscillators[0].nextSamplePair (o1[0][0], o1[1][0]);
-                copyLeftToRight (o1);
-            }
+                auto& left = oscillators[(size_t) (2 * n)];
 
-            if (osc2RightRuns)
-            {
-                PdOscillator::nextSamplePairs (oscillators[2], o2[0][0], o2[1][0], oscillators[3], o2[0][1], o2[1][1]);
-            }
-            else
-            {
-                oscillators[2].nextSamplePair (o2[0][0], o2[1][0]);
-                copyLeftToRight (o2);
+                if (n == 0 ? osc1RightRuns : osc2RightRuns)
+                {
+                    PdOscillator::nextSamplePairs (left, o[n][0][0], o[n][1][0], oscillators[(size_t) (2 * n + 1)], o[n][0][1], o[n][1][1]);
+                }
+                else
+                {
+                    left.nextSamplePair (o[n][0][0], o[n][1][0]);
+                    copyLeftToRight (o[n]);
+                }
             }
         }
     }
@@ -1563,12 +1571,7 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         }
     }
 
-    // 2. Subs
-    subs[0].nextSamplePair (sub[0][0], sub[1][0]);
-
-    if (! sidesAlike && ! sideSharing)
-        subs[1].nextSamplePair (sub[0][1], sub[1][1]);
-
+    // 2. Subs (their samples come with the call)
     for (int k = 0; k < 2; ++k)
     {
         sub[k][0] *= step.subGain;
@@ -1600,10 +1603,7 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         for (int ch = 0; ch < sides; ++ch)
             mix[k][ch] = oscDcBlockers[(size_t) ch].process (mix[k][ch]);
 
-        // 6. Sub shares
-        preShare[k] = step.subSend;
-        postShare[k] = 1.0f - step.subSend;
-
+        // 6. Sub shares; a plain step's are the step's own (below).
         if (! plain && subRouting.countdown > 0)
         {
             const float theta = (1.0f - (float) subRouting.countdown / (float) subRouting.length) * halfPi;
@@ -1613,17 +1613,37 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
             preShare[k] = previousSend * c + step.subSend * s;
             --subRouting.countdown;
         }
+        else
+        {
+            preShare[k] = step.subSend;
+            postShare[k] = 1.0f - step.subSend;
+        }
     }
+
+    // Without a routing crossfade both samples take the step's shares, worked out once.
+    float stepPreShare = 0.0f, stepPostShare = 0.0f;
+
+    if constexpr (plain)
+    {
+        stepPreShare = step.subSend;
+        stepPostShare = 1.0f - step.subSend;
+    }
+
+    const auto preShareOf = [&] (int k) { return plain ? stepPreShare : preShare[k]; };
+    const auto postShareOf = [&] (int k) { return plain ? stepPostShare : postShare[k]; };
 
     // At feedback amount 0 the fed-back term is a zero: adding it would only change a
     // zero's sign, but it would tie each sample's chain input to the previous sample's
     // output, a chain the processor must then wait on at every sample.
     const bool feedbackFlows = ! plain && feedback[0].amount != 0.0f;
 
+    // The main chain changes only where a blend ends, after a sample's chains.
+    DriveFilterChain* mainOfStep = &chains[(size_t) mainChain];
+
     for (int k = 0; k < 2; ++k)
     {
         float y[2];
-        auto& main = chains[(size_t) mainChain];
+        auto& main = *mainOfStep;
         auto& spare = chains[(size_t) (1 - mainChain)];
         const bool blending = ! plain && drivePosition.countdown > 0;
         float oldWeight = 1.0f, newWeight = 0.0f;
@@ -1638,7 +1658,7 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         for (int ch = 0; ch < sides; ++ch)
         {
             // 7. Chain input
-            float x = preShare[k] * sub[k][ch] + mix[k][ch];
+            float x = preShareOf (k) * sub[k][ch] + mix[k][ch];
 
             if (feedbackFlows && ! step.feedbackPostFilter)
                 x += feedback[(size_t) ch].fedBack();
@@ -1663,6 +1683,7 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         {
             // The chain that ran with the new order carries on as the main chain.
             mainChain = 1 - mainChain;
+            mainOfStep = &chains[(size_t) mainChain];
             clearSpareChain();
             drivePosition.previous = drivePosition.current;
         }
@@ -1683,8 +1704,8 @@ void SynthEngine::voiceStep (float* outLeft, float* outRight) noexcept
         }
 
         // 11. Voice output
-        outLeft[k] = postShare[k] * sub[k][0] + y[0];
-        outRight[k] = sidesAlike ? outLeft[k] : postShare[k] * sub[k][1] + y[1];
+        outLeft[k] = postShareOf (k) * sub[k][0] + y[0];
+        outRight[k] = sidesAlike ? outLeft[k] : postShareOf (k) * sub[k][1] + y[1];
     }
 }
 
@@ -1771,7 +1792,12 @@ float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, fl
 
         return v + step.driveMix * (step.wetGain * shaper.process (v) - v);
     };
-    const auto filt = [&] (float v) { return v + step.filterAmount * (filter.process (v) - v); };
+    const auto filt = [&] (float v)
+    {
+        // The amount is read after the call, so that it need not be kept across it.
+        const float filtered = filter.process (v);
+        return v + step.filterAmount * (filtered - v);
+    };
     return position == 1 ? drive (filt (x)) : filt (drive (x));
 }
 
