@@ -334,18 +334,20 @@ private:
     // Two advancePhase steps, the same state after them; returns the phase between
     // them. Neither step wraps on almost every pair, which then needs only the end
     // state stored.
+    //
+    // One test serves both steps: the phase starts within 0 .. 1 (never -0), and each
+    // rounded sum moves the way the increment points (or stays), so the phase between
+    // lies between the start and the phase after both; with both of those within the
+    // turn, so is it (NaN fails the test).
     float advancePhaseTwice()
     {
         const float between = phase + increment;
-        if (isWithinTurn (between))
+        const float after = between + increment;
+        if (isWithinTurn (after))
         {
-            const float after = between + increment;
-            if (isWithinTurn (after))
-            {
-                phase = after;
-                wrapped = false;
-                return between;
-            }
+            phase = after;
+            wrapped = false;
+            return between;
         }
         advancePhase (0.0f);
         const float p = phase;
