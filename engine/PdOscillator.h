@@ -460,6 +460,12 @@ private:
     PdWaveShape morphShape;
     float shapeDcw = std::numeric_limits<float>::quiet_NaN();
     float morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
+    // The four-lane pair call's own copy of the shape, as the fields its wave uses with
+    // each one twice, and the DCW it was built for (twice, NaN: not built): two such
+    // oscillators' fields and DCWs load into the lanes without shuffles. Building a
+    // shape afresh gives the same fields, so the two copies may follow the DCW apart.
+    alignas (8) float laneShape[2][2] = {};
+    alignas (8) float laneShapeDcw[2] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
 };
 
 // The oscillators' frequencies at one host step. Osc 1 is the same on both sides.
