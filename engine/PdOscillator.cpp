@@ -55,6 +55,7 @@ void PdOscillator::applyWave (int newWave)
     shape.wave = wave;
     shapeDcw = std::numeric_limits<float>::quiet_NaN();
     morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
+    laneShapeDcw[0] = laneShapeDcw[1] = std::numeric_limits<float>::quiet_NaN();
 }
 
 void PdOscillator::resetPhase (float newPhase)
@@ -221,20 +222,21 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
 
         // As in pairSampleFor: a pair keeps an oscillator's shape only when both its
         // DCWs match the one the shape was built for; building afresh gives the same
-        // fields, so all four lanes are built whenever any of them moved.
-        const __m128 kept = _mm_set_ps (b.shapeDcw, b.shapeDcw, a.shapeDcw, a.shapeDcw);
+        // fields, so all four lanes are built whenever any of them moved. The shapes
+        // kept are the lane copies (laneShape).
+        const __m128 kept = PdWaveShapeLanes::loadPairs (a.laneShapeDcw, b.laneShapeDcw);
         PdWaveShapeLanes lanes;
         if (_mm_movemask_ps (_mm_cmpeq_ps (d, kept)) == 15)
         {
-            lanes = PdWaveShapeLanes::fromPair (a.shape, b.shape);
+            lanes = PdWaveShapeLanes::fromFieldPairs<current> (a.laneShape, b.laneShape);
         }
         else
         {
             setPdWaveShapeDcwLanes<current> (lanes, d, shapeRatio);
-            lanes.storeLane<current, 1> (a.shape);
-            lanes.storeLane<current, 3> (b.shape);
-            a.shapeDcw = a.effectiveDcw;
-            b.shapeDcw = b.effectiveDcw;
+            lanes.storeFieldPairs<current> (a.laneShape, b.laneShape);
+            const __m128 built = _mm_shuffle_ps (d, d, _MM_SHUFFLE (3, 3, 1, 1));
+            _mm_storel_pi (reinterpret_cast<__m64*> (a.laneShapeDcw), built);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (b.laneShapeDcw), built);
         }
 
         // The gain follows the wave alone (setWave), and the waves match.

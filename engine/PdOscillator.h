@@ -334,18 +334,20 @@ private:
     // Two advancePhase steps, the same state after them; returns the phase between
     // them. Neither step wraps on almost every pair, which then needs only the end
     // state stored.
+    //
+    // One test serves both steps: the phase starts within 0 .. 1 (never -0), and each
+    // rounded sum moves the way the increment points (or stays), so the phase between
+    // lies between the start and the phase after both; with both of those within the
+    // turn, so is it (NaN fails the test).
     float advancePhaseTwice()
     {
         const float between = phase + increment;
-        if (isWithinTurn (between))
+        const float after = between + increment;
+        if (isWithinTurn (after))
         {
-            const float after = between + increment;
-            if (isWithinTurn (after))
-            {
-                phase = after;
-                wrapped = false;
-                return between;
-            }
+            phase = after;
+            wrapped = false;
+            return between;
         }
         advancePhase (0.0f);
         const float p = phase;
@@ -458,6 +460,12 @@ private:
     PdWaveShape morphShape;
     float shapeDcw = std::numeric_limits<float>::quiet_NaN();
     float morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
+    // The four-lane pair call's own copy of the shape, as the fields its wave uses with
+    // each one twice, and the DCW it was built for (twice, NaN: not built): two such
+    // oscillators' fields and DCWs load into the lanes without shuffles. Building a
+    // shape afresh gives the same fields, so the two copies may follow the DCW apart.
+    alignas (8) float laneShape[2][2] = {};
+    alignas (8) float laneShapeDcw[2] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
 };
 
 // The oscillators' frequencies at one host step. Osc 1 is the same on both sides.

@@ -212,11 +212,59 @@ struct PdWaveShapeLanes
         return { _mm_set1_ps (s.slope), _mm_set1_ps (s.slope2), _mm_set1_ps (s.knee), _mm_set1_ps (s.windows) };
     }
 
-    // a's fields in lanes 0 and 1, b's in lanes 2 and 3.
-    static PdWaveShapeLanes fromPair (const PdWaveShape& a, const PdWaveShape& b)
+    // The fields a wave uses, first and second, as a four-lane oscillator pair keeps
+    // them: each field of one oscillator twice in a row, so that one 8-byte load gives
+    // its two lanes.
+    using FieldPairs = float[2][2];
+
+    // Two 8-byte pairs, x's in lanes 0 and 1, y's in lanes 2 and 3.
+    static __m128 loadPairs (const float* x, const float* y)
     {
-        const auto pair = [] (float x, float y) { return _mm_set_ps (y, y, x, x); };
-        return { pair (a.slope, b.slope), pair (a.slope2, b.slope2), pair (a.knee, b.knee), pair (a.windows, b.windows) };
+        const __m128 low = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x)));
+        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (y));
+    }
+
+    // a's fields in lanes 0 and 1, b's in lanes 2 and 3, from their field pairs.
+    template <int wave>
+    static PdWaveShapeLanes fromFieldPairs (const FieldPairs& a, const FieldPairs& b)
+    {
+        const auto pair = loadPairs;
+        PdWaveShapeLanes s { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+        if constexpr (wave == 0 || wave == 3)
+        {
+            s.slope = pair (a[0], b[0]);
+            s.slope2 = pair (a[1], b[1]);
+        }
+        else if constexpr (wave == 1 || wave == 2)
+            s.slope = pair (a[0], b[0]);
+        else if constexpr (wave == 4)
+            s.knee = pair (a[0], b[0]);
+        else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
+            s.windows = pair (a[0], b[0]);
+        return s;
+    }
+
+    // Lane 1's fields into a's field pairs and lane 3's into b's.
+    template <int wave>
+    void storeFieldPairs (FieldPairs& a, FieldPairs& b) const
+    {
+        const auto store = [] (__m128 x, float* toA, float* toB)
+        {
+            const __m128 y = _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 1, 1));
+            _mm_storel_pi (reinterpret_cast<__m64*> (toA), y);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (toB), y);
+        };
+        if constexpr (wave == 0 || wave == 3)
+        {
+            store (slope, a[0], b[0]);
+            store (slope2, a[1], b[1]);
+        }
+        else if constexpr (wave == 1 || wave == 2)
+            store (slope, a[0], b[0]);
+        else if constexpr (wave == 4)
+            store (knee, a[0], b[0]);
+        else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
+            store (windows, a[0], b[0]);
     }
 
     // Writes the given lane's fields that the wave uses into s.

@@ -636,6 +636,45 @@ TEST (PdOscillator, PairEqualsTwoSamplesBitForBit)
     }
 }
 
+// A pair's phase steps must wrap exactly where two single steps do, for pitches that
+// put the phase right at the turn's edges: tiny steps either way (a phase that creeps
+// up to 1 or down through 0), steps near half and near a whole turn, either way.
+TEST (PdOscillator, PairWrapsWhereSingleStepsDoAtEveryPitch)
+{
+    const float pitches[] = { 0.001f, -0.001f, 0.37f, -0.37f, 23999.0f, -23999.0f, 47999.0f, -47999.0f,
+                              48001.0f, 95999.0f, -95999.0f, 95999.99f, 191999.0f };
+    for (const int wave : { 0, 4, pdWavePwm })
+        for (const float hz : pitches)
+        {
+            PdOscillator osc[2];
+            for (auto& o : osc)
+            {
+                configure (o, wave, 0.7f, hz);
+                // Steps that bring the phase within one increment of 0 and of 1.
+                o.resetPhase (hz > 0.0f ? 0.99999f : 0.00001f);
+            }
+            int mismatches = 0;
+            int wraps = 0;
+            for (int step = 0; step < 3000; ++step)
+            {
+                float pair[2];
+                osc[0].nextSamplePair (pair[0], pair[1]);
+                const float first = osc[1].nextSample();
+                wraps += osc[1].hasWrapped();
+                const float second = osc[1].nextSample();
+                mismatches += bitsOf (pair[0]) != bitsOf (first) || bitsOf (pair[1]) != bitsOf (second)
+                              || bitsOf (osc[0].getPhase()) != bitsOf (osc[1].getPhase())
+                              || osc[0].hasWrapped() != osc[1].hasWrapped()
+                              || bitsOf (osc[0].getWrapFraction()) != bitsOf (osc[1].getWrapFraction());
+                wraps += osc[1].hasWrapped();
+            }
+            EXPECT_EQ (mismatches, 0) << "wave " << wave << ", " << hz << " Hz";
+            // Only a rising phase counts as wrapping (the flag a sync reads).
+            if (hz > 1.0f)
+                EXPECT_GT (wraps, 0) << "wave " << wave << ", " << hz << " Hz";
+        }
+}
+
 // The engine sets every oscillator's wave again at every chunk; an unchanged wave must
 // leave the sound exactly as it is, through a moving DCW, morph on and off and a real
 // wave change.
