@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastTanh.h"
+
 #include <limits>
 
 // The "phase" filter model: six first-order allpass sections spread geometrically from
@@ -117,6 +119,7 @@ public:
         float k = 0.0f;
         // ! (k == 0), kept with k: the route takes the variant without feedback from it.
         bool resonant = false;
+        ScaledTanh feedback; // k tanh, the saturating feedback
         // Half of each stage's state, read and written as one four-lane vector: the new
         // half state, y - s / 2, takes one operation fewer than the state, 2 y - s, and
         // both are exact halvings, so the outputs are the same (the state model, which
@@ -157,7 +160,7 @@ private:
     float radiansPerHz = (float) (3.14159265358979323846 / 44100.0); // pi / sampleRate
     float cutoffTop = 0.45f * 44100.0f;                                 // 0.45 sampleRate
     float ladderInputGain = 1.0f; // 0.5 k + 1, the ladder's pass-band compensation
-    float diodeKneeK = 0.0f;      // 0.85 k of the diode, its feedback gain below zero
+    ScaledTanh diodeKneeFeedback; // 0.85 k tanh, the diode's feedback below zero
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     bool allpassStale = true;
     bool lowpassStale = false; // g and stages lag cutoffHz while only the phase model runs
