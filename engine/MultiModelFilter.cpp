@@ -237,13 +237,13 @@ void MultiModelFilter::markAllpassStale() noexcept
 // Inlined into setCutoff, where the low-pass models take it at every cutoff step.
 [[gnu::always_inline]] inline void MultiModelFilter::updateLowpassCoefficients() noexcept
 {
-    lowpassStale = false;
     const float c = cutoffHz;
     // g = tan (w) as num / den in float: the [5/4] Pade approximant of tan (1.4e-8
     // relative on w <= pi/4), taken as 1 / tan (pi/2 - w) above. G = g / (1 + g) and
     // h = 1 / (1 + g) then come from num and den without g's rounding. Float rounding,
     // mostly of w itself near the top clamp where tan is steep, leaves g, G and h within
-    // 2e-6 relative (MultiModelFilterTest): the cutoff moves by under 0.0002 %.
+    // 2e-6 relative (MultiModelFilterTest): the cutoff moves by under 0.0002 %. g itself
+    // is not kept: the stages need G and h only.
     constexpr float quarterPi = 0.785398163f, halfPi = 1.57079633f;
     const float w = c * radiansPerHz;
     const bool reflected = w > quarterPi;
@@ -253,7 +253,6 @@ void MultiModelFilter::markAllpassStale() noexcept
     const float d = 945.0f + z * (15.0f * z - 420.0f);
     const float num = reflected ? d : n;
     const float den = reflected ? n : d;
-    g = num / den;
     const float G = num / (num + den);
     const float h = den / (num + den);
     const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
@@ -278,20 +277,43 @@ void MultiModelFilter::markAllpassStale() noexcept
 
 void MultiModelFilter::setCutoff (float hz)
 {
-    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f; // NaN lands on 20 Hz
+    // NaN lands on 20 Hz: maxss gives its second operand where either is NaN. Without
+    // the branch the compiler makes of a conditional.
+#if defined(__SSE2__)
+    const float c = _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (_mm_set1_ps (hz), _mm_set_ss (20.0f)), _mm_set_ss (cutoffTop)));
+#else
+    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f;
+#endif
     if (c == cutoffHz)
         return;
 
     cutoffHz = c;
     allpass.cutoff = c;
-    markAllpassStale();
+    allpassStale = true;
+
+    // A selected low-pass model runs, and its coefficients were current (setModel and
+    // snapModel bring them up to date when one is selected); the route is never the
+    // phase model's here.
+    if (model != phase)
+    {
+        updateLowpassCoefficients();
+        return;
+    }
+
+    if (route == runPhase)
+        route = runStalePhase;
 
     // The low-pass stages' coefficients, like the cascade's, are worked out only while a
     // low-pass model runs; a model change to one brings them up to date first.
     if (lowpassRuns())
+    {
         updateLowpassCoefficients();
+        lowpassStale = false;
+    }
     else
+    {
         lowpassStale = true;
+    }
 }
 
 void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz)
@@ -310,13 +332,13 @@ void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& 
 
     if (! left.lowpassStale)
     {
-        right.g = left.g;
         right.stages = left.stages;
         right.lowpassStale = false;
     }
     else if (right.lowpassRuns())
     {
         right.updateLowpassCoefficients();
+        right.lowpassStale = false;
     }
     else
     {
@@ -392,7 +414,10 @@ void MultiModelFilter::setModel (int newModel)
     route = processBlend;
 
     if (lowpassStale && lowpassRuns())
+    {
         updateLowpassCoefficients();
+        lowpassStale = false;
+    }
 }
 
 void MultiModelFilter::snapModel (int newModel)
@@ -402,7 +427,10 @@ void MultiModelFilter::snapModel (int newModel)
     routeModel();
 
     if (lowpassStale && lowpassRuns())
+    {
         updateLowpassCoefficients();
+        lowpassStale = false;
+    }
 }
 
 namespace
@@ -531,7 +559,10 @@ float MultiModelFilter::processModel (int modelToRun, float x)
 {
     // A caller may run a model that is not selected: its coefficients must be current.
     if (lowpassStale && modelToRun != phase)
+    {
         updateLowpassCoefficients();
+        lowpassStale = false;
+    }
     return runModel (modelToRun, x);
 }
 
