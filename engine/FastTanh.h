@@ -66,3 +66,64 @@ inline void fastTanhRun (const float* x, float* out, int count) noexcept
     for (; i < count; ++i)
         out[i] = fastTanh (x[i]);
 }
+
+// k tanh (x) for a gain k that changes rarely (a filter's resonance): fastTanh's
+// rational with k folded into the numerator's coefficients when the gain is set, and the
+// denominator scaled to a leading coefficient of one, which saves the product with k and
+// one coefficient product per call. The same rational as fastTanh in exact arithmetic;
+// float rounding of the scaled coefficients and the sums leaves the result within
+// 7e-7 |k| of k tanh (x) for any x (5.1e-7 |k| measured; FastTanhTest holds the bound for
+// gains up to 4.2): at most 3e-6 on the filters' feedback, whose gain is at most 4.2.
+// NaN stays NaN.
+struct ScaledTanh
+{
+    // The numerator's coefficients divided by the denominator's leading one, times k.
+    float p[5] = {};
+
+    void setGain (float k) noexcept
+    {
+        constexpr double a[5] = { 1.0, 0.1271979408670262, 0.0027040435948505427, 7.22049957607225e-06, -6.248347954821173e-09 };
+        constexpr double lead = 0.00019773056423960132;
+        for (int i = 0; i < 5; ++i)
+            p[i] = (float) ((double) k * a[i] / lead);
+    }
+
+    float operator() (float x) const noexcept
+    {
+#if defined(__SSE2__)
+        // Only the low lane counts; a broadcast is one instruction where a zero-extended
+        // scalar takes two.
+        return (*this) (_mm_set1_ps (x));
+#else
+        return fromClamped (std::clamp (x, -limit, limit));
+#endif
+    }
+
+#if defined(__SSE2__)
+    // The same for the low lane of x (the other lanes are ignored), for a caller that
+    // holds its argument in a vector already.
+    float operator() (__m128 x) const noexcept
+    {
+        // maxss and minss return their second operand where either is NaN, so NaN passes
+        // the clamp as it does std::clamp, and without the two branches the compiler
+        // makes of that.
+        return fromClamped (_mm_cvtss_f32 (_mm_min_ss (_mm_set_ss (limit), _mm_max_ss (_mm_set_ss (-limit), x))));
+    }
+#endif
+
+private:
+    static constexpr float limit = 7.90531110763549805f;
+
+    float fromClamped (float c) const noexcept
+    {
+        const float x2 = c * c;
+        const float x4 = x2 * x2;
+        const float p01 = p[0] + p[1] * x2;
+        const float p23 = p[2] + p[3] * x2;
+        const float num = ((p01 + p23 * x4) + p[4] * (x4 * x4)) * c;
+        // 1 / lead, b1 / lead, b2 / lead of fastTanh's denominator.
+        const float q01 = 5057.387075415631f + 2329.0779297710033f * x2;
+        const float q23 = 115.72677854925708f + x2;
+        return num / (q01 + q23 * x4);
+    }
+};

@@ -1,7 +1,6 @@
 #include "engine/MultiModelFilter.h"
 
 #include "engine/FastTan.h"
-#include "engine/FastTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,13 +237,13 @@ void MultiModelFilter::markAllpassStale() noexcept
 // Inlined into setCutoff, where the low-pass models take it at every cutoff step.
 [[gnu::always_inline]] inline void MultiModelFilter::updateLowpassCoefficients() noexcept
 {
-    lowpassStale = false;
     const float c = cutoffHz;
     // g = tan (w) as num / den in float: the [5/4] Pade approximant of tan (1.4e-8
     // relative on w <= pi/4), taken as 1 / tan (pi/2 - w) above. G = g / (1 + g) and
     // h = 1 / (1 + g) then come from num and den without g's rounding. Float rounding,
     // mostly of w itself near the top clamp where tan is steep, leaves g, G and h within
-    // 2e-6 relative (MultiModelFilterTest): the cutoff moves by under 0.0002 %.
+    // 2e-6 relative (MultiModelFilterTest): the cutoff moves by under 0.0002 %. g itself
+    // is not kept: the stages need G and h only.
     constexpr float quarterPi = 0.785398163f, halfPi = 1.57079633f;
     const float w = c * radiansPerHz;
     const bool reflected = w > quarterPi;
@@ -254,7 +253,6 @@ void MultiModelFilter::markAllpassStale() noexcept
     const float d = 945.0f + z * (15.0f * z - 420.0f);
     const float num = reflected ? d : n;
     const float den = reflected ? n : d;
-    g = num / den;
     const float G = num / (num + den);
     const float h = den / (num + den);
     const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
@@ -279,20 +277,43 @@ void MultiModelFilter::markAllpassStale() noexcept
 
 void MultiModelFilter::setCutoff (float hz)
 {
-    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f; // NaN lands on 20 Hz
+    // NaN lands on 20 Hz: maxss gives its second operand where either is NaN. Without
+    // the branch the compiler makes of a conditional.
+#if defined(__SSE2__)
+    const float c = _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (_mm_set1_ps (hz), _mm_set_ss (20.0f)), _mm_set_ss (cutoffTop)));
+#else
+    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f;
+#endif
     if (c == cutoffHz)
         return;
 
     cutoffHz = c;
     allpass.cutoff = c;
-    markAllpassStale();
+    allpassStale = true;
+
+    // A selected low-pass model runs, and its coefficients were current (setModel and
+    // snapModel bring them up to date when one is selected); the route is never the
+    // phase model's here.
+    if (model != phase)
+    {
+        updateLowpassCoefficients();
+        return;
+    }
+
+    if (route == runPhase)
+        route = runStalePhase;
 
     // The low-pass stages' coefficients, like the cascade's, are worked out only while a
     // low-pass model runs; a model change to one brings them up to date first.
     if (lowpassRuns())
+    {
         updateLowpassCoefficients();
+        lowpassStale = false;
+    }
     else
+    {
         lowpassStale = true;
+    }
 }
 
 void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz)
@@ -311,13 +332,13 @@ void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& 
 
     if (! left.lowpassStale)
     {
-        right.g = left.g;
         right.stages = left.stages;
         right.lowpassStale = false;
     }
     else if (right.lowpassRuns())
     {
         right.updateLowpassCoefficients();
+        right.lowpassStale = false;
     }
     else
     {
@@ -364,10 +385,13 @@ void MultiModelFilter::setResonance (float resonance)
     lowpass[ladder].k = 3.95f * r;
     ladderInputGain = 0.5f * lowpass[ladder].k + 1.0f;
     lowpass[diode].k = 4.2f * r;
-    diodeKneeK = lowpass[diode].k * 0.85f;
+    diodeKneeFeedback.setGain (lowpass[diode].k * 0.85f);
     lowpass[state].k = 0.95f * r;
     for (auto& m : lowpass)
+    {
         m.resonant = ! (m.k == 0.0f);
+        m.feedback.setGain (m.k);
+    }
     allpass.feedback = 0.95f * r;
     routeModel();
 }
@@ -390,7 +414,10 @@ void MultiModelFilter::setModel (int newModel)
     route = processBlend;
 
     if (lowpassStale && lowpassRuns())
+    {
         updateLowpassCoefficients();
+        lowpassStale = false;
+    }
 }
 
 void MultiModelFilter::snapModel (int newModel)
@@ -400,8 +427,19 @@ void MultiModelFilter::snapModel (int newModel)
     routeModel();
 
     if (lowpassStale && lowpassRuns())
+    {
         updateLowpassCoefficients();
+        lowpassStale = false;
+    }
 }
+
+namespace
+{
+inline float lowLane (float x) { return x; }
+#if defined(__SSE2__)
+inline float lowLane (__m128 x) { return _mm_cvtss_f32 (x); }
+#endif
+} // namespace
 
 template <typename InputFor>
 float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
@@ -423,8 +461,10 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     const __m128 hs = _mm_mul_ps (_mm_load_ps (stages.h), s);
     const __m128 d = _mm_add_ps (hs, _mm_mul_ps (_mm_load_ps (stages.gain), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (hs), 4))));
     const __m128 c = _mm_add_ps (d, _mm_mul_ps (_mm_load_ps (stages.gainSquared), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (d), 8))));
-    const float S = _mm_cvtss_f32 (lane<0xff> (c));
-    const float v = inputFor (S, _mm_cvtss_f32 (_mm_add_ss (s4, s4)));
+    // S and 2 s4 go to inputFor in the low lane of a vector: the feedback's clamp takes
+    // them there, where a float would be broadcast again.
+    const __m128 S = lane<0xff> (c);
+    const float v = inputFor (S, _mm_add_ss (s4, s4));
     _mm_store_ps (m.s, _mm_add_ps (_mm_mul_ps (_mm_load_ps (stages.powers), _mm_set1_ps (v)), _mm_sub_ps (c, s)));
 #else
     // The lanes' arithmetic in the same order, zeros shifted in below lane 0, so both
@@ -442,7 +482,7 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     for (int i = 0; i < 4; ++i)
         m.s[i] = stages.powers[i] * v + (c[i] - s[i]);
 #endif
-    return stages.lastPower * v + S;
+    return stages.lastPower * v + lowLane (S);
 }
 
 namespace
@@ -452,11 +492,11 @@ namespace
 // difference is in itself (but for the sign of a zero in), taken without the feedback
 // at all. The input then reaches the stages without waiting on the states' sum. Most
 // factory sounds run their filter without resonance; the route picks the variant.
-template <bool resonant>
-inline float lessFeedback (float in, float k, float s)
+template <bool resonant, typename Value>
+inline float lessFeedback (float in, const ScaledTanh& kTanh, Value s)
 {
     if constexpr (resonant)
-        return in - k * fastTanh (s);
+        return in - kTanh (s);
     else
         return in;
 }
@@ -468,22 +508,23 @@ float MultiModelFilter::runLadder (MultiModelFilter& f, float x)
     auto& m = f.lowpass[ladder];
     // Without resonance the gain is 0.5 k + 1 = 1 exactly.
     const float in = resonant ? f.ladderInputGain * x : x;
-    return f.runStages (m, [in, k = m.k] (float S, float) { return lessFeedback<resonant> (in, k, S); });
+    return f.runStages (m, [in, &m] (auto S, auto) { return lessFeedback<resonant> (in, m.feedback, S); });
 }
 
 template <bool resonant>
 float MultiModelFilter::runDiode (MultiModelFilter& f, float x)
 {
     auto& m = f.lowpass[diode];
-    const float y4 = f.runStages (m, [x, k = m.k, kneeK = f.diodeKneeK] (float S, float) {
+    const float y4 = f.runStages (m, [x, &m, &f] (auto vS, auto) {
         if constexpr (! resonant)
-            return lessFeedback<resonant> (x, k, S);
+            return lessFeedback<resonant> (x, m.feedback, vS);
+        const float S = lowLane (vS);
         // S / 0.85 as a product with the rounded reciprocal: the division sat on the
         // feedback loop of every negative half wave. The argument moves by at most one
         // float step, the feedback by under 2e-7 (tanh' x |S| <= 0.45, times 0.85 k <=
         // 3.6); the test against the serial stages in double holds the filter to 1e-5.
         constexpr float inverseKnee = 1.0f / 0.85f;
-        return x - (S >= 0.0f ? k * fastTanh (S) : kneeK * fastTanh (S * inverseKnee));
+        return x - (S >= 0.0f ? m.feedback (vS) : f.diodeKneeFeedback (S * inverseKnee));
     });
     f.diodeLowpassState += (y4 - f.diodeLowpassState) * f.diodeLowpassCoefficient;
     return (y4 - 0.6f * f.diodeLowpassState) * 0.95f;
@@ -493,7 +534,7 @@ template <bool resonant>
 float MultiModelFilter::runState (MultiModelFilter& f, float x)
 {
     auto& m = f.lowpass[state];
-    return 0.85f * f.runStages (m, [x, k = m.k] (float, float s4) { return lessFeedback<resonant> (x, k, s4); });
+    return 0.85f * f.runStages (m, [x, &m] (auto, auto s4) { return lessFeedback<resonant> (x, m.feedback, s4); });
 }
 
 // The default route of a filter that was never set up: instantiated here, where the
@@ -518,7 +559,10 @@ float MultiModelFilter::processModel (int modelToRun, float x)
 {
     // A caller may run a model that is not selected: its coefficients must be current.
     if (lowpassStale && modelToRun != phase)
+    {
         updateLowpassCoefficients();
+        lowpassStale = false;
+    }
     return runModel (modelToRun, x);
 }
 

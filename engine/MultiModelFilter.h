@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastTanh.h"
+
 #include <limits>
 
 // The "phase" filter model: six first-order allpass sections spread geometrically from
@@ -117,6 +119,7 @@ public:
         float k = 0.0f;
         // ! (k == 0), kept with k: the route takes the variant without feedback from it.
         bool resonant = false;
+        ScaledTanh feedback; // k tanh, the saturating feedback
         // Half of each stage's state, read and written as one four-lane vector: the new
         // half state, y - s / 2, takes one operation fewer than the state, 2 y - s, and
         // both are exact halvings, so the outputs are the same (the state model, which
@@ -131,7 +134,10 @@ public:
 
     double sampleRate = 44100.0;
     float cutoffHz = 0.0f; // the clamped cutoff in use; 0 before the first setCutoff
-    float g = 0.0f;        // tan(pi fc / sr), shared by the three low-pass models (current while one runs)
+
+    // tan (pi fc / sr) of the low-pass stages, G / h from their coefficients (current
+    // while a low-pass model runs); the stages need G and h only, so it is not kept.
+    double cutoffTangent() const noexcept { return 2.0 * (double) stages.powers[0] / (double) stages.h[0]; }
 
     LowpassModel lowpass[3]; // ladder, diode, state
     float diodeLowpassState = 0.0f;
@@ -157,10 +163,10 @@ private:
     float radiansPerHz = (float) (3.14159265358979323846 / 44100.0); // pi / sampleRate
     float cutoffTop = 0.45f * 44100.0f;                                 // 0.45 sampleRate
     float ladderInputGain = 1.0f; // 0.5 k + 1, the ladder's pass-band compensation
-    float diodeKneeK = 0.0f;      // 0.85 k of the diode, its feedback gain below zero
+    ScaledTanh diodeKneeFeedback; // 0.85 k tanh, the diode's feedback below zero
     float resonanceInUse = 0.0f;  // the clamped resonance the k values above come from
     bool allpassStale = true;
-    bool lowpassStale = false; // g and stages lag cutoffHz while only the phase model runs
+    bool lowpassStale = false; // stages lag cutoffHz while only the phase model runs
 
     // What process runs, chosen whenever the model, the blend, the resonance's being
     // zero or the cascade's staleness changes: the model in its variant for these
@@ -179,6 +185,7 @@ private:
         if (route == runStalePhase)
             route = runPhase;
     }
+    // Leaves lowpassStale to the caller: setCutoff knows it is already false.
     void updateLowpassCoefficients() noexcept;
     float runModel (int modelToRun, float x);
     static float processBlend (MultiModelFilter& f, float x);

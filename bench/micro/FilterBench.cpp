@@ -79,7 +79,7 @@ void cutoffSides (benchmark::State& state)
                 right.setCutoff (cutoff);
             }
         }
-        benchmark::DoNotOptimize (left.g + right.g);
+        benchmark::DoNotOptimize (left.cutoffTangent() + right.cutoffTangent());
     }
     state.SetItemsProcessed (state.iterations() * hostBlock);
 }

@@ -91,3 +91,27 @@ TEST (FastTanh, RunEqualsOneCallPerValueBitForBit)
         if (! std::isnan (values[i]))
             ASSERT_EQ (bits (inPlace[i]), bits (fastTanh (values[i]))) << values[i];
 }
+
+// The filters' feedback, k tanh with k folded into the coefficients: within its stated
+// bound of k tanh in double at every gain a resonance gives, and as odd, bounded and
+// NaN-preserving as fastTanh.
+TEST (ScaledTanh, StaysWithinItsStatedErrorOfScaledTanh)
+{
+    for (const float k : { 0.0f, 1.0e-3f, 0.5f, 0.95f, 1.0f, 2.5f, 3.57f, 3.95f, 4.2f })
+    {
+        ScaledTanh kTanh;
+        kTanh.setGain (k);
+        double worst = 0.0;
+        for (double x = -12.0; x <= 12.0; x += 0.0000731)
+            worst = std::max (worst, std::abs ((double) kTanh ((float) x) - (double) k * std::tanh ((double) (float) x)));
+        EXPECT_LE (worst, 7.0e-7 * k) << k;
+
+        for (const float big : { 7.9f, 8.0f, 50.0f, 1.0e30f, std::numeric_limits<float>::infinity() })
+        {
+            EXPECT_EQ (kTanh (-big), -kTanh (big)) << k << " " << big;
+            EXPECT_LE (std::abs (kTanh (big)), k * (1.0f + 1.0e-6f)) << k << " " << big;
+        }
+        EXPECT_TRUE (std::isnan (kTanh (std::numeric_limits<float>::quiet_NaN()))) << k;
+        EXPECT_EQ (kTanh (0.0f), 0.0f) << k;
+    }
+}

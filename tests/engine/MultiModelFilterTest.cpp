@@ -168,7 +168,7 @@ TEST (MultiModelFilter, CutoffTangentStaysWithinItsStatedError)
         {
             f.setCutoff ((float) hz);
             const double exact = std::tan (juce::MathConstants<double>::pi * (double) f.cutoffHz / sr);
-            worst = std::max (worst, std::abs (f.g / exact - 1.0));
+            worst = std::max (worst, std::abs (f.cutoffTangent() / exact - 1.0));
         }
         EXPECT_LT (worst, 2.0e-6) << sr;
     }
