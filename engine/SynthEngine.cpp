@@ -236,6 +236,20 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 }
 
 //==============================================================================
+float SynthEngine::knobGain (size_t cacheIndex, float db, float silentDb) noexcept
+{
+    auto& cache = knobGainCache[cacheIndex];
+
+    // Each cache serves one knob, whose silent level is always the same.
+    if (! (db == cache.lastInput))
+    {
+        cache.lastInput = db;
+        cache.lastOutput = dbToGain (db, silentDb);
+    }
+
+    return cache.lastOutput;
+}
+
 void SynthEngine::setSmootherTargets() noexcept
 {
     const auto set = [this] (Linear s, float v) { linear[(size_t) s].setTargetValue (v); };
@@ -244,9 +258,9 @@ void SynthEngine::setSmootherTargets() noexcept
     const auto range = [this] (Param p, float lo, float hi, float fallback) { return juce::jlimit (lo, hi, raw (p, fallback)); };
     const auto on = [this] (Param p, float fallback) { return raw (p, fallback) > 0.5f ? 1.0f : 0.0f; };
 
-    set (s_osc1Level, dbToGain (raw (p_osc1Level, 0.0f)));
-    set (s_osc2Level, dbToGain (raw (p_osc2Level, 0.0f)));
-    set (s_subLevel, dbToGain (raw (p_subLevel, 0.0f), -110.0f));
+    set (s_osc1Level, knobGain (0, raw (p_osc1Level, 0.0f)));
+    set (s_osc2Level, knobGain (1, raw (p_osc2Level, 0.0f)));
+    set (s_subLevel, knobGain (2, raw (p_subLevel, 0.0f), -110.0f));
     set (s_drive, raw (p_drive, 0.0f));
     set (s_osc2Detune, raw (p_osc2Detune, 0.0f));
     set (s_osc2DetuneHz, raw (p_osc2DetuneHz, 0.0f));
@@ -274,9 +288,9 @@ void SynthEngine::setSmootherTargets() noexcept
 
     setF (f_filterCutoff, range (p_filterCutoff, 20.0f, 20000.0f, 0.0f));
     set (s_filterEnvAmount, raw (p_filterEnvAmount, 0.0f));
-    set (s_outputGain, dbToGain (raw (p_outputGain, 0.0f)));
-    set (s_noiseLevel, dbToGain (raw (p_noiseLevel, 0.0f)));
-    set (s_driveGain, dbToGain (raw (p_driveGain, 0.0f)));
+    set (s_outputGain, knobGain (3, raw (p_outputGain, 0.0f)));
+    set (s_noiseLevel, knobGain (4, raw (p_noiseLevel, 0.0f)));
+    set (s_driveGain, knobGain (5, raw (p_driveGain, 0.0f)));
 
     set (s_modWheel, modWheel.load (std::memory_order_relaxed));
     set (s_pressure, pressure.load (std::memory_order_relaxed));
@@ -1308,7 +1322,8 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
         step.wetGain = next (s_driveGain) * makeup;
         step.driveMix = clamp01 (next (s_driveMix));
         step.filterAmount = clamp01 (next (s_filterEnabled));
-        const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); });
+        // A slot on the drive moves it at every step: the fast power (0.55 float steps).
+        const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); });
 
         // The spare chain's shapers too, as a blend may start between two steps.
         for (auto* chain : { &main, &spare })
@@ -1324,7 +1339,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
             const float bandMix = clamp01 (next (s_mbdMix));
             const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
             const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
-            const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
+            const auto bandGain = [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); };
             const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
             const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
             const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);
