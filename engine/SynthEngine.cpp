@@ -250,10 +250,30 @@ float SynthEngine::knobGain (size_t cacheIndex, float db, float silentDb) noexce
     return cache.lastOutput;
 }
 
+// A smoother's new target, out of line: the sixty call sites of one chunk's targets
+// would each inline it for a call that nearly always finds the target unchanged.
+template <typename Smoother>
+[[gnu::noinline]] static void setChangedTarget (Smoother& smoother, float target) noexcept
+{
+    smoother.setTargetValue (target);
+}
+
 void SynthEngine::setSmootherTargets() noexcept
 {
-    const auto set = [this] (Linear s, float v) { linear[(size_t) s].setTargetValue (v); };
-    const auto setF = [this] (Frequency s, float v) { frequency[(size_t) s].setTargetValue (v); };
+    // An equal target changes nothing (setTargetValue's own first test); NaN is never
+    // equal and goes on to it.
+    const auto set = [this] (Linear s, float v)
+    {
+        auto& smoother = linear[(size_t) s];
+        if (! (v == smoother.getTargetValue()))
+            setChangedTarget (smoother, v);
+    };
+    const auto setF = [this] (Frequency s, float v)
+    {
+        auto& smoother = frequency[(size_t) s];
+        if (! (v == smoother.getTargetValue()))
+            setChangedTarget (smoother, v);
+    };
     const auto unit = [this] (Param p, float fallback) { return clamp01 (raw (p, fallback)); };
     const auto range = [this] (Param p, float lo, float hi, float fallback) { return juce::jlimit (lo, hi, raw (p, fallback)); };
     const auto on = [this] (Param p, float fallback) { return raw (p, fallback) > 0.5f ? 1.0f : 0.0f; };
@@ -1054,8 +1074,13 @@ void SynthEngine::controlStep (int i) noexcept
     // 8 to 10 and 12 to 19: settings that follow only the smoothers and the matrix.
     // In a step where neither moved, each would be set to what it already is. (A full
     // step has every bit set.)
-    if ((movedBits & settingsGroup::all) != 0)
-        updateModulatedSettings (movedBits, full);
+    if (const auto settingsMoved = movedBits & settingsGroup::all; settingsMoved != 0)
+    {
+        if (full)
+            updateModulatedSettings (movedBits, true);
+        else
+            updateMovedSettings (settingsMoved);
+    }
 
     // 11. Filter. The cutoff follows the envelope at most steps; the resonance and the
     // phase model's settings are set again only when their own inputs moved.
@@ -1112,34 +1137,33 @@ void SynthEngine::controlStep (int i) noexcept
         const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
         const float phaseStereo = clamp01 (knobs.phaseStereo);
 
-        const auto setFilters = [&] (DriveFilterChain& chain)
+        // The spare chain costs nothing unless a drive-position blend is running. (A loop
+        // rather than a lambda called twice, which the compiler may leave out of line.)
+        for (auto* chain : { &main, &spare })
         {
             if (cutoffMoves)
             {
                 if (sides == 2)
-                    MultiModelFilter::setCutoffPair (chain.filters[0], chain.filters[1], cutoff);
+                    MultiModelFilter::setCutoffPair (chain->filters[0], chain->filters[1], cutoff);
                 else
-                    chain.filters[0].setCutoff (cutoff);
+                    chain->filters[0].setCutoff (cutoff);
             }
 
             if (filterShapeMoves)
             {
                 for (size_t side = 0; side < sides; ++side)
                 {
-                    auto& filter = chain.filters[side];
+                    auto& filter = chain->filters[side];
                     filter.setResonance (resonance);
                     filter.setPhaseMix (phaseMix);
                     filter.setPhaseNotch (phaseNotch);
                     filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
                 }
             }
-        };
 
-        setFilters (main);
-
-        // The spare chain costs nothing unless a drive-position blend is running.
-        if (blending)
-            setFilters (spare);
+            if (! blending)
+                break;
+        }
 
         held.filterEnv = filterEnv;
         held.filterEnvWeight = filterEnvWeight;
@@ -1201,6 +1225,66 @@ void SynthEngine::controlStep (int i) noexcept
 
             if (blending)
                 spare.filters[1].setOctaveShift (held.phaseStereo);
+        }
+    }
+}
+
+void SynthEngine::updateMovedSettings (std::uint64_t settingsMoved) noexcept
+{
+    using namespace modulation;
+
+    const size_t sides = sidesShared ? 1 : 2;
+    const auto& m = matrix;
+
+    // Outside full steps a slot or two moved their destinations; no smoother ramps,
+    // so each setting can be made on its own from its knob's target and its offset,
+    // as updateModulatedSettings would make it. The common ones are made here, the
+    // rest one destination at a time there (a group's settings made again from
+    // unchanged inputs come out the same).
+    for (auto bits = settingsMoved; bits != 0; bits &= bits - 1)
+    {
+        const auto d = (Destination) __builtin_ctzll (bits);
+
+        if (d == destOsc1Dcw)
+        {
+            const float total = clamp01 (next (s_osc1DcwDepth) + m.offset (destOsc1Dcw));
+            oscillators[0].setDcwDepth (total);
+            if (sides == 2 && osc1RightRuns)
+                oscillators[1].setDcwDepth (total);
+        }
+        else if (d == destOsc2Dcw)
+        {
+            // With the lock on, osc 2 follows osc 1's depth.
+            const float depth = reeseLocked ? next (s_osc1DcwDepth) : next (s_osc2DcwDepth);
+            const float total = clamp01 (depth + m.offset (destOsc2Dcw));
+            oscillators[2].setDcwDepth (total);
+            if (sides == 2 && osc2RightRuns)
+                oscillators[3].setDcwDepth (total);
+        }
+        else if (d == destOsc1Pw && ! reeseLocked)
+        {
+            const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
+            oscillators[0].setPulseWidth (pw1);
+            if (sides == 2 && osc1RightRuns)
+                oscillators[1].setPulseWidth (pw1);
+        }
+        else if (d == destPdMorph)
+        {
+            const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
+            oscillators[0].setMorph (morph);
+            if (sides == 2 && osc1RightRuns)
+                oscillators[1].setMorph (morph);
+            oscillators[2].setMorph (morph);
+            if (sides == 2 && osc2RightRuns)
+                oscillators[3].setMorph (morph);
+        }
+        else if (d == destOutput)
+        {
+            held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
+        }
+        else
+        {
+            updateModulatedSettings (bits & (~bits + 1), false);
         }
     }
 }
