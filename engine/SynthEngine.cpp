@@ -1137,33 +1137,35 @@ void SynthEngine::controlStep (int i) noexcept
         const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
         const float phaseStereo = clamp01 (knobs.phaseStereo);
 
-        // The spare chain costs nothing unless a drive-position blend is running. (A loop
-        // rather than a lambda called twice, which the compiler may leave out of line.)
-        for (auto* chain : { &main, &spare })
+        // Always inlined: called twice, the compiler may leave it out of line.
+        const auto setFilters = [&] (DriveFilterChain& chain) __attribute__ ((always_inline))
         {
             if (cutoffMoves)
             {
                 if (sides == 2)
-                    MultiModelFilter::setCutoffPair (chain->filters[0], chain->filters[1], cutoff);
+                    MultiModelFilter::setCutoffPair (chain.filters[0], chain.filters[1], cutoff);
                 else
-                    chain->filters[0].setCutoff (cutoff);
+                    chain.filters[0].setCutoff (cutoff);
             }
 
             if (filterShapeMoves)
             {
                 for (size_t side = 0; side < sides; ++side)
                 {
-                    auto& filter = chain->filters[side];
+                    auto& filter = chain.filters[side];
                     filter.setResonance (resonance);
                     filter.setPhaseMix (phaseMix);
                     filter.setPhaseNotch (phaseNotch);
                     filter.setOctaveShift (side == 0 ? -phaseStereo : phaseStereo);
                 }
             }
+        };
 
-            if (! blending)
-                break;
-        }
+        setFilters (main);
+
+        // The spare chain costs nothing unless a drive-position blend is running.
+        if (blending)
+            setFilters (spare);
 
         held.filterEnv = filterEnv;
         held.filterEnvWeight = filterEnvWeight;
