@@ -63,3 +63,26 @@ inline float fastExp2Within100 (float x) noexcept
     const double n = shifted - fastexp::roundingShift;
     return (float) fastexp::scaledExp (shifted, (z - n) * fastexp::ln2);
 }
+
+// 10^(db / 20), a level in dB as a gain factor, by the same kernel: the exponent
+// db x log2 (10) / 20 is formed in double, so the error is the kernel's and the one
+// rounding to float: within 0.55 float steps of the exact power (relative 7e-8,
+// FastExpTest), closer than powf (10, db / 20) whose float quotient alone is off by up
+// to 4e-7 at 60 dB. It serves where a matrix slot moves a level or a drive at every
+// step. Valid for |db| <= 600; NaN is not handled.
+inline float fastDbToGainWithin600 (float db) noexcept
+{
+    constexpr double log2TenOver20 = 0.16609640474436811739;
+
+    const double z = (double) db * log2TenOver20;
+    const double shifted = z + fastexp::roundingShift;
+    const double n = shifted - fastexp::roundingShift;
+    return (float) fastexp::scaledExp (shifted, (z - n) * fastexp::ln2);
+}
+
+// 10^(db / 20) for any float: the fast kernel within +-600 dB, the library beyond it
+// and for NaN (which stays NaN).
+inline float dbToGainFactor (float db) noexcept
+{
+    return std::abs (db) <= 600.0f ? fastDbToGainWithin600 (db) : std::pow (10.0f, db / 20.0f);
+}

@@ -1,5 +1,7 @@
 #include "engine/ModulationMatrix.h"
 
+#include "engine/FastExp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -53,7 +55,7 @@ float modulatedLevel (float knobGain, float offsetDb, float ceilingDb) noexcept
     const float gain = knobGain * gainFactorFromDb (offsetDb);
     if (offsetDb <= 0.0f)
         return gain;
-    return std::min (gain, std::max (knobGain, std::pow (10.0f, ceilingDb / 20.0f)));
+    return std::min (gain, std::max (knobGain, dbToGainFactor (ceilingDb)));
 }
 
 float gainFactorFromDb (float db) noexcept
@@ -64,7 +66,8 @@ float gainFactorFromDb (float db) noexcept
     if (db <= -90.0f)
         return 0.0f;
 
-    return std::pow (10.0f, db / 20.0f);
+    // A slot on a level moves it at every step: the fast power (0.55 float steps).
+    return dbToGainFactor (db);
 }
 } // namespace modulation
 

@@ -67,6 +67,22 @@ float SubOscillator::pdWaveAt (float p) const
     return pdWaveValue (shape, p) * waveGain;
 }
 
+void SubOscillator::nextSamplePairOther (float& first, float& second)
+{
+#if defined(__SSE2__)
+    if ((resetCountdown | mode) == 0)
+    {
+        const float p2 = advance (phase, increment);
+        const float p3 = advance (p2, increment);
+        sinePair (phase, p2, first, second);
+        phase = p3;
+        return;
+    }
+#endif
+    first = nextSample();
+    second = nextSample();
+}
+
 float SubOscillator::nextSampleInFade()
 {
     float v = shapeAt (phase);

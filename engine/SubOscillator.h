@@ -29,34 +29,30 @@ public:
 
     // Two successive samples, bit for bit what two nextSample calls give, for a host
     // step (whose settings hold for both): the sine's two samples run in the lanes of
-    // one vector. The pd mode and the reset fade take two nextSample calls.
-    void nextSamplePair (float& first, float& second)
+    // one vector. Only a sine step that does not wrap is worked here; the wrap (once a
+    // cycle), the pd mode and the reset fade take nextSamplePairOther, out of line, so
+    // that each of the voice's call sites inlines a few dozen instructions.
+    [[gnu::always_inline]] inline void nextSamplePair (float& first, float& second)
     {
 #if defined(__SSE2__)
         // Both are never negative: one test for the sine outside a reset fade.
         if ((resetCountdown | mode) == 0)
         {
             const float p1 = phase;
-            float p2 = p1 + increment;
-            float p3 = p2 + increment;
+            const float p2 = p1 + increment;
+            const float p3 = p2 + increment;
 
             // The phase lies in 0 .. 1; with a step that is not negative, p3 short of a
             // whole turn means that neither step wraps, as advance would find twice.
-            if (! (p3 < 1.0f && increment >= 0.0f))
+            if (p3 < 1.0f && increment >= 0.0f)
             {
-                p2 = advance (p1, increment);
-                p3 = advance (p2, increment);
+                phase = p3;
+                sinePair (p1, p2, first, second);
+                return;
             }
-
-            phase = p3;
-            const __m128 v = fastsine_lanes::sin2PiWithinTurn (_mm_set_ps (p2, p1, p2, p1));
-            first = _mm_cvtss_f32 (v);
-            second = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
-            return;
         }
 #endif
-        first = nextSample();
-        second = nextSample();
+        nextSamplePairOther (first, second);
     }
 
     // 0 "sine", 1 "pd".
@@ -94,6 +90,17 @@ private:
     float shapeAt (float p) const { return mode == 0 ? sineOfPhase (p) : pdWaveAt (p); }
     float pdWaveAt (float p) const;
     float nextSampleInFade();
+    // nextSamplePair's cases other than a sine step without a wrap.
+    void nextSamplePairOther (float& first, float& second);
+
+#if defined(__SSE2__)
+    static void sinePair (float p1, float p2, float& first, float& second)
+    {
+        const __m128 v = fastsine_lanes::sin2PiWithinTurn (_mm_set_ps (p2, p1, p2, p1));
+        first = _mm_cvtss_f32 (v);
+        second = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+    }
+#endif
 
     // fastSin2Pi for a phase known to lie in 0 .. 1, bit for bit: the whole-turn
     // removal and the lower half-turn test of the general form have nothing to do.

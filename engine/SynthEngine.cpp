@@ -236,17 +236,51 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 }
 
 //==============================================================================
+float SynthEngine::knobGain (size_t cacheIndex, float db, float silentDb) noexcept
+{
+    auto& cache = knobGainCache[cacheIndex];
+
+    // Each cache serves one knob, whose silent level is always the same.
+    if (! (db == cache.lastInput))
+    {
+        cache.lastInput = db;
+        cache.lastOutput = dbToGain (db, silentDb);
+    }
+
+    return cache.lastOutput;
+}
+
+// A smoother's new target, out of line: the sixty call sites of one chunk's targets
+// would each inline it for a call that nearly always finds the target unchanged.
+template <typename Smoother>
+[[gnu::noinline]] static void setChangedTarget (Smoother& smoother, float target) noexcept
+{
+    smoother.setTargetValue (target);
+}
+
 void SynthEngine::setSmootherTargets() noexcept
 {
-    const auto set = [this] (Linear s, float v) { linear[(size_t) s].setTargetValue (v); };
-    const auto setF = [this] (Frequency s, float v) { frequency[(size_t) s].setTargetValue (v); };
+    // An equal target changes nothing (setTargetValue's own first test); NaN is never
+    // equal and goes on to it.
+    const auto set = [this] (Linear s, float v)
+    {
+        auto& smoother = linear[(size_t) s];
+        if (! (v == smoother.getTargetValue()))
+            setChangedTarget (smoother, v);
+    };
+    const auto setF = [this] (Frequency s, float v)
+    {
+        auto& smoother = frequency[(size_t) s];
+        if (! (v == smoother.getTargetValue()))
+            setChangedTarget (smoother, v);
+    };
     const auto unit = [this] (Param p, float fallback) { return clamp01 (raw (p, fallback)); };
     const auto range = [this] (Param p, float lo, float hi, float fallback) { return juce::jlimit (lo, hi, raw (p, fallback)); };
     const auto on = [this] (Param p, float fallback) { return raw (p, fallback) > 0.5f ? 1.0f : 0.0f; };
 
-    set (s_osc1Level, dbToGain (raw (p_osc1Level, 0.0f)));
-    set (s_osc2Level, dbToGain (raw (p_osc2Level, 0.0f)));
-    set (s_subLevel, dbToGain (raw (p_subLevel, 0.0f), -110.0f));
+    set (s_osc1Level, knobGain (0, raw (p_osc1Level, 0.0f)));
+    set (s_osc2Level, knobGain (1, raw (p_osc2Level, 0.0f)));
+    set (s_subLevel, knobGain (2, raw (p_subLevel, 0.0f), -110.0f));
     set (s_drive, raw (p_drive, 0.0f));
     set (s_osc2Detune, raw (p_osc2Detune, 0.0f));
     set (s_osc2DetuneHz, raw (p_osc2DetuneHz, 0.0f));
@@ -274,9 +308,9 @@ void SynthEngine::setSmootherTargets() noexcept
 
     setF (f_filterCutoff, range (p_filterCutoff, 20.0f, 20000.0f, 0.0f));
     set (s_filterEnvAmount, raw (p_filterEnvAmount, 0.0f));
-    set (s_outputGain, dbToGain (raw (p_outputGain, 0.0f)));
-    set (s_noiseLevel, dbToGain (raw (p_noiseLevel, 0.0f)));
-    set (s_driveGain, dbToGain (raw (p_driveGain, 0.0f)));
+    set (s_outputGain, knobGain (3, raw (p_outputGain, 0.0f)));
+    set (s_noiseLevel, knobGain (4, raw (p_noiseLevel, 0.0f)));
+    set (s_driveGain, knobGain (5, raw (p_driveGain, 0.0f)));
 
     set (s_modWheel, modWheel.load (std::memory_order_relaxed));
     set (s_pressure, pressure.load (std::memory_order_relaxed));
@@ -1048,8 +1082,13 @@ void SynthEngine::controlStep (int i) noexcept
     // 8 to 10 and 12 to 19: settings that follow only the smoothers and the matrix.
     // In a step where neither moved, each would be set to what it already is. (A full
     // step has every bit set.)
-    if ((movedBits & settingsGroup::all) != 0)
-        updateModulatedSettings (movedBits, full);
+    if (const auto settingsMoved = movedBits & settingsGroup::all; settingsMoved != 0)
+    {
+        if (full)
+            updateModulatedSettings (movedBits, true);
+        else
+            updateMovedSettings (settingsMoved);
+    }
 
     // 11. Filter. The cutoff follows the envelope at most steps; the resonance and the
     // phase model's settings are set again only when their own inputs moved.
@@ -1106,7 +1145,8 @@ void SynthEngine::controlStep (int i) noexcept
         const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
         const float phaseStereo = clamp01 (knobs.phaseStereo);
 
-        const auto setFilters = [&] (DriveFilterChain& chain)
+        // Always inlined: called twice, the compiler may leave it out of line.
+        const auto setFilters = [&] (DriveFilterChain& chain) __attribute__ ((always_inline))
         {
             if (cutoffMoves)
             {
@@ -1195,6 +1235,66 @@ void SynthEngine::controlStep (int i) noexcept
 
             if (blending)
                 spare.filters[1].setOctaveShift (held.phaseStereo);
+        }
+    }
+}
+
+void SynthEngine::updateMovedSettings (std::uint64_t settingsMoved) noexcept
+{
+    using namespace modulation;
+
+    const size_t sides = sidesShared ? 1 : 2;
+    const auto& m = matrix;
+
+    // Outside full steps a slot or two moved their destinations; no smoother ramps,
+    // so each setting can be made on its own from its knob's target and its offset,
+    // as updateModulatedSettings would make it. The common ones are made here, the
+    // rest one destination at a time there (a group's settings made again from
+    // unchanged inputs come out the same).
+    for (auto bits = settingsMoved; bits != 0; bits &= bits - 1)
+    {
+        const auto d = (Destination) __builtin_ctzll (bits);
+
+        if (d == destOsc1Dcw)
+        {
+            const float total = clamp01 (next (s_osc1DcwDepth) + m.offset (destOsc1Dcw));
+            oscillators[0].setDcwDepth (total);
+            if (sides == 2 && osc1RightRuns)
+                oscillators[1].setDcwDepth (total);
+        }
+        else if (d == destOsc2Dcw)
+        {
+            // With the lock on, osc 2 follows osc 1's depth.
+            const float depth = reeseLocked ? next (s_osc1DcwDepth) : next (s_osc2DcwDepth);
+            const float total = clamp01 (depth + m.offset (destOsc2Dcw));
+            oscillators[2].setDcwDepth (total);
+            if (sides == 2 && osc2RightRuns)
+                oscillators[3].setDcwDepth (total);
+        }
+        else if (d == destOsc1Pw && ! reeseLocked)
+        {
+            const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
+            oscillators[0].setPulseWidth (pw1);
+            if (sides == 2 && osc1RightRuns)
+                oscillators[1].setPulseWidth (pw1);
+        }
+        else if (d == destPdMorph)
+        {
+            const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
+            oscillators[0].setMorph (morph);
+            if (sides == 2 && osc1RightRuns)
+                oscillators[1].setMorph (morph);
+            oscillators[2].setMorph (morph);
+            if (sides == 2 && osc2RightRuns)
+                oscillators[3].setMorph (morph);
+        }
+        else if (d == destOutput)
+        {
+            held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
+        }
+        else
+        {
+            updateModulatedSettings (bits & (~bits + 1), false);
         }
     }
 }
@@ -1316,7 +1416,8 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
         step.wetGain = next (s_driveGain) * makeup;
         step.driveMix = clamp01 (next (s_driveMix));
         step.filterAmount = clamp01 (next (s_filterEnabled));
-        const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); });
+        // A slot on the drive moves it at every step: the fast power (0.55 float steps).
+        const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); });
 
         // The spare chain's shapers too, as a blend may start between two steps.
         for (auto* chain : { &main, &spare })
@@ -1332,7 +1433,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
             const float bandMix = clamp01 (next (s_mbdMix));
             const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
             const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
-            const auto bandGain = [] (float db) { return std::pow (10.0f, juce::jlimit (0.0f, 24.0f, db) / 20.0f); };
+            const auto bandGain = [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); };
             const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
             const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
             const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);

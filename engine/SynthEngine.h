@@ -225,7 +225,14 @@ private:
     void updateRightOscillators() noexcept;
     // The beat phase's advance per host sample for a beat of beatSpan Hz.
     float beatStepFor (float beatSpan) const noexcept;
-    void advanceBeatPhase() noexcept;
+    [[gnu::always_inline]] inline void advanceBeatPhase() noexcept;
+    // A level knob's gain as its smoother's target, worked out again only when the knob
+    // moved (a library power, at every chunk's start).
+    float knobGain (size_t cacheIndex, float db, float silentDb = -90.0f) noexcept;
+    std::array<LastValueCache, 6> knobGainCache;
+    // A step outside the full ones: the settings of the destinations that moved, each
+    // on its own (settingsMoved holds only settingsGroup bits).
+    void updateMovedSettings (std::uint64_t settingsMoved) noexcept;
     bool anySmootherMoving() const noexcept;
     [[gnu::always_inline]] inline float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
     void clearSpareChain() noexcept;

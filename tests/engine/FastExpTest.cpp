@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -51,4 +52,19 @@ TEST (FastExp, PowerOfTwoStaysWithinItsStatedErrorAndIsExactAtWholeOctaves)
 
     for (int n = -100; n <= 100; ++n)
         EXPECT_EQ (fastExp2Within100 ((float) n), std::ldexp (1.0f, n)) << n;
+}
+
+// The level gain's power of ten: its bound over the whole range the kernel serves,
+// exactly 1 for 0 dB, and the library beyond the range and for NaN.
+TEST (FastExp, DbToGainStaysWithinItsStatedErrorOverItsRange)
+{
+    const auto exact = [] (double db) { return std::pow (10.0, db / 20.0); };
+    EXPECT_LT (worstRelativeError (fastDbToGainWithin600, exact, -600.0, 600.0, 0.000437), 7.0e-8);
+    EXPECT_LT (worstRelativeError (dbToGainFactor, exact, -90.0, 90.0, 0.0000517), 7.0e-8);
+
+    EXPECT_EQ (fastDbToGainWithin600 (0.0f), 1.0f);
+    EXPECT_EQ (dbToGainFactor (0.0f), 1.0f);
+    EXPECT_EQ (dbToGainFactor (700.0f), std::pow (10.0f, 700.0f / 20.0f));
+    EXPECT_EQ (dbToGainFactor (-700.0f), std::pow (10.0f, -700.0f / 20.0f));
+    EXPECT_TRUE (std::isnan (dbToGainFactor (std::numeric_limits<float>::quiet_NaN())));
 }
