@@ -140,9 +140,9 @@ float DriveShaper::lastInput() const noexcept
     // the quotient is within 2^-52 of the float input relative, and its rounding to
     // float is that input, bit for bit.
     if (sampleCall == &softSample)
-        return (float) (softPreviousArg / softGain);
+        return (float) (previousArg / softArgGain);
     if (sampleCall == &foldSample)
-        return (float) (foldPreviousArg / foldGain);
+        return (float) (previousArg / foldGain);
     return previousInput;
 }
 
@@ -156,10 +156,8 @@ void DriveShaper::chooseSampleCall() noexcept
     // The kept arguments restart from the stored previous input, which the caller may
     // have written while the shaper passed its input through.
     softGain = gain;
+    softArgGain = 16.0 * gain;
     foldGain = ((double) gain - 1.0) * 6.0 + 1.0;
-    softPreviousArg = softGain * previousInput;
-    softPreviousValue = logTwoCosh (softPreviousArg);
-    foldPreviousArg = foldGain * previousInput;
     takeDiodeGain();
     passing = crossfadeCountdown <= 0 && gain <= bypassGain;
 
@@ -168,11 +166,18 @@ void DriveShaper::chooseSampleCall() noexcept
     else if (gain <= bypassGain)
         sampleCall = &passSample;
     else if (mode == soft)
+    {
         sampleCall = &softSample;
+        previousArg = softArgGain * previousInput;
+        softPreviousValue = logTwoCoshSixteenfold (previousArg);
+    }
     else if (mode == diode)
         sampleCall = &diodeSample;
     else if (mode == fold)
+    {
         sampleCall = &foldSample;
+        previousArg = foldGain * previousInput;
+    }
     else
         sampleCall = &passSample;
 }
@@ -189,14 +194,15 @@ void DriveShaper::takeGain() noexcept
         if (sampleCall == &softSample)
         {
             softGain = gain;
-            softPreviousArg = softGain * previousInput;
-            softPreviousValue = logTwoCosh (softPreviousArg);
+            softArgGain = 16.0 * gain;
+            previousArg = softArgGain * previousInput;
+            softPreviousValue = logTwoCoshSixteenfold (previousArg);
             return;
         }
         if (sampleCall == &foldSample)
         {
             foldGain = ((double) gain - 1.0) * 6.0 + 1.0;
-            foldPreviousArg = foldGain * previousInput;
+            previousArg = foldGain * previousInput;
             return;
         }
         if (sampleCall == &diodeSample)
@@ -222,25 +228,26 @@ float DriveShaper::passSample (DriveShaper& s, float x)
 
 float DriveShaper::softSample (DriveShaper& s, float x)
 {
-    const double g = s.softGain;
-    const double u = g * x;
-    const double w = s.softPreviousArg;
-    s.softPreviousArg = u;
+    // In sixteenths: u = 16 g x, exact, as g x is (two floats' product fits a double).
+    const double u = s.softArgGain * x;
+    const double w = s.previousArg;
+    s.previousArg = u;
 
-    // Too close for the difference quotient: the curve itself, whose float tanh is
-    // within 5e-7 (FastTanh.h), divided by g > 1.
-    if (std::abs (u - w) < 0.001)
+    // Too close for the difference quotient (a step of g x under 0.001): the curve
+    // itself, whose float tanh is within 5e-7 (FastTanh.h), divided by g > 1.
+    if (std::abs (u - w) < 16.0 * 0.001)
     {
-        s.softPreviousValue = logTwoCosh (u);
-        return fastTanh ((float) u) / s.gain;
+        s.softPreviousValue = logTwoCoshSixteenfold (u);
+        return fastTanh ((float) (u * 0.0625)) / s.gain;
     }
 
     // The antiderivative of tanh is ln cosh; ln (2 cosh) differs from it by a constant
-    // that cancels, and its error bound (LogTwoCosh.h) covers the division below.
+    // that cancels, and its error bound (LogTwoCosh.h) covers the division below. Both
+    // the values and the step are 16 times the unscaled ones, exactly.
     const double lw = s.softPreviousValue;
-    const double lu = logTwoCosh (u);
+    const double lu = logTwoCoshSixteenfold (u);
     s.softPreviousValue = lu;
-    return (float) ((lu - lw) / (g * (u - w)));
+    return (float) ((lu - lw) / (s.softGain * (u - w)));
 }
 
 float DriveShaper::diodeSample (DriveShaper& s, float x)
@@ -260,8 +267,8 @@ float DriveShaper::foldSample (DriveShaper& s, float x)
 {
     const double G = s.foldGain;
     const double u = G * x;
-    const double w = s.foldPreviousArg;
-    s.foldPreviousArg = u;
+    const double w = s.previousArg;
+    s.previousArg = u;
 
     if (std::abs (u - w) < 0.0001)
         return (float) (0.7 * fastSinDouble (u));

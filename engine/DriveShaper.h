@@ -43,7 +43,6 @@ public:
     void snapMode (int newMode);
 
     // Inline, and cheap when the gain holds: the engine sets it at every host step.
-    // Inline, and cheap when the gain holds: the engine sets it at every host step.
     void setGain (float linearGain)
     {
         if (linearGain == gain)
@@ -103,13 +102,15 @@ private:
 
     SampleCall sampleCall = &passSample;
 
-    // The soft and fold arguments of the previous input at the current gain, and the
-    // soft one's antiderivative: each sample's argument is the next one's previous
-    // argument, so a soft sample computes one antiderivative, not two. The value is
-    // kept current with the argument, so that a sample need not ask whether it is.
+    // The running soft or fold call's argument of the previous input at the current
+    // gain, and the soft one's antiderivative: each sample's argument is the next one's
+    // previous argument, so a soft sample computes one antiderivative, not two. The
+    // value is kept current with the argument, so that a sample need not ask whether it
+    // is. The soft call keeps its argument and antiderivative in sixteenths
+    // (logTwoCoshSixteenfold), which spares it a scaling per sample.
     double softGain = 1.0, foldGain = 1.0;
-    double softPreviousArg = 0.0, softPreviousValue = 0.0;
-    double foldPreviousArg = 0.0;
+    double previousArg = 0.0, softPreviousValue = 0.0;
+    double softArgGain = 0.0; // 16 softGain, set with the sample call
 
     // The diode curve's factors at the current gain, 0.5 gain and 1.8 / gain: its
     // sample then takes no division.

@@ -219,7 +219,50 @@ alignas (64) inline constexpr double coefficients[numSegments][5] = {
     { 4.8473687038668946e-11, -6.059209739126371e-12, 3.7869151263971516e-13, -1.5753400854216068e-14, 4.632998343994512e-16 },
     { 4.277787866860222e-11, -5.347233826919893e-12, 3.341940869434302e-13, -1.3902327459334471e-14, 4.0886066884298183e-16 },
 };
+// The sixteenfold table: every coefficient times 16, exact (a power of two), so that
+// each operation of a polynomial below gives 16 times the unscaled one's result, bit
+// for bit.
+struct SixteenfoldTable
+{
+    double rows[numSegments][5];
+};
+
+constexpr SixteenfoldTable makeSixteenfoldTable()
+{
+    SixteenfoldTable table {};
+    for (int i = 0; i < numSegments; ++i)
+        for (int k = 0; k < 5; ++k)
+            table.rows[i][k] = 16.0 * coefficients[i][k];
+    return table;
+}
+
+alignas (64) inline constexpr SixteenfoldTable sixteenfold = makeSixteenfoldTable();
 } // namespace logtwocosh_detail
+
+// 16 ln (2 cosh (s / 16)): ln (2 cosh) of an argument kept in sixteenths, times 16. The
+// soft drive keeps its arguments and antiderivatives in these units: the table's segment
+// index is then the argument's whole part, with no scaling, and a difference quotient of
+// two such values over a step of arguments is the unscaled one exactly (both scalings
+// are powers of two). Exactly 16 logTwoCosh (s / 16), same error bound times 16.
+inline double logTwoCoshSixteenfold (double s) noexcept
+{
+    using namespace logtwocosh_detail;
+    const double a = std::abs (s);
+    // Also sends NaN and infinities past the table (a conversion of them to int would
+    // be undefined).
+    if (! (a < (double) numSegments))
+        return a;
+
+    // Taking the whole part off is exact. A 64-bit index needs no widening before it
+    // addresses the table.
+    const std::int64_t i = (std::int64_t) a;
+    const double t = a - (double) i;
+    const double* c = sixteenfold.rows[i];
+    // Estrin's scheme: two independent pairs, then one level, instead of one chain of
+    // four multiply-adds; the shaper's sample waits on this result.
+    const double t2 = t * t;
+    return a + ((c[0] + c[1] * t) + ((c[2] + c[3] * t) + c[4] * t2) * t2);
+}
 
 inline double logTwoCosh (double v) noexcept
 {

@@ -52,3 +52,14 @@ TEST (LogTwoCosh, IsEvenAndHandlesNonFiniteInput)
     EXPECT_EQ (logTwoCosh (-std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
     EXPECT_TRUE (std::isnan (logTwoCosh (std::numeric_limits<double>::quiet_NaN())));
 }
+
+// The soft drive keeps its arguments in sixteenths; its difference quotients equal the
+// unscaled ones only while the scaled values are exactly 16 times the unscaled ones.
+TEST (LogTwoCosh, SixteenfoldIsExactlySixteenTimesTheUnscaledValue)
+{
+    for (double v = -14.0; v <= 14.0; v += 0.0000371)
+        ASSERT_EQ (logTwoCoshSixteenfold (16.0 * v), 16.0 * logTwoCosh (v)) << v;
+    for (double v : { 12.0, std::nextafter (12.0, 0.0), 1.0e6, -1.0e30 })
+        EXPECT_EQ (logTwoCoshSixteenfold (16.0 * v), 16.0 * logTwoCosh (v)) << v;
+    EXPECT_TRUE (std::isnan (logTwoCoshSixteenfold (std::numeric_limits<double>::quiet_NaN())));
+}
