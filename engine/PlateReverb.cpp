@@ -2,6 +2,7 @@
 
 #include "engine/FastSine.h"
 #include "engine/FlushTiny.h"
+#include "engine/LanePairs.h"
 #include "engine/ModFx.h"
 
 #include <algorithm>
@@ -506,22 +507,12 @@ bool dampingPair (const float* xL, const float* xR, float* statesL, float* state
         state = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (x, state), coefficient));
         _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * at), state);
     };
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128 a = _mm_loadu_ps (xL + i), b = _mm_loadu_ps (xR + i);
-        const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
-        step (low, i);
-        step (_mm_movehl_ps (low, low), i + 1);
-        step (high, i + 2);
-        step (_mm_movehl_ps (high, high), i + 3);
-    }
-    for (; i < count; ++i)
-        step (_mm_unpacklo_ps (_mm_load_ss (xL + i), _mm_load_ss (xR + i)), i);
+    forEachLanePair (xL, xR, count, step);
     if (hasTinyNonZero (pairs, 2 * count))
         return false;
 
-    for (i = 0; i + 4 <= count; i += 4)
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
     {
         const __m128 p = _mm_loadu_ps (pairs + 2 * i), q = _mm_loadu_ps (pairs + 2 * i + 4);
         _mm_storeu_ps (statesL + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (2, 0, 2, 0)));

@@ -2,6 +2,7 @@
 
 #include "engine/FastTanh.h"
 #include "engine/FlushTiny.h"
+#include "engine/LanePairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +146,6 @@ bool feedbackFilters (const float* dL, const float* dR, float* f, int count, flo
                       float& toneR, float& inL, float& inR, float& outL, float& outR) noexcept
 {
     float tones[2 * maximumStretch];
-    int i = 0;
 #if defined(__SSE2__)
     // Lanes 2 and 3 carry copies along that are never stored.
     __m128 tone = _mm_setr_ps (toneL, toneR, 0.0f, 0.0f), in = _mm_setr_ps (inL, inR, 0.0f, 0.0f),
@@ -160,17 +160,7 @@ bool feedbackFilters (const float* dL, const float* dR, float* f, int count, flo
         _mm_storel_pi (reinterpret_cast<__m64*> (tones + 2 * at), tone);
         _mm_storel_pi (reinterpret_cast<__m64*> (f + 2 * at), h);
     };
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128 a = _mm_loadu_ps (dL + i), b = _mm_loadu_ps (dR + i);
-        const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
-        step (low, i);
-        step (_mm_movehl_ps (low, low), i + 1);
-        step (high, i + 2);
-        step (_mm_movehl_ps (high, high), i + 3);
-    }
-    for (; i < count; ++i)
-        step (_mm_unpacklo_ps (_mm_load_ss (dL + i), _mm_load_ss (dR + i)), i);
+    forEachLanePair (dL, dR, count, step);
     alignas (16) float lanes[3][4];
     _mm_store_ps (lanes[0], tone);
     _mm_store_ps (lanes[1], in);
@@ -178,7 +168,7 @@ bool feedbackFilters (const float* dL, const float* dR, float* f, int count, flo
     float tL = lanes[0][0], tR = lanes[0][1], iL = lanes[1][0], iR = lanes[1][1], oL = lanes[2][0], oR = lanes[2][1];
 #else
     float tL = toneL, tR = toneR, iL = inL, iR = inR, oL = outL, oR = outR;
-    for (; i < count; ++i)
+    for (int i = 0; i < count; ++i)
     {
         tL = tL + (dL[i] - tL) * toneC;
         const float hL = highPassC * (oL + tL - iL);
