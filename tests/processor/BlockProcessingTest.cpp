@@ -299,26 +299,26 @@ TEST (BlockProcessing, ANonFiniteSampleAnywhereClearsTheBlockAndOnlySuchASample)
 
     // A block of 13 has samples past the last whole group of eight as well.
     for (const int size : { 256, 13 })
-    for (const auto& c : cases)
-        for (const int channel : { 0, 1 })
-            for (const int at : { 0, 1, 7, size / 2 + 2, size - 1 })
-            {
-                Prepared p (size);
-                EngineRecorder recorder (p.processor);
-                recorder.onRender = [&] (juce::AudioBuffer<float>& buffer, int start, int count)
+        for (const auto& c : cases)
+            for (const int channel : { 0, 1 })
+                for (const int at : { 0, 1, 7, size / 2 + 2, size - 1 })
                 {
-                    if (at >= start && at < start + count)
-                        buffer.setSample (channel, at, c.value);
-                };
-                p.block();
+                    Prepared p (size);
+                    EngineRecorder recorder (p.processor);
+                    recorder.onRender = [&] (juce::AudioBuffer<float>& buffer, int start, int count)
+                    {
+                        if (at >= start && at < start + count)
+                            buffer.setSample (channel, at, c.value);
+                    };
+                    p.block();
 
-                const float out = p.buffer.getSample (channel, at);
-                if (c.finite)
-                    EXPECT_EQ (out, c.value) << c.value << " on channel " << channel << " at " << at << " of " << size;
-                else
-                    EXPECT_EQ (brennix::test::peak (brennix::test::channel (p.buffer, channel)), 0.0f)
-                        << c.value << " on channel " << channel << " at " << at << " of " << size;
-                EXPECT_EQ (brennix::test::countNonFinite (brennix::test::channel (p.buffer, 0)), 0);
-                EXPECT_EQ (brennix::test::countNonFinite (brennix::test::channel (p.buffer, 1)), 0);
-            }
+                    const float out = p.buffer.getSample (channel, at);
+                    if (c.finite)
+                        EXPECT_EQ (out, c.value) << c.value << " on channel " << channel << " at " << at << " of " << size;
+                    else
+                        EXPECT_EQ (brennix::test::peak (brennix::test::channel (p.buffer, channel)), 0.0f)
+                            << c.value << " on channel " << channel << " at " << at << " of " << size;
+                    EXPECT_EQ (brennix::test::countNonFinite (brennix::test::channel (p.buffer, 0)), 0);
+                    EXPECT_EQ (brennix::test::countNonFinite (brennix::test::channel (p.buffer, 1)), 0);
+                }
 }
