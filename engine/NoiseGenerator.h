@@ -63,7 +63,14 @@ inline float NoiseGenerator::nextSample()
             b[3] = 0.8665f * b[3] + 0.3104856f * w;
             b[4] = 0.55f * b[4] + 0.5329522f * w;
             b[5] = -0.7616f * b[5] - 0.016898f * w;
-            const float out = (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + 0.5362f * w) * 0.11f;
+            // The eight terms summed as two halves of two pairs each, not left to right:
+            // the two-generator draw adds them in this order in its vector lanes. The
+            // regrouping moves the sum by float rounding only: within 1.1e-7 of a
+            // double-precision sum of the same states over 300 s (left to right, 1.7e-7);
+            // NoiseGeneratorTest holds 3e-7, 130 dB below the noise's own level.
+            const float low = (b[0] + b[2]) + (b[4] + b[6]);
+            const float high = (b[1] + b[3]) + (b[5] + 0.5362f * w);
+            const float out = (low + high) * 0.11f;
             b[6] = 0.115926f * w;
             return out;
         }

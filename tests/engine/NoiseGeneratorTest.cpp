@@ -210,3 +210,38 @@ TEST (NoiseGenerator, BlockDrawOfTwoMatchesSingleDrawsBitForBit)
         }
     }
 }
+
+// The pink output adds its eight terms in pairs, as the vector lanes do, not left to
+// right: the sum may move by float rounding only. Against the same filter states
+// summed in double over a long run the output stays within 3e-7.
+TEST (NoiseGenerator, PinkSumStaysWithinRoundingOfTheExactSum)
+{
+    auto noise = makeNoise (1);
+    std::uint32_t state = leftSeed;
+    float b[7] = {};
+    double worst = 0.0;
+
+    for (int i = 0; i < 30 * (int) hostRate; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        std::int32_t signedState;
+        std::memcpy (&signedState, &state, sizeof (signedState));
+        const float w = (float) signedState * 4.656613e-10f;
+        b[0] = 0.99886f * b[0] + 0.0555179f * w;
+        b[1] = 0.99332f * b[1] + 0.0750759f * w;
+        b[2] = 0.969f * b[2] + 0.153852f * w;
+        b[3] = 0.8665f * b[3] + 0.3104856f * w;
+        b[4] = 0.55f * b[4] + 0.5329522f * w;
+        b[5] = -0.7616f * b[5] - 0.016898f * w;
+        double exact = 0.5362 * (double) w;
+        for (const float term : b)
+            exact += (double) term;
+        exact *= 0.11;
+        b[6] = 0.115926f * w;
+
+        worst = std::max (worst, std::abs ((double) noise.nextSample() - exact));
+    }
+    EXPECT_LT (worst, 3.0e-7);
+}
