@@ -83,9 +83,11 @@ namespace
 
     // Steps within pi take no range test of the half-sum: its reduction is float
     // arithmetic (no conversion to an integer), exact below 2^51 turns and within
-    // -1 .. 1 turns for any finite half-sum, so the result stays finite; a NaN or
-    // infinite argument makes the step NaN or infinite and goes on below.
-    if (std::abs (difference) < quarterTurnStep)
+    // -1 .. 1 turns for any finite half-sum, so the result stays finite; an infinite
+    // argument makes the step infinite and goes on below. A NaN step never comes here
+    // (the callers give it the curve), so the test may ask "not at least", which
+    // compares with the constant in memory.
+    if (! (std::abs (difference) >= quarterTurnStep))
     {
         const __m128 y = reflected (turns);
         const __m128 s = polynomial (y);
@@ -234,8 +236,10 @@ float DriveShaper::softSample (DriveShaper& s, float x)
     s.previousArg = u;
 
     // Too close for the difference quotient (a step of g x under 0.001): the curve
-    // itself, whose float tanh is within 5e-7 (FastTanh.h), divided by g > 1.
-    if (std::abs (u - w) < 16.0 * 0.001)
+    // itself, whose float tanh is within 5e-7 (FastTanh.h), divided by g > 1. Asked as
+    // "not at least", which compares with the constant in memory; a NaN step (after a
+    // NaN input) takes the curve, so the NaN leaves the output a sample sooner.
+    if (! (std::abs (u - w) >= 16.0 * 0.001))
     {
         s.softPreviousValue = logTwoCoshSixteenfold (u);
         return fastTanh ((float) (u * 0.0625)) / s.gain;
@@ -270,7 +274,9 @@ float DriveShaper::foldSample (DriveShaper& s, float x)
     const double w = s.previousArg;
     s.previousArg = u;
 
-    if (std::abs (u - w) < 0.0001)
+    // As in the soft call: "not at least" compares with the constant in memory, and a
+    // NaN step takes the curve.
+    if (! (std::abs (u - w) >= 0.0001))
         return (float) (0.7 * fastSinDouble (u));
 
     return foldQuotient (u, w);
@@ -282,7 +288,7 @@ float DriveShaper::shapeSoft (float x, float previous) const
     const double u = g * x;
     const double w = g * previous;
 
-    if (std::abs (u - w) < 0.001)
+    if (! (std::abs (u - w) >= 0.001))
         return fastTanh ((float) u) / gain;
 
     return (float) ((logTwoCosh (u) - logTwoCosh (w)) / (g * (u - w)));
@@ -294,7 +300,7 @@ float DriveShaper::shapeFold (float x, float previous) const
     const double u = G * x;
     const double w = G * previous;
 
-    if (std::abs (u - w) < 0.0001)
+    if (! (std::abs (u - w) >= 0.0001))
         return (float) (0.7 * fastSinDouble (u));
 
     return foldQuotient (u, w);

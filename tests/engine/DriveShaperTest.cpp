@@ -336,6 +336,22 @@ TEST (DriveShaper, HugeAndNonFiniteInputsDoNotPoisonAfterReset)
         }
 }
 
+TEST (DriveShaper, ANanInputLeavesTheAntiAliasedModesWithTheNextSample)
+{
+    // The step from a NaN input to a finite one is NaN: the soft and fold calls then
+    // take the curve of the new input, so one NaN input gives one NaN output.
+    for (int mode : { (int) DriveShaper::soft, (int) DriveShaper::fold })
+    {
+        auto s = makeShaper (mode, 12.0f);
+        s.process (0.2f);
+        EXPECT_TRUE (std::isnan (s.process (std::numeric_limits<float>::quiet_NaN()))) << "mode " << mode;
+        const float next = s.process (0.3f);
+        EXPECT_TRUE (std::isfinite (next)) << "mode " << mode;
+        EXPECT_EQ (next, s.shape (mode, 0.3f, 0.3f)) << "mode " << mode << ": the curve itself";
+        EXPECT_TRUE (std::isfinite (s.process (0.25f))) << "mode " << mode;
+    }
+}
+
 TEST (DriveShaper, DisplayCurvesMatchTheDrawnShapes)
 {
     for (float x : { -1.0f, -0.4f, 0.0f, 0.7f, 1.0f })
