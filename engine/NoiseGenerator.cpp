@@ -56,7 +56,9 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
     else if (colour == 1)
     {
         // Two filter terms of both sides per vector: {b0 L, b0 R, b1 L, b1 R},
-        // {b2, b3}, {b4, b5}, and {b6, 0.5362 w} as the fourth pair. b5's
+        // {b2, b3}, {b4, b5}, and {b6, 0.5362 w} as the fourth pair, one product of the
+        // previous and the current white values with their factors (b6 is 0.115926
+        // times the previous one, the same float nextSample keeps). b5's
         // "- 0.016898 w" is the sum with (-0.016898) w, the same float. The lanes add
         // the terms in nextSample's grouping: {b0 + b2} + {b4 + b6} in the lower pair,
         // {b1 + b3} + {b5 + 0.5362 w} in the upper, then the upper pair onto the lower.
@@ -65,8 +67,9 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
         __m128 b01 = _mm_unpacklo_ps (lowLeft, lowRight);
         __m128 b23 = _mm_unpackhi_ps (lowLeft, lowRight);
         __m128 b45 = _mm_unpacklo_ps (highLeft, highRight);
-        // {b6 L, b6 R, 0, 0}: the spare lanes hold 0.
-        __m128 b6 = _mm_movelh_ps (_mm_unpackhi_ps (highLeft, highRight), _mm_setzero_ps());
+        // {b6 L, b6 R, w L, w R} of the last draw; the white values go to the low pair.
+        const __m128 tail = _mm_unpackhi_ps (highLeft, highRight);
+        __m128 previousWhite = _mm_movehl_ps (tail, tail);
 
         const __m128 pole01 = _mm_setr_ps (0.99886f, 0.99886f, 0.99332f, 0.99332f);
         const __m128 gain01 = _mm_setr_ps (0.0555179f, 0.0555179f, 0.0750759f, 0.0750759f);
@@ -74,8 +77,7 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
         const __m128 gain23 = _mm_setr_ps (0.153852f, 0.153852f, 0.3104856f, 0.3104856f);
         const __m128 pole45 = _mm_setr_ps (0.55f, 0.55f, -0.7616f, -0.7616f);
         const __m128 gain45 = _mm_setr_ps (0.5329522f, 0.5329522f, -0.016898f, -0.016898f);
-        const __m128 gain6 = _mm_setr_ps (0.115926f, 0.115926f, 0.0f, 0.0f);
-        const __m128 direct = _mm_setr_ps (0.0f, 0.0f, 0.5362f, 0.5362f);
+        const __m128 gainsLast = _mm_setr_ps (0.115926f, 0.115926f, 0.5362f, 0.5362f);
         const __m128 scaleOut = _mm_set1_ps (0.11f);
 
         for (int i = 0; i < count; ++i)
@@ -85,18 +87,19 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
             b01 = _mm_add_ps (_mm_mul_ps (pole01, b01), _mm_mul_ps (gain01, ww));
             b23 = _mm_add_ps (_mm_mul_ps (pole23, b23), _mm_mul_ps (gain23, ww));
             b45 = _mm_add_ps (_mm_mul_ps (pole45, b45), _mm_mul_ps (gain45, ww));
-            // b6 + 0 w is b6 and 0 + 0.5362 w is 0.5362 w, exactly.
-            const __m128 last = _mm_add_ps (b6, _mm_mul_ps (direct, ww));
+            const __m128 last = _mm_mul_ps (gainsLast, _mm_movelh_ps (previousWhite, w));
+            previousWhite = w;
             const __m128 halves = _mm_add_ps (_mm_add_ps (b01, b23), _mm_add_ps (b45, last));
             const __m128 sum = _mm_mul_ps (_mm_add_ps (halves, _mm_movehl_ps (halves, halves)), scaleOut);
-            b6 = _mm_mul_ps (gain6, ww);
             store (i, sum);
         }
 
+        // {b6 L, b6 R, w L, w R}, b6 as nextSample stores it.
+        const __m128 newTail = _mm_movelh_ps (_mm_mul_ps (gainsLast, previousWhite), previousWhite);
         _mm_storeu_ps (left.pink, _mm_shuffle_ps (b01, b23, _MM_SHUFFLE (2, 0, 2, 0)));
         _mm_storeu_ps (right.pink, _mm_shuffle_ps (b01, b23, _MM_SHUFFLE (3, 1, 3, 1)));
-        _mm_storeu_ps (left.pink + 4, _mm_shuffle_ps (b45, b6, _MM_SHUFFLE (2, 0, 2, 0)));
-        _mm_storeu_ps (right.pink + 4, _mm_shuffle_ps (b45, b6, _MM_SHUFFLE (3, 1, 3, 1)));
+        _mm_storeu_ps (left.pink + 4, _mm_shuffle_ps (b45, newTail, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (right.pink + 4, _mm_shuffle_ps (b45, newTail, _MM_SHUFFLE (3, 1, 3, 1)));
     }
     else
     {

@@ -32,8 +32,9 @@ private:
     double sampleRate = 44100.0;
     std::uint32_t state = 0xa1b2c3d4u;
     int colour = 0;
-    // The pink filter states b0 .. b6 and one spare, so that each half loads as one
-    // vector in the two-generator draw.
+    // The pink filter states b0 .. b6 and the last white value, so that each half loads
+    // as one vector in the two-generator draw. That draw forms b6 (0.115926 times the
+    // last white value, the same float) and 0.5362 w in one vector product.
     float pink[8] = {};
     float brown = 0.0f;
     float brownCoefficient = 0.0f;
@@ -72,6 +73,7 @@ inline float NoiseGenerator::nextSample()
             const float high = (b[1] + b[3]) + (b[5] + 0.5362f * w);
             const float out = (low + high) * 0.11f;
             b[6] = 0.115926f * w;
+            b[7] = w;
             return out;
         }
 
