@@ -33,6 +33,7 @@ namespace driveshaper_lanes
 [[gnu::visibility ("hidden")]] alignas (16) extern const double roundingShift[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const std::uint64_t magnitudeMask[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const float sineLanes[7][4];
+[[gnu::visibility ("hidden")]] alignas (16) extern const float halfTurnSineLanes[6][4];
 } // namespace driveshaper_lanes
 
 namespace
@@ -49,7 +50,12 @@ namespace
 // polynomial s of the half-step's turns y = (u - w) / (4 pi) is used as it stands:
 // sin (d) / (u - w) = s (y) y / (u - w) = s (y) / (4 pi), with no division, and the
 // half-step needs no reflection. This moves the result from the divided form by the
-// float rounding of y only, under 1e-7 relative.
+// float rounding of y only, under 1e-7 relative. There both sines take a polynomial
+// of half a turn either side (DriveShaperLanes.cpp, within 1e-7 of the sine) instead
+// of the quarter-turn one and its two reflections: one multiply-add more, four
+// operations fewer. Its float rounding near half a turn, where the sine's terms
+// cancel, takes most of the bound below: 6.1e-7 at most over the test's sweep (2.4e-7
+// with the reflections).
 // Maximum error against the exact quotient: 1e-6 absolute for |u|, |w| below 1e5
 // (DriveShaperTest holds it over a dense sweep of inputs, steps and gains): the
 // float step of a full-scale sample is 6e-8, and the fold's own output reaches 0.7.
@@ -66,9 +72,12 @@ namespace
     const __m128d shift = _mm_load_pd (roundingShift);
     // sin (2 pi t) for t in -0.5 .. 0.5 by the polynomial of the reflected turns y:
     // both reflections are exact, and they leave a t within a quarter turn as it is.
-    const auto reflected = [&] (__m128d turnsToReduce) {
+    const auto reduced = [&] (__m128d turnsToReduce) {
         const __m128d whole = _mm_sub_pd (_mm_add_pd (turnsToReduce, shift), shift);
-        const __m128 t = _mm_cvtpd_ps (_mm_sub_pd (turnsToReduce, whole));
+        return _mm_cvtpd_ps (_mm_sub_pd (turnsToReduce, whole));
+    };
+    const auto reflected = [&] (__m128d turnsToReduce) {
+        const __m128 t = reduced (turnsToReduce);
         const __m128 y = _mm_min_ps (_mm_sub_ps (splat (5), t), t);
         return _mm_max_ps (_mm_sub_ps (splat (6), y), y);
     };
@@ -89,8 +98,14 @@ namespace
     // compares with the constant in memory.
     if (! (std::abs (difference) >= quarterTurnStep))
     {
-        const __m128 y = reflected (turns);
-        const __m128 s = polynomial (y);
+        // Both lanes' turns lie within -0.5 .. 0.5, where the half-turn polynomial
+        // needs no reflection.
+        const __m128 y = reduced (turns);
+        const auto halfTurn = [] (int row) { return _mm_load_ps (halfTurnSineLanes[row]); };
+        const __m128 z = _mm_mul_ps (y, y);
+        __m128 s = halfTurn (0);
+        for (int row = 1; row < 6; ++row)
+            s = _mm_add_ps (_mm_mul_ps (s, z), halfTurn (row));
         // 1.4 sin (m) sin (d) / (u - w) = 1.4 / (4 pi) s (y0) y0 s (y1).
         constexpr float scale = (float) (1.4 * 0.079577471545947667884);
         const float sineOfMean = _mm_cvtss_f32 (s) * _mm_cvtss_f32 (y);
