@@ -54,7 +54,7 @@ namespace
 // of half a turn either side (DriveShaperLanes.cpp, within 1e-7 of the sine) instead
 // of the quarter-turn one and its two reflections: one multiply-add more, four
 // operations fewer. Its float rounding near half a turn, where the sine's terms
-// cancel, takes most of the bound below: 6.1e-7 at most over the test's sweep (2.4e-7
+// cancel, takes most of the bound below: 5.5e-7 at most over the test's sweep (2.4e-7
 // with the reflections).
 // Maximum error against the exact quotient: 1e-6 absolute for |u|, |w| below 1e5
 // (DriveShaperTest holds it over a dense sweep of inputs, steps and gains): the
@@ -106,10 +106,10 @@ namespace
         __m128 s = halfTurn (0);
         for (int row = 1; row < 6; ++row)
             s = _mm_add_ps (_mm_mul_ps (s, z), halfTurn (row));
-        // 1.4 sin (m) sin (d) / (u - w) = 1.4 / (4 pi) s (y0) y0 s (y1).
-        constexpr float scale = (float) (1.4 * 0.079577471545947667884);
+        // 1.4 sin (m) sin (d) / (u - w) = 1.4 / (4 pi) s (y0) y0 s (y1), the factor
+        // in lane 1's coefficients.
         const float sineOfMean = _mm_cvtss_f32 (s) * _mm_cvtss_f32 (y);
-        return scale * sineOfMean * fastsine_lanes::laneValue<1> (s);
+        return sineOfMean * fastsine_lanes::laneValue<1> (s);
     }
 
     const __m128d magnitude = _mm_and_pd (turns, _mm_load_pd (reinterpret_cast<const double*> (magnitudeMask)));
