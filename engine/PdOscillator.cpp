@@ -203,6 +203,14 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
         // come first in each oscillator's order; the effective DCW is nextEffectiveDcw's
         // min (limit, max (e x depth, 0)) per lane (std::max (e, 0) is maxps (0, e) and
         // std::min (limit, m) minps (m, limit), NaN included).
+        //
+        // The first outputs are the held samples, so they are written before any step:
+        // then only the second outputs' addresses live through the steps and their
+        // out-of-line calls, which leaves the call no registers to save. (The outputs
+        // are never the oscillators' own fields; every field is read after these
+        // stores, so they cost no reloads.)
+        a1 = a.heldLanes[1];
+        b1 = b.heldLanes[1];
         float ea1, ea2, eb1, eb2;
         a.dcwEnvelope.getNextSamplePair (ea1, ea2);
         b.dcwEnvelope.getNextSamplePair (eb1, eb2);
@@ -211,8 +219,6 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
         const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), _mm_mul_ps (_mm_set_ps (eb2, eb1, ea2, ea1), depth)), limit);
         storeLanePairs (a.dcwLanes, b.dcwLanes, d);
 
-        // The outputs are written last, as in pairSampleFor.
-        const float heldA = a.heldLanes[1], heldB = b.heldLanes[1];
         const float pa1 = a.phase;
         const float pa2 = a.advancePhaseTwice();
         const float pb1 = b.phase;
@@ -240,9 +246,7 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
         // The gain follows the wave alone (setWave), and the waves match.
         const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, _mm_set_ps (pb2, pb1, pa2, pa1)), _mm_set1_ps (a.waveGain));
         storeLanePairs (a.heldLanes, b.heldLanes, v);
-        a1 = heldA;
         a2 = _mm_cvtss_f32 (v);
-        b1 = heldB;
         b2 = fastsine_lanes::laneValue<2> (v);
         return;
     }
