@@ -9,6 +9,56 @@ namespace
 {
 float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
 float wrap01 (float x) { return x - std::floor (x); }
+
+#if defined(__SSE2__)
+// One 8-byte pair into lanes 0 and 1, lanes 2 and 3 zero.
+__m128 loadLowPair (const float* x)
+{
+    return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x)));
+}
+
+// One oscillator's field pairs (PdWaveShapeLanes::FieldPairs) in lanes 0 and 1.
+template <int wave>
+PdWaveShapeLanes lowFieldPairs (const PdWaveShapeLanes::FieldPairs& f)
+{
+    PdWaveShapeLanes s { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+    if constexpr (wave == 0 || wave == 3)
+    {
+        s.slope = loadLowPair (f[0]);
+        s.slope2 = loadLowPair (f[1]);
+    }
+    else if constexpr (wave == 1 || wave == 2)
+        s.slope = loadLowPair (f[0]);
+    else if constexpr (wave == 4)
+        s.knee = loadLowPair (f[0]);
+    else
+        s.windows = loadLowPair (f[0]);
+    return s;
+}
+
+// Lane 1 twice into the pair at to.
+void storeLaneOneTwice (__m128 x, float* to)
+{
+    _mm_storel_pi (reinterpret_cast<__m64*> (to), _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
+// Lane 1's fields into one oscillator's field pairs.
+template <int wave>
+void storeLaneOneFieldPairs (const PdWaveShapeLanes& s, PdWaveShapeLanes::FieldPairs& f)
+{
+    if constexpr (wave == 0 || wave == 3)
+    {
+        storeLaneOneTwice (s.slope, f[0]);
+        storeLaneOneTwice (s.slope2, f[1]);
+    }
+    else if constexpr (wave == 1 || wave == 2)
+        storeLaneOneTwice (s.slope, f[0]);
+    else if constexpr (wave == 4)
+        storeLaneOneTwice (s.knee, f[0]);
+    else
+        storeLaneOneTwice (s.windows, f[0]);
+}
+#endif
 } // namespace
 
 PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
@@ -156,10 +206,13 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         // two phase advances (which leave the wrap flag and fraction of the second).
         float e1, e2;
         osc.dcwEnvelope.getNextSamplePair (e1, e2);
-        // effectiveDcwFor in the lanes, as pairsSampleFor works it.
-        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), _mm_set1_ps (osc.dcwDepthLanes[0]));
-        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), _mm_set1_ps (osc.dcwLimitLanes[0]));
-        const float d2 = fastsine_lanes::laneValue<1> (d);
+        // effectiveDcwFor in lanes 0 and 1, as pairsSampleFor works it. The depth, the
+        // limit and the kept shape load as pairs with lanes 2 and 3 zero, one load
+        // each: those lanes' DCWs are then min (max (0, e x 0), 0) = 0 (NaN and -0
+        // included), equal to the zero kept DCW, so the four-lane test is the test of
+        // lanes 0 and 1; their values are never read.
+        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), loadLowPair (osc.dcwDepthLanes));
+        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), loadLowPair (osc.dcwLimitLanes));
         // The outputs are written last: a store through them might otherwise change
         // any of the oscillator's fields, as far as the compiler knows.
         const float held = osc.heldLanes[1];
@@ -169,17 +222,18 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
 
         // The first sample would use the kept shape when d1 matches it, else build one
         // for d1; building it afresh gives the same fields, so only a pair that keeps
-        // the DCW for both samples may skip the build.
+        // the DCW for both samples may skip the build. The shape kept is the lane copy
+        // that the four-lane pair keeps too (laneShape): each copy follows its own DCW.
         PdWaveShapeLanes lanes;
-        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_set1_ps (osc.shapeDcw))) == 15)
+        if (_mm_movemask_ps (_mm_cmpeq_ps (d, loadLowPair (osc.laneShapeDcw))) == 15)
         {
-            lanes = PdWaveShapeLanes::broadcast (osc.shape);
+            lanes = lowFieldPairs<current> (osc.laneShape);
         }
         else
         {
             setPdWaveShapeDcwLanes<current> (lanes, d, shapeRatio);
-            lanes.storeLane<current, 1> (osc.shape);
-            osc.shapeDcw = d2;
+            storeLaneOneFieldPairs<current> (lanes, osc.laneShape);
+            storeLaneOneTwice (d, osc.laneShapeDcw);
         }
 
         const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, _mm_set_ps (p2, p1, p2, p1)), _mm_set1_ps (osc.waveGain));
