@@ -9,6 +9,56 @@ namespace
 {
 float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
 float wrap01 (float x) { return x - std::floor (x); }
+
+#if defined(__SSE2__)
+// One 8-byte pair into lanes 0 and 1, lanes 2 and 3 zero.
+__m128 loadLowPair (const float* x)
+{
+    return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x)));
+}
+
+// One oscillator's field pairs (PdWaveShapeLanes::FieldPairs) in lanes 0 and 1.
+template <int wave>
+PdWaveShapeLanes lowFieldPairs (const PdWaveShapeLanes::FieldPairs& f)
+{
+    PdWaveShapeLanes s { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+    if constexpr (wave == 0 || wave == 3)
+    {
+        s.slope = loadLowPair (f[0]);
+        s.slope2 = loadLowPair (f[1]);
+    }
+    else if constexpr (wave == 1 || wave == 2)
+        s.slope = loadLowPair (f[0]);
+    else if constexpr (wave == 4)
+        s.knee = loadLowPair (f[0]);
+    else
+        s.windows = loadLowPair (f[0]);
+    return s;
+}
+
+// Lane 1 twice into the pair at to.
+void storeLaneOneTwice (__m128 x, float* to)
+{
+    _mm_storel_pi (reinterpret_cast<__m64*> (to), _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
+// Lane 1's fields into one oscillator's field pairs.
+template <int wave>
+void storeLaneOneFieldPairs (const PdWaveShapeLanes& s, PdWaveShapeLanes::FieldPairs& f)
+{
+    if constexpr (wave == 0 || wave == 3)
+    {
+        storeLaneOneTwice (s.slope, f[0]);
+        storeLaneOneTwice (s.slope2, f[1]);
+    }
+    else if constexpr (wave == 1 || wave == 2)
+        storeLaneOneTwice (s.slope, f[0]);
+    else if constexpr (wave == 4)
+        storeLaneOneTwice (s.knee, f[0]);
+    else
+        storeLaneOneTwice (s.windows, f[0]);
+}
+#endif
 } // namespace
 
 PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
@@ -18,7 +68,6 @@ PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
 
 void PdOscillator::prepare (double rate)
 {
-    sampleRate = rate;
     limitDivisor = rate > 0.0 ? rate : std::numeric_limits<double>::infinity();
     inverseRate = rate > 0.0 ? (float) (1.0 / rate) : 0.0f;
     increment = frequency * inverseRate;
@@ -28,10 +77,11 @@ void PdOscillator::prepare (double rate)
     resetCountdown = 0;
     chooseSampleFunction();
     oldDcw = 0.0f;
-    heldOutput = 0.0f;
+    heldLanes[1] = 0.0f;
     resetLength = std::max ((int) std::lround (0.005 * rate), 1);
-    dcwLimit = limitFor (frequency);
+    setDcwLimit (limitFor (frequency));
     unlimitedHzAtNoDepth = unlimitedHzAtNoDepthFor();
+    unlimitedHz = (1.0f - dcwDepthLanes[0]) * unlimitedHzAtNoDepth;
     if (rate > 0.0)
         dcwEnvelope.setSampleRate (rate);
 
@@ -61,7 +111,7 @@ void PdOscillator::applyWave (int newWave)
 void PdOscillator::resetPhase (float newPhase)
 {
     oldPhase = phase;
-    oldDcw = effectiveDcw;
+    oldDcw = dcwLanes[1];
     resetCountdown = resetLength;
     chooseSampleFunction();
     phase = std::isfinite (newPhase) ? wrap01 (newPhase) : 0.0f;
@@ -88,7 +138,7 @@ float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next,
 template <int current>
 float PdOscillator::plainSampleFor (PdOscillator& osc)
 {
-    osc.effectiveDcw = osc.nextEffectiveDcw();
+    osc.dcwLanes[1] = osc.nextEffectiveDcw();
     float v;
     if constexpr (current == pdWavePwm)
     {
@@ -96,17 +146,17 @@ float PdOscillator::plainSampleFor (PdOscillator& osc)
     }
     else
     {
-        if (! (osc.effectiveDcw == osc.shapeDcw))
+        if (! (osc.dcwLanes[1] == osc.shapeDcw))
         {
-            osc.shapeDcw = osc.effectiveDcw;
+            osc.shapeDcw = osc.dcwLanes[1];
             // setWave and the long path leave shape built for this wave.
-            setPdWaveShapeDcw<current, true> (osc.shape, osc.effectiveDcw, shapeRatio);
+            setPdWaveShapeDcw<current, true> (osc.shape, osc.dcwLanes[1], shapeRatio);
         }
         v = pdWaveValueFor<current, true> (osc.shape, osc.phase);
     }
 
-    const float out = osc.heldOutput;
-    osc.heldOutput = v * osc.waveGain;
+    const float out = osc.heldLanes[1];
+    osc.heldLanes[1] = v * osc.waveGain;
     return osc.advancePhase (out);
 }
 
@@ -130,8 +180,8 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         // no edge within an increment takes no band-limited step at all.
         float e1, e2;
         osc.dcwEnvelope.getNextSamplePair (e1, e2);
-        osc.effectiveDcw = osc.effectiveDcwFor (e2);
-        const float held = osc.heldOutput;
+        osc.dcwLanes[1] = osc.effectiveDcwFor (e2);
+        const float held = osc.heldLanes[1];
         const float dt = osc.increment;
         const float p1 = osc.phase;
         const float p2 = osc.advancePhaseTwice();
@@ -140,12 +190,12 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         const float gain = osc.waveGain;
         if (osc.pulseEdgeNear (p1, p2, dt))
         {
-            osc.heldOutput = osc.pulseAt (p2, dt, true) * gain;
+            osc.heldLanes[1] = osc.pulseAt (p2, dt, true) * gain;
             first = held;
             second = osc.pulseAt (p1, dt, true) * gain;
             return;
         }
-        osc.heldOutput = v2 * gain;
+        osc.heldLanes[1] = v2 * gain;
         first = held;
         second = v1 * gain;
         return;
@@ -156,34 +206,38 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         // two phase advances (which leave the wrap flag and fraction of the second).
         float e1, e2;
         osc.dcwEnvelope.getNextSamplePair (e1, e2);
-        // effectiveDcwFor in the lanes, as pairsSampleFor works it.
-        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), _mm_set1_ps (osc.dcwDepth));
-        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), _mm_set1_ps (osc.dcwLimit));
-        const float d2 = fastsine_lanes::laneValue<1> (d);
+        // effectiveDcwFor in lanes 0 and 1, as pairsSampleFor works it. The depth, the
+        // limit and the kept shape load as pairs with lanes 2 and 3 zero, one load
+        // each: those lanes' DCWs are then min (max (0, e x 0), 0) = 0 (NaN and -0
+        // included), equal to the zero kept DCW, so the four-lane test is the test of
+        // lanes 0 and 1; their values are never read.
+        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), loadLowPair (osc.dcwDepthLanes));
+        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), loadLowPair (osc.dcwLimitLanes));
         // The outputs are written last: a store through them might otherwise change
         // any of the oscillator's fields, as far as the compiler knows.
-        const float held = osc.heldOutput;
+        const float held = osc.heldLanes[1];
         const float p1 = osc.phase;
         const float p2 = osc.advancePhaseTwice();
-        osc.effectiveDcw = d2;
+        storeLanePair (osc.dcwLanes, d);
 
         // The first sample would use the kept shape when d1 matches it, else build one
         // for d1; building it afresh gives the same fields, so only a pair that keeps
-        // the DCW for both samples may skip the build.
+        // the DCW for both samples may skip the build. The shape kept is the lane copy
+        // that the four-lane pair keeps too (laneShape): each copy follows its own DCW.
         PdWaveShapeLanes lanes;
-        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_set1_ps (osc.shapeDcw))) == 15)
+        if (_mm_movemask_ps (_mm_cmpeq_ps (d, loadLowPair (osc.laneShapeDcw))) == 15)
         {
-            lanes = PdWaveShapeLanes::broadcast (osc.shape);
+            lanes = lowFieldPairs<current> (osc.laneShape);
         }
         else
         {
             setPdWaveShapeDcwLanes<current> (lanes, d, shapeRatio);
-            lanes.storeLane<current, 1> (osc.shape);
-            osc.shapeDcw = d2;
+            storeLaneOneFieldPairs<current> (lanes, osc.laneShape);
+            storeLaneOneTwice (d, osc.laneShapeDcw);
         }
 
         const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, _mm_set_ps (p2, p1, p2, p1)), _mm_set1_ps (osc.waveGain));
-        osc.heldOutput = fastsine_lanes::laneValue<1> (v);
+        storeLanePair (osc.heldLanes, v);
         first = held;
         second = _mm_cvtss_f32 (v);
         return;
@@ -203,18 +257,22 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
         // come first in each oscillator's order; the effective DCW is nextEffectiveDcw's
         // min (limit, max (e x depth, 0)) per lane (std::max (e, 0) is maxps (0, e) and
         // std::min (limit, m) minps (m, limit), NaN included).
+        //
+        // The first outputs are the held samples, so they are written before any step:
+        // then only the second outputs' addresses live through the steps and their
+        // out-of-line calls, which leaves the call no registers to save. (The outputs
+        // are never the oscillators' own fields; every field is read after these
+        // stores, so they cost no reloads.)
+        a1 = a.heldLanes[1];
+        b1 = b.heldLanes[1];
         float ea1, ea2, eb1, eb2;
         a.dcwEnvelope.getNextSamplePair (ea1, ea2);
         b.dcwEnvelope.getNextSamplePair (eb1, eb2);
-        const __m128 depth = _mm_set_ps (b.dcwDepth, b.dcwDepth, a.dcwDepth, a.dcwDepth);
-        const __m128 limit = _mm_set_ps (b.dcwLimit, b.dcwLimit, a.dcwLimit, a.dcwLimit);
+        const __m128 depth = PdWaveShapeLanes::loadPairs (a.dcwDepthLanes, b.dcwDepthLanes);
+        const __m128 limit = PdWaveShapeLanes::loadPairs (a.dcwLimitLanes, b.dcwLimitLanes);
         const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), _mm_mul_ps (_mm_set_ps (eb2, eb1, ea2, ea1), depth)), limit);
-        using fastsine_lanes::laneValue;
-        a.effectiveDcw = laneValue<1> (d);
-        b.effectiveDcw = laneValue<3> (d);
+        storeLanePairs (a.dcwLanes, b.dcwLanes, d);
 
-        // The outputs are written last, as in pairSampleFor.
-        const float heldA = a.heldOutput, heldB = b.heldOutput;
         const float pa1 = a.phase;
         const float pa2 = a.advancePhaseTwice();
         const float pb1 = b.phase;
@@ -241,12 +299,9 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
 
         // The gain follows the wave alone (setWave), and the waves match.
         const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, _mm_set_ps (pb2, pb1, pa2, pa1)), _mm_set1_ps (a.waveGain));
-        a.heldOutput = laneValue<1> (v);
-        b.heldOutput = laneValue<3> (v);
-        a1 = heldA;
+        storeLanePairs (a.heldLanes, b.heldLanes, v);
         a2 = _mm_cvtss_f32 (v);
-        b1 = heldB;
-        b2 = laneValue<2> (v);
+        b2 = fastsine_lanes::laneValue<2> (v);
         return;
     }
 #endif
@@ -302,10 +357,10 @@ float PdOscillator::valueAt (float p, float dcw, float dt, bool bandLimited)
 template <int current>
 float PdOscillator::morphedSampleFor (PdOscillator& osc)
 {
-    osc.effectiveDcw = osc.nextEffectiveDcw();
-    const float v = osc.valueFor<current> (osc.phase, osc.effectiveDcw, osc.increment, true);
-    const float out = osc.heldOutput;
-    osc.heldOutput = v;
+    osc.dcwLanes[1] = osc.nextEffectiveDcw();
+    const float v = osc.valueFor<current> (osc.phase, osc.dcwLanes[1], osc.increment, true);
+    const float out = osc.heldLanes[1];
+    osc.heldLanes[1] = v;
     return osc.advancePhase (out);
 }
 
@@ -339,18 +394,18 @@ float PdOscillator::nextSampleWithExtras()
     if (syncOn && syncPartner != nullptr && syncPartner->wrapped)
     {
         syncFraction = clampf (syncPartner->wrapFraction, 0.0f, 1.0f);
-        const float before = valueAt (phase, effectiveDcw, increment, false);
+        const float before = valueAt (phase, dcwLanes[1], increment, false);
         phase = wrap01 ((1.0f - syncFraction) * increment);
         if (phase >= 1.0f)
             phase = 0.0f;
-        const float after = valueAt (phase, effectiveDcw, increment, false);
+        const float after = valueAt (phase, dcwLanes[1], increment, false);
         jump = after - before;
         synced = true;
     }
 
-    effectiveDcw = nextEffectiveDcw();
+    dcwLanes[1] = nextEffectiveDcw();
 
-    float v = valueAt (phase, effectiveDcw, increment, true);
+    float v = valueAt (phase, dcwLanes[1], increment, true);
 
     float fade = 1.0f;
     if (resetCountdown > 0)
@@ -377,12 +432,12 @@ float PdOscillator::nextSampleWithExtras()
     {
         const float halfJump = 0.5f * jump * fade;
         const float before = 1.0f - syncFraction;
-        heldOutput += halfJump * before * before;
+        heldLanes[1] += halfJump * before * before;
         v -= halfJump * syncFraction * syncFraction;
     }
 
-    const float out = heldOutput;
-    heldOutput = v;
+    const float out = heldLanes[1];
+    heldLanes[1] = v;
     return advancePhase (out);
 }
 

@@ -134,33 +134,35 @@ public:
     // The engine calls these every host sample, mostly with the value they already
     // hold, so they are inline and an unchanged value costs a compare.
     //
-    // A pitch at or below (1 - depth) x unlimitedHzAtNoDepth is finite and its DCW
-    // limit lies above the depth, which no envelope value (0 .. 1) times the depth can
-    // reach; the limit then takes no part in min (limit, DCW), so 1 stands in for it
-    // and the moving pitch of a drifting or gliding voice skips the double division.
+    // A pitch at or below (1 - depth) x unlimitedHzAtNoDepth (unlimitedHz) is finite
+    // and its DCW limit lies above the depth, which no envelope value (0 .. 1) times
+    // the depth can reach; the limit then takes no part in min (limit, DCW), so 1
+    // stands in for it and the moving pitch of a drifting or gliding voice skips the
+    // double division.
     void setFrequency (float hz)
     {
         if (hz == frequency)
             return;
-        if (std::abs (hz) <= (1.0f - dcwDepth) * unlimitedHzAtNoDepth)
+        if (std::abs (hz) <= unlimitedHz)
         {
             frequency = hz;
             increment = hz * inverseRate;
-            dcwLimit = 1.0f;
+            setDcwLimit (1.0f);
             return;
         }
         frequency = std::isfinite (hz) ? hz : 0.0f;
         increment = frequency * inverseRate;
-        dcwLimit = limitFor (frequency);
+        setDcwLimit (limitFor (frequency));
     }
     void setDcwDepth (float depth)
     {
-        dcwDepth = std::min (std::max (depth, 0.0f), 1.0f);
+        dcwDepthLanes[0] = dcwDepthLanes[1] = std::min (std::max (depth, 0.0f), 1.0f);
+        unlimitedHz = (1.0f - dcwDepthLanes[0]) * unlimitedHzAtNoDepth;
         // A stand-in 1 held for the old depth only; the real limit serves every depth,
         // so a depth that moves at every step pays for it once (a real limit of 1, at
         // 0 Hz, is the same either way).
-        if (dcwLimit == 1.0f)
-            dcwLimit = limitFor (frequency);
+        if (dcwLimitLanes[0] == 1.0f)
+            setDcwLimit (limitFor (frequency));
     }
     // Also takes the wave's loudness gain from the gain table. The engine sets the
     // wave at every chunk; an unchanged one keeps the built shapes.
@@ -204,7 +206,7 @@ public:
     bool hasWrapped() const { return wrapped; }
     // The fraction is only kept up to date on the samples that wrap.
     float getWrapFraction() const { return wrapped ? wrapFraction : 0.0f; }
-    float getEffectiveDcw() const { return effectiveDcw; }
+    float getEffectiveDcw() const { return dcwLanes[1]; }
 
 private:
     // setWave's work, done whether or not the wave changed.
@@ -291,11 +293,25 @@ private:
     // The DCW an envelope value gives at the current depth and pitch.
     float effectiveDcwFor (float envelopeValue) const
     {
-        const float e = envelopeValue * dcwDepth;
+        const float e = envelopeValue * dcwDepthLanes[0];
         // The limit never exceeds 1, so taking it below max (e, 0) is the clamp to
         // 0 .. 1 and the limit in one (a NaN e gives the limit, as the clamp did).
-        return std::min (dcwLimit, std::max (e, 0.0f));
+        return std::min (dcwLimitLanes[0], std::max (e, 0.0f));
     }
+
+#if defined(__SSE2__)
+    // Lanes 0 and 1 into a (dcwLanes, heldLanes), with one 8-byte store.
+    static void storeLanePair (float (&a)[2], __m128 x) { _mm_storel_pi (reinterpret_cast<__m64*> (a), x); }
+    // Lanes 0 and 1 into a, lanes 2 and 3 into b.
+    static void storeLanePairs (float (&a)[2], float (&b)[2], __m128 x)
+    {
+        _mm_storel_pi (reinterpret_cast<__m64*> (a), x);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (b), x);
+    }
+#endif
+
+    // The limit twice, as the depth (dcwDepthLanes).
+    void setDcwLimit (float limit) { dcwLimitLanes[0] = dcwLimitLanes[1] = limit; }
 
     float limitFor (float hz) const
     {
@@ -416,14 +432,15 @@ private:
 
     static constexpr float shapeRatio = 16.0f;
 
-    double sampleRate = 88200.0;
     // The rate, or infinity when it is not above 0 (limitFor's limit is then 1).
     double limitDivisor = 88200.0;
     float inverseRate = 1.0f / 88200.0f;
     float phase = 0.0f;
     float increment = 0.0f;
     float frequency = 0.0f;
-    float dcwDepth = 0.0f;
+    // The depth twice, so that the four-lane pair loads two oscillators' depths into
+    // its lanes with two 8-byte loads; the scalar paths read the first.
+    alignas (8) float dcwDepthLanes[2] = { 0.0f, 0.0f };
     float waveGain = 1.0f;
     float morphTargetGain = 1.0f;
     int wave = 0;
@@ -446,12 +463,19 @@ private:
     int resetCountdown = 0;
     float oldPhase = 0.0f;
     float oldDcw = 0.0f;
-    float effectiveDcw = 0.0f;
-    float heldOutput = 0.0f;
+    // [1] is the effective DCW of the latest sample and the held output (the sample
+    // that the next call returns first). [0] is the sample before's DCW, or the latest
+    // pair's second output, after a pair call, and stale after a single sample: it is
+    // never read, and lets the pair calls store a lane pair with one 8-byte write.
+    alignas (8) float dcwLanes[2] = { 0.0f, 0.0f };
+    alignas (8) float heldLanes[2] = { 0.0f, 0.0f };
     // The DCW limit depends on the frequency only, so it follows setFrequency; 1 while
     // the frequency is at or below (1 - depth) x unlimitedHzAtNoDepth (setFrequency).
-    float dcwLimit = 1.0f;
+    alignas (8) float dcwLimitLanes[2] = { 1.0f, 1.0f };
     float unlimitedHzAtNoDepth = (float) (88200.0 * (0.999 / 60.0));
+    // (1 - depth) x unlimitedHzAtNoDepth, kept by the depth setter and prepare: the
+    // pitch moves at every step of a drifting voice, the depth far less often.
+    float unlimitedHz = (float) (88200.0 * (0.999 / 60.0));
     // The partner while sync is on, else null: one test per sample.
     const PdOscillator* syncSource = nullptr;
     // The wave's and the morph target's shapes and the DCW each was built for

@@ -10,17 +10,19 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
     // The pulse has no lane form, as the wave or as the morph target.
     if constexpr (current != pdWavePwm && next != pdWavePwm)
     {
+        // The first output is the held sample, written before any step as in
+        // pairsSampleFor, so that its address need not live through the steps' calls.
+        first = osc.heldLanes[1];
         // The scalar steps of both samples in their order, as in pairSampleFor.
         float e1, e2;
         osc.dcwEnvelope.getNextSamplePair (e1, e2);
         // effectiveDcwFor in the lanes, as pairsSampleFor works it.
-        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), _mm_set1_ps (osc.dcwDepth));
-        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), _mm_set1_ps (osc.dcwLimit));
+        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), _mm_set1_ps (osc.dcwDepthLanes[0]));
+        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), _mm_set1_ps (osc.dcwLimitLanes[0]));
         const float d2 = fastsine_lanes::laneValue<1> (d);
-        const float held = osc.heldOutput;
         const float p1 = osc.phase;
         const float p2 = osc.advancePhaseTwice();
-        osc.effectiveDcw = d2;
+        storeLanePair (osc.dcwLanes, d);
 
         // Each shape is kept only when both DCWs match the one it was built for; building
         // afresh gives the same fields (valueFor builds each per sample on a change).
@@ -51,8 +53,7 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
         const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, p), _mm_set1_ps (osc.waveGain));
         const __m128 t = _mm_mul_ps (pdWaveValueLanes<next> (nextLanes, p), _mm_set1_ps (osc.morphTargetGain));
         const __m128 r = _mm_add_ps (v, _mm_mul_ps (_mm_sub_ps (t, v), _mm_set1_ps (osc.morph)));
-        osc.heldOutput = fastsine_lanes::laneValue<1> (r);
-        first = held;
+        storeLanePair (osc.heldLanes, r);
         second = _mm_cvtss_f32 (r);
         return;
     }

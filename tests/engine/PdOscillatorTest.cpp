@@ -990,3 +990,67 @@ TEST (PdOscillator, SyncedPairsEqualInterleavedSamplesBitForBit)
             EXPECT_EQ (mismatches, 0) << "waves " << waves[0] << " and " << waves[1] << " mode " << (int) mode;
         }
 }
+
+// The four-lane pair and an oscillator's own pair call keep one shape copy between them,
+// and the single samples another: an oscillator that moves between all three calls
+// (as a voice's sides part and join again) must give, bit for bit, what one driven by
+// single samples alone gives, while its DCW envelope and pitch move and hold.
+TEST (PdOscillator, MixedPairCallsEqualSingleSamplesBitForBit)
+{
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+    {
+        // mixed runs the three calls in turn (other is its four-lane partner), single
+        // nextSample alone.
+        PdOscillator mixed, single, other, otherSingle;
+        configurePair (mixed, wave, 190.0f, other, wave, 293.0f);
+        configurePair (single, wave, 190.0f, otherSingle, wave, 293.0f);
+
+        int mismatches = 0;
+        for (int step = 0; step < 9000; ++step)
+        {
+            if (step % 101 == 0)
+            {
+                const float hz = 120.0f + (float) ((step * 53) % 1500);
+                mixed.setFrequency (hz);
+                single.setFrequency (hz);
+            }
+            if (step == 2500 || step == 6500)
+            {
+                mixed.getDcwEnvelope().noteOff();
+                single.getDcwEnvelope().noteOff();
+            }
+            if (step == 4000)
+            {
+                mixed.getDcwEnvelope().noteOn();
+                single.getDcwEnvelope().noteOn();
+            }
+
+            float m[2], s[2], o[2];
+            // Runs of each call, of lengths that do not divide one another's.
+            const int call = (step / 7 + step / 13) % 3;
+            if (call == 0)
+            {
+                PdOscillator::nextSamplePairs (mixed, m[0], m[1], other, o[0], o[1]);
+            }
+            else if (call == 1)
+            {
+                mixed.nextSamplePair (m[0], m[1]);
+                other.nextSamplePair (o[0], o[1]);
+            }
+            else
+            {
+                m[0] = mixed.nextSample();
+                m[1] = mixed.nextSample();
+                other.nextSamplePair (o[0], o[1]);
+            }
+            s[0] = single.nextSample();
+            s[1] = single.nextSample();
+
+            for (int i = 0; i < 2; ++i)
+                mismatches += bitsOf (m[i]) != bitsOf (s[i]);
+            mismatches += bitsOf (mixed.getEffectiveDcw()) != bitsOf (single.getEffectiveDcw())
+                          || bitsOf (mixed.getPhase()) != bitsOf (single.getPhase());
+        }
+        EXPECT_EQ (mismatches, 0) << "wave " << wave;
+    }
+}
