@@ -4,6 +4,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 // The "phase" filter model: six first-order allpass sections spread geometrically from
 // half to twice the (octave-shifted) cutoff, with feedback around the cascade and a dry
 // mix that turns the phase shift into notches.
@@ -22,6 +26,9 @@ public:
     float process (float x);
     void reset();
 
+    // Stage i's allpass coefficient (0 .. numStages - 1).
+    float coefficient (int stage) const noexcept { return lanes.a[stage + 1 + stage / 3]; }
+
     double sampleRate = 44100.0;
     float cutoff = 1000.0f;
     float feedback = 0.0f;
@@ -29,11 +36,29 @@ public:
     float notch = 1.0f;
     float wetShare = 0.5f; // mix notch, refreshed by the filter's two setters
     float octaveShift = 0.0f;
-    float coefficients[numStages] = {};
-    float states[numStages] = {};
+
+    // The six serial stages run as a scan over two four-lane vectors of three stages
+    // each, the lowest lane of each holding what enters them (the cascade's input, then
+    // the third stage's output). A stage's output is a sum of the old states and that
+    // input weighted by products of the coefficients, so the samples need no chain of
+    // six dependent stages. The coefficients in the lanes the scan reads them from:
+    struct Lanes
+    {
+        // 0, a0, a1, a2, 0, a3, a4, a5: a lane's coefficient against its lower neighbour.
+        alignas (16) float a[8] = {};
+    };
+    Lanes lanes;
+    // The stages' states in the lanes of their coefficients (lanes 0 and 4 are not read).
+    alignas (16) float states[8] = {};
     float lastOutput = 0.0f;
 
 private:
+    // Works out lanes from the six coefficients.
+    void setLanes (const float (&stageCoefficients)[numStages]);
+#if defined(__SSE2__)
+    // The same from a0 .. a3 in first and a4, a5 in the low lanes of second.
+    void setLanes (__m128 first, __m128 second);
+#endif
     // The lowest stage's frequency, 0.5 cutoff 2^octaveShift (the power kept per shift).
     double lowestStageHz();
     // The rate's angle constants below, worked out again when the rate changed.
