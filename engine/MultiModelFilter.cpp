@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <iterator>
 
 #if defined(__SSE2__)
@@ -58,10 +57,16 @@ namespace
 {
 // 4^(i/5), i = 0 .. 5, in float; the last lane is repeated to fill the vector.
 alignas (16) const float twoOctavePowers[8] = { 1.0f, 1.31950791f, 1.74110113f, 2.29739671f, 3.03143313f, 4.0f, 4.0f, 4.0f };
-// The same powers for two cascades' twelve stages in three vectors.
-alignas (16) const float pairedTwoOctavePowers[12] = { 1.0f,        1.31950791f, 1.74110113f, 2.29739671f,
-                                                       3.03143313f, 4.0f,        1.0f,        1.31950791f,
-                                                       1.74110113f, 2.29739671f, 3.03143313f, 4.0f };
+// The same powers in the scan's lanes (AllpassCascade::Lanes) of one cascade: stages 3,
+// 0, 1, 2 and 0, 3, 4, 5 (the lowest lane of each half is not read, any finite
+// coefficient serves there).
+alignas (16) const float laneTwoOctavePowers[8] = { 2.29739671f, 1.0f,        1.31950791f, 1.74110113f,
+                                                    1.0f,        2.29739671f, 3.03143313f, 4.0f };
+// Two cascades' twelve stages in three vectors: left 3, 0, 1, 2, then left 4, 5 and
+// right 1, 2, then right 0, 3, 4, 5; two shuffles make the four halves of that.
+alignas (16) const float pairedTwoOctavePowers[12] = { 2.29739671f, 1.0f,        1.31950791f, 1.74110113f,
+                                                       3.03143313f, 4.0f,        1.31950791f, 1.74110113f,
+                                                       1.0f,        2.29739671f, 3.03143313f, 4.0f };
 // The top clamp, 0.45 of the rate, is the same angle at every rate.
 alignas (16) const float highestHalfAngle[4] = { 0.706858347f, 0.706858347f, 0.706858347f, 0.706858347f };
 } // namespace
@@ -85,9 +90,10 @@ void AllpassCascade::updateCoefficients()
 #if defined(__SSE2__)
         const __m128 base = _mm_set1_ps (lowHalfAngle);
         const __m128 lowest = _mm_load_ps (lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
-        const __m128 first = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers)), lowest), highest);
-        const __m128 second = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers + 4)), lowest), highest);
-        setLanes (allpassCoefficientsFromHalfAngles (first), allpassCoefficientsFromHalfAngles (second));
+        const __m128 first = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (laneTwoOctavePowers)), lowest), highest);
+        const __m128 second = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (laneTwoOctavePowers + 4)), lowest), highest);
+        _mm_store_ps (lanes.a, allpassCoefficientsFromHalfAngles (first));
+        _mm_store_ps (lanes.a + 4, allpassCoefficientsFromHalfAngles (second));
 #else
         float stageCoefficients[numStages];
         for (int i = 0; i < numStages; ++i)
@@ -119,18 +125,6 @@ void AllpassCascade::setLanes (const float (&c)[numStages])
     std::copy (c + 3, c + 6, lanes.a + 5);
 }
 
-#if defined(__SSE2__)
-void AllpassCascade::setLanes (__m128 first, __m128 second)
-{
-    alignas (16) static const std::uint32_t upperThree[4] = { 0, ~0u, ~0u, ~0u };
-    const __m128 low = shiftUp<1> (first); // 0, a0, a1, a2
-    // a3, a3, a4, a5 with the lowest lane cleared.
-    const __m128 high = _mm_and_ps (_mm_shuffle_ps (first, second, _MM_SHUFFLE (1, 0, 3, 3)), _mm_load_ps (reinterpret_cast<const float*> (upperThree)));
-    _mm_store_ps (lanes.a, low);
-    _mm_store_ps (lanes.a + 4, high);
-}
-#endif
-
 void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascade& right)
 {
 #if defined(__SSE2__)
@@ -149,10 +143,13 @@ void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascad
         const __m128 first = clamped (_mm_mul_ps (l, _mm_load_ps (pairedTwoOctavePowers)));
         const __m128 second = clamped (_mm_mul_ps (_mm_shuffle_ps (l, r, _MM_SHUFFLE (0, 0, 0, 0)), _mm_load_ps (pairedTwoOctavePowers + 4)));
         const __m128 third = clamped (_mm_mul_ps (r, _mm_load_ps (pairedTwoOctavePowers + 8)));
+        const __m128 leftLow = allpassCoefficientsFromHalfAngles (first);
         const __m128 middle = allpassCoefficientsFromHalfAngles (second);
-        const __m128 last = allpassCoefficientsFromHalfAngles (third);
-        left.setLanes (allpassCoefficientsFromHalfAngles (first), middle);
-        right.setLanes (_mm_shuffle_ps (middle, last, _MM_SHUFFLE (1, 0, 3, 2)), _mm_movehl_ps (last, last));
+        const __m128 rightHigh = allpassCoefficientsFromHalfAngles (third);
+        _mm_store_ps (left.lanes.a, leftLow);
+        _mm_store_ps (left.lanes.a + 4, _mm_shuffle_ps (leftLow, middle, _MM_SHUFFLE (1, 0, 0, 0)));
+        _mm_store_ps (right.lanes.a, _mm_shuffle_ps (rightHigh, middle, _MM_SHUFFLE (3, 2, 0, 0)));
+        _mm_store_ps (right.lanes.a + 4, rightHigh);
         return;
     }
 #endif

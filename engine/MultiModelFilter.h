@@ -4,10 +4,6 @@
 
 #include <limits>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 // The "phase" filter model: six first-order allpass sections spread geometrically from
 // half to twice the (octave-shifted) cutoff, with feedback around the cascade and a dry
 // mix that turns the phase shift into notches.
@@ -44,7 +40,9 @@ public:
     // six dependent stages. The coefficients in the lanes the scan reads them from:
     struct Lanes
     {
-        // 0, a0, a1, a2, 0, a3, a4, a5: a lane's coefficient against its lower neighbour.
+        // a0, a1, a2 in lanes 1 .. 3, a3, a4, a5 in lanes 5 .. 7: a lane's coefficient
+        // against its lower neighbour (lanes 0 and 4 are not read; 0 or a finite
+        // coefficient).
         alignas (16) float a[8] = {};
     };
     Lanes lanes;
@@ -55,10 +53,6 @@ public:
 private:
     // Works out lanes from the six coefficients.
     void setLanes (const float (&stageCoefficients)[numStages]);
-#if defined(__SSE2__)
-    // The same from a0 .. a3 in first and a4, a5 in the low lanes of second.
-    void setLanes (__m128 first, __m128 second);
-#endif
     // The lowest stage's frequency, 0.5 cutoff 2^octaveShift (the power kept per shift).
     double lowestStageHz();
     // The rate's angle constants below, worked out again when the rate changed.
