@@ -22,6 +22,13 @@ inline __m128 lane (__m128 a)
 {
     return _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (a), imm));
 }
+
+// a moved up by lanes lanes (towards lane 3), zeros shifted in below.
+template <int lanes>
+inline __m128 shiftUp (__m128 a)
+{
+    return _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (a), 4 * lanes));
+}
 #endif
 } // namespace
 
@@ -50,10 +57,16 @@ namespace
 {
 // 4^(i/5), i = 0 .. 5, in float; the last lane is repeated to fill the vector.
 alignas (16) const float twoOctavePowers[8] = { 1.0f, 1.31950791f, 1.74110113f, 2.29739671f, 3.03143313f, 4.0f, 4.0f, 4.0f };
-// The same powers for two cascades' twelve stages in three vectors.
-alignas (16) const float pairedTwoOctavePowers[12] = { 1.0f,        1.31950791f, 1.74110113f, 2.29739671f,
-                                                       3.03143313f, 4.0f,        1.0f,        1.31950791f,
-                                                       1.74110113f, 2.29739671f, 3.03143313f, 4.0f };
+// The same powers in the scan's lanes (AllpassCascade::Lanes) of one cascade: stages 3,
+// 0, 1, 2 and 0, 3, 4, 5 (the lowest lane of each half is not read, any finite
+// coefficient serves there).
+alignas (16) const float laneTwoOctavePowers[8] = { 2.29739671f, 1.0f,        1.31950791f, 1.74110113f,
+                                                    1.0f,        2.29739671f, 3.03143313f, 4.0f };
+// Two cascades' twelve stages in three vectors: left 3, 0, 1, 2, then left 4, 5 and
+// right 1, 2, then right 0, 3, 4, 5; two shuffles make the four halves of that.
+alignas (16) const float pairedTwoOctavePowers[12] = { 2.29739671f, 1.0f,        1.31950791f, 1.74110113f,
+                                                       3.03143313f, 4.0f,        1.31950791f, 1.74110113f,
+                                                       1.0f,        2.29739671f, 3.03143313f, 4.0f };
 // The top clamp, 0.45 of the rate, is the same angle at every rate.
 alignas (16) const float highestHalfAngle[4] = { 0.706858347f, 0.706858347f, 0.706858347f, 0.706858347f };
 } // namespace
@@ -77,13 +90,15 @@ void AllpassCascade::updateCoefficients()
 #if defined(__SSE2__)
         const __m128 base = _mm_set1_ps (lowHalfAngle);
         const __m128 lowest = _mm_load_ps (lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
-        const __m128 first = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers)), lowest), highest);
-        const __m128 second = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (twoOctavePowers + 4)), lowest), highest);
-        _mm_storeu_ps (coefficients, allpassCoefficientsFromHalfAngles (first));
-        _mm_storel_pi (reinterpret_cast<__m64*> (coefficients + 4), allpassCoefficientsFromHalfAngles (second));
+        const __m128 first = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (laneTwoOctavePowers)), lowest), highest);
+        const __m128 second = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (laneTwoOctavePowers + 4)), lowest), highest);
+        _mm_store_ps (lanes.a, allpassCoefficientsFromHalfAngles (first));
+        _mm_store_ps (lanes.a + 4, allpassCoefficientsFromHalfAngles (second));
 #else
+        float stageCoefficients[numStages];
         for (int i = 0; i < numStages; ++i)
-            coefficients[i] = allpassCoefficientFromHalfAngle (std::min (std::max (lowHalfAngle * twoOctavePowers[i], lowestHalfAngle[0]), 0.706858347f));
+            stageCoefficients[i] = allpassCoefficientFromHalfAngle (std::min (std::max (lowHalfAngle * twoOctavePowers[i], lowestHalfAngle[0]), 0.706858347f));
+        setLanes (stageCoefficients);
 #endif
         return;
     }
@@ -93,11 +108,21 @@ void AllpassCascade::updateCoefficients()
     const double ratio = std::pow (2.0 * cutoff * m / std::max (1.0, low), 1.0 / 5.0);
     const double radiansPerHz = pi / sampleRate;
     double f = low;
+    float stageCoefficients[numStages];
     for (int i = 0; i < numStages; ++i)
     {
-        coefficients[i] = (float) allpassCoefficientAt (std::clamp (f, 20.0, top) * radiansPerHz);
+        stageCoefficients[i] = (float) allpassCoefficientAt (std::clamp (f, 20.0, top) * radiansPerHz);
         f *= ratio;
     }
+    setLanes (stageCoefficients);
+}
+
+void AllpassCascade::setLanes (const float (&c)[numStages])
+{
+    // The vector path's lanes.
+    lanes.a[0] = lanes.a[4] = 0.0f;
+    std::copy (c, c + 3, lanes.a + 1);
+    std::copy (c + 3, c + 6, lanes.a + 5);
 }
 
 void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascade& right)
@@ -118,11 +143,13 @@ void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascad
         const __m128 first = clamped (_mm_mul_ps (l, _mm_load_ps (pairedTwoOctavePowers)));
         const __m128 second = clamped (_mm_mul_ps (_mm_shuffle_ps (l, r, _MM_SHUFFLE (0, 0, 0, 0)), _mm_load_ps (pairedTwoOctavePowers + 4)));
         const __m128 third = clamped (_mm_mul_ps (r, _mm_load_ps (pairedTwoOctavePowers + 8)));
+        const __m128 leftLow = allpassCoefficientsFromHalfAngles (first);
         const __m128 middle = allpassCoefficientsFromHalfAngles (second);
-        _mm_storeu_ps (left.coefficients, allpassCoefficientsFromHalfAngles (first));
-        _mm_storel_pi (reinterpret_cast<__m64*> (left.coefficients + 4), middle);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (right.coefficients), middle);
-        _mm_storeu_ps (right.coefficients + 2, allpassCoefficientsFromHalfAngles (third));
+        const __m128 rightHigh = allpassCoefficientsFromHalfAngles (third);
+        _mm_store_ps (left.lanes.a, leftLow);
+        _mm_store_ps (left.lanes.a + 4, _mm_shuffle_ps (leftLow, middle, _MM_SHUFFLE (1, 0, 0, 0)));
+        _mm_store_ps (right.lanes.a, _mm_shuffle_ps (rightHigh, middle, _MM_SHUFFLE (3, 2, 0, 0)));
+        _mm_store_ps (right.lanes.a + 4, rightHigh);
         return;
     }
 #endif
@@ -132,32 +159,45 @@ void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascad
 
 float AllpassCascade::process (float x)
 {
+    // Stage i: out = z - a in, then z = out a + in. Three stages to a vector, the scan
+    // takes t_k = z_k - a_k z_(k-1), then out_k = t_k + a_k (a_(k-1) t_(k-2)), with the
+    // input, or the third stage's output, in the lowest lane as z. The sums come in
+    // another order than the serial stages' and run through the states, which exceed
+    // the signal: 1.85e-6 from the cascade in double for a unit-level input (1.4e-6
+    // serially), 1.2e-5 at full feedback, within MultiModelFilterTest's 2e-6 and 2e-5.
+    // A product a_k a_(k-1) worked out once per cutoff would save a multiply per vector
+    // but its rounding took the error to 2.1e-6.
 #if defined(__SSE2__)
-    // Scalar SSE operations, in the plain loop's order and rounding: left to itself the
-    // compiler packs the six serial stages into pairs and spends more on the shuffles
-    // than the pairs save.
-    const __m128 dry = _mm_set1_ps (x); // only the low lane is used; a broadcast is one instruction
-    __m128 in = _mm_sub_ss (dry, _mm_mul_ss (_mm_load_ss (&feedback), _mm_load_ss (&lastOutput)));
-    for (int i = 0; i < numStages; ++i)
-    {
-        const __m128 a = _mm_load_ss (coefficients + i);
-        const __m128 out = _mm_sub_ss (_mm_load_ss (states + i), _mm_mul_ss (a, in));
-        _mm_store_ss (states + i, _mm_add_ss (_mm_mul_ss (out, a), in));
-        in = out;
-    }
-    const float y = _mm_cvtss_f32 (in);
+    const __m128 in = _mm_sub_ss (_mm_set1_ps (x), _mm_mul_ss (_mm_load_ss (&feedback), _mm_load_ss (&lastOutput)));
+    const __m128 a0 = _mm_load_ps (lanes.a), a1 = _mm_load_ps (lanes.a + 4);
+    const __m128 z0 = _mm_move_ss (_mm_load_ps (states), in);
+    const __m128 t0 = _mm_sub_ps (z0, _mm_mul_ps (a0, shiftUp<1> (z0)));
+    const __m128 out0 = _mm_add_ps (t0, _mm_mul_ps (a0, shiftUp<1> (_mm_mul_ps (a0, shiftUp<1> (t0)))));
+    const __m128 z1 = _mm_move_ss (_mm_load_ps (states + 4), lane<0xff> (out0));
+    const __m128 t1 = _mm_sub_ps (z1, _mm_mul_ps (a1, shiftUp<1> (z1)));
+    const __m128 out1 = _mm_add_ps (t1, _mm_mul_ps (a1, shiftUp<1> (_mm_mul_ps (a1, shiftUp<1> (t1)))));
+    _mm_store_ps (states, _mm_add_ps (_mm_mul_ps (a0, out0), shiftUp<1> (out0)));
+    _mm_store_ps (states + 4, _mm_add_ps (_mm_mul_ps (a1, out1), shiftUp<1> (out1)));
+    const __m128 last = lane<0xff> (out1);
+    _mm_store_ss (&lastOutput, last);
+    const float y = _mm_cvtss_f32 (last);
 #else
-    float in = x - feedback * lastOutput;
-    for (int i = 0; i < numStages; ++i)
-    {
-        const float a = coefficients[i];
-        const float out = states[i] - a * in;
-        states[i] = out * a + in;
-        in = out;
-    }
-    const float y = in;
+    float z[8], t[8], out[8];
+    std::copy (std::begin (states), std::end (states), z);
+    z[0] = x - feedback * lastOutput;
+    for (int k = 0; k < 4; ++k)
+        t[k] = z[k] - lanes.a[k] * (k == 0 ? 0.0f : z[k - 1]);
+    for (int k = 0; k < 4; ++k)
+        out[k] = t[k] + lanes.a[k] * (k >= 2 ? lanes.a[k - 1] * t[k - 2] : 0.0f);
+    z[4] = out[3];
+    for (int k = 4; k < 8; ++k)
+        t[k] = z[k] - lanes.a[k] * (k == 4 ? 0.0f : z[k - 1]);
+    for (int k = 4; k < 8; ++k)
+        out[k] = t[k] + lanes.a[k] * (k >= 6 ? lanes.a[k - 1] * t[k - 2] : 0.0f);
+    for (int k = 0; k < 8; ++k)
+        states[k] = lanes.a[k] * out[k] + (k % 4 == 0 ? 0.0f : out[k - 1]);
+    const float y = lastOutput = out[7];
 #endif
-    lastOutput = y;
     // x + mix (wet - x) with wet = x + notch (y - x) is x + mix notch (y - x): two
     // operations fewer, and mix notch off the path from x. The two forms' roundings
     // differ by at most two float steps of the larger of x and y (4e-7 on a unit-level
@@ -358,7 +398,7 @@ void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& 
             left.allpassCurrent();
         }
 
-        std::copy (std::begin (left.allpass.coefficients), std::end (left.allpass.coefficients), std::begin (right.allpass.coefficients));
+        right.allpass.lanes = left.allpass.lanes;
         right.allpassCurrent();
         return;
     }

@@ -22,6 +22,9 @@ public:
     float process (float x);
     void reset();
 
+    // Stage i's allpass coefficient (0 .. numStages - 1).
+    float coefficient (int stage) const noexcept { return lanes.a[stage + 1 + stage / 3]; }
+
     double sampleRate = 44100.0;
     float cutoff = 1000.0f;
     float feedback = 0.0f;
@@ -29,11 +32,27 @@ public:
     float notch = 1.0f;
     float wetShare = 0.5f; // mix notch, refreshed by the filter's two setters
     float octaveShift = 0.0f;
-    float coefficients[numStages] = {};
-    float states[numStages] = {};
+
+    // The six serial stages run as a scan over two four-lane vectors of three stages
+    // each, the lowest lane of each holding what enters them (the cascade's input, then
+    // the third stage's output). A stage's output is a sum of the old states and that
+    // input weighted by products of the coefficients, so the samples need no chain of
+    // six dependent stages. The coefficients in the lanes the scan reads them from:
+    struct Lanes
+    {
+        // a0, a1, a2 in lanes 1 .. 3, a3, a4, a5 in lanes 5 .. 7: a lane's coefficient
+        // against its lower neighbour (lanes 0 and 4 are not read; 0 or a finite
+        // coefficient).
+        alignas (16) float a[8] = {};
+    };
+    Lanes lanes;
+    // The stages' states in the lanes of their coefficients (lanes 0 and 4 are not read).
+    alignas (16) float states[8] = {};
     float lastOutput = 0.0f;
 
 private:
+    // Works out lanes from the six coefficients.
+    void setLanes (const float (&stageCoefficients)[numStages]);
     // The lowest stage's frequency, 0.5 cutoff 2^octaveShift (the power kept per shift).
     double lowestStageHz();
     // The rate's angle constants below, worked out again when the rate changed.

@@ -109,7 +109,7 @@ void allpassCoefficients (benchmark::State& state)
             left.updateCoefficients();
             right.updateCoefficients();
         }
-        benchmark::DoNotOptimize (left.coefficients[0] + right.coefficients[5]);
+        benchmark::DoNotOptimize (left.coefficient (0) + right.coefficient (5));
     }
     state.SetItemsProcessed (state.iterations() * hostBlock);
 }

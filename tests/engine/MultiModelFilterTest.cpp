@@ -345,7 +345,7 @@ TEST (MultiModelFilter, PhaseCoefficientsFollowTheStageSpreadInDouble)
                     const double exact = (1.0 - t) / (1.0 + t);
                     const float r = std::abs ((float) exact);
                     const double halfStep = 0.5 * ((double) std::nextafter (r, 2.0f) - (double) r);
-                    const double excess = (std::abs (cascade.coefficients[i] - exact) - halfStep) / (w * (1.0 + exact * exact));
+                    const double excess = (std::abs (cascade.coefficient (i) - exact) - halfStep) / (w * (1.0 + exact * exact));
                     worstExcess = std::max (worstExcess, excess);
                 }
             }
@@ -549,7 +549,7 @@ TEST (MultiModelFilter, PhaseModelFollowsTheCascadeInDouble)
                     double in = x - (double) f.allpass.feedback * last;
                     for (int s = 0; s < AllpassCascade::numStages; ++s)
                     {
-                        const double a = f.allpass.coefficients[s];
+                        const double a = f.allpass.coefficient (s);
                         const double out = z[s] - a * in;
                         z[s] = out * a + in;
                         in = out;
@@ -590,8 +590,8 @@ TEST (MultiModelFilter, PhaseCoefficientPairMatchesTwoUpdates)
 
                     for (int i = 0; i < AllpassCascade::numStages; ++i)
                     {
-                        ASSERT_TRUE (sameBits (pairL.coefficients[i], soloL.coefficients[i])) << fc << " Hz, left stage " << i;
-                        ASSERT_TRUE (sameBits (pairR.coefficients[i], soloR.coefficients[i])) << fc << " Hz, right stage " << i;
+                        ASSERT_TRUE (sameBits (pairL.coefficient (i), soloL.coefficient (i))) << fc << " Hz, left stage " << i;
+                        ASSERT_TRUE (sameBits (pairR.coefficient (i), soloR.coefficient (i))) << fc << " Hz, right stage " << i;
                     }
                 }
             }
