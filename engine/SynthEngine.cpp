@@ -1883,6 +1883,8 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
             newWeight = std::sin (theta);
         }
 
+        // Unrolled: a loop over the two sides cost more in its counting than its calls.
+#pragma GCC unroll 2
         for (int ch = 0; ch < sides; ++ch)
         {
             // 7. Chain input
