@@ -2020,7 +2020,10 @@ float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, fl
             return v;
         }
 
-        return v + step.driveMix * (step.wetGain * shaper.process (v) - v);
+        // The blend's values are read after the call, so that they need not be kept
+        // across it.
+        const float shaped = shaper.process (v);
+        return v + step.driveMix * (step.wetGain * shaped - v);
     };
     const auto filt = [&] (float v)
     {
