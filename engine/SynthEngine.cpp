@@ -2014,7 +2014,7 @@ float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, fl
         // A bypassed shaper at unity wet gain gives v + mix (v - v): v itself, up to a
         // zero's sign. Taken as it is, it keeps the call and three dependent operations
         // off the path from each sample's input to the filter.
-        if (step.wetGain == 1.0f && shaper.passesThrough())
+        if (shaper.passesThrough() && step.wetGain == 1.0f)
         {
             shaper.previousInput = v;
             return v;
