@@ -1883,9 +1883,9 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
             newWeight = std::sin (theta);
         }
 
-        // Unrolled: a loop over the two sides cost more in its counting than its calls.
-#pragma GCC unroll 2
-        for (int ch = 0; ch < sides; ++ch)
+        // One side's chain. Written out for each side: a loop over the two sides cost
+        // more in its counting than its calls.
+        const auto chainOf = [&] (int ch) __attribute__ ((always_inline))
         {
             // 7. Chain input
             float x = preShareOf (k) * sub[k][ch] + mix[k][ch];
@@ -1907,7 +1907,12 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
             {
                 y[ch] = runChain (main, ch, drivePosition.current, x);
             }
-        }
+        };
+
+        chainOf (0);
+
+        if constexpr (sides == 2)
+            chainOf (1);
 
         if (blending && --drivePosition.countdown == 0)
         {
