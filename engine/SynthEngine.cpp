@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr float halfPi = juce::MathConstants<float>::halfPi;
@@ -621,6 +625,97 @@ void SynthEngine::noteOff()
     currentNote = -1;
 }
 
+#if defined(__SSE2__)
+namespace
+{
+// Four grouped steps of a OnePoleHighpass at once, the same operations in the same
+// order as its own block calls, so that the samples are the same bit for bit: the
+// output stage runs its gains, its two DC blockers and the mono-low split over the
+// chunk in one pass with them, not a pass (a load and a store of each sample) per
+// stage.
+struct HighpassLanes
+{
+    __m128 c, cSquared, powers, xBefore, yBefore;
+
+    explicit HighpassLanes (const OnePoleHighpass& f) noexcept
+        : c (_mm_set1_ps (f.coefficient)),
+          cSquared (_mm_set1_ps (f.coefficientSquared)),
+          powers (_mm_loadu_ps (f.coefficientPowers)),
+          xBefore (_mm_set1_ps (f.previousInput)),
+          yBefore (_mm_set1_ps (f.groupStartOutput))
+    {
+    }
+
+    __m128 run (__m128 x) noexcept
+    {
+        // (x'3, x0, x1, x2): the input one sample back
+        const __m128 t = _mm_shuffle_ps (xBefore, x, _MM_SHUFFLE (0, 0, 3, 3));
+        const __m128 back = _mm_shuffle_ps (t, x, _MM_SHUFFLE (2, 1, 2, 0));
+
+        const __m128 e = _mm_mul_ps (c, _mm_sub_ps (x, back));
+        const __m128 s1 = _mm_add_ps (e, _mm_mul_ps (c, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (e), 4))));
+        const __m128 s2 = _mm_add_ps (s1, _mm_mul_ps (cSquared, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (s1), 8))));
+        const __m128 y = _mm_add_ps (s2, _mm_mul_ps (powers, yBefore));
+        xBefore = x;
+        yBefore = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 3, 3, 3));
+        return y;
+    }
+
+    void storeTo (OnePoleHighpass& f) const noexcept
+    {
+        f.previousInput = _mm_cvtss_f32 (_mm_shuffle_ps (xBefore, xBefore, _MM_SHUFFLE (3, 3, 3, 3)));
+        f.previousOutput = f.groupStartOutput = _mm_cvtss_f32 (yBefore);
+    }
+};
+
+// The gains, the two DC blockers and the mono-low split over a chunk in one pass, the
+// three filters at the start of a group; returns a sum that is NaN if any output sample
+// is not finite. Out of line: inlined, its code shifted the inlining of the step
+// loop's calls.
+[[gnu::noinline]] float outputStagePass (float* left, float* right, const float* amplitude, int numSamples,
+                                         OnePoleHighpass& dcBlockerLeft, OnePoleHighpass& dcBlockerRight,
+                                         MonoLowSplit& monoLow, float monoLowOn) noexcept
+{
+    HighpassLanes dcLeft (dcBlockerLeft), dcRight (dcBlockerRight), side (monoLow.sideFilter);
+    const __m128 half = _mm_set1_ps (0.5f), on = _mm_set1_ps (monoLowOn), zero = _mm_setzero_ps();
+    __m128 probe = _mm_setzero_ps();
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const __m128 gain = _mm_loadu_ps (amplitude + i);
+        const __m128 l = dcLeft.run (_mm_mul_ps (_mm_loadu_ps (left + i), gain));
+        const __m128 r = dcRight.run (_mm_mul_ps (_mm_loadu_ps (right + i), gain));
+        const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
+        const __m128 sideIn = _mm_mul_ps (_mm_sub_ps (l, r), half);
+        const __m128 y = side.run (sideIn);
+        const __m128 mixed = _mm_add_ps (sideIn, _mm_mul_ps (on, _mm_sub_ps (y, sideIn)));
+        const __m128 outL = _mm_add_ps (mid, mixed), outR = _mm_sub_ps (mid, mixed);
+        _mm_storeu_ps (left + i, outL);
+        _mm_storeu_ps (right + i, outR);
+        probe = _mm_add_ps (probe, _mm_add_ps (_mm_mul_ps (outL, zero), _mm_mul_ps (outR, zero)));
+    }
+
+    dcLeft.storeTo (dcBlockerLeft);
+    dcRight.storeTo (dcBlockerRight);
+    side.storeTo (monoLow.sideFilter);
+    probe = _mm_add_ps (probe, _mm_movehl_ps (probe, probe));
+    float nonFiniteProbe = _mm_cvtss_f32 (_mm_add_ss (probe, _mm_shuffle_ps (probe, probe, 1)));
+
+    // The chunk's last samples, short of a group, one by one.
+    for (; i < numSamples; ++i)
+    {
+        left[i] = dcBlockerLeft.processGrouped (left[i] * amplitude[i]);
+        right[i] = dcBlockerRight.processGrouped (right[i] * amplitude[i]);
+        monoLow.process (left[i], right[i], monoLowOn);
+        nonFiniteProbe += left[i] * 0.0f + right[i] * 0.0f;
+    }
+
+    return nonFiniteProbe;
+}
+} // namespace
+#endif
+
 //==============================================================================
 void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
@@ -705,22 +800,26 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         if (! sidesShared && ! sideSharing)
             subs[1].nextSamplePair (sub[0][1], sub[1][1]);
 
+        // So do the oscillators, which read nothing of the step either. [osc][sample][side]
+        float o[2][2][2];
+        runOscillators (o);
+
         // The step's branches on what it need not do are taken once, here.
         const bool plain = plainChunk && feedback[0].amount == 0.0f;
 
         if (sidesShared)
         {
             if (plain)
-                voiceStep<true, true> (sub, upLeft + 2 * i, upRight + 2 * i);
+                voiceStep<true, true> (sub, o, upLeft + 2 * i, upRight + 2 * i);
             else
-                voiceStep<true, false> (sub, upLeft + 2 * i, upRight + 2 * i);
+                voiceStep<true, false> (sub, o, upLeft + 2 * i, upRight + 2 * i);
         }
         else
         {
             if (plain)
-                voiceStep<false, true> (sub, upLeft + 2 * i, upRight + 2 * i);
+                voiceStep<false, true> (sub, o, upLeft + 2 * i, upRight + 2 * i);
             else
-                voiceStep<false, false> (sub, upLeft + 2 * i, upRight + 2 * i);
+                voiceStep<false, false> (sub, o, upLeft + 2 * i, upRight + 2 * i);
         }
     }
 
@@ -791,14 +890,6 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         }
     }
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] *= amplitude[(size_t) i];
-        right[i] *= amplitude[(size_t) i];
-    }
-
-    OnePoleHighpass::processPair (outputDcBlockers[0], outputDcBlockers[1], left, right, numSamples);
-
     // The mono-low split's on/off value for the next sample, its cutoff set as it moves.
     const auto nextMonoLow = [this]
     {
@@ -813,32 +904,59 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         return next (s_monoLowEnabled);
     };
 
-    if (monoLowRamps)
+    // Any infinity or NaN among the samples turns this sum into NaN.
+    float nonFiniteProbe = 0.0f;
+
+    // The mono-low smoothers only start a ramp at a chunk's start: resting now, they
+    // hold for the whole chunk, and its one on/off value is taken first (a new cutoff
+    // starts a fresh group of the side filter).
+    const float monoLowOn = monoLowRamps ? 0.0f : nextMonoLow();
+
+#if defined(__SSE2__)
+    auto& sideFilter = monoLow.sideFilter;
+
+    // The gains, the DC blockers and the mono-low split in one pass, the three filters
+    // at the start of a group.
+    if (! monoLowRamps && (outputDcBlockers[0].groupLane | outputDcBlockers[1].groupLane | sideFilter.groupLane) == 0)
     {
-        for (int i = 0; i < numSamples; ++i)
-            monoLow.process (left[i], right[i], nextMonoLow());
+        nonFiniteProbe = outputStagePass (left, right, amplitude.data(), numSamples, outputDcBlockers[0], outputDcBlockers[1], monoLow, monoLowOn);
     }
     else
+#endif
     {
-        // The mono-low smoothers only start a ramp at a chunk's start: resting now,
-        // they hold for the whole chunk.
-        std::fill (monoLowOnValues.begin(), monoLowOnValues.begin() + numSamples, nextMonoLow());
-        monoLow.processBlock (left, right, monoLowOnValues.data(), numSamples);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] *= amplitude[(size_t) i];
+            right[i] *= amplitude[(size_t) i];
+        }
+
+        OnePoleHighpass::processPair (outputDcBlockers[0], outputDcBlockers[1], left, right, numSamples);
+
+        if (monoLowRamps)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                monoLow.process (left[i], right[i], nextMonoLow());
+        }
+        else
+        {
+            std::fill (monoLowOnValues.begin(), monoLowOnValues.begin() + numSamples, monoLowOn);
+            monoLow.processBlock (left, right, monoLowOnValues.data(), numSamples);
+        }
+
+        // Four running sums, so that the adds need not wait on each other.
+        float probe[4] = {};
+        int probed = 0;
+
+        for (; probed + 4 <= numSamples; probed += 4)
+            for (int j = 0; j < 4; ++j)
+                probe[j] += left[probed + j] * 0.0f + right[probed + j] * 0.0f;
+
+        for (; probed < numSamples; ++probed)
+            probe[0] += left[probed] * 0.0f + right[probed] * 0.0f;
+
+        nonFiniteProbe = (probe[0] + probe[1]) + (probe[2] + probe[3]);
     }
 
-    // Any infinity or NaN among the samples turns this sum into NaN.
-    // Four running sums, so that the adds need not wait on each other.
-    float probe[4] = {};
-    int probed = 0;
-
-    for (; probed + 4 <= numSamples; probed += 4)
-        for (int j = 0; j < 4; ++j)
-            probe[j] += left[probed + j] * 0.0f + right[probed + j] * 0.0f;
-
-    for (; probed < numSamples; ++probed)
-        probe[0] += left[probed] * 0.0f + right[probed] * 0.0f;
-
-    const float nonFiniteProbe = (probe[0] + probe[1]) + (probe[2] + probe[3]);
     const bool finite = nonFiniteProbe == nonFiniteProbe;
 
     for (auto s : { s_filterAttack, s_filterDecay, s_filterRelease, s_filterSustain })
@@ -1581,18 +1699,12 @@ bool SynthEngine::anySmootherMoving() const noexcept
     return false;
 }
 
-template <bool sidesAlike, bool plain>
-void SynthEngine::voiceStep (float (&sub)[2][2], float* outLeft, float* outRight) noexcept
+void SynthEngine::runOscillators (float (&o)[2][2][2]) noexcept
 {
-    constexpr int sides = sidesAlike ? 1 : 2;
+    // One place for every kind of step: each call inlined here is inlined once, not
+    // once per kind of step.
+    const bool sidesAlike = sidesShared;
 
-    // The sources of both 2x samples run first, then both samples' chains: nothing in
-    // the chains feeds back into the sources, so each object sees the same sequence of
-    // calls as sample by sample, and the two samples' independent work can overlap.
-    float mix[2][2], preShare[2], postShare[2];
-
-    // 1. Oscillators, [osc][sample][side]
-    float o[2][2][2];
     auto& o1 = o[0];
     auto& o2 = o[1];
 
@@ -1671,6 +1783,21 @@ void SynthEngine::voiceStep (float (&sub)[2][2], float* outLeft, float* outRight
             }
         }
     }
+}
+
+template <bool sidesAlike, bool plain>
+void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], float* outLeft, float* outRight) noexcept
+{
+    constexpr int sides = sidesAlike ? 1 : 2;
+
+    // The sources of both 2x samples run first, then both samples' chains: nothing in
+    // the chains feeds back into the sources, so each object sees the same sequence of
+    // calls as sample by sample, and the two samples' independent work can overlap.
+    float mix[2][2], preShare[2], postShare[2];
+
+    // 1. Oscillators (their samples come with the call), [osc][sample][side]
+    const auto& o1 = o[0];
+    const auto& o2 = o[1];
 
     // 2. Subs (their samples come with the call)
     for (int k = 0; k < 2; ++k)
@@ -1756,7 +1883,9 @@ void SynthEngine::voiceStep (float (&sub)[2][2], float* outLeft, float* outRight
             newWeight = std::sin (theta);
         }
 
-        for (int ch = 0; ch < sides; ++ch)
+        // One side's chain. Written out for each side: a loop over the two sides cost
+        // more in its counting than its calls.
+        const auto chainOf = [&] (int ch) __attribute__ ((always_inline))
         {
             // 7. Chain input
             float x = preShareOf (k) * sub[k][ch] + mix[k][ch];
@@ -1778,7 +1907,12 @@ void SynthEngine::voiceStep (float (&sub)[2][2], float* outLeft, float* outRight
             {
                 y[ch] = runChain (main, ch, drivePosition.current, x);
             }
-        }
+        };
+
+        chainOf (0);
+
+        if constexpr (sides == 2)
+            chainOf (1);
 
         if (blending && --drivePosition.countdown == 0)
         {
@@ -1885,13 +2019,16 @@ float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, fl
         // A bypassed shaper at unity wet gain gives v + mix (v - v): v itself, up to a
         // zero's sign. Taken as it is, it keeps the call and three dependent operations
         // off the path from each sample's input to the filter.
-        if (step.wetGain == 1.0f && shaper.passesThrough())
+        if (shaper.passesThrough() && step.wetGain == 1.0f)
         {
             shaper.previousInput = v;
             return v;
         }
 
-        return v + step.driveMix * (step.wetGain * shaper.process (v) - v);
+        // The blend's values are read after the call, so that they need not be kept
+        // across it.
+        const float shaped = shaper.process (v);
+        return v + step.driveMix * (step.wetGain * shaped - v);
     };
     const auto filt = [&] (float v)
     {

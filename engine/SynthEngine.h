@@ -219,7 +219,10 @@ private:
     // The two 2x samples of one host step. A plain step has no crossfade running, no
     // feedback flowing and the three-band drive off: most steps of most sounds.
     template <bool sidesAlike, bool plain>
-    [[gnu::always_inline]] inline void voiceStep (float (&sub)[2][2], float* outLeft, float* outRight) noexcept;
+    [[gnu::always_inline]] inline void voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], float* outLeft, float* outRight) noexcept;
+    // The four oscillators' samples of one host step, both sides (a right oscillator the
+    // left one stands in for gives the left one's samples).
+    [[gnu::always_inline]] inline void runOscillators (float (&o)[2][2][2]) noexcept;
     void partSides() noexcept;
     void linkSyncPartners() noexcept;
     void updateRightOscillators() noexcept;
