@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 void OnePoleHighpass::prepare (double newSampleRate, float cutoffHz)
 {
@@ -162,4 +163,99 @@ void MonoLowSplit::processBlock (float* left, float* right, const float* enabled
 
     for (; i < numSamples; ++i)
         process (left[i], right[i], enabled[i]);
+}
+
+void MonoLowSplit::processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
+                                              float* left, float* right, float enabled, int numSamples) noexcept
+{
+    int i = 0;
+
+    // One sample as the three passes make it.
+    const auto step = [&] (int k)
+    {
+        float l = left[k], r = right[k];
+        if (gains != nullptr)
+        {
+            l *= gains[k];
+            r *= gains[k];
+        }
+        l = blockerLeft.processGrouped (l);
+        r = blockerRight.processGrouped (r);
+        process (l, r, enabled);
+        left[k] = l;
+        right[k] = r;
+    };
+
+    // The three filters take every sample together, so they share a lane; should they not
+    // (each was reset on its own), the passes go one after the other.
+    if (blockerLeft.groupLane != blockerRight.groupLane || blockerLeft.groupLane != sideFilter.groupLane)
+    {
+        if (gains != nullptr)
+            for (int k = 0; k < numSamples; ++k)
+            {
+                left[k] *= gains[k];
+                right[k] *= gains[k];
+            }
+        OnePoleHighpass::processPair (blockerLeft, blockerRight, left, right, numSamples);
+        for (int k = 0; k < numSamples; ++k)
+            process (left[k], right[k], enabled);
+        return;
+    }
+
+    for (; i < numSamples && sideFilter.groupLane != 0; ++i)
+        step (i);
+
+#if defined(__SSE2__)
+    if (i + 4 <= numSamples)
+    {
+        const FourSteps stepsL (blockerLeft), stepsR (blockerRight), stepsSide (sideFilter);
+        const __m128 half = _mm_set1_ps (0.5f), on = _mm_set1_ps (enabled);
+        __m128 xBeforeL = _mm_set1_ps (blockerLeft.previousInput), yBeforeL = _mm_set1_ps (blockerLeft.groupStartOutput);
+        __m128 xBeforeR = _mm_set1_ps (blockerRight.previousInput), yBeforeR = _mm_set1_ps (blockerRight.groupStartOutput);
+        __m128 xBefore = _mm_set1_ps (sideFilter.previousInput), yBefore = _mm_set1_ps (sideFilter.groupStartOutput);
+
+        const auto run = [&] (auto withGains)
+        {
+            for (; i + 4 <= numSamples; i += 4)
+            {
+                __m128 a = _mm_loadu_ps (left + i), b = _mm_loadu_ps (right + i);
+                if constexpr (decltype (withGains)::value)
+                {
+                    const __m128 g = _mm_loadu_ps (gains + i);
+                    a = _mm_mul_ps (a, g);
+                    b = _mm_mul_ps (b, g);
+                }
+                const __m128 l = stepsL.run (a, xBeforeL, yBeforeL);
+                const __m128 r = stepsR.run (b, xBeforeR, yBeforeR);
+                xBeforeL = a;
+                xBeforeR = b;
+                yBeforeL = broadcastLast (l);
+                yBeforeR = broadcastLast (r);
+
+                const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
+                const __m128 side = _mm_mul_ps (_mm_sub_ps (l, r), half);
+                const __m128 y = stepsSide.run (side, xBefore, yBefore);
+                const __m128 mixed = _mm_add_ps (side, _mm_mul_ps (on, _mm_sub_ps (y, side)));
+                _mm_storeu_ps (left + i, _mm_add_ps (mid, mixed));
+                _mm_storeu_ps (right + i, _mm_sub_ps (mid, mixed));
+                xBefore = side;
+                yBefore = broadcastLast (y);
+            }
+        };
+        if (gains != nullptr)
+            run (std::true_type());
+        else
+            run (std::false_type());
+
+        blockerLeft.previousInput = _mm_cvtss_f32 (broadcastLast (xBeforeL));
+        blockerRight.previousInput = _mm_cvtss_f32 (broadcastLast (xBeforeR));
+        blockerLeft.previousOutput = blockerLeft.groupStartOutput = _mm_cvtss_f32 (yBeforeL);
+        blockerRight.previousOutput = blockerRight.groupStartOutput = _mm_cvtss_f32 (yBeforeR);
+        sideFilter.previousInput = _mm_cvtss_f32 (broadcastLast (xBefore));
+        sideFilter.previousOutput = sideFilter.groupStartOutput = _mm_cvtss_f32 (yBefore);
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+        step (i);
 }
