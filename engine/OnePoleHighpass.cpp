@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 void OnePoleHighpass::prepare (double newSampleRate, float cutoffHz)
@@ -165,10 +166,19 @@ void MonoLowSplit::processBlock (float* left, float* right, const float* enabled
         process (left[i], right[i], enabled[i]);
 }
 
-void MonoLowSplit::processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
-                                              float* left, float* right, float enabled, int numSamples) noexcept
+namespace
 {
+// MonoLowSplit's one pass; with probed, also whether every sample written is finite (always
+// true without).
+template <bool probed>
+bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
+                    float* left, float* right, float enabled, int numSamples) noexcept
+{
+    OnePoleHighpass& sideFilter = split.sideFilter;
+    const auto process = [&split] (float& l, float& r, float on) { split.process (l, r, on); };
     int i = 0;
+    // Times zero, an infinity or a NaN gives NaN, which compares unequal to itself.
+    float probe = 0.0f;
 
     // One sample as the three passes make it.
     const auto step = [&] (int k)
@@ -184,6 +194,8 @@ void MonoLowSplit::processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OneP
         process (l, r, enabled);
         left[k] = l;
         right[k] = r;
+        if constexpr (probed)
+            probe += l * 0.0f + r * 0.0f;
     };
 
     // The three filters take every sample together, so they share a lane; should they not
@@ -198,8 +210,12 @@ void MonoLowSplit::processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OneP
             }
         OnePoleHighpass::processPair (blockerLeft, blockerRight, left, right, numSamples);
         for (int k = 0; k < numSamples; ++k)
+        {
             process (left[k], right[k], enabled);
-        return;
+            if constexpr (probed)
+                probe += left[k] * 0.0f + right[k] * 0.0f;
+        }
+        return probe == probe;
     }
 
     for (; i < numSamples && sideFilter.groupLane != 0; ++i)
@@ -209,7 +225,8 @@ void MonoLowSplit::processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OneP
     if (i + 4 <= numSamples)
     {
         const FourSteps stepsL (blockerLeft), stepsR (blockerRight), stepsSide (sideFilter);
-        const __m128 half = _mm_set1_ps (0.5f), on = _mm_set1_ps (enabled);
+        const __m128 half = _mm_set1_ps (0.5f), on = _mm_set1_ps (enabled), zero = _mm_setzero_ps();
+        __m128 unordered = zero;
         __m128 xBeforeL = _mm_set1_ps (blockerLeft.previousInput), yBeforeL = _mm_set1_ps (blockerLeft.groupStartOutput);
         __m128 xBeforeR = _mm_set1_ps (blockerRight.previousInput), yBeforeR = _mm_set1_ps (blockerRight.groupStartOutput);
         __m128 xBefore = _mm_set1_ps (sideFilter.previousInput), yBefore = _mm_set1_ps (sideFilter.groupStartOutput);
@@ -236,8 +253,11 @@ void MonoLowSplit::processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OneP
                 const __m128 side = _mm_mul_ps (_mm_sub_ps (l, r), half);
                 const __m128 y = stepsSide.run (side, xBefore, yBefore);
                 const __m128 mixed = _mm_add_ps (side, _mm_mul_ps (on, _mm_sub_ps (y, side)));
-                _mm_storeu_ps (left + i, _mm_add_ps (mid, mixed));
-                _mm_storeu_ps (right + i, _mm_sub_ps (mid, mixed));
+                const __m128 outL = _mm_add_ps (mid, mixed), outR = _mm_sub_ps (mid, mixed);
+                _mm_storeu_ps (left + i, outL);
+                _mm_storeu_ps (right + i, outR);
+                if constexpr (probed)
+                    unordered = _mm_or_ps (unordered, _mm_cmpunord_ps (_mm_mul_ps (outL, zero), _mm_mul_ps (outR, zero)));
                 xBefore = side;
                 yBefore = broadcastLast (y);
             }
@@ -253,9 +273,27 @@ void MonoLowSplit::processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OneP
         blockerRight.previousOutput = blockerRight.groupStartOutput = _mm_cvtss_f32 (yBeforeR);
         sideFilter.previousInput = _mm_cvtss_f32 (broadcastLast (xBefore));
         sideFilter.previousOutput = sideFilter.groupStartOutput = _mm_cvtss_f32 (yBefore);
+        if (probed && _mm_movemask_ps (unordered) != 0)
+            probe = std::numeric_limits<float>::quiet_NaN();
     }
 #endif
 
     for (; i < numSamples; ++i)
         step (i);
+
+    return probe == probe;
+}
+} // namespace
+
+void MonoLowSplit::processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
+                                              float* left, float* right, float enabled, int numSamples) noexcept
+{
+    afterBlockers<false> (*this, blockerLeft, blockerRight, gains, left, right, enabled, numSamples);
+}
+
+bool MonoLowSplit::processBlockAfterBlockersProbed (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight,
+                                                    const float* gains, float* left, float* right, float enabled,
+                                                    int numSamples) noexcept
+{
+    return afterBlockers<true> (*this, blockerLeft, blockerRight, gains, left, right, enabled, numSamples);
 }

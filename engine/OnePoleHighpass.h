@@ -123,6 +123,10 @@ public:
     // as those three passes, one load and store of each sample instead of three.
     void processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains, float* left,
                                     float* right, float enabled, int numSamples) noexcept;
+    // The same, returning whether every sample it wrote is finite, for an owner that would
+    // otherwise scan the samples again.
+    bool processBlockAfterBlockersProbed (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
+                                          float* left, float* right, float enabled, int numSamples) noexcept;
 
     OnePoleHighpass sideFilter;
 };

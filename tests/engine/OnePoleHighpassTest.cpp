@@ -311,8 +311,11 @@ TEST (MonoLowSplit, OnePassAfterTheBlockersGivesTheSamplesOfTheThreePasses)
             if (k == 5)
                 s.split.reset();
             float* const gl = withGains ? gains.data() + start : nullptr;
-            if (onePass)
+            // Both one-pass calls, in turn.
+            if (onePass && k % 2 == 0)
                 s.split.processBlockAfterBlockers (s.dcL, s.dcR, gl, l.data() + start, r.data() + start, on, count);
+            else if (onePass)
+                EXPECT_TRUE (s.split.processBlockAfterBlockersProbed (s.dcL, s.dcR, gl, l.data() + start, r.data() + start, on, count));
             else
             {
                 if (gl != nullptr)
@@ -341,4 +344,29 @@ TEST (MonoLowSplit, OnePassAfterTheBlockersGivesTheSamplesOfTheThreePasses)
             for (size_t i = 0; i < expected.size(); ++i)
                 ASSERT_EQ (actual[i], expected[i]) << "value " << i << ", blocks from " << sizes[0] << (withGains ? ", with gains" : "");
         }
+}
+
+// The one pass reports whether everything it wrote is finite, wherever in the block a
+// NaN or an infinity arrives (the vector groups or the samples before and after them).
+TEST (MonoLowSplit, OnePassAfterTheBlockersReportsANonFiniteSample)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const int at : { -1, 0, 1, 2, 5, 37, 62, 63 })
+        for (const float bad : { nan, inf, -inf })
+            for (const int lead : { 0, 3 })
+            {
+                OnePoleHighpass dcL, dcR;
+                dcL.prepare (48000.0, 10.0f);
+                dcR.prepare (48000.0, 10.0f);
+                MonoLowSplit split;
+                split.prepare (48000.0);
+                // A lead-in block leaves the filters part way through a group.
+                std::vector<float> l (64, 0.25f), r (64, -0.5f);
+                if (lead > 0)
+                    ASSERT_TRUE (split.processBlockAfterBlockersProbed (dcL, dcR, nullptr, l.data(), r.data(), 1.0f, lead));
+                if (at >= 0)
+                    (at % 2 == 0 ? l : r)[(size_t) at] = bad;
+                const bool finite = split.processBlockAfterBlockersProbed (dcL, dcR, nullptr, l.data(), r.data(), 1.0f, 64);
+                EXPECT_EQ (finite, at < 0) << "bad sample at " << at << ", lead-in " << lead << ", value " << bad;
+            }
 }
