@@ -169,96 +169,47 @@ bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countVal
     if ((count & 3) != 0 || ring.size() > ((size_t) 1 << 24))
         return false;
 
-    alignas (16) int back[maximumRun];
-    alignas (16) float frac[maximumRun];
-    const __m128 lower = _mm_set1_ps ((float) count), upper = _mm_set1_ps ((float) (ring.size() - 1));
-    __m128 inRange = _mm_castsi128_ps (_mm_set1_epi32 (-1));
-    __m128 lowestCeiling = _mm_set1_ps (FLT_MAX), highestCeiling = _mm_setzero_ps();
+    const float* const data = ring.data();
+    const __m128 lower = _mm_set1_ps ((float) count), upper = _mm_set1_ps ((float) (ring.size() - 1)), one = _mm_set1_ps (1.0f);
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), tiny = _mm_set1_ps (1.0e-30f);
+    // One group at a time, from its delays to its reads: a slow sweep keeps one ceiling
+    // over most groups, whose four reads then lie side by side in two runs of memory (unless
+    // they wrap the ring). A group out of range ends the run before anything of it is read;
+    // what earlier groups wrote into out is then of no account.
     for (int i = 0; i < count; i += 4)
     {
         const __m128 d = _mm_loadu_ps (delays + i);
         // NaN compares false.
-        inRange = _mm_and_ps (inRange, _mm_and_ps (_mm_cmpgt_ps (d, lower), _mm_cmple_ps (d, upper)));
+        if (_mm_movemask_ps (_mm_and_ps (_mm_cmpgt_ps (d, lower), _mm_cmple_ps (d, upper))) != 0xf)
+            return false;
         const __m128i truncated = _mm_cvttps_epi32 (d);
         const __m128 below = _mm_cvtepi32_ps (truncated);
         const __m128 up = _mm_cmplt_ps (below, d);
-        const __m128 ceiling = _mm_add_ps (below, _mm_and_ps (up, _mm_set1_ps (1.0f)));
-        lowestCeiling = _mm_min_ps (lowestCeiling, ceiling);
-        highestCeiling = _mm_max_ps (highestCeiling, ceiling);
-        // The mask is -1 where the ceiling is one above the truncation.
-        _mm_store_si128 (reinterpret_cast<__m128i*> (back + i), _mm_sub_epi32 (truncated, _mm_castps_si128 (up)));
-        _mm_store_ps (frac + i, _mm_sub_ps (ceiling, d));
-    }
-    if (_mm_movemask_ps (inRange) != 0xf)
-        return false;
+        const __m128 frac = _mm_sub_ps (_mm_add_ps (below, _mm_and_ps (up, one)), d);
+        // How far behind its write index each read starts: the ceiling (the mask is -1
+        // where it is one above the truncation).
+        const __m128i back = _mm_sub_epi32 (truncated, _mm_castps_si128 (up));
+        const int firstBack = _mm_cvtsi128_si32 (back);
+        const int start = (writeIndex + i - firstBack) & mask;
+        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (back, _mm_set1_epi32 (firstBack)))) == 0xf && start + 4 <= mask)
+        {
+            const __m128 a = _mm_loadu_ps (data + start);
+            const __m128 y = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (data + start + 1), a), frac));
+            // The flush keeps a NaN as the scalar comparison does.
+            _mm_storeu_ps (out + i, _mm_and_ps (_mm_cmpnlt_ps (_mm_and_ps (y, absMask), tiny), y));
+            continue;
+        }
 
-    const float* const data = ring.data();
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), tiny = _mm_set1_ps (1.0e-30f);
-    // Reads i .. end - 1, all back[i] samples behind their write index: two runs of memory
-    // unless they wrap the ring. The flush keeps a NaN as the scalar comparison does.
-    auto readRun = [&] (int i, int end)
-    {
-        const int start = (writeIndex + i - back[i]) & mask;
-        if (start + (end - i) <= mask)
+        alignas (16) int backs[4];
+        alignas (16) float fracs[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (backs), back);
+        _mm_store_ps (fracs, frac);
+        for (int r = 0; r < 4; ++r)
         {
-            const float* const run = data + start - i;
-            int r = i;
-            for (; r + 4 <= end; r += 4)
-            {
-                const __m128 a = _mm_loadu_ps (run + r);
-                const __m128 y = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (run + r + 1), a), _mm_loadu_ps (frac + r)));
-                _mm_storeu_ps (out + r, _mm_and_ps (_mm_cmpnlt_ps (_mm_and_ps (y, absMask), tiny), y));
-            }
-            for (; r < end; ++r)
-            {
-                const float a = run[r];
-                out[r] = flushedRead (a + (run[r + 1] - a) * frac[r]);
-            }
+            const int k = (writeIndex + i + r - backs[r]) & mask;
+            const float a = data[k];
+            out[i + r] = flushedRead (a + (data[(k + 1) & mask] - a) * fracs[r]);
         }
-        else
-        {
-            for (int r = i; r < end; ++r)
-            {
-                const int k = (writeIndex + r - back[r]) & mask;
-                const float a = data[k];
-                out[r] = flushedRead (a + (data[(k + 1) & mask] - a) * frac[r]);
-            }
-        }
-    };
-
-    // A slow sweep keeps one ceiling over most of a run; otherwise the run goes in pieces
-    // of one ceiling each.
-    float lowest[4], highest[4];
-    _mm_storeu_ps (lowest, lowestCeiling);
-    _mm_storeu_ps (highest, highestCeiling);
-    if (std::min (std::min (lowest[0], lowest[1]), std::min (lowest[2], lowest[3]))
-        == std::max (std::max (highest[0], highest[1]), std::max (highest[2], highest[3])))
-    {
-        readRun (0, count);
-        return true;
-    }
-    for (int j = 0; j < count;)
-    {
-        const int step = back[j];
-        int end = j + 1;
-        while (end < count && (end & 3) != 0 && back[end] == step)
-            ++end;
-        if (end < count && (end & 3) == 0)
-        {
-            // Four at a time from a group's start (count is a whole number of groups).
-            const __m128i stepV = _mm_set1_epi32 (step);
-            for (; end < count; end += 4)
-            {
-                const int same = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (back + end)), stepV)));
-                if (same != 0xf)
-                {
-                    end += __builtin_ctz ((unsigned) ~same);
-                    break;
-                }
-            }
-        }
-        readRun (j, end);
-        j = end;
     }
     return true;
 }

@@ -59,8 +59,8 @@ public:
     // The values readFractional would return for count (at most maximumRun) successive
     // samples with one push after each, delays[i] being read after the i-th push, worked
     // out before any of those pushes: returns true with out filled when no read reaches a
-    // slot the pushes write (every clamped delay above count), else false with nothing
-    // read, for the caller to go sample by sample. Nothing moves either way.
+    // slot the pushes write (every clamped delay above count), else false, with out of no
+    // account, for the caller to go sample by sample. Nothing moves either way.
     bool readFractionalAhead (const float* delays, float* out, int count) const noexcept;
 
     // count push calls in one.
@@ -72,7 +72,7 @@ public:
 private:
 #if defined(__SSE2__)
     // readFractionalAhead's path for runs whose delays all lie within the ring and above
-    // count: false, with nothing read, for the general path to take the run.
+    // count: false, with out of no account, for the general path to take the run.
     template <typename Count>
     bool readSteadyAhead (const float* delays, float* out, Count count) const noexcept;
 #endif

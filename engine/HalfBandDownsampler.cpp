@@ -11,60 +11,64 @@ namespace
 #if defined(__SSE2__)
 // The framework's design at our settings has three allpass stages on each path. The
 // two paths of a side (and of both sides) then run in the lanes of one vector, the same
-// operations on each lane, so both sides and both calls give the same samples. A stage's
-// next state x - a y is taken as (1 - a^2) x - a s: the same allpass, with one value
-// fewer to copy in two-operand SSE code, which differs from the framework's arithmetic
-// by rounding only (within 3e-7 of its output on a full-scale signal).
+// operations on each lane, so both sides and both calls give the same samples. Each
+// stage is taken as y = a (x - y') + x', the primes its previous input and output: the
+// same allpass as the framework's y = a x + v, v = x - a y, with one multiply instead of
+// two, and a stage's previous output is the next stage's previous input, so a path keeps
+// four values. That differs from the framework's arithmetic by rounding only (within
+// 3e-7 of its output on full-scale noise, HalfBandDownsamplerTest).
 constexpr int lanedStagesPerPath = 3;
+// A path's kept values: its previous input and each stage's previous output.
+constexpr int lanedValuesPerPath = lanedStagesPerPath + 1;
+static_assert (2 * lanedValuesPerPath <= HalfBandDownsampler::maxStages, "a side's state holds both paths' values");
 
 struct LanedStages
 {
     __m128 alpha[lanedStagesPerPath];
-    __m128 minusAlpha[lanedStagesPerPath];
-    __m128 oneMinusAlphaSquared[lanedStagesPerPath];
-    __m128 state[lanedStagesPerPath];
+    __m128 previous[lanedValuesPerPath];
 
     // Lanes 0 and 1 of a side hold its direct and delayed path; a second side, if
-    // any, lanes 2 and 3.
+    // any, lanes 2 and 3. A side's state holds the direct path's values, then the
+    // delayed path's.
     LanedStages (const float* coeffs, const float* stateA, const float* stateB)
     {
         for (int k = 0; k < lanedStagesPerPath; ++k)
         {
             const int d = k + lanedStagesPerPath;
             alpha[k] = _mm_setr_ps (coeffs[k], coeffs[d], coeffs[k], coeffs[d]);
-            minusAlpha[k] = _mm_sub_ps (_mm_setzero_ps(), alpha[k]);
-            const float directTerm = (float) (1.0 - (double) coeffs[k] * coeffs[k]);
-            const float delayedTerm = (float) (1.0 - (double) coeffs[d] * coeffs[d]);
-            oneMinusAlphaSquared[k] = _mm_setr_ps (directTerm, delayedTerm, directTerm, delayedTerm);
-            state[k] = _mm_setr_ps (stateA[k], stateA[d], stateB[k], stateB[d]);
+        }
+        for (int k = 0; k < lanedValuesPerPath; ++k)
+        {
+            const int d = k + lanedValuesPerPath;
+            previous[k] = _mm_setr_ps (stateA[k], stateA[d], stateB[k], stateB[d]);
         }
     }
 
     __m128 run (__m128 x) noexcept
     {
-        for (int k = 0; k < lanedStagesPerPath; ++k)
-        {
-            const __m128 y = _mm_add_ps (_mm_mul_ps (alpha[k], x), state[k]);
-            state[k] = _mm_add_ps (_mm_mul_ps (oneMinusAlphaSquared[k], x), _mm_mul_ps (minusAlpha[k], state[k]));
-            x = y;
-        }
-
-        return x;
+        const __m128 y0 = _mm_add_ps (_mm_mul_ps (alpha[0], _mm_sub_ps (x, previous[1])), previous[0]);
+        const __m128 y1 = _mm_add_ps (_mm_mul_ps (alpha[1], _mm_sub_ps (y0, previous[2])), previous[1]);
+        const __m128 y2 = _mm_add_ps (_mm_mul_ps (alpha[2], _mm_sub_ps (y1, previous[3])), previous[2]);
+        previous[0] = x;
+        previous[1] = y0;
+        previous[2] = y1;
+        previous[3] = y2;
+        return y2;
     }
 
     void store (float* stateA, float* stateB) const noexcept
     {
-        for (int k = 0; k < lanedStagesPerPath; ++k)
+        for (int k = 0; k < lanedValuesPerPath; ++k)
         {
             alignas (16) float lanes[4];
-            _mm_store_ps (lanes, state[k]);
+            _mm_store_ps (lanes, previous[k]);
             stateA[k] = lanes[0];
-            stateA[k + lanedStagesPerPath] = lanes[1];
+            stateA[k + lanedValuesPerPath] = lanes[1];
 
             if (stateB != nullptr)
             {
                 stateB[k] = lanes[2];
-                stateB[k + lanedStagesPerPath] = lanes[3];
+                stateB[k + lanedValuesPerPath] = lanes[3];
             }
         }
     }
@@ -161,7 +165,7 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
         stages.store (v, nullptr);
         delayed[(size_t) side] = delay;
 
-        for (int k = 0; k < numStages; ++k)
+        for (int k = 0; k < 2 * lanedValuesPerPath; ++k)
             juce::dsp::util::snapToZero (v[k]);
 
         return;
@@ -265,7 +269,7 @@ void HalfBandDownsampler::processPair (const float* inputLeft, const float* inpu
         delayed[0] = lane (previous, 1);
         delayed[1] = lane (previous, 3);
 
-        for (int k = 0; k < numStages; ++k)
+        for (int k = 0; k < 2 * lanedValuesPerPath; ++k)
         {
             juce::dsp::util::snapToZero (vl[k]);
             juce::dsp::util::snapToZero (vr[k]);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 void OnePoleHighpass::prepare (double newSampleRate, float cutoffHz)
 {
@@ -162,4 +164,136 @@ void MonoLowSplit::processBlock (float* left, float* right, const float* enabled
 
     for (; i < numSamples; ++i)
         process (left[i], right[i], enabled[i]);
+}
+
+namespace
+{
+// MonoLowSplit's one pass; with probed, also whether every sample written is finite (always
+// true without).
+template <bool probed>
+bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
+                    float* left, float* right, float enabled, int numSamples) noexcept
+{
+    OnePoleHighpass& sideFilter = split.sideFilter;
+    const auto process = [&split] (float& l, float& r, float on) { split.process (l, r, on); };
+    int i = 0;
+    // Times zero, an infinity or a NaN gives NaN, which compares unequal to itself.
+    float probe = 0.0f;
+
+    // One sample as the three passes make it.
+    const auto step = [&] (int k)
+    {
+        float l = left[k], r = right[k];
+        if (gains != nullptr)
+        {
+            l *= gains[k];
+            r *= gains[k];
+        }
+        l = blockerLeft.processGrouped (l);
+        r = blockerRight.processGrouped (r);
+        process (l, r, enabled);
+        left[k] = l;
+        right[k] = r;
+        if constexpr (probed)
+            probe += l * 0.0f + r * 0.0f;
+    };
+
+    // The three filters take every sample together, so they share a lane; should they not
+    // (each was reset on its own), the passes go one after the other.
+    if (blockerLeft.groupLane != blockerRight.groupLane || blockerLeft.groupLane != sideFilter.groupLane)
+    {
+        if (gains != nullptr)
+            for (int k = 0; k < numSamples; ++k)
+            {
+                left[k] *= gains[k];
+                right[k] *= gains[k];
+            }
+        OnePoleHighpass::processPair (blockerLeft, blockerRight, left, right, numSamples);
+        for (int k = 0; k < numSamples; ++k)
+        {
+            process (left[k], right[k], enabled);
+            if constexpr (probed)
+                probe += left[k] * 0.0f + right[k] * 0.0f;
+        }
+        return probe == probe;
+    }
+
+    for (; i < numSamples && sideFilter.groupLane != 0; ++i)
+        step (i);
+
+#if defined(__SSE2__)
+    if (i + 4 <= numSamples)
+    {
+        const FourSteps stepsL (blockerLeft), stepsR (blockerRight), stepsSide (sideFilter);
+        const __m128 half = _mm_set1_ps (0.5f), on = _mm_set1_ps (enabled), zero = _mm_setzero_ps();
+        __m128 unordered = zero;
+        __m128 xBeforeL = _mm_set1_ps (blockerLeft.previousInput), yBeforeL = _mm_set1_ps (blockerLeft.groupStartOutput);
+        __m128 xBeforeR = _mm_set1_ps (blockerRight.previousInput), yBeforeR = _mm_set1_ps (blockerRight.groupStartOutput);
+        __m128 xBefore = _mm_set1_ps (sideFilter.previousInput), yBefore = _mm_set1_ps (sideFilter.groupStartOutput);
+
+        const auto run = [&] (auto withGains)
+        {
+            for (; i + 4 <= numSamples; i += 4)
+            {
+                __m128 a = _mm_loadu_ps (left + i), b = _mm_loadu_ps (right + i);
+                if constexpr (decltype (withGains)::value)
+                {
+                    const __m128 g = _mm_loadu_ps (gains + i);
+                    a = _mm_mul_ps (a, g);
+                    b = _mm_mul_ps (b, g);
+                }
+                const __m128 l = stepsL.run (a, xBeforeL, yBeforeL);
+                const __m128 r = stepsR.run (b, xBeforeR, yBeforeR);
+                xBeforeL = a;
+                xBeforeR = b;
+                yBeforeL = broadcastLast (l);
+                yBeforeR = broadcastLast (r);
+
+                const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
+                const __m128 side = _mm_mul_ps (_mm_sub_ps (l, r), half);
+                const __m128 y = stepsSide.run (side, xBefore, yBefore);
+                const __m128 mixed = _mm_add_ps (side, _mm_mul_ps (on, _mm_sub_ps (y, side)));
+                const __m128 outL = _mm_add_ps (mid, mixed), outR = _mm_sub_ps (mid, mixed);
+                _mm_storeu_ps (left + i, outL);
+                _mm_storeu_ps (right + i, outR);
+                if constexpr (probed)
+                    unordered = _mm_or_ps (unordered, _mm_cmpunord_ps (_mm_mul_ps (outL, zero), _mm_mul_ps (outR, zero)));
+                xBefore = side;
+                yBefore = broadcastLast (y);
+            }
+        };
+        if (gains != nullptr)
+            run (std::true_type());
+        else
+            run (std::false_type());
+
+        blockerLeft.previousInput = _mm_cvtss_f32 (broadcastLast (xBeforeL));
+        blockerRight.previousInput = _mm_cvtss_f32 (broadcastLast (xBeforeR));
+        blockerLeft.previousOutput = blockerLeft.groupStartOutput = _mm_cvtss_f32 (yBeforeL);
+        blockerRight.previousOutput = blockerRight.groupStartOutput = _mm_cvtss_f32 (yBeforeR);
+        sideFilter.previousInput = _mm_cvtss_f32 (broadcastLast (xBefore));
+        sideFilter.previousOutput = sideFilter.groupStartOutput = _mm_cvtss_f32 (yBefore);
+        if (probed && _mm_movemask_ps (unordered) != 0)
+            probe = std::numeric_limits<float>::quiet_NaN();
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+        step (i);
+
+    return probe == probe;
+}
+} // namespace
+
+void MonoLowSplit::processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
+                                              float* left, float* right, float enabled, int numSamples) noexcept
+{
+    afterBlockers<false> (*this, blockerLeft, blockerRight, gains, left, right, enabled, numSamples);
+}
+
+bool MonoLowSplit::processBlockAfterBlockersProbed (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight,
+                                                    const float* gains, float* left, float* right, float enabled,
+                                                    int numSamples) noexcept
+{
+    return afterBlockers<true> (*this, blockerLeft, blockerRight, gains, left, right, enabled, numSamples);
 }

@@ -117,5 +117,16 @@ public:
     // cutoff stays as it is over the block.
     void processBlock (float* left, float* right, const float* enabled, int numSamples) noexcept;
 
+    // The output stage's tail in one pass over the samples: each pair times gains[i] (none
+    // when gains is null), then OnePoleHighpass::processPair (blockerLeft, blockerRight,
+    // ...), then processBlock with enabled for every sample; the same samples bit for bit
+    // as those three passes, one load and store of each sample instead of three.
+    void processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains, float* left,
+                                    float* right, float enabled, int numSamples) noexcept;
+    // The same, returning whether every sample it wrote is finite, for an owner that would
+    // otherwise scan the samples again.
+    bool processBlockAfterBlockersProbed (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
+                                          float* left, float* right, float enabled, int numSamples) noexcept;
+
     OnePoleHighpass sideFilter;
 };

@@ -5,6 +5,7 @@
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -267,4 +268,105 @@ TEST (MonoLowSplit, MovingCutoffStaysWithinRoundingOfTheExactSplit)
         error = std::max ({ error, std::abs (l - (mid + y)), std::abs (r - (mid - y)) });
     }
     EXPECT_LT (error, 2.0e-6);
+}
+
+// The output stage's tail as one pass: the gains, the two blockers and the split give the
+// samples of the three passes bit for bit, however the stream is split into blocks,
+// including blocks that start or end within a group and a side filter reset on its own.
+TEST (MonoLowSplit, OnePassAfterTheBlockersGivesTheSamplesOfTheThreePasses)
+{
+    juce::Random random (23);
+    const size_t n = 5000;
+    std::vector<float> left (n), right (n), gains (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        left[i] = random.nextFloat() * 2.0f - 0.7f;
+        right[i] = random.nextFloat() * 2.0f - 1.2f;
+        gains[i] = 0.5f + 0.5f * std::sin ((float) i * 0.01f);
+    }
+
+    struct Stage
+    {
+        OnePoleHighpass dcL, dcR;
+        MonoLowSplit split;
+
+        Stage()
+        {
+            dcL.prepare (48000.0, 10.0f);
+            dcR.prepare (48000.0, 10.0f);
+            split.prepare (48000.0);
+        }
+    };
+
+    const auto run = [&] (const std::vector<int>& sizes, bool onePass, bool withGains)
+    {
+        Stage s;
+        auto l = left, r = right;
+        size_t start = 0;
+        for (size_t k = 0; start < n; ++k)
+        {
+            const auto count = (int) std::min ((size_t) sizes[k % sizes.size()], n - start);
+            const float on = k % 3 == 0 ? 1.0f : (k % 3 == 1 ? 0.0f : 0.37f);
+            // A side filter reset within a group leaves it out of step with the blockers.
+            if (k == 5)
+                s.split.reset();
+            float* const gl = withGains ? gains.data() + start : nullptr;
+            // Both one-pass calls, in turn.
+            if (onePass && k % 2 == 0)
+                s.split.processBlockAfterBlockers (s.dcL, s.dcR, gl, l.data() + start, r.data() + start, on, count);
+            else if (onePass)
+                EXPECT_TRUE (s.split.processBlockAfterBlockersProbed (s.dcL, s.dcR, gl, l.data() + start, r.data() + start, on, count));
+            else
+            {
+                if (gl != nullptr)
+                    for (int i = 0; i < count; ++i)
+                    {
+                        l[start + (size_t) i] *= gl[i];
+                        r[start + (size_t) i] *= gl[i];
+                    }
+                OnePoleHighpass::processPair (s.dcL, s.dcR, l.data() + start, r.data() + start, count);
+                const std::vector<float> onValues ((size_t) std::max (count, 1), on);
+                s.split.processBlock (l.data() + start, r.data() + start, onValues.data(), count);
+            }
+            start += (size_t) count;
+        }
+        l.insert (l.end(), r.begin(), r.end());
+        l.push_back (s.dcL.previousOutput);
+        l.push_back (s.split.sideFilter.previousOutput);
+        return l;
+    };
+
+    for (const bool withGains : { true, false })
+        for (const auto& sizes : { std::vector<int> { 64 }, std::vector<int> { 1, 3, 256, 17, 0, 9 }, std::vector<int> { 6, 5, 130, 2 } })
+        {
+            const auto expected = run (sizes, false, withGains);
+            const auto actual = run (sizes, true, withGains);
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ (actual[i], expected[i]) << "value " << i << ", blocks from " << sizes[0] << (withGains ? ", with gains" : "");
+        }
+}
+
+// The one pass reports whether everything it wrote is finite, wherever in the block a
+// NaN or an infinity arrives (the vector groups or the samples before and after them).
+TEST (MonoLowSplit, OnePassAfterTheBlockersReportsANonFiniteSample)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const int at : { -1, 0, 1, 2, 5, 37, 62, 63 })
+        for (const float bad : { nan, inf, -inf })
+            for (const int lead : { 0, 3 })
+            {
+                OnePoleHighpass dcL, dcR;
+                dcL.prepare (48000.0, 10.0f);
+                dcR.prepare (48000.0, 10.0f);
+                MonoLowSplit split;
+                split.prepare (48000.0);
+                // A lead-in block leaves the filters part way through a group.
+                std::vector<float> l (64, 0.25f), r (64, -0.5f);
+                if (lead > 0)
+                    ASSERT_TRUE (split.processBlockAfterBlockersProbed (dcL, dcR, nullptr, l.data(), r.data(), 1.0f, lead));
+                if (at >= 0)
+                    (at % 2 == 0 ? l : r)[(size_t) at] = bad;
+                const bool finite = split.processBlockAfterBlockersProbed (dcL, dcR, nullptr, l.data(), r.data(), 1.0f, 64);
+                EXPECT_EQ (finite, at < 0) << "bad sample at " << at << ", lead-in " << lead << ", value " << bad;
+            }
 }
