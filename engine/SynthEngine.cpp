@@ -195,7 +195,6 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     oversampler.reset();
 
     amplitude.assign ((size_t) chunk, 0.0f);
-    monoLowOnValues.assign ((size_t) chunk, 0.0f);
     postNoiseLeft.assign ((size_t) chunk, 0.0f);
     postNoiseRight.assign ((size_t) chunk, 0.0f);
 
@@ -625,97 +624,6 @@ void SynthEngine::noteOff()
     currentNote = -1;
 }
 
-#if defined(__SSE2__)
-namespace
-{
-// Four grouped steps of a OnePoleHighpass at once, the same operations in the same
-// order as its own block calls, so that the samples are the same bit for bit: the
-// output stage runs its gains, its two DC blockers and the mono-low split over the
-// chunk in one pass with them, not a pass (a load and a store of each sample) per
-// stage.
-struct HighpassLanes
-{
-    __m128 c, cSquared, powers, xBefore, yBefore;
-
-    explicit HighpassLanes (const OnePoleHighpass& f) noexcept
-        : c (_mm_set1_ps (f.coefficient)),
-          cSquared (_mm_set1_ps (f.coefficientSquared)),
-          powers (_mm_loadu_ps (f.coefficientPowers)),
-          xBefore (_mm_set1_ps (f.previousInput)),
-          yBefore (_mm_set1_ps (f.groupStartOutput))
-    {
-    }
-
-    __m128 run (__m128 x) noexcept
-    {
-        // (x'3, x0, x1, x2): the input one sample back
-        const __m128 t = _mm_shuffle_ps (xBefore, x, _MM_SHUFFLE (0, 0, 3, 3));
-        const __m128 back = _mm_shuffle_ps (t, x, _MM_SHUFFLE (2, 1, 2, 0));
-
-        const __m128 e = _mm_mul_ps (c, _mm_sub_ps (x, back));
-        const __m128 s1 = _mm_add_ps (e, _mm_mul_ps (c, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (e), 4))));
-        const __m128 s2 = _mm_add_ps (s1, _mm_mul_ps (cSquared, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (s1), 8))));
-        const __m128 y = _mm_add_ps (s2, _mm_mul_ps (powers, yBefore));
-        xBefore = x;
-        yBefore = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 3, 3, 3));
-        return y;
-    }
-
-    void storeTo (OnePoleHighpass& f) const noexcept
-    {
-        f.previousInput = _mm_cvtss_f32 (_mm_shuffle_ps (xBefore, xBefore, _MM_SHUFFLE (3, 3, 3, 3)));
-        f.previousOutput = f.groupStartOutput = _mm_cvtss_f32 (yBefore);
-    }
-};
-
-// The gains, the two DC blockers and the mono-low split over a chunk in one pass, the
-// three filters at the start of a group; returns a sum that is NaN if any output sample
-// is not finite. Out of line: inlined, its code shifted the inlining of the step
-// loop's calls.
-[[gnu::noinline]] float outputStagePass (float* left, float* right, const float* amplitude, int numSamples,
-                                         OnePoleHighpass& dcBlockerLeft, OnePoleHighpass& dcBlockerRight,
-                                         MonoLowSplit& monoLow, float monoLowOn) noexcept
-{
-    HighpassLanes dcLeft (dcBlockerLeft), dcRight (dcBlockerRight), side (monoLow.sideFilter);
-    const __m128 half = _mm_set1_ps (0.5f), on = _mm_set1_ps (monoLowOn), zero = _mm_setzero_ps();
-    __m128 probe = _mm_setzero_ps();
-    int i = 0;
-
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        const __m128 gain = _mm_loadu_ps (amplitude + i);
-        const __m128 l = dcLeft.run (_mm_mul_ps (_mm_loadu_ps (left + i), gain));
-        const __m128 r = dcRight.run (_mm_mul_ps (_mm_loadu_ps (right + i), gain));
-        const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
-        const __m128 sideIn = _mm_mul_ps (_mm_sub_ps (l, r), half);
-        const __m128 y = side.run (sideIn);
-        const __m128 mixed = _mm_add_ps (sideIn, _mm_mul_ps (on, _mm_sub_ps (y, sideIn)));
-        const __m128 outL = _mm_add_ps (mid, mixed), outR = _mm_sub_ps (mid, mixed);
-        _mm_storeu_ps (left + i, outL);
-        _mm_storeu_ps (right + i, outR);
-        probe = _mm_add_ps (probe, _mm_add_ps (_mm_mul_ps (outL, zero), _mm_mul_ps (outR, zero)));
-    }
-
-    dcLeft.storeTo (dcBlockerLeft);
-    dcRight.storeTo (dcBlockerRight);
-    side.storeTo (monoLow.sideFilter);
-    probe = _mm_add_ps (probe, _mm_movehl_ps (probe, probe));
-    float nonFiniteProbe = _mm_cvtss_f32 (_mm_add_ss (probe, _mm_shuffle_ps (probe, probe, 1)));
-
-    // The chunk's last samples, short of a group, one by one.
-    for (; i < numSamples; ++i)
-    {
-        left[i] = dcBlockerLeft.processGrouped (left[i] * amplitude[i]);
-        right[i] = dcBlockerRight.processGrouped (right[i] * amplitude[i]);
-        monoLow.process (left[i], right[i], monoLowOn);
-        nonFiniteProbe += left[i] * 0.0f + right[i] * 0.0f;
-    }
-
-    return nonFiniteProbe;
-}
-} // namespace
-#endif
-
 //==============================================================================
 void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
@@ -904,25 +812,17 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         return next (s_monoLowEnabled);
     };
 
-    // Any infinity or NaN among the samples turns this sum into NaN.
-    float nonFiniteProbe = 0.0f;
+    bool finite;
 
-    // The mono-low smoothers only start a ramp at a chunk's start: resting now, they
-    // hold for the whole chunk, and its one on/off value is taken first (a new cutoff
-    // starts a fresh group of the side filter).
-    const float monoLowOn = monoLowRamps ? 0.0f : nextMonoLow();
-
-#if defined(__SSE2__)
-    auto& sideFilter = monoLow.sideFilter;
-
-    // The gains, the DC blockers and the mono-low split in one pass, the three filters
-    // at the start of a group.
-    if (! monoLowRamps && (outputDcBlockers[0].groupLane | outputDcBlockers[1].groupLane | sideFilter.groupLane) == 0)
+    if (! monoLowRamps)
     {
-        nonFiniteProbe = outputStagePass (left, right, amplitude.data(), numSamples, outputDcBlockers[0], outputDcBlockers[1], monoLow, monoLowOn);
+        // The mono-low smoothers only start a ramp at a chunk's start: resting now, they
+        // hold for the whole chunk, and one pass does the gains, the DC blockers and the
+        // split (a new cutoff starts a fresh group of the side filter).
+        finite = monoLow.processBlockAfterBlockersProbed (outputDcBlockers[0], outputDcBlockers[1], amplitude.data(), left,
+                                                          right, nextMonoLow(), numSamples);
     }
     else
-#endif
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -932,32 +832,17 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
 
         OnePoleHighpass::processPair (outputDcBlockers[0], outputDcBlockers[1], left, right, numSamples);
 
-        if (monoLowRamps)
+        // Any infinity or NaN among the samples turns this sum into NaN.
+        float nonFiniteProbe = 0.0f;
+
+        for (int i = 0; i < numSamples; ++i)
         {
-            for (int i = 0; i < numSamples; ++i)
-                monoLow.process (left[i], right[i], nextMonoLow());
-        }
-        else
-        {
-            std::fill (monoLowOnValues.begin(), monoLowOnValues.begin() + numSamples, monoLowOn);
-            monoLow.processBlock (left, right, monoLowOnValues.data(), numSamples);
+            monoLow.process (left[i], right[i], nextMonoLow());
+            nonFiniteProbe += left[i] * 0.0f + right[i] * 0.0f;
         }
 
-        // Four running sums, so that the adds need not wait on each other.
-        float probe[4] = {};
-        int probed = 0;
-
-        for (; probed + 4 <= numSamples; probed += 4)
-            for (int j = 0; j < 4; ++j)
-                probe[j] += left[probed + j] * 0.0f + right[probed + j] * 0.0f;
-
-        for (; probed < numSamples; ++probed)
-            probe[0] += left[probed] * 0.0f + right[probed] * 0.0f;
-
-        nonFiniteProbe = (probe[0] + probe[1]) + (probe[2] + probe[3]);
+        finite = nonFiniteProbe == nonFiniteProbe;
     }
-
-    const bool finite = nonFiniteProbe == nonFiniteProbe;
 
     for (auto s : { s_filterAttack, s_filterDecay, s_filterRelease, s_filterSustain })
         linear[(size_t) s].skip (numSamples);

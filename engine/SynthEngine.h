@@ -320,7 +320,7 @@ private:
     int makeupCacheMode = -1;
 
     juce::AudioBuffer<float> workBuffer;
-    std::vector<float> amplitude, postNoiseLeft, postNoiseRight, monoLowOnValues;
+    std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
 
     bool nonFiniteReset = false;
 
