@@ -1292,11 +1292,61 @@ void SynthEngine::updateMovedSettings (std::uint64_t settingsMoved) noexcept
         {
             held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
         }
+        else if (d == destDrive)
+        {
+            updateDriveSettings (false);
+        }
         else
         {
             updateModulatedSettings (bits & (~bits + 1), false);
         }
     }
+}
+
+void SynthEngine::updateDriveSettings (bool full) noexcept
+{
+    using namespace modulation;
+
+    const size_t sides = sidesShared ? 1 : 2;
+    auto& main = chains[(size_t) mainChain];
+    auto& spare = chains[(size_t) (1 - mainChain)];
+    const int mainDriveMode = main.shapers[0].mode;
+    const float driveAmount = next (s_drive) * driveVelocityScale + matrix.offset (destDrive);
+
+    if (mainDriveMode != makeupCacheMode)
+    {
+        makeupCacheMode = mainDriveMode;
+        makeupCache.forget();
+    }
+
+    // Outside full steps no smoother ramps and only the slot's offset moved: the mix
+    // and the filter amount stay as they are, and so does the wet gain without the
+    // makeup.
+    if (full || autoMakeup)
+    {
+        const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
+        step.wetGain = next (s_driveGain) * makeup;
+    }
+
+    if (full)
+    {
+        step.driveMix = clamp01 (next (s_driveMix));
+        step.filterAmount = clamp01 (next (s_filterEnabled));
+    }
+
+    // A slot on the drive moves it at every step: the fast power (0.55 float steps).
+    const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); });
+
+    for (size_t side = 0; side < sides; ++side)
+        main.shapers[side].setGain (shaperGain);
+
+    // The spare chain's shapers too while a blend runs. A blend starts only at a
+    // chunk's start, whose first step is a full one, so outside a blend the spare's
+    // gain can wait for that step: a shaper keeps its last input however its gain
+    // moved, so the gain it is given then leaves it as every step's would have.
+    if (full || drivePosition.countdown > 0)
+        for (size_t side = 0; side < sides; ++side)
+            spare.shapers[side].setGain (shaperGain);
 }
 
 void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) noexcept
@@ -1398,32 +1448,10 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 
     // 10. Drive
-    auto& main = chains[(size_t) mainChain];
-    auto& spare = chains[(size_t) (1 - mainChain)];
-    const int mainDriveMode = main.shapers[0].mode;
+    const int mainDriveMode = chains[(size_t) mainChain].shapers[0].mode;
 
     if (moved (bit (destDrive)))
-    {
-        const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
-
-        if (mainDriveMode != makeupCacheMode)
-        {
-            makeupCacheMode = mainDriveMode;
-            makeupCache.forget();
-        }
-
-        const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
-        step.wetGain = next (s_driveGain) * makeup;
-        step.driveMix = clamp01 (next (s_driveMix));
-        step.filterAmount = clamp01 (next (s_filterEnabled));
-        // A slot on the drive moves it at every step: the fast power (0.55 float steps).
-        const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); });
-
-        // The spare chain's shapers too, as a blend may start between two steps.
-        for (auto* chain : { &main, &spare })
-            for (size_t side = 0; side < sides; ++side)
-                chain->shapers[side].setGain (shaperGain);
-    }
+        updateDriveSettings (full);
 
     // 12. Three-band drive; while it is off its settings wait for it to come on.
     if (moved (settingsGroup::bands))
