@@ -1239,67 +1239,81 @@ void SynthEngine::controlStep (int i) noexcept
     }
 }
 
-void SynthEngine::updateMovedSettings (std::uint64_t settingsMoved) noexcept
+// Out of line like the rest of the settings: the chunk loop is at its inlining limits.
+__attribute__ ((noinline)) void SynthEngine::updateMovedSettings (std::uint64_t settingsMoved) noexcept
+{
+    // Outside full steps a slot or two moved their destinations; no smoother ramps,
+    // so each setting can be made on its own from its knob's target and its offset,
+    // as updateModulatedSettings would make it. Nearly always one destination moved,
+    // and its setting is the whole call.
+    // (Both calls are jumps, so that this one saves no registers.)
+    if ((settingsMoved & (settingsMoved - 1)) != 0)
+        updateMovedSettingsEach (settingsMoved);
+    else
+        updateMovedSetting (settingsMoved);
+}
+
+void SynthEngine::updateMovedSettingsEach (std::uint64_t settingsMoved) noexcept
+{
+    for (auto bits = settingsMoved; bits != 0; bits &= bits - 1)
+        updateMovedSetting (bits & (~bits + 1));
+}
+
+void SynthEngine::updateMovedSetting (std::uint64_t destinationBit) noexcept
 {
     using namespace modulation;
 
     const size_t sides = sidesShared ? 1 : 2;
     const auto& m = matrix;
 
-    // Outside full steps a slot or two moved their destinations; no smoother ramps,
-    // so each setting can be made on its own from its knob's target and its offset,
-    // as updateModulatedSettings would make it. The common ones are made here, the
-    // rest one destination at a time there (a group's settings made again from
-    // unchanged inputs come out the same).
-    for (auto bits = settingsMoved; bits != 0; bits &= bits - 1)
-    {
-        const auto d = (Destination) __builtin_ctzll (bits);
+    // The common ones are made here, the rest there (a group's settings made again
+    // from unchanged inputs come out the same).
+    const auto d = (Destination) __builtin_ctzll (destinationBit);
 
-        if (d == destOsc1Dcw)
-        {
-            const float total = clamp01 (next (s_osc1DcwDepth) + m.offset (destOsc1Dcw));
-            oscillators[0].setDcwDepth (total);
-            if (sides == 2 && osc1RightRuns)
-                oscillators[1].setDcwDepth (total);
-        }
-        else if (d == destOsc2Dcw)
-        {
-            // With the lock on, osc 2 follows osc 1's depth.
-            const float depth = reeseLocked ? next (s_osc1DcwDepth) : next (s_osc2DcwDepth);
-            const float total = clamp01 (depth + m.offset (destOsc2Dcw));
-            oscillators[2].setDcwDepth (total);
-            if (sides == 2 && osc2RightRuns)
-                oscillators[3].setDcwDepth (total);
-        }
-        else if (d == destOsc1Pw && ! reeseLocked)
-        {
-            const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
-            oscillators[0].setPulseWidth (pw1);
-            if (sides == 2 && osc1RightRuns)
-                oscillators[1].setPulseWidth (pw1);
-        }
-        else if (d == destPdMorph)
-        {
-            const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
-            oscillators[0].setMorph (morph);
-            if (sides == 2 && osc1RightRuns)
-                oscillators[1].setMorph (morph);
-            oscillators[2].setMorph (morph);
-            if (sides == 2 && osc2RightRuns)
-                oscillators[3].setMorph (morph);
-        }
-        else if (d == destOutput)
-        {
-            held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
-        }
-        else if (d == destDrive)
-        {
-            updateDriveSettings (false);
-        }
-        else
-        {
-            updateModulatedSettings (bits & (~bits + 1), false);
-        }
+    if (d == destOsc1Dcw)
+    {
+        const float total = clamp01 (next (s_osc1DcwDepth) + m.offset (destOsc1Dcw));
+        oscillators[0].setDcwDepth (total);
+        if (sides == 2 && osc1RightRuns)
+            oscillators[1].setDcwDepth (total);
+    }
+    else if (d == destOsc2Dcw)
+    {
+        // With the lock on, osc 2 follows osc 1's depth.
+        const float depth = reeseLocked ? next (s_osc1DcwDepth) : next (s_osc2DcwDepth);
+        const float total = clamp01 (depth + m.offset (destOsc2Dcw));
+        oscillators[2].setDcwDepth (total);
+        if (sides == 2 && osc2RightRuns)
+            oscillators[3].setDcwDepth (total);
+    }
+    else if (d == destOsc1Pw && ! reeseLocked)
+    {
+        const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
+        oscillators[0].setPulseWidth (pw1);
+        if (sides == 2 && osc1RightRuns)
+            oscillators[1].setPulseWidth (pw1);
+    }
+    else if (d == destPdMorph)
+    {
+        const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
+        oscillators[0].setMorph (morph);
+        if (sides == 2 && osc1RightRuns)
+            oscillators[1].setMorph (morph);
+        oscillators[2].setMorph (morph);
+        if (sides == 2 && osc2RightRuns)
+            oscillators[3].setMorph (morph);
+    }
+    else if (d == destOutput)
+    {
+        held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
+    }
+    else if (d == destDrive)
+    {
+        updateDriveSettings (false);
+    }
+    else
+    {
+        updateModulatedSettings (destinationBit, false);
     }
 }
 
