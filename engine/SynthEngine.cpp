@@ -26,6 +26,17 @@ float ratioOfSemitones (float semitones) noexcept
     return std::abs (octaves) <= 100.0f ? fastExp2Within100 (octaves) : std::pow (2.0f, octaves);
 }
 
+// The pitch bend and pitch slots' factor, out of line: a vibrato slot asks for it at
+// every step, and the chunk loop it would be inlined into is at its inlining limits.
+// A bend within a sixteenth of an octave (three quarters of a semitone: any vibrato)
+// takes the short power (within 0.5 float steps plus 1e-11, where the kernel above
+// is within 0.55), a larger one ratioOfSemitones.
+[[gnu::noinline]] float bendRatio (float semitones) noexcept
+{
+    const float octaves = semitones / 12.0f;
+    return std::abs (octaves) <= 0.0625f ? fastExp2WithinSixteenth (octaves) : ratioOfSemitones (semitones);
+}
+
 int crossfadeLength (double rate, double seconds) noexcept
 {
     return std::max ((int) std::lround (seconds * rate), 1);
@@ -1010,7 +1021,7 @@ void SynthEngine::controlStep (int i) noexcept
             }
 
             const float p = m.offset (destPitch) + knobs.bend;
-            held.bendFactor = p == 0.0f ? 1.0f : bendFactorCache.get (p, ratioOfSemitones);
+            held.bendFactor = p == 0.0f ? 1.0f : bendFactorCache.get (p, bendRatio);
 
             auto& pitch = held.pitch;
             pitch.detuneMode = detuneModeIndex;
