@@ -37,6 +37,13 @@ float ratioOfSemitones (float semitones) noexcept
     return std::abs (octaves) <= 0.0625f ? fastExp2WithinSixteenth (octaves) : ratioOfSemitones (semitones);
 }
 
+// The cutoff's ratio, out of line for the same reason: its two call sites in the
+// control step would each inline the power.
+[[gnu::noinline]] float cutoffRatioOf (float semitones) noexcept
+{
+    return ratioOfSemitones (semitones);
+}
+
 int crossfadeLength (double rate, double seconds) noexcept
 {
     return std::max ((int) std::lround (seconds * rate), 1);
@@ -1114,7 +1121,7 @@ void SynthEngine::controlStep (int i) noexcept
         if (envelopeMovesCutoff)
         {
             const float cutoffExponent = m.offset (destCutoff) + filterEnv * held.filterEnvWeight;
-            const float cutoff = juce::jlimit (20.0f, 20000.0f, held.filterKnobs.cutoff * cutoffRatioCache.get (cutoffExponent, ratioOfSemitones));
+            const float cutoff = juce::jlimit (20.0f, 20000.0f, held.filterKnobs.cutoff * cutoffRatioCache.get (cutoffExponent, cutoffRatioOf));
 
             for (auto* chain : { &main, &spare })
             {
@@ -1149,7 +1156,7 @@ void SynthEngine::controlStep (int i) noexcept
 
         const float filterEnvWeight = knobs.envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
         const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
-        const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, ratioOfSemitones);
+        const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, cutoffRatioOf);
         const float cutoff = juce::jlimit (20.0f, 20000.0f, knobs.cutoff * cutoffRatio);
         const float resonance = clamp01 (knobs.resonance + m.offset (destResonance));
         const float phaseMix = clamp01 (knobs.phaseMix + m.offset (destPhaseMix));
