@@ -44,6 +44,12 @@ float ratioOfSemitones (float semitones) noexcept
     return ratioOfSemitones (semitones);
 }
 
+// The played note's ratio to A 440 while it glides, out of line as well.
+[[gnu::noinline]] float noteRatioOf (float note) noexcept
+{
+    return ratioOfSemitones (note - 69.0f);
+}
+
 int crossfadeLength (double rate, double seconds) noexcept
 {
     return std::max ((int) std::lround (seconds * rate), 1);
@@ -1042,7 +1048,7 @@ void SynthEngine::controlStep (int i) noexcept
             held.driftAmount = clamp01 (knobs.drift + m.offset (destDrift));
         }
 
-        const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return ratioOfSemitones (n - 69.0f); }) * held.bendFactor;
+        const float base = 440.0f * glidePitchCache.get (glideNote, noteRatioOf) * held.bendFactor;
 
         // The held pitch takes this step's base and drift in place: a copy of it cost
         // more than the frequencies' own sums.
