@@ -86,3 +86,20 @@ inline float dbToGainFactor (float db) noexcept
 {
     return std::abs (db) <= 600.0f ? fastDbToGainWithin600 (db) : std::pow (10.0f, db / 20.0f);
 }
+
+// 2^x for |x| <= 1/16 (an octave's sixteenth, 75 cents), worked in double: the
+// degree-5 Taylor polynomial of exp (x ln 2), whose remainder (x ln 2)^6 / 720 stays
+// under 1e-11 relative, then one rounding to float. So the result is the correctly
+// rounded power but where the exact one lies within 1e-11 of halfway between two
+// floats: within 0.5 float steps plus 1e-11 (relative 6e-8, FastExpTest holds it),
+// as close as the library's float power, at a third of its instructions and no call.
+// It serves the pitch bend's factor, which a vibrato slot moves at every step.
+// Beyond its range (or for NaN) the caller takes another path.
+inline float fastExp2WithinSixteenth (float x) noexcept
+{
+    // ln 2 ^ k / k!
+    constexpr double c1 = 0.69314718055994530942, c2 = 0.24022650695910071233, c3 = 0.05550410866482157995,
+                     c4 = 0.00961812910762847716, c5 = 0.00133335581464284434;
+    const double z = x;
+    return (float) (1.0 + z * (c1 + z * (c2 + z * (c3 + z * (c4 + z * c5)))));
+}

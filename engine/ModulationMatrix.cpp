@@ -50,12 +50,29 @@ float applyCurve (float value, int curve) noexcept
     return curve == 1 ? value * std::abs (value) : value;
 }
 
+namespace
+{
+// The ceilings the engine's level knobs have, as gains worked out once: a slot on a
+// level asks for one at every step where it pushes the level up.
+const float sixDbGain = dbToGainFactor (6.0f);
+
+float ceilingGain (float ceilingDb) noexcept
+{
+    if (ceilingDb == 6.0f)
+        return sixDbGain;
+    // The fast power gives exactly 1 for 0 dB.
+    if (ceilingDb == 0.0f)
+        return 1.0f;
+    return dbToGainFactor (ceilingDb);
+}
+} // namespace
+
 float modulatedLevel (float knobGain, float offsetDb, float ceilingDb) noexcept
 {
     const float gain = knobGain * gainFactorFromDb (offsetDb);
     if (offsetDb <= 0.0f)
         return gain;
-    return std::min (gain, std::max (knobGain, dbToGainFactor (ceilingDb)));
+    return std::min (gain, std::max (knobGain, ceilingGain (ceilingDb)));
 }
 
 float gainFactorFromDb (float db) noexcept

@@ -30,6 +30,30 @@ float ratioOfSemitones (float semitones) noexcept
     return std::abs (octaves) <= 100.0f ? fastExp2Within100 (octaves) : std::pow (2.0f, octaves);
 }
 
+// The pitch bend and pitch slots' factor, out of line: a vibrato slot asks for it at
+// every step, and the chunk loop it would be inlined into is at its inlining limits.
+// A bend within a sixteenth of an octave (three quarters of a semitone: any vibrato)
+// takes the short power (within 0.5 float steps plus 1e-11, where the kernel above
+// is within 0.55), a larger one ratioOfSemitones.
+[[gnu::noinline]] float bendRatio (float semitones) noexcept
+{
+    const float octaves = semitones / 12.0f;
+    return std::abs (octaves) <= 0.0625f ? fastExp2WithinSixteenth (octaves) : ratioOfSemitones (semitones);
+}
+
+// The cutoff's ratio, out of line for the same reason: its two call sites in the
+// control step would each inline the power.
+[[gnu::noinline]] float cutoffRatioOf (float semitones) noexcept
+{
+    return ratioOfSemitones (semitones);
+}
+
+// The played note's ratio to A 440 while it glides, out of line as well.
+[[gnu::noinline]] float noteRatioOf (float note) noexcept
+{
+    return ratioOfSemitones (note - 69.0f);
+}
+
 int crossfadeLength (double rate, double seconds) noexcept
 {
     return std::max ((int) std::lround (seconds * rate), 1);
@@ -1013,7 +1037,7 @@ void SynthEngine::controlStep (int i) noexcept
             }
 
             const float p = m.offset (destPitch) + knobs.bend;
-            held.bendFactor = p == 0.0f ? 1.0f : bendFactorCache.get (p, ratioOfSemitones);
+            held.bendFactor = p == 0.0f ? 1.0f : bendFactorCache.get (p, bendRatio);
 
             auto& pitch = held.pitch;
             pitch.detuneMode = detuneModeIndex;
@@ -1027,7 +1051,7 @@ void SynthEngine::controlStep (int i) noexcept
             held.driftAmount = clamp01 (knobs.drift + m.offset (destDrift));
         }
 
-        const float base = 440.0f * glidePitchCache.get (glideNote, [] (float n) { return ratioOfSemitones (n - 69.0f); }) * held.bendFactor;
+        const float base = 440.0f * glidePitchCache.get (glideNote, noteRatioOf) * held.bendFactor;
 
         // The held pitch takes this step's base and drift in place: a copy of it cost
         // more than the frequencies' own sums.
@@ -1106,7 +1130,7 @@ void SynthEngine::controlStep (int i) noexcept
         if (envelopeMovesCutoff)
         {
             const float cutoffExponent = m.offset (destCutoff) + filterEnv * held.filterEnvWeight;
-            const float cutoff = juce::jlimit (20.0f, 20000.0f, held.filterKnobs.cutoff * cutoffRatioCache.get (cutoffExponent, ratioOfSemitones));
+            const float cutoff = juce::jlimit (20.0f, 20000.0f, held.filterKnobs.cutoff * cutoffRatioCache.get (cutoffExponent, cutoffRatioOf));
 
             for (auto* chain : { &main, &spare })
             {
@@ -1141,7 +1165,7 @@ void SynthEngine::controlStep (int i) noexcept
 
         const float filterEnvWeight = knobs.envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
         const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
-        const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, ratioOfSemitones);
+        const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, cutoffRatioOf);
         const float cutoff = juce::jlimit (20.0f, 20000.0f, knobs.cutoff * cutoffRatio);
         const float resonance = clamp01 (knobs.resonance + m.offset (destResonance));
         const float phaseMix = clamp01 (knobs.phaseMix + m.offset (destPhaseMix));
@@ -1242,64 +1266,128 @@ void SynthEngine::controlStep (int i) noexcept
     }
 }
 
-void SynthEngine::updateMovedSettings (std::uint64_t settingsMoved) noexcept
+// Out of line like the rest of the settings: the chunk loop is at its inlining limits.
+__attribute__ ((noinline)) void SynthEngine::updateMovedSettings (std::uint64_t settingsMoved) noexcept
+{
+    // Outside full steps a slot or two moved their destinations; no smoother ramps,
+    // so each setting can be made on its own from its knob's target and its offset,
+    // as updateModulatedSettings would make it. Nearly always one destination moved,
+    // and its setting is the whole call.
+    // (Both calls are jumps, so that this one saves no registers.)
+    if ((settingsMoved & (settingsMoved - 1)) != 0)
+        updateMovedSettingsEach (settingsMoved);
+    else
+        updateMovedSetting (settingsMoved);
+}
+
+void SynthEngine::updateMovedSettingsEach (std::uint64_t settingsMoved) noexcept
+{
+    for (auto bits = settingsMoved; bits != 0; bits &= bits - 1)
+        updateMovedSetting (bits & (~bits + 1));
+}
+
+void SynthEngine::updateMovedSetting (std::uint64_t destinationBit) noexcept
 {
     using namespace modulation;
 
     const size_t sides = sidesShared ? 1 : 2;
     const auto& m = matrix;
 
-    // Outside full steps a slot or two moved their destinations; no smoother ramps,
-    // so each setting can be made on its own from its knob's target and its offset,
-    // as updateModulatedSettings would make it. The common ones are made here, the
-    // rest one destination at a time there (a group's settings made again from
-    // unchanged inputs come out the same).
-    for (auto bits = settingsMoved; bits != 0; bits &= bits - 1)
-    {
-        const auto d = (Destination) __builtin_ctzll (bits);
+    // The common ones are made here, the rest there (a group's settings made again
+    // from unchanged inputs come out the same).
+    const auto d = (Destination) __builtin_ctzll (destinationBit);
 
-        if (d == destOsc1Dcw)
-        {
-            const float total = clamp01 (next (s_osc1DcwDepth) + m.offset (destOsc1Dcw));
-            oscillators[0].setDcwDepth (total);
-            if (sides == 2 && osc1RightRuns)
-                oscillators[1].setDcwDepth (total);
-        }
-        else if (d == destOsc2Dcw)
-        {
-            // With the lock on, osc 2 follows osc 1's depth.
-            const float depth = reeseLocked ? next (s_osc1DcwDepth) : next (s_osc2DcwDepth);
-            const float total = clamp01 (depth + m.offset (destOsc2Dcw));
-            oscillators[2].setDcwDepth (total);
-            if (sides == 2 && osc2RightRuns)
-                oscillators[3].setDcwDepth (total);
-        }
-        else if (d == destOsc1Pw && ! reeseLocked)
-        {
-            const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
-            oscillators[0].setPulseWidth (pw1);
-            if (sides == 2 && osc1RightRuns)
-                oscillators[1].setPulseWidth (pw1);
-        }
-        else if (d == destPdMorph)
-        {
-            const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
-            oscillators[0].setMorph (morph);
-            if (sides == 2 && osc1RightRuns)
-                oscillators[1].setMorph (morph);
-            oscillators[2].setMorph (morph);
-            if (sides == 2 && osc2RightRuns)
-                oscillators[3].setMorph (morph);
-        }
-        else if (d == destOutput)
-        {
-            held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
-        }
-        else
-        {
-            updateModulatedSettings (bits & (~bits + 1), false);
-        }
+    if (d == destOsc1Dcw)
+    {
+        const float total = clamp01 (next (s_osc1DcwDepth) + m.offset (destOsc1Dcw));
+        oscillators[0].setDcwDepth (total);
+        if (sides == 2 && osc1RightRuns)
+            oscillators[1].setDcwDepth (total);
     }
+    else if (d == destOsc2Dcw)
+    {
+        // With the lock on, osc 2 follows osc 1's depth.
+        const float depth = reeseLocked ? next (s_osc1DcwDepth) : next (s_osc2DcwDepth);
+        const float total = clamp01 (depth + m.offset (destOsc2Dcw));
+        oscillators[2].setDcwDepth (total);
+        if (sides == 2 && osc2RightRuns)
+            oscillators[3].setDcwDepth (total);
+    }
+    else if (d == destOsc1Pw && ! reeseLocked)
+    {
+        const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
+        oscillators[0].setPulseWidth (pw1);
+        if (sides == 2 && osc1RightRuns)
+            oscillators[1].setPulseWidth (pw1);
+    }
+    else if (d == destPdMorph)
+    {
+        const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
+        oscillators[0].setMorph (morph);
+        if (sides == 2 && osc1RightRuns)
+            oscillators[1].setMorph (morph);
+        oscillators[2].setMorph (morph);
+        if (sides == 2 && osc2RightRuns)
+            oscillators[3].setMorph (morph);
+    }
+    else if (d == destOutput)
+    {
+        held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
+    }
+    else if (d == destDrive)
+    {
+        updateDriveSettings (false);
+    }
+    else
+    {
+        updateModulatedSettings (destinationBit, false);
+    }
+}
+
+void SynthEngine::updateDriveSettings (bool full) noexcept
+{
+    using namespace modulation;
+
+    const size_t sides = sidesShared ? 1 : 2;
+    auto& main = chains[(size_t) mainChain];
+    auto& spare = chains[(size_t) (1 - mainChain)];
+    const int mainDriveMode = main.shapers[0].mode;
+    const float driveAmount = next (s_drive) * driveVelocityScale + matrix.offset (destDrive);
+
+    if (mainDriveMode != makeupCacheMode)
+    {
+        makeupCacheMode = mainDriveMode;
+        makeupCache.forget();
+    }
+
+    // Outside full steps no smoother ramps and only the slot's offset moved: the mix
+    // and the filter amount stay as they are, and so does the wet gain without the
+    // makeup.
+    if (full || autoMakeup)
+    {
+        const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
+        step.wetGain = next (s_driveGain) * makeup;
+    }
+
+    if (full)
+    {
+        step.driveMix = clamp01 (next (s_driveMix));
+        step.filterAmount = clamp01 (next (s_filterEnabled));
+    }
+
+    // A slot on the drive moves it at every step: the fast power (0.55 float steps).
+    const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); });
+
+    for (size_t side = 0; side < sides; ++side)
+        main.shapers[side].setGain (shaperGain);
+
+    // The spare chain's shapers too while a blend runs. A blend starts only at a
+    // chunk's start, whose first step is a full one, so outside a blend the spare's
+    // gain can wait for that step: a shaper keeps its last input however its gain
+    // moved, so the gain it is given then leaves it as every step's would have.
+    if (full || drivePosition.countdown > 0)
+        for (size_t side = 0; side < sides; ++side)
+            spare.shapers[side].setGain (shaperGain);
 }
 
 void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) noexcept
@@ -1401,32 +1489,10 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
     }
 
     // 10. Drive
-    auto& main = chains[(size_t) mainChain];
-    auto& spare = chains[(size_t) (1 - mainChain)];
-    const int mainDriveMode = main.shapers[0].mode;
+    const int mainDriveMode = chains[(size_t) mainChain].shapers[0].mode;
 
     if (moved (bit (destDrive)))
-    {
-        const float driveAmount = next (s_drive) * driveVelocityScale + m.offset (destDrive);
-
-        if (mainDriveMode != makeupCacheMode)
-        {
-            makeupCacheMode = mainDriveMode;
-            makeupCache.forget();
-        }
-
-        const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
-        step.wetGain = next (s_driveGain) * makeup;
-        step.driveMix = clamp01 (next (s_driveMix));
-        step.filterAmount = clamp01 (next (s_filterEnabled));
-        // A slot on the drive moves it at every step: the fast power (0.55 float steps).
-        const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); });
-
-        // The spare chain's shapers too, as a blend may start between two steps.
-        for (auto* chain : { &main, &spare })
-            for (size_t side = 0; side < sides; ++side)
-                chain->shapers[side].setGain (shaperGain);
-    }
+        updateDriveSettings (full);
 
     // 12. Three-band drive; while it is off its settings wait for it to come on.
     if (moved (settingsGroup::bands))

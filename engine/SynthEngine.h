@@ -236,6 +236,12 @@ private:
     // A step outside the full ones: the settings of the destinations that moved, each
     // on its own (settingsMoved holds only settingsGroup bits).
     void updateMovedSettings (std::uint64_t settingsMoved) noexcept;
+    // One moved destination's settings, for updateMovedSettings; out of line, so that
+    // the call for one destination takes no loop.
+    [[gnu::noinline]] void updateMovedSetting (std::uint64_t destinationBit) noexcept;
+    [[gnu::noinline]] void updateMovedSettingsEach (std::uint64_t settingsMoved) noexcept;
+    // The drive's settings; outside full steps only those its slot offset moves.
+    void updateDriveSettings (bool full) noexcept;
     bool anySmootherMoving() const noexcept;
     [[gnu::always_inline]] inline float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
     void clearSpareChain() noexcept;

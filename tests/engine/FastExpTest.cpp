@@ -68,3 +68,30 @@ TEST (FastExp, DbToGainStaysWithinItsStatedErrorOverItsRange)
     EXPECT_EQ (dbToGainFactor (-700.0f), std::pow (10.0f, -700.0f / 20.0f));
     EXPECT_TRUE (std::isnan (dbToGainFactor (std::numeric_limits<float>::quiet_NaN())));
 }
+
+// The pitch bend factor's power of two over its sixteenth of an octave: within half a float
+// step (plus its 1e-11) of the exact power, so as close as a correctly rounded one;
+// equal to the double power rounded once nearly everywhere; exactly 1 at 0.
+TEST (FastExp, SixteenthOctavePowerIsCorrectlyRoundedAlmostEverywhere)
+{
+    const auto exact = [] (double x) { return std::exp2 (x); };
+    EXPECT_LT (worstRelativeError (fastExp2WithinSixteenth, exact, -0.0625, 0.0625, 0.0000000731), 5.97e-8);
+
+    int checked = 0, offByAStep = 0;
+    for (double x = -0.0625; x <= 0.0625; x += 0.0000000731)
+    {
+        const float f = (float) x;
+        const float rounded = (float) std::exp2 ((double) f);
+        const float fast = fastExp2WithinSixteenth (f);
+        ++checked;
+        if (fast != rounded)
+        {
+            ++offByAStep;
+            EXPECT_TRUE (fast == std::nextafter (rounded, 0.0f) || fast == std::nextafter (rounded, 2.0f)) << f;
+        }
+    }
+    EXPECT_LT (offByAStep, checked / 10000) << checked;
+
+    EXPECT_EQ (fastExp2WithinSixteenth (0.0f), 1.0f);
+    EXPECT_EQ (fastExp2WithinSixteenth (-0.0f), 1.0f);
+}
