@@ -1267,7 +1267,7 @@ void SynthEngine::controlStep (int i) noexcept
 }
 
 // Out of line like the rest of the settings: the chunk loop is at its inlining limits.
-__attribute__ ((noinline)) void SynthEngine::updateMovedSettings (std::uint64_t settingsMoved) noexcept
+[[gnu::noinline]] void SynthEngine::updateMovedSettings (std::uint64_t settingsMoved) noexcept
 {
     // Outside full steps a slot or two moved their destinations; no smoother ramps,
     // so each setting can be made on its own from its knob's target and its offset,
