@@ -216,19 +216,15 @@ TEST (NoiseGenerator, BlockDrawOfTwoMatchesSingleDrawsBitForBit)
 // summed in double over a long run the output stays within 3e-7.
 TEST (NoiseGenerator, PinkSumStaysWithinRoundingOfTheExactSum)
 {
+    // The white generator on the same seed draws the pink one's white values.
     auto noise = makeNoise (1);
-    std::uint32_t state = leftSeed;
+    auto white = makeNoise (0);
     float b[7] = {};
     double worst = 0.0;
 
     for (int i = 0; i < 30 * (int) hostRate; ++i)
     {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        std::int32_t signedState;
-        std::memcpy (&signedState, &state, sizeof (signedState));
-        const float w = (float) signedState * 4.656613e-10f;
+        const float w = white.nextSample();
         b[0] = 0.99886f * b[0] + 0.0555179f * w;
         b[1] = 0.99332f * b[1] + 0.0750759f * w;
         b[2] = 0.969f * b[2] + 0.153852f * w;
