@@ -168,9 +168,7 @@ void MonoLowSplit::processBlock (float* left, float* right, const float* enabled
 
 namespace
 {
-// MonoLowSplit's one pass; with probed, also whether every sample written is finite (always
-// true without).
-template <bool probed>
+// MonoLowSplit's one pass, and whether every sample it wrote is finite.
 bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
                     float* left, float* right, float enabled, int numSamples) noexcept
 {
@@ -194,8 +192,7 @@ bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHi
         process (l, r, enabled);
         left[k] = l;
         right[k] = r;
-        if constexpr (probed)
-            probe += l * 0.0f + r * 0.0f;
+        probe += l * 0.0f + r * 0.0f;
     };
 
     // The three filters take every sample together, so they share a lane; should they not
@@ -212,8 +209,7 @@ bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHi
         for (int k = 0; k < numSamples; ++k)
         {
             process (left[k], right[k], enabled);
-            if constexpr (probed)
-                probe += left[k] * 0.0f + right[k] * 0.0f;
+            probe += left[k] * 0.0f + right[k] * 0.0f;
         }
         return probe == probe;
     }
@@ -256,8 +252,7 @@ bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHi
                 const __m128 outL = _mm_add_ps (mid, mixed), outR = _mm_sub_ps (mid, mixed);
                 _mm_storeu_ps (left + i, outL);
                 _mm_storeu_ps (right + i, outR);
-                if constexpr (probed)
-                    unordered = _mm_or_ps (unordered, _mm_cmpunord_ps (_mm_mul_ps (outL, zero), _mm_mul_ps (outR, zero)));
+                unordered = _mm_or_ps (unordered, _mm_cmpunord_ps (_mm_mul_ps (outL, zero), _mm_mul_ps (outR, zero)));
                 xBefore = side;
                 yBefore = broadcastLast (y);
             }
@@ -273,7 +268,7 @@ bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHi
         blockerRight.previousOutput = blockerRight.groupStartOutput = _mm_cvtss_f32 (yBeforeR);
         sideFilter.previousInput = _mm_cvtss_f32 (broadcastLast (xBefore));
         sideFilter.previousOutput = sideFilter.groupStartOutput = _mm_cvtss_f32 (yBefore);
-        if (probed && _mm_movemask_ps (unordered) != 0)
+        if (_mm_movemask_ps (unordered) != 0)
             probe = std::numeric_limits<float>::quiet_NaN();
     }
 #endif
@@ -285,15 +280,9 @@ bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHi
 }
 } // namespace
 
-void MonoLowSplit::processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
-                                              float* left, float* right, float enabled, int numSamples) noexcept
-{
-    afterBlockers<false> (*this, blockerLeft, blockerRight, gains, left, right, enabled, numSamples);
-}
-
 bool MonoLowSplit::processBlockAfterBlockersProbed (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight,
                                                     const float* gains, float* left, float* right, float enabled,
                                                     int numSamples) noexcept
 {
-    return afterBlockers<true> (*this, blockerLeft, blockerRight, gains, left, right, enabled, numSamples);
+    return afterBlockers (*this, blockerLeft, blockerRight, gains, left, right, enabled, numSamples);
 }

@@ -120,11 +120,9 @@ public:
     // The output stage's tail in one pass over the samples: each pair times gains[i] (none
     // when gains is null), then OnePoleHighpass::processPair (blockerLeft, blockerRight,
     // ...), then processBlock with enabled for every sample; the same samples bit for bit
-    // as those three passes, one load and store of each sample instead of three.
-    void processBlockAfterBlockers (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains, float* left,
-                                    float* right, float enabled, int numSamples) noexcept;
-    // The same, returning whether every sample it wrote is finite, for an owner that would
-    // otherwise scan the samples again.
+    // as those three passes, one load and store of each sample instead of three. Returns
+    // whether every sample it wrote is finite, for an owner that would otherwise scan the
+    // samples again.
     bool processBlockAfterBlockersProbed (OnePoleHighpass& blockerLeft, OnePoleHighpass& blockerRight, const float* gains,
                                           float* left, float* right, float enabled, int numSamples) noexcept;
 

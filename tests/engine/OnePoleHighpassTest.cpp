@@ -311,10 +311,7 @@ TEST (MonoLowSplit, OnePassAfterTheBlockersGivesTheSamplesOfTheThreePasses)
             if (k == 5)
                 s.split.reset();
             float* const gl = withGains ? gains.data() + start : nullptr;
-            // Both one-pass calls, in turn.
-            if (onePass && k % 2 == 0)
-                s.split.processBlockAfterBlockers (s.dcL, s.dcR, gl, l.data() + start, r.data() + start, on, count);
-            else if (onePass)
+            if (onePass)
                 EXPECT_TRUE (s.split.processBlockAfterBlockersProbed (s.dcL, s.dcR, gl, l.data() + start, r.data() + start, on, count));
             else
             {
