@@ -75,55 +75,94 @@ inline void fastTanhRun (const float* x, float* out, int count) noexcept
 // 7e-7 |k| of k tanh (x) for any x (5.1e-7 |k| measured; FastTanhTest holds the bound for
 // gains up to 4.2): at most 3e-6 on the filters' feedback, whose gain is at most 4.2.
 // NaN stays NaN.
+#if defined(__SSE2__)
+namespace fasttanh_detail
+{
+// The clamp's bounds in four lanes each, defined in FastTanh.cpp: where the compiler sees
+// a uniform vector constant it builds it with a load and a shuffle, where it sees only
+// memory it takes the one load.
+struct alignas (16) ClampLanes
+{
+    float high[4], low[4];
+};
+extern const ClampLanes clampLanes;
+} // namespace fasttanh_detail
+#endif
+
 struct ScaledTanh
 {
-    // The numerator's coefficients divided by the denominator's leading one, times k.
-    float p[5] = {};
+    // The four first-degree pairs of the rational in x^2, lane by lane: the numerator's
+    // p0 + p1 x^2 and p2 + p3 x^2, the denominator's q0 + q1 x^2 and q2 + 1 x^2 (times one
+    // is exact, so the lane is the sum q2 + x^2 itself). The numerator's coefficients are
+    // divided by the denominator's leading one and multiplied by k.
+    alignas (16) float slope[4] = { 0.0f, 0.0f, 2329.0779297710033f, 1.0f };      // p1, p3, q1, 1
+    alignas (16) float offset[4] = { 0.0f, 0.0f, 5057.387075415631f, 115.72677854925708f }; // p0, p2, q0, q2
+    float p4 = 0.0f; // the numerator's x^8 coefficient
 
     void setGain (float k) noexcept
     {
         constexpr double a[5] = { 1.0, 0.1271979408670262, 0.0027040435948505427, 7.22049957607225e-06, -6.248347954821173e-09 };
         constexpr double lead = 0.00019773056423960132;
+        float p[5];
         for (int i = 0; i < 5; ++i)
             p[i] = (float) ((double) k * a[i] / lead);
+        offset[0] = p[0];
+        slope[0] = p[1];
+        offset[1] = p[2];
+        slope[1] = p[3];
+        p4 = p[4];
     }
 
     float operator() (float x) const noexcept
     {
 #if defined(__SSE2__)
-        // Only the low lane counts; a broadcast is one instruction where a zero-extended
-        // scalar takes two.
         return (*this) (_mm_set1_ps (x));
 #else
-        return fromClamped (std::clamp (x, -limit, limit));
+        return evaluateScalar (x);
 #endif
     }
 
 #if defined(__SSE2__)
-    // The same for the low lane of x (the other lanes are ignored), for a caller that
-    // holds its argument in a vector already.
+    // The same for lanes 0 and 2 of x, which must hold the same value (lanes 1 and 3 are
+    // ignored), for a caller that holds its argument broadcast in a vector already.
+    // The four pairs go in one vector's lanes and the two x^4 terms in one product, with
+    // each lane's operations those of evaluateScalar, so the result is the same to the
+    // bit (FastTanhTest holds it) in fewer instructions than the scalar chain.
     float operator() (__m128 x) const noexcept
     {
-        // maxss and minss return their second operand where either is NaN, so NaN passes
+        // maxps and minps return their second operand where either is NaN, so NaN passes
         // the clamp as it does std::clamp, and without the two branches the compiler
         // makes of that.
-        return fromClamped (_mm_cvtss_f32 (_mm_min_ss (_mm_set_ss (limit), _mm_max_ss (_mm_set_ss (-limit), x))));
+        const auto& bounds = fasttanh_detail::clampLanes;
+        const __m128 c = _mm_min_ps (_mm_load_ps (bounds.high), _mm_max_ps (_mm_load_ps (bounds.low), x));
+        const __m128 x2 = _mm_mul_ps (c, c);
+        const __m128 x4 = _mm_mul_ps (x2, x2);
+        // p01, p23, q01, q23
+        const __m128 pairs = _mm_add_ps (_mm_mul_ps (x2, _mm_load_ps (slope)), _mm_load_ps (offset));
+        // Lane 0: p01 + p23 x^4, lane 2: q01 + q23 x^4, the denominator. (A sum or a
+        // product in the other operand order is the same float.)
+        const __m128 sums = _mm_add_ps (pairs, _mm_mul_ps (_mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (pairs), _MM_SHUFFLE (2, 3, 0, 1))), x4));
+        const __m128 highTerm = _mm_mul_ss (_mm_mul_ss (x4, x4), _mm_load_ss (&p4));
+        const __m128 num = _mm_mul_ss (_mm_add_ss (highTerm, sums), c);
+        return _mm_cvtss_f32 (_mm_div_ss (num, _mm_movehl_ps (sums, sums)));
     }
 #endif
 
-private:
-    static constexpr float limit = 7.90531110763549805f;
-
-    float fromClamped (float c) const noexcept
+    // The rational in plain float operations, one by one in the order the vector path
+    // takes them lane by lane.
+    float evaluateScalar (float x) const noexcept
     {
+        const float c = std::clamp (x, -limit, limit);
         const float x2 = c * c;
         const float x4 = x2 * x2;
-        const float p01 = p[0] + p[1] * x2;
-        const float p23 = p[2] + p[3] * x2;
-        const float num = ((p01 + p23 * x4) + p[4] * (x4 * x4)) * c;
-        // 1 / lead, b1 / lead, b2 / lead of fastTanh's denominator.
-        const float q01 = 5057.387075415631f + 2329.0779297710033f * x2;
-        const float q23 = 115.72677854925708f + x2;
+        const float p01 = offset[0] + slope[0] * x2;
+        const float p23 = offset[1] + slope[1] * x2;
+        const float num = ((p01 + p23 * x4) + p4 * (x4 * x4)) * c;
+        const float q01 = offset[2] + slope[2] * x2;
+        const float q23 = offset[3] + x2;
         return num / (q01 + q23 * x4);
     }
+
+private:
+    static constexpr float limit = 7.90531110763549805f;
 };

@@ -476,8 +476,10 @@ void MultiModelFilter::snapModel (int newModel)
 namespace
 {
 inline float lowLane (float x) { return x; }
+inline float times (float x, float factor) { return x * factor; }
 #if defined(__SSE2__)
 inline float lowLane (__m128 x) { return _mm_cvtss_f32 (x); }
+inline __m128 times (__m128 x, float factor) { return _mm_mul_ps (x, _mm_set1_ps (factor)); }
 #endif
 } // namespace
 
@@ -501,10 +503,10 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     const __m128 hs = _mm_mul_ps (_mm_load_ps (stages.h), s);
     const __m128 d = _mm_add_ps (hs, _mm_mul_ps (_mm_load_ps (stages.gain), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (hs), 4))));
     const __m128 c = _mm_add_ps (d, _mm_mul_ps (_mm_load_ps (stages.gainSquared), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (d), 8))));
-    // S and 2 s4 go to inputFor in the low lane of a vector: the feedback's clamp takes
-    // them there, where a float would be broadcast again.
+    // S and 2 s4 go to inputFor in every lane of a vector: the feedback takes them
+    // there, where a float would be broadcast again.
     const __m128 S = lane<0xff> (c);
-    const float v = inputFor (S, _mm_add_ss (s4, s4));
+    const float v = inputFor (S, _mm_add_ps (s4, s4));
     _mm_store_ps (m.s, _mm_add_ps (_mm_mul_ps (_mm_load_ps (stages.powers), _mm_set1_ps (v)), _mm_sub_ps (c, s)));
 #else
     // The lanes' arithmetic in the same order, zeros shifted in below lane 0, so both
@@ -564,7 +566,7 @@ float MultiModelFilter::runDiode (MultiModelFilter& f, float x)
         // float step, the feedback by under 2e-7 (tanh' x |S| <= 0.45, times 0.85 k <=
         // 3.6); the test against the serial stages in double holds the filter to 1e-5.
         constexpr float inverseKnee = 1.0f / 0.85f;
-        return x - (S >= 0.0f ? m.feedback (vS) : f.diodeKneeFeedback (S * inverseKnee));
+        return x - (S >= 0.0f ? m.feedback (vS) : f.diodeKneeFeedback (times (vS, inverseKnee)));
     });
     f.diodeLowpassState += (y4 - f.diodeLowpassState) * f.diodeLowpassCoefficient;
     return (y4 - 0.6f * f.diodeLowpassState) * 0.95f;

@@ -115,3 +115,32 @@ TEST (ScaledTanh, StaysWithinItsStatedErrorOfScaledTanh)
         EXPECT_EQ (kTanh (0.0f), 0.0f) << k;
     }
 }
+
+// The feedback's lane-wise evaluation against the same rational in plain float
+// operations, bit for bit: at every gain a resonance gives, over a sweep through the
+// polynomial's range, the clamp and past it, and the special values.
+TEST (ScaledTanh, LanesGiveThePlainEvaluationToTheBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values;
+    for (double x = -9.0; x <= 9.0; x += 0.000917)
+        values.push_back ((float) x);
+    for (const float special : { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, 1.0e-20f, 7.905311f, 7.9053116f, -7.9053116f, 1.0e30f, inf, -inf })
+        values.push_back (special);
+
+    auto bits = [] (float v)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &v, sizeof b);
+        return b;
+    };
+
+    for (const float k : { 0.0f, 1.0e-3f, 0.5f, 0.85f * 4.2f, 0.95f, 1.0f, 3.95f, 4.2f })
+    {
+        ScaledTanh kTanh;
+        kTanh.setGain (k);
+        for (const float x : values)
+            ASSERT_EQ (bits (kTanh (x)), bits (kTanh.evaluateScalar (x))) << "gain " << k << ", x " << x;
+        EXPECT_TRUE (std::isnan (kTanh.evaluateScalar (std::numeric_limits<float>::quiet_NaN()))) << k;
+    }
+}
