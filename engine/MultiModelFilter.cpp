@@ -134,10 +134,10 @@ void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascad
     {
         // updateCoefficients' lanes, twelve of them in three vectors rather than six in
         // two per cascade: each lane sees the same operations, so the same coefficients.
+        // At one rate the left's angle constants serve both.
         left.useRate();
-        right.useRate();
         const __m128 l = _mm_set1_ps ((float) lowLeft * left.halfRadiansPerHz);
-        const __m128 r = _mm_set1_ps ((float) lowRight * right.halfRadiansPerHz);
+        const __m128 r = _mm_set1_ps ((float) lowRight * left.halfRadiansPerHz);
         const __m128 lowest = _mm_load_ps (left.lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
         const auto clamped = [lowest, highest] (__m128 angles) { return _mm_min_ps (_mm_max_ps (angles, lowest), highest); };
         const __m128 first = clamped (_mm_mul_ps (l, _mm_load_ps (pairedTwoOctavePowers)));
@@ -168,9 +168,9 @@ float AllpassCascade::process (float x)
     // A product a_k a_(k-1) worked out once per cutoff would save a multiply per vector
     // but its rounding took the error to 2.1e-6.
 #if defined(__SSE2__)
-    const __m128 in = _mm_sub_ss (_mm_set1_ps (x), _mm_mul_ss (_mm_load_ss (&feedback), _mm_load_ss (&lastOutput)));
+    const float in = x - feedback * lastOutput;
     const __m128 a0 = _mm_load_ps (lanes.a), a1 = _mm_load_ps (lanes.a + 4);
-    const __m128 z0 = _mm_move_ss (_mm_load_ps (states), in);
+    const __m128 z0 = _mm_move_ss (_mm_load_ps (states), _mm_set_ss (in));
     const __m128 t0 = _mm_sub_ps (z0, _mm_mul_ps (a0, shiftUp<1> (z0)));
     const __m128 out0 = _mm_add_ps (t0, _mm_mul_ps (a0, shiftUp<1> (_mm_mul_ps (a0, shiftUp<1> (t0)))));
     const __m128 z1 = _mm_move_ss (_mm_load_ps (states + 4), lane<0xff> (out0));
@@ -275,7 +275,7 @@ void MultiModelFilter::markAllpassStale() noexcept
 }
 
 // Inlined into setCutoff, where the low-pass models take it at every cutoff step.
-[[gnu::always_inline]] inline void MultiModelFilter::updateLowpassCoefficients() noexcept
+[[gnu::always_inline]] inline void MultiModelFilter::updateLowpassCoefficients (StageCoefficients* copy) noexcept
 {
     const float c = cutoffHz;
     // g = tan (w) as num / den in float: the [5/4] Pade approximant of tan (1.4e-8
@@ -296,13 +296,19 @@ void MultiModelFilter::markAllpassStale() noexcept
     const float G = num / (num + den);
     const float h = den / (num + den);
     const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
-    stages.lastPower = G4;
 #if defined(__SSE2__)
     const __m128 powers = _mm_setr_ps (G, G2, G3, G4);
-    _mm_store_ps (stages.powers, powers);
-    _mm_store_ps (stages.h, _mm_set1_ps (h + h));
-    _mm_store_ps (stages.gain, lane<0x00> (powers));
-    _mm_store_ps (stages.gainSquared, lane<0x55> (powers));
+    const __m128 twoH = _mm_set1_ps (h + h), gain = lane<0x00> (powers), gainSquared = lane<0x55> (powers);
+    for (auto* target : { &stages, copy })
+    {
+        if (target == nullptr)
+            break;
+        target->lastPower = G4;
+        _mm_store_ps (target->powers, powers);
+        _mm_store_ps (target->h, twoH);
+        _mm_store_ps (target->gain, gain);
+        _mm_store_ps (target->gainSquared, gainSquared);
+    }
 #else
     const float powers[4] = { G, G2, G3, G4 };
     for (int i = 0; i < 4; ++i)
@@ -312,18 +318,26 @@ void MultiModelFilter::markAllpassStale() noexcept
         stages.gain[i] = G;
         stages.gainSquared[i] = G2;
     }
+    stages.lastPower = G4;
+    if (copy != nullptr)
+        *copy = stages;
+#endif
+}
+
+float MultiModelFilter::clampedCutoff (float hz) const noexcept
+{
+    // NaN lands on 20 Hz: maxss gives its second operand where either is NaN. Without
+    // the branch the compiler makes of a conditional.
+#if defined(__SSE2__)
+    return _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (_mm_set1_ps (hz), _mm_set_ss (20.0f)), _mm_set_ss (cutoffTop)));
+#else
+    return hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f;
 #endif
 }
 
 void MultiModelFilter::setCutoff (float hz)
 {
-    // NaN lands on 20 Hz: maxss gives its second operand where either is NaN. Without
-    // the branch the compiler makes of a conditional.
-#if defined(__SSE2__)
-    const float c = _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (_mm_set1_ps (hz), _mm_set_ss (20.0f)), _mm_set_ss (cutoffTop)));
-#else
-    const float c = hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f;
-#endif
+    const float c = clampedCutoff (hz);
     if (c == cutoffHz)
         return;
 
@@ -358,6 +372,53 @@ void MultiModelFilter::setCutoff (float hz)
 
 void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz)
 {
+    // The usual case, both sides at one rate and one cutoff with a low-pass model
+    // running alone on the left: what the general path below comes to, with the
+    // coefficients stored to both sides from the registers instead of copied, and
+    // without asking again what the left side's cutoff change already settled.
+    if (left.sampleRate == right.sampleRate && left.cutoffHz == right.cutoffHz)
+    {
+        if (left.model != phase && ! (left.crossfadeCountdown > 0 && left.previousModel == phase))
+        {
+            const float c = left.clampedCutoff (hz);
+            if (c == left.cutoffHz)
+                return;
+
+            left.cutoffHz = right.cutoffHz = c;
+            left.allpass.cutoff = right.allpass.cutoff = c;
+            left.allpassStale = true;
+            left.updateLowpassCoefficients (&right.stages);
+            right.lowpassStale = false;
+            right.markAllpassStale();
+            return;
+        }
+
+        // The same for the phase model running alone on both sides (its route is then
+        // runPhase or runStalePhase, and ends as runPhase either way).
+        if (right.model == phase && left.crossfadeCountdown <= 0 && right.crossfadeCountdown <= 0)
+        {
+            const float c = left.clampedCutoff (hz);
+            if (c == left.cutoffHz)
+                return;
+
+            left.cutoffHz = right.cutoffHz = c;
+            left.allpass.cutoff = right.allpass.cutoff = c;
+            left.lowpassStale = right.lowpassStale = true;
+            if (left.allpass.octaveShift == right.allpass.octaveShift)
+            {
+                left.allpass.updateCoefficients();
+                right.allpass.lanes = left.allpass.lanes;
+            }
+            else
+            {
+                AllpassCascade::updateCoefficientsPair (left.allpass, right.allpass);
+            }
+            left.allpassCurrent();
+            right.allpassCurrent();
+            return;
+        }
+    }
+
     left.setCutoff (hz);
     if (right.sampleRate != left.sampleRate)
     {

@@ -204,8 +204,11 @@ private:
         if (route == runStalePhase)
             route = runPhase;
     }
-    // Leaves lowpassStale to the caller: setCutoff knows it is already false.
-    void updateLowpassCoefficients() noexcept;
+    // Leaves lowpassStale to the caller: setCutoff knows it is already false. Stores
+    // the same coefficients to copy too where it is given.
+    void updateLowpassCoefficients (StageCoefficients* copy = nullptr) noexcept;
+    // hz clamped to 20 .. cutoffTop, NaN to 20.
+    float clampedCutoff (float hz) const noexcept;
     float runModel (int modelToRun, float x);
     static float processBlend (MultiModelFilter& f, float x);
     static float passThrough (MultiModelFilter&, float x) { return x; }
