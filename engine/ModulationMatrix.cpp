@@ -436,6 +436,54 @@ std::uint64_t ModulationMatrix::redoFrom (const Sources& sources, Watched* w, Wa
 
         for (; t != last; ++t)
         {
+            // A term of another form hands this source and the rest of the walk to
+            // redoWithGeneralTerms, by a tail call: a call made here would make every
+            // walk save registers for it. Its work so far is done again there, with
+            // the same results.
+            if (t->general >= 0)
+                return redoWithGeneralTerms (sources, w, end, moved, groupsDue);
+
+            const float share = t->amount * v;
+            values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
+            live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+        }
+
+        moved |= w->destinations;
+        groupsDue |= w->groupsFed;
+
+        do
+        {
+            if (++w == end)
+            {
+                // A destination fed by two sources that both moved is summed once,
+                // after both their terms: the sum it would have got last.
+                for (; groupsDue != 0; groupsDue &= groupsDue - 1)
+                    sumGroup (groups[(size_t) __builtin_ctz (groupsDue)]);
+
+                return moved;
+            }
+
+            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
+        } while (bits == w->lastBits);
+
+        w->lastBits = bits;
+    }
+}
+
+// redoFrom's walk from w on, for a walk that meets a term of another form.
+[[gnu::noinline]] std::uint64_t ModulationMatrix::redoWithGeneralTerms (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept
+{
+    std::uint32_t bits = w->lastBits;
+
+    for (;;)
+    {
+        float v;
+        std::memcpy (&v, &bits, sizeof v);
+        const QuickTerm* t = w->quick.data();
+        const QuickTerm* const last = t + w->numTermsFed;
+
+        for (; t != last; ++t)
+        {
             if (t->general >= 0)
             {
                 computeGeneralTerm (t->general, v);
