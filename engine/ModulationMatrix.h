@@ -164,7 +164,7 @@ private:
     std::array<SlotParameters, modulation::numSlots> slotParameters {};
 
     // Each slot's source, destination, amount and curve as the last readSlots read
-    // them, bounded.
+    // them, before bounding.
     using SlotValues = std::array<std::array<float, 4>, modulation::numSlots>;
     SlotValues lastRead {};
     bool haveRead = false;
