@@ -113,30 +113,52 @@ void ModulationMatrix::bind (juce::AudioProcessorValueTreeState& parameters)
 
 void ModulationMatrix::readSlots() noexcept
 {
-    const auto read = [] (const std::atomic<float>* p)
-    {
-        const float v = p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f;
-        // Bounded so that the index conversions below stay defined for any stored value.
-        return std::isfinite (v) ? juce::jlimit (-1000.0f, 1000.0f, v) : 0.0f;
-    };
-
-    SlotValues now {};
+    // The stored values as they are, bits and all: nearly every read finds them as the
+    // last one did, and comparing them whole costs less than bounding each first.
+    SlotValues raw;
 
     for (size_t i = 0; i < slotParameters.size(); ++i)
     {
         const auto& p = slotParameters[i];
-        now[i] = { read (p.source), read (p.destination), juce::jlimit (-1.0f, 1.0f, read (p.amount)), read (p.curve) };
+        const std::atomic<float>* fields[4] = { p.source, p.destination, p.amount, p.curve };
+
+        for (size_t k = 0; k < 4; ++k)
+            raw[i][k] = fields[k] != nullptr ? fields[k]->load (std::memory_order_relaxed) : 0.0f;
     }
 
+    const auto bounded = [] (const SlotValues& values)
+    {
+        const auto limit = [] (float v)
+        {
+            // Bounded so that the index conversions below stay defined for any stored value.
+            return std::isfinite (v) ? juce::jlimit (-1000.0f, 1000.0f, v) : 0.0f;
+        };
+
+        SlotValues out {};
+
+        for (size_t i = 0; i < values.size(); ++i)
+            out[i] = { limit (values[i][0]), limit (values[i][1]), juce::jlimit (-1.0f, 1.0f, limit (values[i][2])), limit (values[i][3]) };
+
+        return out;
+    };
+
     // Slots read as before give the same plan, and the terms and sums kept from the
-    // last step stay right: nothing to redo. (Values that compare equal are the same
-    // number, or +0 and -0, which give the same indexes and an idle slot either way.)
+    // last step stay right: nothing to redo. (Values that compare equal once bounded
+    // are the same number, or +0 and -0, which give the same indexes and an idle slot
+    // either way.) lastRead keeps the values unbounded, so that a read that finds the
+    // same bits needs no bounding.
     fullCompareDue = true;
 
-    if (haveRead && now == lastRead)
+    if (haveRead && std::memcmp (raw.data(), lastRead.data(), sizeof (SlotValues)) == 0)
         return;
 
-    lastRead = now;
+    const SlotValues now = bounded (raw);
+    const bool sameAsLast = haveRead && now == bounded (lastRead);
+    lastRead = raw;
+
+    if (sameAsLast)
+        return;
+
     haveRead = true;
 
     std::array<ActiveSlot, modulation::numSlots> nowActive {};
@@ -425,6 +447,54 @@ std::uint64_t ModulationMatrix::redoFrom (const Sources& sources, Watched* w, Wa
 
     std::uint64_t moved = 0;
     std::uint32_t groupsDue = 0;
+    std::uint32_t bits = w->lastBits;
+
+    for (;;)
+    {
+        float v;
+        std::memcpy (&v, &bits, sizeof v);
+        const QuickTerm* t = w->quick.data();
+        const QuickTerm* const last = t + w->numTermsFed;
+
+        for (; t != last; ++t)
+        {
+            // A term of another form hands this source and the rest of the walk to
+            // redoWithGeneralTerms, by a tail call: a call made here would make every
+            // walk save registers for it. Its work so far is done again there, with
+            // the same results.
+            if (t->general >= 0)
+                return redoWithGeneralTerms (sources, w, end, moved, groupsDue);
+
+            const float share = t->amount * v;
+            values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
+            live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+        }
+
+        moved |= w->destinations;
+        groupsDue |= w->groupsFed;
+
+        do
+        {
+            if (++w == end)
+            {
+                // A destination fed by two sources that both moved is summed once,
+                // after both their terms: the sum it would have got last.
+                for (; groupsDue != 0; groupsDue &= groupsDue - 1)
+                    sumGroup (groups[(size_t) __builtin_ctz (groupsDue)]);
+
+                return moved;
+            }
+
+            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
+        } while (bits == w->lastBits);
+
+        w->lastBits = bits;
+    }
+}
+
+// redoFrom's walk from w on, for a walk that meets a term of another form.
+[[gnu::noinline]] std::uint64_t ModulationMatrix::redoWithGeneralTerms (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept
+{
     std::uint32_t bits = w->lastBits;
 
     for (;;)

@@ -164,7 +164,7 @@ private:
     std::array<SlotParameters, modulation::numSlots> slotParameters {};
 
     // Each slot's source, destination, amount and curve as the last readSlots read
-    // them, bounded.
+    // them, before bounding.
     using SlotValues = std::array<std::array<float, 4>, modulation::numSlots>;
     SlotValues lastRead {};
     bool haveRead = false;
@@ -300,6 +300,7 @@ private:
     // The rest of compareAndRedo from w, a source that moved (its bits are stored) and
     // is not quick: every moved source's terms, then each sum they enter, once.
     std::uint64_t redoFrom (const Sources& sources, Watched* w, Watched* end) noexcept;
+    std::uint64_t redoWithGeneralTerms (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept;
 
     // compareAndRedo for one watched source whose terms are all quick ones.
     std::uint64_t compareSoleQuick (const Sources& sources, Watched& w) noexcept

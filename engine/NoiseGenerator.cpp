@@ -8,8 +8,63 @@
  #include <emmintrin.h>
 #endif
 
+NoiseGenerator& NoiseGenerator::operator= (const NoiseGenerator& other) noexcept
+{
+    if (this == &other)
+        return *this;
+
+    separatePink();
+    float own[8];
+    other.ownPink (own);
+    sampleRate = other.sampleRate;
+    state = other.state;
+    colour = other.colour;
+    std::copy (std::begin (own), std::end (own), std::begin (pink));
+    brown = other.brown;
+    brownCoefficient = other.brownCoefficient;
+    return *this;
+}
+
+void NoiseGenerator::ownPink (float (&out)[8]) const noexcept
+{
+    if (pairedRight == nullptr && pairedLeft == nullptr)
+    {
+        std::copy (std::begin (pink), std::end (pink), std::begin (out));
+        return;
+    }
+
+    const bool isLeft = pairedRight != nullptr;
+    const NoiseGenerator& left = isLeft ? *this : *pairedLeft;
+    const NoiseGenerator& right = isLeft ? *pairedRight : *this;
+    const int lane = isLeft ? 0 : 1;
+
+    for (int k = 0; k < 4; ++k)
+        out[k] = left.pink[2 * k + lane];
+
+    out[4] = right.pink[lane];
+    out[5] = right.pink[2 + lane];
+    // b6 as the single draw keeps it: the same float product of the last white value.
+    out[7] = right.pink[4 + lane];
+    out[6] = 0.115926f * out[7];
+}
+
+void NoiseGenerator::separatePink() noexcept
+{
+    if (pairedRight == nullptr && pairedLeft == nullptr)
+        return;
+
+    NoiseGenerator& partner = pairedRight != nullptr ? *pairedRight : *pairedLeft;
+    float mine[8], theirs[8];
+    ownPink (mine);
+    partner.ownPink (theirs);
+    std::copy (std::begin (mine), std::end (mine), std::begin (pink));
+    std::copy (std::begin (theirs), std::end (theirs), std::begin (partner.pink));
+    pairedRight = pairedLeft = partner.pairedRight = partner.pairedLeft = nullptr;
+}
+
 void NoiseGenerator::prepare (double rate, std::uint32_t seed)
 {
+    separatePink();
     sampleRate = rate;
     // xorshift never leaves the all-zero state.
     state = seed != 0 ? seed : 0xa1b2c3d4u;
@@ -19,6 +74,35 @@ void NoiseGenerator::prepare (double rate, std::uint32_t seed)
 }
 
 #if defined(__SSE2__)
+// Out of line, and reached by a tail call: the pair keeps its lane layout from one
+// draw to the next, so this runs once, at the first pink draw after anything else
+// touched the states, and the draws themselves save no registers for a call.
+[[gnu::noinline]] void NoiseGenerator::pairPinkAndDraw (NoiseGenerator& left, NoiseGenerator& right, float* leftOut, float* rightOut, int n) noexcept
+{
+    left.separatePink();
+    right.separatePink();
+    float l[8], r[8];
+    left.ownPink (l);
+    right.ownPink (r);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        left.pink[2 * k] = l[k];
+        left.pink[2 * k + 1] = r[k];
+    }
+
+    right.pink[0] = l[4];
+    right.pink[1] = r[4];
+    right.pink[2] = l[5];
+    right.pink[3] = r[5];
+    right.pink[4] = l[7];
+    right.pink[5] = r[7];
+    right.pink[6] = right.pink[7] = 0.0f;
+    left.pairedRight = &right;
+    right.pairedLeft = &left;
+    nextSamples (left, right, leftOut, rightOut, n);
+}
+
 // Lane 0 is the left generator, lane 1 the right; lanes 2 and 3 idle. Every lane
 // takes the same float operations in the same order as nextSample, so the values
 // are the same bit for bit (no fused multiply-add on this target). Both generators
@@ -31,8 +115,26 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
     const int colour = left.colour;
 
     const auto pair = [] (float l, float r) { return _mm_setr_ps (l, r, 0.0f, 0.0f); };
-    const auto store = [leftOut, rightOut] (int i, __m128 v)
+    // With three draws the first two are stored as pairs: {L0, L1, R0, R1} takes one
+    // unpack and two half stores where two single draws take two stores and a shuffle
+    // each.
+    __m128 heldDraw = _mm_setzero_ps();
+    const auto store = [leftOut, rightOut, &heldDraw] (int i, __m128 v)
     {
+        if (fixedCount == 3 && i == 0)
+        {
+            heldDraw = v;
+            return;
+        }
+
+        if (fixedCount == 3 && i == 1)
+        {
+            const __m128 both = _mm_unpacklo_ps (heldDraw, v);
+            _mm_storel_pi (reinterpret_cast<__m64*> (leftOut), both);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (rightOut), both);
+            return;
+        }
+
         _mm_store_ss (leftOut + i, v);
         _mm_store_ss (rightOut + i, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
     };
@@ -62,14 +164,13 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
         // "- 0.016898 w" is the sum with (-0.016898) w, the same float. The lanes add
         // the terms in nextSample's grouping: {b0 + b2} + {b4 + b6} in the lower pair,
         // {b1 + b3} + {b5 + 0.5362 w} in the upper, then the upper pair onto the lower.
-        const __m128 lowLeft = _mm_loadu_ps (left.pink), highLeft = _mm_loadu_ps (left.pink + 4);
-        const __m128 lowRight = _mm_loadu_ps (right.pink), highRight = _mm_loadu_ps (right.pink + 4);
-        __m128 b01 = _mm_unpacklo_ps (lowLeft, lowRight);
-        __m128 b23 = _mm_unpackhi_ps (lowLeft, lowRight);
-        __m128 b45 = _mm_unpacklo_ps (highLeft, highRight);
-        // {b6 L, b6 R, w L, w R} of the last draw; the white values go to the low pair.
-        const __m128 tail = _mm_unpackhi_ps (highLeft, highRight);
-        __m128 previousWhite = _mm_movehl_ps (tail, tail);
+        // The states in the pair's lane layout (NoiseGenerator.h); nextSamples puts
+        // them there first.
+        __m128 b01 = _mm_loadu_ps (left.pink);
+        __m128 b23 = _mm_loadu_ps (left.pink + 4);
+        __m128 b45 = _mm_loadu_ps (right.pink);
+        // {w L, w R, 0, 0} of the last draw.
+        __m128 previousWhite = _mm_loadu_ps (right.pink + 4);
 
         const __m128 pole01 = _mm_setr_ps (0.99886f, 0.99886f, 0.99332f, 0.99332f);
         const __m128 gain01 = _mm_setr_ps (0.0555179f, 0.0555179f, 0.0750759f, 0.0750759f);
@@ -94,12 +195,12 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
             store (i, sum);
         }
 
-        // {b6 L, b6 R, w L, w R}, b6 as nextSample stores it.
-        const __m128 newTail = _mm_movelh_ps (_mm_mul_ps (gainsLast, previousWhite), previousWhite);
-        _mm_storeu_ps (left.pink, _mm_shuffle_ps (b01, b23, _MM_SHUFFLE (2, 0, 2, 0)));
-        _mm_storeu_ps (right.pink, _mm_shuffle_ps (b01, b23, _MM_SHUFFLE (3, 1, 3, 1)));
-        _mm_storeu_ps (left.pink + 4, _mm_shuffle_ps (b45, newTail, _MM_SHUFFLE (2, 0, 2, 0)));
-        _mm_storeu_ps (right.pink + 4, _mm_shuffle_ps (b45, newTail, _MM_SHUFFLE (3, 1, 3, 1)));
+        _mm_storeu_ps (left.pink, b01);
+        _mm_storeu_ps (left.pink + 4, b23);
+        _mm_storeu_ps (right.pink, b45);
+        // The white values' upper lanes are 0: their generator lanes hold 0, which
+        // xorshift keeps.
+        _mm_storeu_ps (right.pink + 4, previousWhite);
     }
     else
     {
@@ -137,6 +238,11 @@ void NoiseGenerator::nextSamples (NoiseGenerator& left, NoiseGenerator& right, f
 
     if (colour == right.colour && (colour == 0 || colour == 1 || colour == 2))
     {
+        // Paired generators name each other, so one compare tells that the pink
+        // states are in this pair's lanes.
+        if (colour == 1 && left.pairedRight != &right)
+            return pairPinkAndDraw (left, right, leftOut, rightOut, n);
+
         if (n == 3)
             drawLanes<3> (left, right, leftOut, rightOut, n);
         else
@@ -146,6 +252,13 @@ void NoiseGenerator::nextSamples (NoiseGenerator& left, NoiseGenerator& right, f
     }
 #endif
 
+    drawSingly (left, right, leftOut, rightOut, n);
+}
+
+// Out of line, and reached by a tail call: its calls (a pink draw may take the pair's
+// states apart) would otherwise make every two-generator draw save registers.
+[[gnu::noinline]] void NoiseGenerator::drawSingly (NoiseGenerator& left, NoiseGenerator& right, float* leftOut, float* rightOut, int n) noexcept
+{
     for (int i = 0; i < n; ++i)
     {
         leftOut[i] = left.nextSample();

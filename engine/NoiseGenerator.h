@@ -10,6 +10,13 @@
 class NoiseGenerator
 {
 public:
+    NoiseGenerator() = default;
+    // A copy takes the pink state in its own layout, whatever the source's; a
+    // generator that goes away first hands its partner's state back (see pink below).
+    NoiseGenerator (const NoiseGenerator& other) noexcept { *this = other; }
+    NoiseGenerator& operator= (const NoiseGenerator& other) noexcept;
+    ~NoiseGenerator() { separatePink(); }
+
     // Clears the filters and restarts the sequence from the seed, so every
     // prepare replays the same noise.
     void prepare (double sampleRate, std::uint32_t seed);
@@ -32,10 +39,28 @@ private:
     double sampleRate = 44100.0;
     std::uint32_t state = 0xa1b2c3d4u;
     int colour = 0;
-    // The pink filter states b0 .. b6 and the last white value, so that each half loads
-    // as one vector in the two-generator draw. That draw forms b6 (0.115926 times the
-    // last white value, the same float) and 0.5362 w in one vector product.
+    // The pink filter states b0 .. b6 and the last white value. That two-generator draw
+    // forms b6 (0.115926 times the last white value, the same float) and 0.5362 w in
+    // one vector product.
+    //
+    // After a pink two-generator draw the pair keeps its states in that draw's lane
+    // layout instead, so that the next draw loads and stores them whole: the left
+    // generator's pink holds {b0 L, b0 R, b1 L, b1 R, b2 L, b2 R, b3 L, b3 R}, the
+    // right's {b4 L, b4 R, b5 L, b5 R, w L, w R, 0, 0}; the left names the right as
+    // pairedRight, the right the left as pairedLeft (both null when unpaired: a
+    // generator is paired with one other, or with none). Anything else that reads or
+    // writes the pink state first takes it back apart (separatePink). Unpacking and
+    // packing the two layouts at every draw cost more than the filter's own
+    // arithmetic between them.
     float pink[8] = {};
+    NoiseGenerator* pairedRight = nullptr;
+    NoiseGenerator* pairedLeft = nullptr;
+
+    void separatePink() noexcept;
+    static void drawSingly (NoiseGenerator& left, NoiseGenerator& right, float* leftOut, float* rightOut, int n) noexcept;
+    static void pairPinkAndDraw (NoiseGenerator& left, NoiseGenerator& right, float* leftOut, float* rightOut, int n) noexcept;
+    // This generator's pink state in its own layout, read wherever it is kept.
+    void ownPink (float (&out)[8]) const noexcept;
     float brown = 0.0f;
     float brownCoefficient = 0.0f;
 };
@@ -56,6 +81,9 @@ inline float NoiseGenerator::nextSample()
 
         case 1:
         {
+            if (pairedRight != nullptr || pairedLeft != nullptr)
+                separatePink();
+
             // The widely published seven-term refined pink filter.
             float* b = pink;
             b[0] = 0.99886f * b[0] + 0.0555179f * w;

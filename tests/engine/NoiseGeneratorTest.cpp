@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -240,4 +241,118 @@ TEST (NoiseGenerator, PinkSumStaysWithinRoundingOfTheExactSum)
         worst = std::max (worst, std::abs ((double) noise.nextSample() - exact));
     }
     EXPECT_LT (worst, 3.0e-7);
+}
+
+// After a pink two-generator draw the pair keeps its filter states in the draw's own
+// layout until something else touches them. Whatever comes between block draws (single
+// draws, a colour change and back, a copy, a prepare, a generator going away), both
+// generators must go on exactly as a pair drawn one sample at a time.
+TEST (NoiseGenerator, PinkPairStatesSurviveWhatComesBetweenBlockDraws)
+{
+    enum class Between { nothing, singleDraws, whiteAndBack, copyOfLeft, copyOfRight, assignedOver, prepareRight, swappedPair };
+
+    struct Case
+    {
+        const char* name;
+        Between between;
+    };
+
+    const Case cases[] = {
+        { "block draws only", Between::nothing },
+        { "single draws of both", Between::singleDraws },
+        { "a white block and back to pink", Between::whiteAndBack },
+        { "the left replaced by its copy", Between::copyOfLeft },
+        { "the right replaced by its copy", Between::copyOfRight },
+        { "a paired generator assigned over another paired one", Between::assignedOver },
+        { "the right prepared again", Between::prepareRight },
+        { "the pair drawn the other way round", Between::swappedPair },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto blockLeft = makeNoise (1, leftSeed);
+        auto blockRight = makeNoise (1, rightSeed);
+        auto singleLeft = makeNoise (1, leftSeed);
+        auto singleRight = makeNoise (1, rightSeed);
+        int mismatches = 0;
+
+        const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
+        const auto blockDraw = [&] (NoiseGenerator& l, NoiseGenerator& r, NoiseGenerator& expectedL, NoiseGenerator& expectedR)
+        {
+            float lo[3], ro[3];
+            NoiseGenerator::nextSamples (l, r, lo, ro, 3);
+
+            for (int i = 0; i < 3; ++i)
+            {
+                mismatches += same (lo[i], expectedL.nextSample()) ? 0 : 1;
+                mismatches += same (ro[i], expectedR.nextSample()) ? 0 : 1;
+            }
+        };
+
+        for (int round = 0; round < 50; ++round)
+        {
+            blockDraw (blockLeft, blockRight, singleLeft, singleRight);
+
+            switch (c.between)
+            {
+                case Between::nothing:
+                    break;
+
+                case Between::singleDraws:
+                    mismatches += same (blockLeft.nextSample(), singleLeft.nextSample()) ? 0 : 1;
+                    mismatches += same (blockRight.nextSample(), singleRight.nextSample()) ? 0 : 1;
+                    break;
+
+                case Between::whiteAndBack:
+                    blockLeft.setColour (0);
+                    blockRight.setColour (0);
+                    singleLeft.setColour (0);
+                    singleRight.setColour (0);
+                    blockDraw (blockLeft, blockRight, singleLeft, singleRight);
+                    blockLeft.setColour (1);
+                    blockRight.setColour (1);
+                    singleLeft.setColour (1);
+                    singleRight.setColour (1);
+                    break;
+
+                case Between::copyOfLeft:
+                {
+                    const NoiseGenerator copy (blockLeft);
+                    blockLeft = copy;
+                    break;
+                }
+
+                case Between::copyOfRight:
+                {
+                    auto copy = std::make_unique<NoiseGenerator> (blockRight);
+                    blockDraw (blockLeft, *copy, singleLeft, singleRight);
+                    blockRight = *copy;
+                    break;
+                }
+
+                case Between::assignedOver:
+                {
+                    auto otherLeft = makeNoise (1, 7u), otherRight = makeNoise (1, 11u);
+                    float lo[3], ro[3];
+                    NoiseGenerator::nextSamples (otherLeft, otherRight, lo, ro, 3);
+                    otherLeft = blockLeft;
+                    blockDraw (otherLeft, blockRight, singleLeft, singleRight);
+                    blockLeft = otherLeft;
+                    break;
+                }
+
+                case Between::prepareRight:
+                    blockRight.prepare (hostRate, rightSeed);
+                    singleRight.prepare (hostRate, rightSeed);
+                    break;
+
+                case Between::swappedPair:
+                    blockDraw (blockRight, blockLeft, singleRight, singleLeft);
+                    break;
+            }
+        }
+
+        EXPECT_EQ (mismatches, 0);
+    }
 }
