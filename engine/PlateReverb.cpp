@@ -2,7 +2,6 @@
 
 #include "engine/FastSine.h"
 #include "engine/FlushTiny.h"
-#include "engine/LanePairs.h"
 #include "engine/ModFx.h"
 
 #include <algorithm>
@@ -362,6 +361,21 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
     {
         const int offset = readIndex[i] - i;
         int end = i + 1;
+#if defined(__SSE2__)
+        // Four comparisons at a time: a piece lasts tens of samples.
+        const __m128i offsetV = _mm_set1_epi32 (offset), lanes = _mm_setr_epi32 (0, 1, 2, 3);
+        for (; end + 4 <= count; end += 4)
+        {
+            const __m128i offsets = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (readIndex + end)),
+                                                   _mm_add_epi32 (_mm_set1_epi32 (end), lanes));
+            const int same = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (offsets, offsetV)));
+            if (same != 0xf)
+            {
+                end += __builtin_ctz ((unsigned int) ~same);
+                break;
+            }
+        }
+#endif
         while (end < count && readIndex[end] - end == offset)
             ++end;
         piece (i, end);
@@ -498,33 +512,45 @@ bool dampingPair (const float* xL, const float* xR, float* statesL, float* state
                   float& right) noexcept
 {
 #if defined(__SSE2__)
-    // Sample i's two states at 2 i and 2 i + 1.
-    float pairs[2 * PlateReverb::maximumStageStretch];
+    // Four samples' states leave the recursion as two vectors of (left, right) pairs,
+    // which are checked for tiny values and split into the two sides in registers.
     __m128 state = _mm_setr_ps (left, right, 0.0f, 0.0f);
     const __m128 coefficient = _mm_set1_ps (c);
-    const auto step = [&] (__m128 x, int at)
-    {
-        state = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (x, state), coefficient));
-        _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * at), state);
-    };
-    forEachLanePair (xL, xR, count, step);
-    if (hasTinyNonZero (pairs, 2 * count))
-        return false;
-
+    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
+    // The lanes that hasTinyNonZero would find: below the limit in size and not zero.
+    const auto tinyLanes = [&] (__m128 v) { return _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, v), limit), _mm_cmpneq_ps (v, zero)); };
+    const auto step = [&] (__m128 x) { state = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (x, state), coefficient)); };
+    __m128 tiny = zero;
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 p = _mm_loadu_ps (pairs + 2 * i), q = _mm_loadu_ps (pairs + 2 * i + 4);
+        const __m128 a = _mm_loadu_ps (xL + i), b = _mm_loadu_ps (xR + i);
+        const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
+        step (low);
+        const __m128 s0 = state;
+        step (_mm_movehl_ps (low, low));
+        const __m128 p = _mm_movelh_ps (s0, state);
+        step (high);
+        const __m128 s2 = state;
+        step (_mm_movehl_ps (high, high));
+        const __m128 q = _mm_movelh_ps (s2, state);
+        tiny = _mm_or_ps (tiny, _mm_or_ps (tinyLanes (p), tinyLanes (q)));
         _mm_storeu_ps (statesL + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (2, 0, 2, 0)));
         _mm_storeu_ps (statesR + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (3, 1, 3, 1)));
     }
     for (; i < count; ++i)
     {
-        statesL[i] = pairs[2 * i];
-        statesR[i] = pairs[2 * i + 1];
+        step (_mm_unpacklo_ps (_mm_load_ss (xL + i), _mm_load_ss (xR + i)));
+        // Only the two low lanes are states.
+        tiny = _mm_or_ps (tiny, _mm_movelh_ps (tinyLanes (state), zero));
+        statesL[i] = _mm_cvtss_f32 (state);
+        statesR[i] = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
     }
-    left = pairs[2 * count - 2];
-    right = pairs[2 * count - 1];
+    if (_mm_movemask_ps (tiny) != 0)
+        return false;
+
+    left = _mm_cvtss_f32 (state);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
     return true;
 #else
     float l = left, r = right;
@@ -695,13 +721,17 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 const float* const read = pre + preRead;
                 // The recursion without the flush, and again with it only when a state came
                 // out tiny (see hasTinyNonZero).
+                // The state in a local of the loop's own: the captured one was stored back
+                // at every sample.
                 const float startState = bandwidthS;
+                float state = startState;
 #pragma GCC unroll 4
                 for (int i = 0; i < count; ++i)
                 {
-                    bandwidthS = bandwidthS + (read[i] - bandwidthS) * bandwidthC;
-                    u[i] = bandwidthS;
+                    state = state + (read[i] - state) * bandwidthC;
+                    u[i] = state;
                 }
+                bandwidthS = state;
                 if (hasTinyNonZero (u, count))
                 {
                     bandwidthS = startState;
