@@ -252,20 +252,37 @@ void allpassStretch (const LineView& line, unsigned int n, float* x, int count) 
               });
 }
 
-// The delay over a stretch in place, starting at position n.
-void delayStretch (const LineView& line, unsigned int n, float* x, int count) noexcept
+// The allpass on line and then the delay on delay (which writes its input at position n
+// and returns what it wrote length - 1 positions before) over a stretch in place from
+// position n, in one loop over pieces within which none of the four runs wraps its ring.
+// The two rings are apart, and each sample passes the allpass and then the delay, so
+// every read finds what a pass of the allpass over the stretch and then one of the delay
+// would.
+void allpassThenDelayStretch (const LineView& line, const LineView& delay, unsigned int n, float* x, int count) noexcept
 {
-    inPieces (n, n + 1 - line.length, line.mask, count, [&] (int i, unsigned int a, unsigned int b, int pieceLength)
-              {
-                  float* const write = line.ring + a;
-                  const float* const read = line.ring + b;
-                  float* const io = x + i;
-                  for (int j = 0; j < pieceLength; ++j)
-                  {
-                      write[j] = flushTiny (io[j]);
-                      io[j] = read[j];
-                  }
-              });
+    const float c = line.coefficient;
+    for (int i = 0; i < count;)
+    {
+        const unsigned int at = n + (unsigned int) i;
+        const unsigned int ar = (at - line.length) & line.mask, aw = at & line.mask;
+        const unsigned int dw = at & delay.mask, dr = (at + 1 - delay.length) & delay.mask;
+        const int piece = std::min ({ count - i, (int) (line.mask + 1 - ar), (int) (line.mask + 1 - aw), (int) (delay.mask + 1 - dw),
+                                      (int) (delay.mask + 1 - dr) });
+        const float* const readA = line.ring + ar;
+        float* const writeA = line.ring + aw;
+        float* const writeD = delay.ring + dw;
+        const float* const readD = delay.ring + dr;
+        float* const io = x + i;
+        for (int j = 0; j < piece; ++j)
+        {
+            const float t = readA[j];
+            const float v = flushTiny (io[j] - c * t);
+            writeA[j] = v;
+            writeD[j] = flushTiny (c * v + t);
+            io[j] = readD[j];
+        }
+        i += piece;
+    }
 }
 
 // A tank half's output for a stretch from position n: its second delay's reads, scaled by
@@ -793,10 +810,8 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
 
             // The halves share nothing within a stretch; their damping recursions, each a
             // chain of dependent operations, run side by side in one loop.
-            allpassStretch (lA, n, xL, count);
-            delayStretch (lD1, n, xL, count);
-            allpassStretch (rA, n, xR, count);
-            delayStretch (rD1, n, xR, count);
+            allpassThenDelayStretch (lA, lD1, n, xL, count);
+            allpassThenDelayStretch (rA, rD1, n, xR, count);
             // Without the flush, and again with it only when a state came out tiny (see
             // hasTinyNonZero).
             {
