@@ -490,10 +490,11 @@ bool diffuseInOneLoop (const LineView& d0, const LineView& d1, const LineView& d
 }
 
 // One output's seven taps for a stretch from position n, summed as tapStretch sums them
-// (the first, plus the second, minus the third, plus the fourth, minus the rest), in one
-// loop when no tap's run wraps its ring; false, with nothing written, when one does.
-bool sumTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsigned int* offsets, unsigned int n,
-                       float* sum, int count) noexcept
+// (the first, plus the second, minus the third, plus the fourth, minus the rest), scaled by
+// 0.6 and mixed into out at wet, in one loop when no tap's run wraps its ring; false, with
+// nothing written, when one does.
+bool mixTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsigned int* offsets, unsigned int n,
+                       float* out, float wet, int count) noexcept
 {
     const float* run[7];
     int k = 0;
@@ -516,7 +517,8 @@ bool sumTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsig
         s -= r4[i];
         s -= r5[i];
         s -= r6[i];
-        sum[i] = s;
+        // The taps are summed with signs, so a dying tail can cancel to a subnormal.
+        out[i] += (flushTiny (0.6f * s) - out[i]) * wet;
     }
     return true;
 }
@@ -833,12 +835,14 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 modulatedAllpassStretch (rM, rD2, n, statesR, g, modulationRight, count);
             }
 
-            // Each sum in one loop over its seven runs, or tap by tap where one of them wraps.
-            const auto sumTaps = [n, count] (const std::array<const LineView*, 7>& lines, const unsigned int* taps, float* y)
+            // Each side's taps summed and mixed in one loop over its seven runs, or tap by tap
+            // where one of them wraps.
+            const auto mixTaps = [n, count, wet] (const std::array<const LineView*, 7>& lines, const unsigned int* taps, float* out)
             {
-                if (sumTapsUnwrapped ({ lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6] }, taps, n, y, count))
+                if (mixTapsUnwrapped ({ lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6] }, taps, n, out, wet, count))
                     return;
 
+                float y[maximumStageStretch];
                 tapStretch<TapSign::first> (*lines[0], taps[0], n, y, count);
                 tapStretch<TapSign::plus> (*lines[1], taps[1], n, y, count);
                 tapStretch<TapSign::minus> (*lines[2], taps[2], n, y, count);
@@ -846,18 +850,14 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 tapStretch<TapSign::minus> (*lines[4], taps[4], n, y, count);
                 tapStretch<TapSign::minus> (*lines[5], taps[5], n, y, count);
                 tapStretch<TapSign::minus> (*lines[6], taps[6], n, y, count);
+                // The taps are summed with signs, so a dying tail can cancel to a subnormal.
+                for (int i = 0; i < count; ++i)
+                    out[i] += (flushTiny (0.6f * y[i]) - out[i]) * wet;
             };
 
-            float yL[chunk], yR[chunk];
-            sumTaps ({ &rD1, &rD1, &rM, &rD2, &lD1, &lM, &lD2 }, tl, yL);
-            sumTaps ({ &lD1, &lD1, &lM, &lD2, &rD1, &rM, &rD2 }, tr, yR);
-
-            // The taps are summed with signs, so a dying tail can cancel to a subnormal.
-            for (int i = 0; i < count; ++i)
-            {
-                l[i] += (flushTiny (0.6f * yL[i]) - l[i]) * wet;
-                r[i] += (flushTiny (0.6f * yR[i]) - r[i]) * wet;
-            }
+            // Each side's output depends only on the lines, so the two go one after the other.
+            mixTaps ({ &rD1, &rD1, &rM, &rD2, &lD1, &lM, &lD2 }, tl, l);
+            mixTaps ({ &lD1, &lD1, &lM, &lD2, &rD1, &rM, &rD2 }, tr, r);
             n += (unsigned int) count;
             return;
         }
