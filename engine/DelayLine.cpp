@@ -166,12 +166,20 @@ bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countVal
     // Every delay finite, above count and within the ring, a whole number of groups of
     // four, and the ring's length a float: then the clamp changes nothing, and the
     // positions are those of the general path (see there) with fewer operations.
-    if ((count & 3) != 0 || ring.size() > ((size_t) 1 << 24))
+    if ((count & 3) != 0 || ring.size() > ((size_t) 1 << 24) || ring.size() <= (size_t) count + 1)
         return false;
 
     const float* const data = ring.data();
+    // Locals: the stores into out may not move them, but the compiler cannot know that of
+    // members.
+    const int write = writeIndex, wrap = mask;
     const __m128 lower = _mm_set1_ps ((float) count), upper = _mm_set1_ps ((float) (ring.size() - 1)), one = _mm_set1_ps (1.0f);
     const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), tiny = _mm_set1_ps (1.0e-30f);
+    // A ceiling c stands for a delay within range (count < d <= the last index) exactly
+    // when count < c <= the last index, both ends being whole numbers; an out-of-range or
+    // NaN delay truncates to INT_MIN (plus at most one), which fails the same test. The
+    // test is one unsigned comparison: c - (count + 1) <= the last index - (count + 1).
+    const auto firstValid = (unsigned) count + 1u, validSpan = (unsigned) (ring.size() - 1) - firstValid;
     // One group at a time, from its delays to its reads: a slow sweep keeps one ceiling
     // over most groups, whose four reads then lie side by side in two runs of memory (unless
     // they wrap the ring). A group out of range ends the run before anything of it is read;
@@ -179,9 +187,6 @@ bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countVal
     for (int i = 0; i < count; i += 4)
     {
         const __m128 d = _mm_loadu_ps (delays + i);
-        // NaN compares false.
-        if (_mm_movemask_ps (_mm_and_ps (_mm_cmpgt_ps (d, lower), _mm_cmple_ps (d, upper))) != 0xf)
-            return false;
         const __m128i truncated = _mm_cvttps_epi32 (d);
         const __m128 below = _mm_cvtepi32_ps (truncated);
         const __m128 up = _mm_cmplt_ps (below, d);
@@ -190,8 +195,10 @@ bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countVal
         // where it is one above the truncation).
         const __m128i back = _mm_sub_epi32 (truncated, _mm_castps_si128 (up));
         const int firstBack = _mm_cvtsi128_si32 (back);
-        const int start = (writeIndex + i - firstBack) & mask;
-        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (back, _mm_set1_epi32 (firstBack)))) == 0xf && start + 4 <= mask)
+        const int start = (write + i - firstBack) & wrap;
+        // Four equal ceilings within range stand for four delays within range.
+        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (back, _mm_set1_epi32 (firstBack)))) == 0xf
+            && (unsigned) firstBack - firstValid <= validSpan && start + 4 <= wrap)
         {
             const __m128 a = _mm_loadu_ps (data + start);
             const __m128 y = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (data + start + 1), a), frac));
@@ -200,15 +207,19 @@ bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countVal
             continue;
         }
 
+        // NaN compares false.
+        if (_mm_movemask_ps (_mm_and_ps (_mm_cmpgt_ps (d, lower), _mm_cmple_ps (d, upper))) != 0xf)
+            return false;
+
         alignas (16) int backs[4];
         alignas (16) float fracs[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (backs), back);
         _mm_store_ps (fracs, frac);
         for (int r = 0; r < 4; ++r)
         {
-            const int k = (writeIndex + i + r - backs[r]) & mask;
+            const int k = (write + i + r - backs[r]) & wrap;
             const float a = data[k];
-            out[i + r] = flushedRead (a + (data[(k + 1) & mask] - a) * fracs[r]);
+            out[i + r] = flushedRead (a + (data[(k + 1) & wrap] - a) * fracs[r]);
         }
     }
     return true;

@@ -206,24 +206,33 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
             const float startPhase = phase;
             rising = true;
             {
+                // The phases alone first: the chain of additions is the serial part, and
+                // the offset then goes on four at a time. Left to itself the compiler packs
+                // the chain's values into vectors one lane at a time, which costs more than
+                // storing each: the store is written out so that it cannot.
+                auto step = [&] (int i) {
+#if defined(__GNUC__) && defined(__SSE2__)
+                    asm ("movss %1, %0" : "=m"(sweep[i]) : "x"(phase));
+#else
+                    sweep[i] = phase;
+#endif
+                    phase += increment;
+                };
                 int i = 0;
                 for (; i + 4 <= count; i += 4)
                 {
-                    sweep[i] = phase + offset;
-                    phase += increment;
-                    sweep[i + 1] = phase + offset;
-                    phase += increment;
-                    sweep[i + 2] = phase + offset;
-                    phase += increment;
-                    sweep[i + 3] = phase + offset;
-                    phase += increment;
+                    step (i);
+                    step (i + 1);
+                    step (i + 2);
+                    step (i + 3);
                 }
                 for (; i < count; ++i)
-                {
-                    sweep[i] = phase + offset;
-                    phase += increment;
-                }
+                    step (i);
             }
+            // A phase within 0 .. 2 pi plus a zero offset is the phase itself.
+            if (phase < twoPi && offset != 0.0f)
+                for (int i = 0; i < count; ++i)
+                    sweep[i] += offset;
             if (! (phase < twoPi))
             {
                 rising = false;

@@ -2,7 +2,6 @@
 
 #include "engine/FastSine.h"
 #include "engine/FlushTiny.h"
-#include "engine/LanePairs.h"
 #include "engine/ModFx.h"
 
 #include <algorithm>
@@ -253,20 +252,37 @@ void allpassStretch (const LineView& line, unsigned int n, float* x, int count) 
               });
 }
 
-// The delay over a stretch in place, starting at position n.
-void delayStretch (const LineView& line, unsigned int n, float* x, int count) noexcept
+// The allpass on line and then the delay on delay (which writes its input at position n
+// and returns what it wrote length - 1 positions before) over a stretch in place from
+// position n, in one loop over pieces within which none of the four runs wraps its ring.
+// The two rings are apart, and each sample passes the allpass and then the delay, so
+// every read finds what a pass of the allpass over the stretch and then one of the delay
+// would.
+void allpassThenDelayStretch (const LineView& line, const LineView& delay, unsigned int n, float* x, int count) noexcept
 {
-    inPieces (n, n + 1 - line.length, line.mask, count, [&] (int i, unsigned int a, unsigned int b, int pieceLength)
-              {
-                  float* const write = line.ring + a;
-                  const float* const read = line.ring + b;
-                  float* const io = x + i;
-                  for (int j = 0; j < pieceLength; ++j)
-                  {
-                      write[j] = flushTiny (io[j]);
-                      io[j] = read[j];
-                  }
-              });
+    const float c = line.coefficient;
+    for (int i = 0; i < count;)
+    {
+        const unsigned int at = n + (unsigned int) i;
+        const unsigned int ar = (at - line.length) & line.mask, aw = at & line.mask;
+        const unsigned int dw = at & delay.mask, dr = (at + 1 - delay.length) & delay.mask;
+        const int piece = std::min ({ count - i, (int) (line.mask + 1 - ar), (int) (line.mask + 1 - aw), (int) (delay.mask + 1 - dw),
+                                      (int) (delay.mask + 1 - dr) });
+        const float* const readA = line.ring + ar;
+        float* const writeA = line.ring + aw;
+        float* const writeD = delay.ring + dw;
+        const float* const readD = delay.ring + dr;
+        float* const io = x + i;
+        for (int j = 0; j < piece; ++j)
+        {
+            const float t = readA[j];
+            const float v = flushTiny (io[j] - c * t);
+            writeA[j] = v;
+            writeD[j] = flushTiny (c * v + t);
+            io[j] = readD[j];
+        }
+        i += piece;
+    }
 }
 
 // A tank half's output for a stretch from position n: its second delay's reads, scaled by
@@ -362,6 +378,21 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
     {
         const int offset = readIndex[i] - i;
         int end = i + 1;
+#if defined(__SSE2__)
+        // Four comparisons at a time: a piece lasts tens of samples.
+        const __m128i offsetV = _mm_set1_epi32 (offset), lanes = _mm_setr_epi32 (0, 1, 2, 3);
+        for (; end + 4 <= count; end += 4)
+        {
+            const __m128i offsets = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (readIndex + end)),
+                                                   _mm_add_epi32 (_mm_set1_epi32 (end), lanes));
+            const int same = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (offsets, offsetV)));
+            if (same != 0xf)
+            {
+                end += __builtin_ctz ((unsigned int) ~same);
+                break;
+            }
+        }
+#endif
         while (end < count && readIndex[end] - end == offset)
             ++end;
         piece (i, end);
@@ -459,10 +490,11 @@ bool diffuseInOneLoop (const LineView& d0, const LineView& d1, const LineView& d
 }
 
 // One output's seven taps for a stretch from position n, summed as tapStretch sums them
-// (the first, plus the second, minus the third, plus the fourth, minus the rest), in one
-// loop when no tap's run wraps its ring; false, with nothing written, when one does.
-bool sumTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsigned int* offsets, unsigned int n,
-                       float* sum, int count) noexcept
+// (the first, plus the second, minus the third, plus the fourth, minus the rest), scaled by
+// 0.6 and mixed into out at wet, in one loop when no tap's run wraps its ring; false, with
+// nothing written, when one does.
+bool mixTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsigned int* offsets, unsigned int n,
+                       float* out, float wet, int count) noexcept
 {
     const float* run[7];
     int k = 0;
@@ -485,7 +517,8 @@ bool sumTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsig
         s -= r4[i];
         s -= r5[i];
         s -= r6[i];
-        sum[i] = s;
+        // The taps are summed with signs, so a dying tail can cancel to a subnormal.
+        out[i] += (flushTiny (0.6f * s) - out[i]) * wet;
     }
     return true;
 }
@@ -498,33 +531,45 @@ bool dampingPair (const float* xL, const float* xR, float* statesL, float* state
                   float& right) noexcept
 {
 #if defined(__SSE2__)
-    // Sample i's two states at 2 i and 2 i + 1.
-    float pairs[2 * PlateReverb::maximumStageStretch];
+    // Four samples' states leave the recursion as two vectors of (left, right) pairs,
+    // which are checked for tiny values and split into the two sides in registers.
     __m128 state = _mm_setr_ps (left, right, 0.0f, 0.0f);
     const __m128 coefficient = _mm_set1_ps (c);
-    const auto step = [&] (__m128 x, int at)
-    {
-        state = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (x, state), coefficient));
-        _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * at), state);
-    };
-    forEachLanePair (xL, xR, count, step);
-    if (hasTinyNonZero (pairs, 2 * count))
-        return false;
-
+    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
+    // The lanes that hasTinyNonZero would find: below the limit in size and not zero.
+    const auto tinyLanes = [&] (__m128 v) { return _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, v), limit), _mm_cmpneq_ps (v, zero)); };
+    const auto step = [&] (__m128 x) { state = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (x, state), coefficient)); };
+    __m128 tiny = zero;
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 p = _mm_loadu_ps (pairs + 2 * i), q = _mm_loadu_ps (pairs + 2 * i + 4);
+        const __m128 a = _mm_loadu_ps (xL + i), b = _mm_loadu_ps (xR + i);
+        const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
+        step (low);
+        const __m128 s0 = state;
+        step (_mm_movehl_ps (low, low));
+        const __m128 p = _mm_movelh_ps (s0, state);
+        step (high);
+        const __m128 s2 = state;
+        step (_mm_movehl_ps (high, high));
+        const __m128 q = _mm_movelh_ps (s2, state);
+        tiny = _mm_or_ps (tiny, _mm_or_ps (tinyLanes (p), tinyLanes (q)));
         _mm_storeu_ps (statesL + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (2, 0, 2, 0)));
         _mm_storeu_ps (statesR + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (3, 1, 3, 1)));
     }
     for (; i < count; ++i)
     {
-        statesL[i] = pairs[2 * i];
-        statesR[i] = pairs[2 * i + 1];
+        step (_mm_unpacklo_ps (_mm_load_ss (xL + i), _mm_load_ss (xR + i)));
+        // Only the two low lanes are states.
+        tiny = _mm_or_ps (tiny, _mm_movelh_ps (tinyLanes (state), zero));
+        statesL[i] = _mm_cvtss_f32 (state);
+        statesR[i] = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
     }
-    left = pairs[2 * count - 2];
-    right = pairs[2 * count - 1];
+    if (_mm_movemask_ps (tiny) != 0)
+        return false;
+
+    left = _mm_cvtss_f32 (state);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
     return true;
 #else
     float l = left, r = right;
@@ -695,13 +740,17 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 const float* const read = pre + preRead;
                 // The recursion without the flush, and again with it only when a state came
                 // out tiny (see hasTinyNonZero).
+                // The state in a local of the loop's own: the captured one was stored back
+                // at every sample.
                 const float startState = bandwidthS;
+                float state = startState;
 #pragma GCC unroll 4
                 for (int i = 0; i < count; ++i)
                 {
-                    bandwidthS = bandwidthS + (read[i] - bandwidthS) * bandwidthC;
-                    u[i] = bandwidthS;
+                    state = state + (read[i] - state) * bandwidthC;
+                    u[i] = state;
                 }
+                bandwidthS = state;
                 if (hasTinyNonZero (u, count))
                 {
                     bandwidthS = startState;
@@ -763,10 +812,8 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
 
             // The halves share nothing within a stretch; their damping recursions, each a
             // chain of dependent operations, run side by side in one loop.
-            allpassStretch (lA, n, xL, count);
-            delayStretch (lD1, n, xL, count);
-            allpassStretch (rA, n, xR, count);
-            delayStretch (rD1, n, xR, count);
+            allpassThenDelayStretch (lA, lD1, n, xL, count);
+            allpassThenDelayStretch (rA, rD1, n, xR, count);
             // Without the flush, and again with it only when a state came out tiny (see
             // hasTinyNonZero).
             {
@@ -788,12 +835,14 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 modulatedAllpassStretch (rM, rD2, n, statesR, g, modulationRight, count);
             }
 
-            // Each sum in one loop over its seven runs, or tap by tap where one of them wraps.
-            const auto sumTaps = [n, count] (const std::array<const LineView*, 7>& lines, const unsigned int* taps, float* y)
+            // Each side's taps summed and mixed in one loop over its seven runs, or tap by tap
+            // where one of them wraps.
+            const auto mixTaps = [n, count, wet] (const std::array<const LineView*, 7>& lines, const unsigned int* taps, float* out)
             {
-                if (sumTapsUnwrapped ({ lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6] }, taps, n, y, count))
+                if (mixTapsUnwrapped ({ lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6] }, taps, n, out, wet, count))
                     return;
 
+                float y[maximumStageStretch];
                 tapStretch<TapSign::first> (*lines[0], taps[0], n, y, count);
                 tapStretch<TapSign::plus> (*lines[1], taps[1], n, y, count);
                 tapStretch<TapSign::minus> (*lines[2], taps[2], n, y, count);
@@ -801,18 +850,14 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
                 tapStretch<TapSign::minus> (*lines[4], taps[4], n, y, count);
                 tapStretch<TapSign::minus> (*lines[5], taps[5], n, y, count);
                 tapStretch<TapSign::minus> (*lines[6], taps[6], n, y, count);
+                // The taps are summed with signs, so a dying tail can cancel to a subnormal.
+                for (int i = 0; i < count; ++i)
+                    out[i] += (flushTiny (0.6f * y[i]) - out[i]) * wet;
             };
 
-            float yL[chunk], yR[chunk];
-            sumTaps ({ &rD1, &rD1, &rM, &rD2, &lD1, &lM, &lD2 }, tl, yL);
-            sumTaps ({ &lD1, &lD1, &lM, &lD2, &rD1, &rM, &rD2 }, tr, yR);
-
-            // The taps are summed with signs, so a dying tail can cancel to a subnormal.
-            for (int i = 0; i < count; ++i)
-            {
-                l[i] += (flushTiny (0.6f * yL[i]) - l[i]) * wet;
-                r[i] += (flushTiny (0.6f * yR[i]) - r[i]) * wet;
-            }
+            // Each side's output depends only on the lines, so the two go one after the other.
+            mixTaps ({ &rD1, &rD1, &rM, &rD2, &lD1, &lM, &lD2 }, tl, l);
+            mixTaps ({ &lD1, &lD1, &lM, &lD2, &rD1, &rM, &rD2 }, tr, r);
             n += (unsigned int) count;
             return;
         }

@@ -2,7 +2,6 @@
 
 #include "engine/FastTanh.h"
 #include "engine/FlushTiny.h"
-#include "engine/LanePairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,28 +144,62 @@ void readSideHeld (const float* ring, int mask, int w, double time, float* out, 
 bool feedbackFilters (const float* dL, const float* dR, float* f, int count, float toneC, float highPassC, float& toneL,
                       float& toneR, float& inL, float& inR, float& outL, float& outR) noexcept
 {
-    float tones[2 * maximumStretch];
 #if defined(__SSE2__)
-    // Lanes 2 and 3 carry copies along that are never stored.
+    // Lanes 2 and 3 carry copies along that are never stored. Four samples' states leave
+    // the recursion as vectors of (left, right) pairs, checked for tiny values (see
+    // hasTinyNonZero) in registers; only the outputs are stored.
     __m128 tone = _mm_setr_ps (toneL, toneR, 0.0f, 0.0f), in = _mm_setr_ps (inL, inR, 0.0f, 0.0f),
            out = _mm_setr_ps (outL, outR, 0.0f, 0.0f);
     const __m128 tc = _mm_set1_ps (toneC), hc = _mm_set1_ps (highPassC);
-    const auto step = [&] (__m128 d, int at)
+    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
+    const auto tinyLanes = [&] (__m128 v) { return _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, v), limit), _mm_cmpneq_ps (v, zero)); };
+    const auto step = [&] (__m128 d)
     {
         tone = _mm_add_ps (tone, _mm_mul_ps (_mm_sub_ps (d, tone), tc));
         const __m128 h = _mm_mul_ps (hc, _mm_sub_ps (_mm_add_ps (out, tone), in));
         in = tone;
         out = h;
-        _mm_storel_pi (reinterpret_cast<__m64*> (tones + 2 * at), tone);
-        _mm_storel_pi (reinterpret_cast<__m64*> (f + 2 * at), h);
     };
-    forEachLanePair (dL, dR, count, step);
+    __m128 tiny = zero;
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps (dL + i), b = _mm_loadu_ps (dR + i);
+        const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
+        step (low);
+        const __m128 t0 = tone, h0 = out;
+        step (_mm_movehl_ps (low, low));
+        const __m128 tonesLow = _mm_movelh_ps (t0, tone), outsLow = _mm_movelh_ps (h0, out);
+        step (high);
+        const __m128 t2 = tone, h2 = out;
+        step (_mm_movehl_ps (high, high));
+        const __m128 tonesHigh = _mm_movelh_ps (t2, tone), outsHigh = _mm_movelh_ps (h2, out);
+        tiny = _mm_or_ps (tiny, _mm_or_ps (_mm_or_ps (tinyLanes (tonesLow), tinyLanes (tonesHigh)),
+                                           _mm_or_ps (tinyLanes (outsLow), tinyLanes (outsHigh))));
+        _mm_storeu_ps (f + 2 * i, outsLow);
+        _mm_storeu_ps (f + 2 * i + 4, outsHigh);
+    }
+    for (; i < count; ++i)
+    {
+        step (_mm_unpacklo_ps (_mm_load_ss (dL + i), _mm_load_ss (dR + i)));
+        tiny = _mm_or_ps (tiny, _mm_movelh_ps (_mm_or_ps (tinyLanes (tone), tinyLanes (out)), zero));
+        _mm_storel_pi (reinterpret_cast<__m64*> (f + 2 * i), out);
+    }
+    if (_mm_movemask_ps (tiny) != 0)
+        return false;
     alignas (16) float lanes[3][4];
     _mm_store_ps (lanes[0], tone);
     _mm_store_ps (lanes[1], in);
     _mm_store_ps (lanes[2], out);
-    float tL = lanes[0][0], tR = lanes[0][1], iL = lanes[1][0], iR = lanes[1][1], oL = lanes[2][0], oR = lanes[2][1];
+    toneL = lanes[0][0];
+    toneR = lanes[0][1];
+    inL = lanes[1][0];
+    inR = lanes[1][1];
+    outL = lanes[2][0];
+    outR = lanes[2][1];
+    return true;
 #else
+    float tones[2 * maximumStretch];
     float tL = toneL, tR = toneR, iL = inL, iR = inR, oL = outL, oR = outR;
     for (int i = 0; i < count; ++i)
     {
@@ -184,7 +217,6 @@ bool feedbackFilters (const float* dL, const float* dR, float* f, int count, flo
         tones[2 * i + 1] = tR;
         f[2 * i + 1] = hR;
     }
-#endif
     if (hasTinyNonZero (tones, 2 * count) || hasTinyNonZero (f, 2 * count))
         return false;
     toneL = tL;
@@ -194,6 +226,7 @@ bool feedbackFilters (const float* dL, const float* dR, float* f, int count, flo
     outL = oL;
     outR = oR;
     return true;
+#endif
 }
 
 // The feedback writes and the wet mix for a run of samples that does not wrap the rings:

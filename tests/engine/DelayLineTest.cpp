@@ -86,3 +86,52 @@ TEST (DelayLine, ReadAheadRefusesRunsThatReachTheirOwnPushes)
     delays.assign (32, 40.0f);
     EXPECT_TRUE (line.readFractionalAhead (delays.data(), out.data(), 32));
 }
+
+// Whole groups of four equal delays (one ceiling across the group) at and beyond the
+// edges of the readable range: those the single read clamps into range must give its
+// bits, those that reach the run's own pushes (or are not numbers) must be refused.
+TEST (DelayLine, ReadAheadTreatsGroupsAtTheRangeEdgesAsTheSingleReadDoes)
+{
+    constexpr int count = 16;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float delay;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "just above the run's length", (float) count + 0.5f, true },
+        { "one above the run's length", (float) count + 1.0f, true },
+        { "the last index", 2047.0f, true },
+        { "a fraction past the last index", 2047.25f, true },
+        { "one past the last index", 2048.0f, true },
+        { "beyond the int range", 3.0e9f, true },
+        { "positive infinity", inf, false },
+        { "the run's length", (float) count, false },
+        { "below the run's length", (float) count - 0.5f, false },
+        { "negative", -5.0f, false },
+        { "below the int range", -3.0e9f, false },
+        { "not a number", nan, false },
+    };
+
+    for (const auto& c : cases)
+        for (int group : { 0, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << c.name << ", group " << group);
+            std::vector<float> delays (count, 500.5f);
+            for (int i = 0; i < 4; ++i)
+                delays[(size_t) (group * 4 + i)] = c.delay;
+            if (c.accepted)
+            {
+                expectRunEqualsSampleBySample (delays, 1.0f, 100);
+            }
+            else
+            {
+                DelayLine line;
+                line.prepare (48000.0, 2048);
+                std::vector<float> out (delays.size());
+                EXPECT_FALSE (line.readFractionalAhead (delays.data(), out.data(), count));
+            }
+        }
+}
