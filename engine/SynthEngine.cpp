@@ -1167,10 +1167,8 @@ void SynthEngine::controlStep (int i) noexcept
         const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
         const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, cutoffRatioOf);
         const float cutoff = juce::jlimit (20.0f, 20000.0f, knobs.cutoff * cutoffRatio);
-        const float resonance = clamp01 (knobs.resonance + m.offset (destResonance));
-        const float phaseMix = clamp01 (knobs.phaseMix + m.offset (destPhaseMix));
-        const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
-        const float phaseStereo = clamp01 (knobs.phaseStereo);
+        // The stereo shift moves only in full steps, which always set the shape.
+        const float phaseStereo = filterShapeMoves ? clamp01 (knobs.phaseStereo) : held.phaseStereo;
 
         // Always inlined: called twice, the compiler may leave it out of line.
         const auto setFilters = [&] (DriveFilterChain& chain) __attribute__ ((always_inline))
@@ -1185,6 +1183,12 @@ void SynthEngine::controlStep (int i) noexcept
 
             if (filterShapeMoves)
             {
+                // Worked out only when they are set: a slot on the cutoff moves it at
+                // every step while the shape holds.
+                const float resonance = clamp01 (knobs.resonance + m.offset (destResonance));
+                const float phaseMix = clamp01 (knobs.phaseMix + m.offset (destPhaseMix));
+                const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
+
                 for (size_t side = 0; side < sides; ++side)
                 {
                     auto& filter = chain.filters[side];
@@ -1257,7 +1261,7 @@ void SynthEngine::controlStep (int i) noexcept
         if (sidesShared && sidesDiffer)
         {
             // partSides sets the right osc 2's pitch if it is to run.
-            partSides();
+            partSides (i);
             main.filters[1].setOctaveShift (held.phaseStereo);
 
             if (blending)
@@ -1891,7 +1895,9 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
 
         // 11. Voice output
         outLeft[k] = postShareOf (k) * sub[k][0] + y[0];
-        outRight[k] = sidesAlike ? outLeft[k] : postShareOf (k) * sub[k][1] + y[1];
+        // Alike sides keep the left side's samples only (see controlStep).
+        if constexpr (! sidesAlike)
+            outRight[k] = postShareOf (k) * sub[k][1] + y[1];
     }
 }
 
@@ -1938,8 +1944,16 @@ void SynthEngine::updateRightOscillators() noexcept
     linkSyncPartners();
 }
 
-void SynthEngine::partSides() noexcept
+void SynthEngine::partSides (int stepsInChunk) noexcept
 {
+    // While alike, the steps kept only the left side's 2x samples; the right side's so
+    // far in the chunk are the same.
+    if (stepsInChunk > 0)
+    {
+        const auto* upLeft = upBuffer.getReadPointer (0);
+        std::copy (upLeft, upLeft + 2 * stepsInChunk, upBuffer.getWritePointer (1));
+    }
+
     // The right side has not run while the sides were alike; it carries on from the
     // left side's state, which is the state it would have reached itself.
     oscillators[1] = oscillators[0];
