@@ -1210,6 +1210,9 @@ void SynthEngine::controlStep (int i) noexcept
         held.filterEnvWeight = filterEnvWeight;
         held.phaseStereo = phaseStereo;
         filtersBlending = blending;
+
+        if (filterShapeMoves)
+            held.settingsSidesDiffer = phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
     }
 
     // 15. Amplitude
@@ -1246,7 +1249,7 @@ void SynthEngine::controlStep (int i) noexcept
     // stay parted until a note from silence.
     if (sidesShared || sidesMayRejoin)
     {
-        const bool sidesDiffer = held.pitchSidesDiffer || held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
+        const bool sidesDiffer = held.pitchSidesDiffer || held.settingsSidesDiffer;
 
         // The right side's state held from an earlier stereo note is dropped for the
         // left's; the note's output fade-in covers the change.
@@ -1601,6 +1604,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
         held.noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
         step.noiseRunning = held.noiseGain != 0.0f;
         step.preNoiseGain = (1.0f - held.routing) * held.noiseGain;
+        held.settingsSidesDiffer = held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
     }
 
     // 18. Sub send

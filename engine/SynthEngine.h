@@ -375,6 +375,8 @@ private:
         } filterKnobs;
         float bendFactor = 1.0f;
         bool pitchSidesDiffer = false;
+        // The phase model's stereo shift or a pre-routed noise part is on.
+        bool settingsSidesDiffer = false;
     };
 
     HeldStep held;
