@@ -933,8 +933,9 @@ void SynthEngine::controlStep (int i) noexcept
     // 3. LFO
     const float lfoRate = held.lfoRate;
     const float lfoPhase = held.lfoPhase;
-    // The rate's inputs move only in a full step or with the matrix's rate offset.
-    if (full || lfoRateOffsetMoved || ! lfoRateCurrent)
+    // The rate's inputs move only in a full step or with the matrix's rate offset. (A
+    // chunk's first step is a full one, so the rate is current after it.)
+    if (full || lfoRateOffsetMoved)
     {
         const float lfoRateInput = juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset);
 
