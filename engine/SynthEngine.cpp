@@ -933,8 +933,9 @@ void SynthEngine::controlStep (int i) noexcept
     // 3. LFO
     const float lfoRate = held.lfoRate;
     const float lfoPhase = held.lfoPhase;
-    // The rate's inputs move only in a full step or with the matrix's rate offset.
-    if (full || lfoRateOffsetMoved || ! lfoRateCurrent)
+    // The rate's inputs move only in a full step or with the matrix's rate offset. (A
+    // chunk's first step is a full one, so the rate is current after it.)
+    if (full || lfoRateOffsetMoved)
     {
         const float lfoRateInput = juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset);
 
@@ -1167,10 +1168,8 @@ void SynthEngine::controlStep (int i) noexcept
         const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
         const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, cutoffRatioOf);
         const float cutoff = juce::jlimit (20.0f, 20000.0f, knobs.cutoff * cutoffRatio);
-        const float resonance = clamp01 (knobs.resonance + m.offset (destResonance));
-        const float phaseMix = clamp01 (knobs.phaseMix + m.offset (destPhaseMix));
-        const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
-        const float phaseStereo = clamp01 (knobs.phaseStereo);
+        // The stereo shift moves only in full steps, which always set the shape.
+        const float phaseStereo = filterShapeMoves ? clamp01 (knobs.phaseStereo) : held.phaseStereo;
 
         // Always inlined: called twice, the compiler may leave it out of line.
         const auto setFilters = [&] (DriveFilterChain& chain) __attribute__ ((always_inline))
@@ -1185,6 +1184,12 @@ void SynthEngine::controlStep (int i) noexcept
 
             if (filterShapeMoves)
             {
+                // Worked out only when they are set: a slot on the cutoff moves it at
+                // every step while the shape holds.
+                const float resonance = clamp01 (knobs.resonance + m.offset (destResonance));
+                const float phaseMix = clamp01 (knobs.phaseMix + m.offset (destPhaseMix));
+                const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
+
                 for (size_t side = 0; side < sides; ++side)
                 {
                     auto& filter = chain.filters[side];
@@ -1206,6 +1211,9 @@ void SynthEngine::controlStep (int i) noexcept
         held.filterEnvWeight = filterEnvWeight;
         held.phaseStereo = phaseStereo;
         filtersBlending = blending;
+
+        if (filterShapeMoves)
+            held.settingsSidesDiffer = phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
     }
 
     // 15. Amplitude
@@ -1242,7 +1250,7 @@ void SynthEngine::controlStep (int i) noexcept
     // stay parted until a note from silence.
     if (sidesShared || sidesMayRejoin)
     {
-        const bool sidesDiffer = held.pitchSidesDiffer || held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
+        const bool sidesDiffer = held.pitchSidesDiffer || held.settingsSidesDiffer;
 
         // The right side's state held from an earlier stereo note is dropped for the
         // left's; the note's output fade-in covers the change.
@@ -1257,7 +1265,7 @@ void SynthEngine::controlStep (int i) noexcept
         if (sidesShared && sidesDiffer)
         {
             // partSides sets the right osc 2's pitch if it is to run.
-            partSides();
+            partSides (i);
             main.filters[1].setOctaveShift (held.phaseStereo);
 
             if (blending)
@@ -1597,6 +1605,7 @@ void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) n
         held.noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
         step.noiseRunning = held.noiseGain != 0.0f;
         step.preNoiseGain = (1.0f - held.routing) * held.noiseGain;
+        held.settingsSidesDiffer = held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
     }
 
     // 18. Sub send
@@ -1891,7 +1900,9 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
 
         // 11. Voice output
         outLeft[k] = postShareOf (k) * sub[k][0] + y[0];
-        outRight[k] = sidesAlike ? outLeft[k] : postShareOf (k) * sub[k][1] + y[1];
+        // Alike sides keep the left side's samples only (see controlStep).
+        if constexpr (! sidesAlike)
+            outRight[k] = postShareOf (k) * sub[k][1] + y[1];
     }
 }
 
@@ -1938,8 +1949,16 @@ void SynthEngine::updateRightOscillators() noexcept
     linkSyncPartners();
 }
 
-void SynthEngine::partSides() noexcept
+void SynthEngine::partSides (int stepsInChunk) noexcept
 {
+    // While alike, the steps kept only the left side's 2x samples; the right side's so
+    // far in the chunk are the same.
+    if (stepsInChunk > 0)
+    {
+        const auto* upLeft = upBuffer.getReadPointer (0);
+        std::copy (upLeft, upLeft + 2 * stepsInChunk, upBuffer.getWritePointer (1));
+    }
+
     // The right side has not run while the sides were alike; it carries on from the
     // left side's state, which is the state it would have reached itself.
     oscillators[1] = oscillators[0];

@@ -223,7 +223,8 @@ private:
     // The four oscillators' samples of one host step, both sides (a right oscillator the
     // left one stands in for gives the left one's samples).
     [[gnu::always_inline]] inline void runOscillators (float (&o)[2][2][2]) noexcept;
-    void partSides() noexcept;
+    // stepsInChunk: the host steps of the chunk that ran alike before.
+    void partSides (int stepsInChunk = 0) noexcept;
     void linkSyncPartners() noexcept;
     void updateRightOscillators() noexcept;
     // The beat phase's advance per host sample for a beat of beatSpan Hz.
@@ -374,6 +375,8 @@ private:
         } filterKnobs;
         float bendFactor = 1.0f;
         bool pitchSidesDiffer = false;
+        // The phase model's stereo shift or a pre-routed noise part is on.
+        bool settingsSidesDiffer = false;
     };
 
     HeldStep held;
