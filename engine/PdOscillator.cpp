@@ -119,22 +119,6 @@ void PdOscillator::resetPhase (float newPhase)
         phase = 0.0f;
 }
 
-float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const
-{
-    if (wave == pdWavePwm)
-        return pulseAt (p, dt, bandLimited) * waveGain;
-
-    float v = pdWaveValue (main, p) * waveGain;
-    if (morph > 0.0f)
-    {
-        // The morph target is the plain +-1 pulse, hence the offset put back.
-        const float t = next.wave == pdWavePwm ? pulseAt (p, dt, bandLimited) + (1.0f - 2.0f * pulseWidth)
-                                               : pdWaveValue (next, p);
-        v += (t * morphTargetGain - v) * morph;
-    }
-    return v;
-}
-
 template <int current>
 float PdOscillator::plainSampleFor (PdOscillator& osc)
 {
@@ -410,15 +394,13 @@ float PdOscillator::nextSampleWithExtras()
     float fade = 1.0f;
     if (resetCountdown > 0)
     {
-        // Rare and short, so the old DCW's shapes are built per sample rather than
-        // evicting the running ones.
-        const auto oldShape = makePdWaveShape (wave, oldDcw, shapeRatio);
-        const auto oldMorphShape = morph > 0.0f ? makePdWaveShape ((wave + 1) % pdWaveCount, oldDcw, shapeRatio) : PdWaveShape {};
-        const float o = valueWith (oldShape, oldMorphShape, oldPhase, increment, true);
+        const float o = fadingValue();
         const float u = 1.0f - (float) resetCountdown / (float) resetLength;
         fade = (3.0f - 2.0f * u) * u * u;
         v = (1.0f - fade) * o + fade * v;
-        oldPhase = wrap01 (oldPhase + increment);
+        // wrap01 leaves a phase within the turn as it is.
+        const float nextOldPhase = oldPhase + increment;
+        oldPhase = isWithinTurn (nextOldPhase) ? nextOldPhase : wrap01 (nextOldPhase);
         if (! (oldPhase >= 0.0f && oldPhase < 1.0f))
             oldPhase = 0.0f;
         --resetCountdown;

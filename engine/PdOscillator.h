@@ -423,12 +423,17 @@ private:
         return ! (clearOfWrap && clearOfWidth);
     }
 
-    float valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const;
     // The wave at the oscillator's own shapes, brought to the given DCW first; p is
     // the oscillator's own phase (0 .. 1).
     float valueAt (float p, float dcw, float dt, bool bandLimited);
     template <int currentWave>
     float valueFor (float p, float dcw, float dt, bool bandLimited);
+    // The value a reset crossfade fades out: the wave at the old phase and DCW.
+    // Defined in PdOscillatorMorph.cpp, as morphedPairFor is: more users of the pulse
+    // and wave steps in this file's unit move GCC's inlining of the plain pair calls.
+    float fadingValue() const;
+    template <int currentWave>
+    float fadingValueFor() const;
 
     static constexpr float shapeRatio = 16.0f;
 
