@@ -178,8 +178,12 @@ public:
         const float m = std::min (std::max (amount, 0.0f), 1.0f);
         if (m == morph)
             return;
+        // The call picked depends on whether morph is on, not on how far: a morph that
+        // moves at every step picks again only when it turns on or off.
+        const bool wasOn = morph > 0.0f;
         morph = m;
-        chooseSampleFunction();
+        if ((m > 0.0f) != wasOn)
+            chooseSampleFunction();
     }
     // A copy of another side's oscillator keeps that side's partner until this is
     // called again; it re-points the sync source as well.
