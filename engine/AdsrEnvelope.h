@@ -105,8 +105,10 @@ public:
 
     // Two successive values, bit for bit what two getNextSample calls give: at rest
     // one test serves both, and so does one while two more steps surely stay short of
-    // the stage's end.
-    void getNextSamplePair (float& first, float& second) noexcept
+    // the stage's end. Always inline: the oscillators' pair calls take it at every host
+    // step, and where GCC split off the stepwise part as a call of its own, a pair call
+    // that made no other call on its usual path had to save registers for it.
+    [[gnu::always_inline]] void getNextSamplePair (float& first, float& second) noexcept
     {
         if (! moving)
         {

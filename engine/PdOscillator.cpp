@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -117,22 +119,6 @@ void PdOscillator::resetPhase (float newPhase)
     phase = std::isfinite (newPhase) ? wrap01 (newPhase) : 0.0f;
     if (phase >= 1.0f)
         phase = 0.0f;
-}
-
-float PdOscillator::valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const
-{
-    if (wave == pdWavePwm)
-        return pulseAt (p, dt, bandLimited) * waveGain;
-
-    float v = pdWaveValue (main, p) * waveGain;
-    if (morph > 0.0f)
-    {
-        // The morph target is the plain +-1 pulse, hence the offset put back.
-        const float t = next.wave == pdWavePwm ? pulseAt (p, dt, bandLimited) + (1.0f - 2.0f * pulseWidth)
-                                               : pdWaveValue (next, p);
-        v += (t * morphTargetGain - v) * morph;
-    }
-    return v;
 }
 
 template <int current>
@@ -410,15 +396,13 @@ float PdOscillator::nextSampleWithExtras()
     float fade = 1.0f;
     if (resetCountdown > 0)
     {
-        // Rare and short, so the old DCW's shapes are built per sample rather than
-        // evicting the running ones.
-        const auto oldShape = makePdWaveShape (wave, oldDcw, shapeRatio);
-        const auto oldMorphShape = morph > 0.0f ? makePdWaveShape ((wave + 1) % pdWaveCount, oldDcw, shapeRatio) : PdWaveShape {};
-        const float o = valueWith (oldShape, oldMorphShape, oldPhase, increment, true);
+        const float o = fadingValue();
         const float u = 1.0f - (float) resetCountdown / (float) resetLength;
         fade = (3.0f - 2.0f * u) * u * u;
         v = (1.0f - fade) * o + fade * v;
-        oldPhase = wrap01 (oldPhase + increment);
+        // wrap01 leaves a phase within the turn as it is.
+        const float nextOldPhase = oldPhase + increment;
+        oldPhase = isWithinTurn (nextOldPhase) ? nextOldPhase : wrap01 (nextOldPhase);
         if (! (oldPhase >= 0.0f && oldPhase < 1.0f))
             oldPhase = 0.0f;
         --resetCountdown;
@@ -449,7 +433,31 @@ PdOscFrequencies computeOscFrequencies (const PdOscPitch& p)
 
 float centsRatio (float cents)
 {
-    return std::exp2 (cents / 1200.0f);
+    // The library's exp2f of the same quotient, bit for bit, with fewer instructions
+    // for the detune knob's range (a modulated detune moves it at every step). Within
+    // 100 cents (|x| <= 1/12) 2^x is its degree-5 Taylor polynomial in double, whose
+    // remainder (x ln 2)^6 / 720 stays under 6e-11 relative, a thousandth of a float
+    // step. The float nearest to it is then the correctly rounded power unless
+    // the polynomial lies within that of a rounding midpoint; a library exp2f within
+    // 0.51 float steps (glibc's is within 0.502) rounds correctly there too. So where
+    // the polynomial keeps clear of the midpoint by 1/64 of a step both give the same
+    // float; the rest (about 3%) and any wider detune take the library call.
+    const float x = cents / 1200.0f;
+    if (std::abs (x) <= 1.0f / 12.0f)
+    {
+        constexpr double c1 = 0.69314718055994530942, c2 = 0.24022650695910071233, c3 = 0.05550410866482157995,
+                         c4 = 0.00961812910762847716, c5 = 0.00133335581464284434;
+        const double r = x;
+        const double p = 1.0 + r * (c1 + r * (c2 + r * (c3 + r * (c4 + r * c5))));
+        // The 29 bits that rounding to float drops; the midpoint is the top one alone.
+        std::uint64_t bits;
+        std::memcpy (&bits, &p, sizeof bits);
+        constexpr std::uint64_t dropped = (std::uint64_t { 1 } << 29) - 1, midpoint = std::uint64_t { 1 } << 28,
+                                guard = std::uint64_t { 1 } << 23;
+        if (((bits & dropped) - (midpoint - guard)) >= 2 * guard)
+            return (float) p;
+    }
+    return std::exp2 (x);
 }
 
 float semitoneRatio (float semitones)

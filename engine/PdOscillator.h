@@ -178,8 +178,12 @@ public:
         const float m = std::min (std::max (amount, 0.0f), 1.0f);
         if (m == morph)
             return;
+        // The call picked depends on whether morph is on, not on how far: a morph that
+        // moves at every step picks again only when it turns on or off.
+        const bool wasOn = morph > 0.0f;
         morph = m;
-        chooseSampleFunction();
+        if ((m > 0.0f) != wasOn)
+            chooseSampleFunction();
     }
     // A copy of another side's oscillator keeps that side's partner until this is
     // called again; it re-points the sync source as well.
@@ -423,12 +427,17 @@ private:
         return ! (clearOfWrap && clearOfWidth);
     }
 
-    float valueWith (const PdWaveShape& main, const PdWaveShape& next, float p, float dt, bool bandLimited) const;
     // The wave at the oscillator's own shapes, brought to the given DCW first; p is
     // the oscillator's own phase (0 .. 1).
     float valueAt (float p, float dcw, float dt, bool bandLimited);
     template <int currentWave>
     float valueFor (float p, float dcw, float dt, bool bandLimited);
+    // The value a reset crossfade fades out: the wave at the old phase and DCW.
+    // Defined in PdOscillatorMorph.cpp, as morphedPairFor is: more users of the pulse
+    // and wave steps in this file's unit move GCC's inlining of the plain pair calls.
+    float fadingValue() const;
+    template <int currentWave>
+    float fadingValueFor() const;
 
     static constexpr float shapeRatio = 16.0f;
 

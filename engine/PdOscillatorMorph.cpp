@@ -73,3 +73,45 @@ template void PdOscillator::morphedPairFor<6> (PdOscillator&, float&, float&);
 template void PdOscillator::morphedPairFor<7> (PdOscillator&, float&, float&);
 template void PdOscillator::morphedPairFor<8> (PdOscillator&, float&, float&);
 template void PdOscillator::morphedPairFor<9> (PdOscillator&, float&, float&);
+
+template <int current>
+float PdOscillator::fadingValueFor() const
+{
+    // Rare and short, so the old DCW's shapes are built per sample rather than
+    // evicting the running ones. oldDcw is an effective DCW (within 0 .. 1) and
+    // oldPhase lies within the turn, so the shapes and values leave out only clamps and
+    // reductions that cannot bite there: the same bits as the run-time wave's.
+    if constexpr (current == pdWavePwm)
+    {
+        return pulseAt (oldPhase, increment, true) * waveGain;
+    }
+    else
+    {
+        constexpr int next = (current + 1) % pdWaveCount;
+        PdWaveShape oldShape;
+        setPdWaveShapeDcw<current, true> (oldShape, oldDcw, shapeRatio);
+        float v = pdWaveValueFor<current, true> (oldShape, oldPhase) * waveGain;
+        if (morph > 0.0f)
+        {
+            // The morph target is the plain +-1 pulse, hence the offset put back.
+            float t;
+            if constexpr (next == pdWavePwm)
+            {
+                t = pulseAt (oldPhase, increment, true) + (1.0f - 2.0f * pulseWidth);
+            }
+            else
+            {
+                PdWaveShape oldMorphShape;
+                setPdWaveShapeDcw<next, true> (oldMorphShape, oldDcw, shapeRatio);
+                t = pdWaveValueFor<next, true> (oldMorphShape, oldPhase);
+            }
+            v += (t * morphTargetGain - v) * morph;
+        }
+        return v;
+    }
+}
+
+float PdOscillator::fadingValue() const
+{
+    return withKnownPdWave (wave, [this] (auto w) { return fadingValueFor<w()>(); });
+}

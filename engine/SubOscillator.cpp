@@ -78,6 +78,32 @@ void SubOscillator::nextSamplePairOther (float& first, float& second)
         phase = p3;
         return;
     }
+    if (resetCountdown == 0)
+    {
+        // The pd wave's two samples in the lanes of one vector, with the wave known at
+        // compile time: both phases lie within the turn, where the lane form gives the
+        // run-time wave's value bit for bit (the pulse has no lane form and is a sign).
+        const float p1 = phase;
+        const float p2 = advance (p1, increment);
+        phase = advance (p2, increment);
+        withKnownPdWave (wave, [&] (auto w)
+        {
+            constexpr int known = w();
+            if constexpr (known == pdWavePwm)
+            {
+                first = pdWaveValueFor<known, true> (shape, p1) * waveGain;
+                second = pdWaveValueFor<known, true> (shape, p2) * waveGain;
+            }
+            else
+            {
+                const __m128 v = _mm_mul_ps (pdWaveValueLanes<known> (PdWaveShapeLanes::broadcast (shape), _mm_set_ps (p2, p1, p2, p1)),
+                                             _mm_set1_ps (waveGain));
+                first = _mm_cvtss_f32 (v);
+                second = fastsine_lanes::laneValue<1> (v);
+            }
+        });
+        return;
+    }
 #endif
     first = nextSample();
     second = nextSample();

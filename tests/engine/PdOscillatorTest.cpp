@@ -1054,3 +1054,44 @@ TEST (PdOscillator, MixedPairCallsEqualSingleSamplesBitForBit)
         EXPECT_EQ (mismatches, 0) << "wave " << wave;
     }
 }
+
+// The cents ratio takes a polynomial within 100 cents and the library elsewhere; it must
+// give the library's exp2f of the same quotient bit for bit everywhere. Each span is
+// walked in float steps (every step near 0 and near the polynomial's edge, where a
+// step moves the result least and most; a stride over the rest).
+TEST (PdOscillator, CentsRatioEqualsTheLibraryPowerBitForBit)
+{
+    struct Span
+    {
+        const char* name;
+        float from, to;
+        std::uint32_t stride;
+    };
+    const Span spans[] = {
+        { "near zero", 0.0f, 1.0e-3f, 97 },
+        { "a few cents", 1.0e-3f, 10.0f, 1009 },
+        { "the knob's range", 10.0f, 99.0f, 211 },
+        { "the edge of the polynomial's range", 99.99f, 100.01f, 1 },
+        { "beyond the knob", 100.01f, 2400.0f, 4099 },
+    };
+    for (const auto& span : spans)
+    {
+        std::uint32_t first, last;
+        std::memcpy (&first, &span.from, sizeof first);
+        std::memcpy (&last, &span.to, sizeof last);
+        int mismatches = 0;
+        for (std::uint32_t bits = first; bits <= last; bits += span.stride)
+        {
+            float c;
+            std::memcpy (&c, &bits, sizeof c);
+            for (const float cents : { c, -c })
+            {
+                const float expected = std::exp2 (cents / 1200.0f);
+                const float got = centsRatio (cents);
+                if (std::memcmp (&expected, &got, sizeof got) != 0 && ++mismatches <= 3)
+                    ADD_FAILURE() << span.name << ": " << cents << " cents gives " << got << ", not " << expected;
+            }
+        }
+        EXPECT_EQ (mismatches, 0) << span.name;
+    }
+}

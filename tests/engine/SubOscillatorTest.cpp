@@ -206,3 +206,46 @@ TEST (SubOscillator, PairEqualsTwoSamplesBitForBit)
     }
     EXPECT_EQ (mismatches, 0);
 }
+
+// The pd mode's pair runs each wave in vector lanes: every wave, at DCWs from none to
+// full, must give what two nextSample calls give, bit for bit, through pitch steps (a
+// negative one and wraps in both directions) and a reset fade.
+TEST (SubOscillator, PdPairEqualsTwoSamplesBitForBitForEveryWave)
+{
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+
+    for (int wave = 0; wave < pdWaveCount; ++wave)
+    {
+        for (const float dcw : { 0.0f, 0.37f, 1.0f })
+        {
+            SubOscillator pair = makeSub (1, wave, dcw, 110.0f);
+            SubOscillator single = makeSub (1, wave, dcw, 110.0f);
+            int mismatches = 0;
+            for (int step = 0; step < 6000; ++step)
+            {
+                for (auto* sub : { &pair, &single })
+                {
+                    if (step % 97 == 0)
+                        sub->setFrequency (30.0f + (float) ((step * 71) % 3000));
+                    if (step == 3000)
+                        sub->setFrequency (-900.0f);
+                    if (step == 3500)
+                        sub->setDcw (dcw * 0.5f);
+                    if (step == 4000)
+                        sub->resetPhase();
+                }
+                float a, b;
+                pair.nextSamplePair (a, b);
+                const float c = single.nextSample();
+                const float d = single.nextSample();
+                mismatches += bits (a) != bits (c) || bits (b) != bits (d) || bits (pair.getPhase()) != bits (single.getPhase());
+            }
+            EXPECT_EQ (mismatches, 0) << "wave " << wave << ", DCW " << dcw;
+        }
+    }
+}
