@@ -440,13 +440,15 @@ std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
     return compareAndRedo (sources, watched.data() + numWatched);
 }
 
-std::uint64_t ModulationMatrix::redoFrom (const Sources& sources, Watched* w, Watched* end) noexcept
+// The walk over the moved sources from w on. The quick walk (false) writes quick terms
+// only: a term of another form hands this source and the rest of the walk to the
+// general walk (true), by a tail call, since a call made in the quick walk would make
+// every walk save registers for it. The quick walk's work on that source so far is done
+// again there, with the same results.
+template <bool withGeneralTerms>
+[[gnu::always_inline]] inline std::uint64_t ModulationMatrix::walkFrom (const Sources& sources, Watched* w, Watched* end,
+                                                                         std::uint64_t moved, std::uint32_t groupsDue) noexcept
 {
-    static_assert (modulation::numDestinations <= 64, "one bit per destination");
-    static_assert (sizeof (Term) == 32, "a term is eight words");
-
-    std::uint64_t moved = 0;
-    std::uint32_t groupsDue = 0;
     std::uint32_t bits = w->lastBits;
 
     for (;;)
@@ -458,12 +460,18 @@ std::uint64_t ModulationMatrix::redoFrom (const Sources& sources, Watched* w, Wa
 
         for (; t != last; ++t)
         {
-            // A term of another form hands this source and the rest of the walk to
-            // redoWithGeneralTerms, by a tail call: a call made here would make every
-            // walk save registers for it. Its work so far is done again there, with
-            // the same results.
             if (t->general >= 0)
-                return redoWithGeneralTerms (sources, w, end, moved, groupsDue);
+            {
+                if constexpr (withGeneralTerms)
+                {
+                    computeGeneralTerm (t->general, v);
+                    continue;
+                }
+                else
+                {
+                    return redoWithGeneralTerms (sources, w, end, moved, groupsDue);
+                }
+            }
 
             const float share = t->amount * v;
             values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
@@ -492,49 +500,16 @@ std::uint64_t ModulationMatrix::redoFrom (const Sources& sources, Watched* w, Wa
     }
 }
 
-// redoFrom's walk from w on, for a walk that meets a term of another form.
+std::uint64_t ModulationMatrix::redoFrom (const Sources& sources, Watched* w, Watched* end) noexcept
+{
+    static_assert (modulation::numDestinations <= 64, "one bit per destination");
+    static_assert (sizeof (Term) == 32, "a term is eight words");
+
+    return walkFrom<false> (sources, w, end, 0, 0);
+}
+
+// The general walk, out of line: the quick walk reaches it only by a tail call.
 [[gnu::noinline]] std::uint64_t ModulationMatrix::redoWithGeneralTerms (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept
 {
-    std::uint32_t bits = w->lastBits;
-
-    for (;;)
-    {
-        float v;
-        std::memcpy (&v, &bits, sizeof v);
-        const QuickTerm* t = w->quick.data();
-        const QuickTerm* const last = t + w->numTermsFed;
-
-        for (; t != last; ++t)
-        {
-            if (t->general >= 0)
-            {
-                computeGeneralTerm (t->general, v);
-                continue;
-            }
-
-            const float share = t->amount * v;
-            values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
-            live[(size_t) t->slot].store (share, std::memory_order_relaxed);
-        }
-
-        moved |= w->destinations;
-        groupsDue |= w->groupsFed;
-
-        do
-        {
-            if (++w == end)
-            {
-                // A destination fed by two sources that both moved is summed once,
-                // after both their terms: the sum it would have got last.
-                for (; groupsDue != 0; groupsDue &= groupsDue - 1)
-                    sumGroup (groups[(size_t) __builtin_ctz (groupsDue)]);
-
-                return moved;
-            }
-
-            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
-        } while (bits == w->lastBits);
-
-        w->lastBits = bits;
-    }
+    return walkFrom<true> (sources, w, end, moved, groupsDue);
 }

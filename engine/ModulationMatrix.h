@@ -301,6 +301,8 @@ private:
     // is not quick: every moved source's terms, then each sum they enter, once.
     std::uint64_t redoFrom (const Sources& sources, Watched* w, Watched* end) noexcept;
     std::uint64_t redoWithGeneralTerms (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept;
+    template <bool withGeneralTerms>
+    std::uint64_t walkFrom (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept;
 
     // compareAndRedo for one watched source whose terms are all quick ones.
     std::uint64_t compareSoleQuick (const Sources& sources, Watched& w) noexcept

@@ -535,9 +535,7 @@ bool dampingPair (const float* xL, const float* xR, float* statesL, float* state
     // which are checked for tiny values and split into the two sides in registers.
     __m128 state = _mm_setr_ps (left, right, 0.0f, 0.0f);
     const __m128 coefficient = _mm_set1_ps (c);
-    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
-    // The lanes that hasTinyNonZero would find: below the limit in size and not zero.
-    const auto tinyLanes = [&] (__m128 v) { return _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, v), limit), _mm_cmpneq_ps (v, zero)); };
+    const __m128 zero = _mm_setzero_ps();
     const auto step = [&] (__m128 x) { state = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (x, state), coefficient)); };
     __m128 tiny = zero;
     int i = 0;
@@ -553,7 +551,7 @@ bool dampingPair (const float* xL, const float* xR, float* statesL, float* state
         const __m128 s2 = state;
         step (_mm_movehl_ps (high, high));
         const __m128 q = _mm_movelh_ps (s2, state);
-        tiny = _mm_or_ps (tiny, _mm_or_ps (tinyLanes (p), tinyLanes (q)));
+        tiny = _mm_or_ps (tiny, _mm_or_ps (tinyNonZeroLanes (p), tinyNonZeroLanes (q)));
         _mm_storeu_ps (statesL + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (2, 0, 2, 0)));
         _mm_storeu_ps (statesR + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (3, 1, 3, 1)));
     }
@@ -561,7 +559,7 @@ bool dampingPair (const float* xL, const float* xR, float* statesL, float* state
     {
         step (_mm_unpacklo_ps (_mm_load_ss (xL + i), _mm_load_ss (xR + i)));
         // Only the two low lanes are states.
-        tiny = _mm_or_ps (tiny, _mm_movelh_ps (tinyLanes (state), zero));
+        tiny = _mm_or_ps (tiny, _mm_movelh_ps (tinyNonZeroLanes (state), zero));
         statesL[i] = _mm_cvtss_f32 (state);
         statesR[i] = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
     }

@@ -151,8 +151,7 @@ bool feedbackFilters (const float* dL, const float* dR, float* f, int count, flo
     __m128 tone = _mm_setr_ps (toneL, toneR, 0.0f, 0.0f), in = _mm_setr_ps (inL, inR, 0.0f, 0.0f),
            out = _mm_setr_ps (outL, outR, 0.0f, 0.0f);
     const __m128 tc = _mm_set1_ps (toneC), hc = _mm_set1_ps (highPassC);
-    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f), zero = _mm_setzero_ps();
-    const auto tinyLanes = [&] (__m128 v) { return _mm_and_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, v), limit), _mm_cmpneq_ps (v, zero)); };
+    const __m128 zero = _mm_setzero_ps();
     const auto step = [&] (__m128 d)
     {
         tone = _mm_add_ps (tone, _mm_mul_ps (_mm_sub_ps (d, tone), tc));
@@ -174,15 +173,15 @@ bool feedbackFilters (const float* dL, const float* dR, float* f, int count, flo
         const __m128 t2 = tone, h2 = out;
         step (_mm_movehl_ps (high, high));
         const __m128 tonesHigh = _mm_movelh_ps (t2, tone), outsHigh = _mm_movelh_ps (h2, out);
-        tiny = _mm_or_ps (tiny, _mm_or_ps (_mm_or_ps (tinyLanes (tonesLow), tinyLanes (tonesHigh)),
-                                           _mm_or_ps (tinyLanes (outsLow), tinyLanes (outsHigh))));
+        tiny = _mm_or_ps (tiny, _mm_or_ps (_mm_or_ps (tinyNonZeroLanes (tonesLow), tinyNonZeroLanes (tonesHigh)),
+                                           _mm_or_ps (tinyNonZeroLanes (outsLow), tinyNonZeroLanes (outsHigh))));
         _mm_storeu_ps (f + 2 * i, outsLow);
         _mm_storeu_ps (f + 2 * i + 4, outsHigh);
     }
     for (; i < count; ++i)
     {
         step (_mm_unpacklo_ps (_mm_load_ss (dL + i), _mm_load_ss (dR + i)));
-        tiny = _mm_or_ps (tiny, _mm_movelh_ps (_mm_or_ps (tinyLanes (tone), tinyLanes (out)), zero));
+        tiny = _mm_or_ps (tiny, _mm_movelh_ps (_mm_or_ps (tinyNonZeroLanes (tone), tinyNonZeroLanes (out)), zero));
         _mm_storel_pi (reinterpret_cast<__m64*> (f + 2 * i), out);
     }
     if (_mm_movemask_ps (tiny) != 0)

@@ -35,6 +35,33 @@ SubOscillator makeSub (int mode, int wave, float dcw, float hz)
     sub.setFrequency (hz);
     return sub;
 }
+
+// Runs two equal subs for a number of host steps, one through nextSamplePair and one
+// through two nextSample calls, with drive (sub, step) changing both alike before each
+// step; counts the steps whose samples or phase differ in any bit.
+template <typename Drive>
+int pairMismatches (SubOscillator pair, SubOscillator single, int steps, Drive&& drive)
+{
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+
+    int mismatches = 0;
+    for (int step = 0; step < steps; ++step)
+    {
+        drive (pair, step);
+        drive (single, step);
+        float a, b;
+        pair.nextSamplePair (a, b);
+        const float c = single.nextSample();
+        const float d = single.nextSample();
+        mismatches += bits (a) != bits (c) || bits (b) != bits (d) || bits (pair.getPhase()) != bits (single.getPhase());
+    }
+    return mismatches;
+}
 } // namespace
 
 TEST (SubOscillator, TranspositionMeasuresAtItsPitch)
@@ -173,37 +200,20 @@ TEST (SubOscillator, PdModeFollowsSettingsMadeInEitherMode)
 // same phase: through pitch steps (a negative one too), both modes and reset fades.
 TEST (SubOscillator, PairEqualsTwoSamplesBitForBit)
 {
-    const auto bits = [] (float x)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &x, sizeof b);
-        return b;
-    };
-
-    SubOscillator pair = makeSub (0, 2, 0.6f, 55.0f);
-    SubOscillator single = makeSub (0, 2, 0.6f, 55.0f);
-    int mismatches = 0;
-    for (int step = 0; step < 40000; ++step)
-    {
-        for (auto* sub : { &pair, &single })
-        {
-            if (step % 113 == 0)
-                sub->setFrequency (20.0f + (float) ((step * 53) % 4000));
-            if (step == 20000)
-                sub->setFrequency (-700.0f);
-            if (step == 24000)
-                sub->setMode (1);
-            if (step == 28000)
-                sub->setMode (0);
-            if (step == 5000 || step == 26000 || step == 30001)
-                sub->resetPhase();
-        }
-        float a, b;
-        pair.nextSamplePair (a, b);
-        const float c = single.nextSample();
-        const float d = single.nextSample();
-        mismatches += bits (a) != bits (c) || bits (b) != bits (d) || bits (pair.getPhase()) != bits (single.getPhase());
-    }
+    const int mismatches = pairMismatches (makeSub (0, 2, 0.6f, 55.0f), makeSub (0, 2, 0.6f, 55.0f), 40000,
+                                           [] (SubOscillator& sub, int step)
+                                           {
+                                               if (step % 113 == 0)
+                                                   sub.setFrequency (20.0f + (float) ((step * 53) % 4000));
+                                               if (step == 20000)
+                                                   sub.setFrequency (-700.0f);
+                                               if (step == 24000)
+                                                   sub.setMode (1);
+                                               if (step == 28000)
+                                                   sub.setMode (0);
+                                               if (step == 5000 || step == 26000 || step == 30001)
+                                                   sub.resetPhase();
+                                           });
     EXPECT_EQ (mismatches, 0);
 }
 
@@ -212,39 +222,22 @@ TEST (SubOscillator, PairEqualsTwoSamplesBitForBit)
 // negative one and wraps in both directions) and a reset fade.
 TEST (SubOscillator, PdPairEqualsTwoSamplesBitForBitForEveryWave)
 {
-    const auto bits = [] (float x)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &x, sizeof b);
-        return b;
-    };
-
     for (int wave = 0; wave < pdWaveCount; ++wave)
     {
         for (const float dcw : { 0.0f, 0.37f, 1.0f })
         {
-            SubOscillator pair = makeSub (1, wave, dcw, 110.0f);
-            SubOscillator single = makeSub (1, wave, dcw, 110.0f);
-            int mismatches = 0;
-            for (int step = 0; step < 6000; ++step)
-            {
-                for (auto* sub : { &pair, &single })
-                {
-                    if (step % 97 == 0)
-                        sub->setFrequency (30.0f + (float) ((step * 71) % 3000));
-                    if (step == 3000)
-                        sub->setFrequency (-900.0f);
-                    if (step == 3500)
-                        sub->setDcw (dcw * 0.5f);
-                    if (step == 4000)
-                        sub->resetPhase();
-                }
-                float a, b;
-                pair.nextSamplePair (a, b);
-                const float c = single.nextSample();
-                const float d = single.nextSample();
-                mismatches += bits (a) != bits (c) || bits (b) != bits (d) || bits (pair.getPhase()) != bits (single.getPhase());
-            }
+            const int mismatches = pairMismatches (makeSub (1, wave, dcw, 110.0f), makeSub (1, wave, dcw, 110.0f), 6000,
+                                                   [dcw] (SubOscillator& sub, int step)
+                                                   {
+                                                       if (step % 97 == 0)
+                                                           sub.setFrequency (30.0f + (float) ((step * 71) % 3000));
+                                                       if (step == 3000)
+                                                           sub.setFrequency (-900.0f);
+                                                       if (step == 3500)
+                                                           sub.setDcw (dcw * 0.5f);
+                                                       if (step == 4000)
+                                                           sub.resetPhase();
+                                                   });
             EXPECT_EQ (mismatches, 0) << "wave " << wave << ", DCW " << dcw;
         }
     }
