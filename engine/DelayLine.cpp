@@ -114,25 +114,7 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
     const float* const data = ring.data();
     for (int j = 0; j < count;)
     {
-        const int step = whole[j] - j;
-        int end = j + 1;
-#if defined(__SSE2__)
-        // Four comparisons at a time: a slow sweep's runs last tens of samples.
-        const __m128i stepV = _mm_set1_epi32 (step), lanes = _mm_setr_epi32 (0, 1, 2, 3);
-        for (; end + 4 <= count; end += 4)
-        {
-            const __m128i offsets = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (whole + end)),
-                                                   _mm_add_epi32 (_mm_set1_epi32 (end), lanes));
-            const int same = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (offsets, stepV)));
-            if (same != 0xf)
-            {
-                end += __builtin_ctz ((unsigned) ~same);
-                break;
-            }
-        }
-#endif
-        while (end < count && whole[end] - end == step)
-            ++end;
+        const int end = steadyRunEnd (whole, j, count);
 
         const int start = whole[j] & mask;
         if (start + (end - j) <= mask)

@@ -5,6 +5,33 @@
 #include <cstddef>
 #include <vector>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+// The end of the run of read positions from index[from] on that move with the sample
+// index: the first k after from where index[k] - k differs from index[from] - from, or
+// count. A swept delay's runs last tens of samples, so it compares four at a time.
+[[gnu::always_inline]] inline int steadyRunEnd (const int* index, int from, int count) noexcept
+{
+    const int step = index[from] - from;
+    int end = from + 1;
+#if defined(__SSE2__)
+    const __m128i stepV = _mm_set1_epi32 (step), lanes = _mm_setr_epi32 (0, 1, 2, 3);
+    for (; end + 4 <= count; end += 4)
+    {
+        const __m128i offsets = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (index + end)),
+                                               _mm_add_epi32 (_mm_set1_epi32 (end), lanes));
+        const int same = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (offsets, stepV)));
+        if (same != 0xf)
+            return end + __builtin_ctz ((unsigned int) ~same);
+    }
+#endif
+    while (end < count && index[end] - end == step)
+        ++end;
+    return end;
+}
+
 // A float ring of power-of-two length with a fractional (linearly interpolated) read.
 // The newest sample sits one position before the write index, so a delay of 1 returns
 // it.

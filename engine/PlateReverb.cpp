@@ -376,25 +376,7 @@ void modulatedAllpassStretch (const LineView& line, const LineView& next, unsign
     }
     for (int i = 0; i < count;)
     {
-        const int offset = readIndex[i] - i;
-        int end = i + 1;
-#if defined(__SSE2__)
-        // Four comparisons at a time: a piece lasts tens of samples.
-        const __m128i offsetV = _mm_set1_epi32 (offset), lanes = _mm_setr_epi32 (0, 1, 2, 3);
-        for (; end + 4 <= count; end += 4)
-        {
-            const __m128i offsets = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (readIndex + end)),
-                                                   _mm_add_epi32 (_mm_set1_epi32 (end), lanes));
-            const int same = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (offsets, offsetV)));
-            if (same != 0xf)
-            {
-                end += __builtin_ctz ((unsigned int) ~same);
-                break;
-            }
-        }
-#endif
-        while (end < count && readIndex[end] - end == offset)
-            ++end;
+        const int end = steadyRunEnd (readIndex, i, count);
         piece (i, end);
         i = end;
     }
