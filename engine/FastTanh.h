@@ -97,7 +97,11 @@ struct ScaledTanh
     // divided by the denominator's leading one and multiplied by k.
     alignas (16) float slope[4] = { 0.0f, 0.0f, 2329.0779297710033f, 1.0f };      // p1, p3, q1, 1
     alignas (16) float offset[4] = { 0.0f, 0.0f, 5057.387075415631f, 115.72677854925708f }; // p0, p2, q0, q2
-    float p4 = 0.0f; // the numerator's x^8 coefficient
+    // The numerator's x^8 coefficient in lane 0 (the other lanes are not read): a
+    // vector the product takes as its memory operand, where a scalar would first be
+    // loaded into a register of its own. The struct keeps its size (its 16-byte
+    // alignment padded the scalar to the same 48 bytes).
+    alignas (16) float p4[4] = {};
 
     void setGain (float k) noexcept
     {
@@ -110,7 +114,7 @@ struct ScaledTanh
         slope[0] = p[1];
         offset[1] = p[2];
         slope[1] = p[3];
-        p4 = p[4];
+        p4[0] = p[4];
     }
 
     float operator() (float x) const noexcept
@@ -142,7 +146,7 @@ struct ScaledTanh
         // Lane 0: p01 + p23 x^4, lane 2: q01 + q23 x^4, the denominator. (A sum or a
         // product in the other operand order is the same float.)
         const __m128 sums = _mm_add_ps (pairs, _mm_mul_ps (_mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (pairs), _MM_SHUFFLE (2, 3, 0, 1))), x4));
-        const __m128 highTerm = _mm_mul_ss (_mm_mul_ss (x4, x4), _mm_load_ss (&p4));
+        const __m128 highTerm = _mm_mul_ps (_mm_mul_ss (x4, x4), _mm_load_ps (p4));
         const __m128 num = _mm_mul_ss (_mm_add_ss (highTerm, sums), c);
         return _mm_cvtss_f32 (_mm_div_ss (num, _mm_movehl_ps (sums, sums)));
     }
@@ -157,7 +161,7 @@ struct ScaledTanh
         const float x4 = x2 * x2;
         const float p01 = offset[0] + slope[0] * x2;
         const float p23 = offset[1] + slope[1] * x2;
-        const float num = ((p01 + p23 * x4) + p4 * (x4 * x4)) * c;
+        const float num = ((p01 + p23 * x4) + p4[0] * (x4 * x4)) * c;
         const float q01 = offset[2] + slope[2] * x2;
         const float q23 = offset[3] + x2;
         return num / (q01 + q23 * x4);
