@@ -295,21 +295,24 @@ void MultiModelFilter::markAllpassStale() noexcept
     const float den = reflected ? n : d;
     const float G = num / (num + den);
     const float h = den / (num + den);
-    const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
 #if defined(__SSE2__)
-    const __m128 powers = _mm_setr_ps (G, G2, G3, G4);
-    const __m128 twoH = _mm_set1_ps (h + h), gain = lane<0x00> (powers), gainSquared = lane<0x55> (powers);
+    // G G^2 is G^2 G (a product does not depend on its operands' order), so the powers
+    // come as G, G^2 and their products with G^2 in lanes, without packing four scalars.
+    const __m128 gain = _mm_set1_ps (G), gainSquared = _mm_mul_ps (gain, gain);
+    const __m128 firstTwo = _mm_unpacklo_ps (gain, gainSquared);
+    const __m128 powers = _mm_movelh_ps (firstTwo, _mm_mul_ps (firstTwo, gainSquared));
+    const __m128 twoH = _mm_set1_ps (h + h);
     for (auto* target : { &stages, copy })
     {
         if (target == nullptr)
             break;
-        target->lastPower = G4;
         _mm_store_ps (target->powers, powers);
         _mm_store_ps (target->h, twoH);
         _mm_store_ps (target->gain, gain);
         _mm_store_ps (target->gainSquared, gainSquared);
     }
 #else
+    const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
     const float powers[4] = { G, G2, G3, G4 };
     for (int i = 0; i < 4; ++i)
     {
@@ -568,7 +571,11 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     // there, where a float would be broadcast again.
     const __m128 S = lane<0xff> (c);
     const float v = inputFor (S, _mm_add_ps (s4, s4));
-    _mm_store_ps (m.s, _mm_add_ps (_mm_mul_ps (_mm_load_ps (stages.powers), _mm_set1_ps (v)), _mm_sub_ps (c, s)));
+    const __m128 inputShares = _mm_mul_ps (_mm_load_ps (stages.powers), _mm_set1_ps (v));
+    _mm_store_ps (m.s, _mm_add_ps (inputShares, _mm_sub_ps (c, s)));
+    // The output from lane 3 of the input's shares, G^4 v: the same product as
+    // lastPower v, without a second use of v that would need a copy of it.
+    return _mm_cvtss_f32 (lane<0xff> (_mm_add_ps (inputShares, S)));
 #else
     // The lanes' arithmetic in the same order, zeros shifted in below lane 0, so both
     // paths give the same samples.
@@ -584,8 +591,8 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     const float v = inputFor (S, s[3] + s[3]);
     for (int i = 0; i < 4; ++i)
         m.s[i] = stages.powers[i] * v + (c[i] - s[i]);
+    return stages.lastPower * v + S;
 #endif
-    return stages.lastPower * v + lowLane (S);
 }
 
 namespace
