@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // A linear ADSR envelope that gives juce::ADSR's values bit for bit (the same
 // rates, worked out in the same precision, the same state changes, including a
@@ -89,9 +91,10 @@ public:
     float getNextSample() noexcept
     {
         // Sustain and idle hold restLevel (the sustain level, or 0 as the idle
-        // value always is), so a held note costs one test.
+        // value always is), which the value already is (updateStage), so a held note
+        // costs one test and a load.
         if (! moving)
-            return envelopeVal = restLevel;
+            return envelopeVal;
 
         // One add and one count down for every moving stage: the falling stages add
         // the negated rate (exact), and the end test (checkStageEnd) runs only when
@@ -112,7 +115,7 @@ public:
     {
         if (! moving)
         {
-            first = second = envelopeVal = restLevel;
+            first = second = envelopeVal;
             return;
         }
         if (safeSteps >= 2)
@@ -137,6 +140,9 @@ private:
     // where the value now is.
     float checkStageEnd (float v) noexcept
     {
+        if (state == State::sustain || state == State::idle)
+            return settle();
+
         if (direction * v <= signedLimit)
             return endStage();
 
@@ -170,11 +176,35 @@ private:
         return envelopeVal;
     }
 
+    // A rest state's first sample: the value becomes the rest level, and from then on
+    // the rest costs no store.
+    float settle() noexcept
+    {
+        envelopeVal = restLevel;
+        moving = false;
+        return envelopeVal;
+    }
+
+    static std::uint32_t bitsOf (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits;
+    }
+
     // Brings the per-sample form up to date with the state and the rates.
+    //
+    // A rest state reached with the value not yet at its level (a stage that ended at
+    // 1 into the sustain, a changed sustain level, a decay cut short) keeps the old
+    // value until its next sample, as the framework's does: a note-on or note-off
+    // before that sample starts from it. That first sample runs as a moving step with a
+    // zero step and no safe steps, whose end test (checkStageEnd) settles the value;
+    // compared as bits, so -0 or NaN settle too.
     void updateStage() noexcept
     {
-        moving = state == State::attack || state == State::decay || state == State::release;
+        const bool stageMoves = state == State::attack || state == State::decay || state == State::release;
         restLevel = state == State::sustain ? parameters.sustain : 0.0f;
+        moving = stageMoves || bitsOf (envelopeVal) != bitsOf (restLevel);
         direction = 1.0f;
         switch (state)
         {
@@ -199,7 +229,7 @@ private:
         }
 
         safeSteps = 0;
-        if (moving)
+        if (stageMoves)
             updateSafeSteps();
     }
 

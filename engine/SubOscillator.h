@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // The voice's sub oscillator, run at twice the host rate: a sine, or one of the
 // phase-distortion waves, a few octaves, semitones and cents from the played note.
@@ -42,9 +44,12 @@ public:
             const float p2 = p1 + increment;
             const float p3 = p2 + increment;
 
-            // The phase lies in 0 .. 1; with a step that is not negative, p3 short of a
-            // whole turn means that neither step wraps, as advance would find twice.
-            if (p3 < 1.0f && increment >= 0.0f)
+            // The phase lies in 0 .. 1 and is never -0. Each rounded sum moves the way
+            // the step points (or stays), so p2 lies between p1 and p3; with p3 within
+            // the turn, so is p2, and neither step wraps, as advance would find twice,
+            // whichever way the step points. (NaN and -0 fail the test and take the
+            // exact path.)
+            if (isWithinTurn (p3))
             {
                 phase = p3;
                 sinePair (p1, p2, first, second);
@@ -109,6 +114,15 @@ private:
         const float t = p > 0.5f ? p - 1.0f : p;
         const float y = std::min (t, 0.5f - t);
         return fastsine_detail::quarterSine (std::max (y, -0.5f - y));
+    }
+
+    // 0 <= x < 1 as one unsigned compare of the bits: the non-negative floats order
+    // as their bit patterns do, and every negative value and NaN lies above 1's.
+    static bool isWithinTurn (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        return bits < 0x3f800000u;
     }
 
     static float advance (float p, float step)
