@@ -27,10 +27,10 @@ inline float roundHalfAway (float v) noexcept
 // The longest stretch the block path clocks ahead before it quantises and mixes.
 constexpr int maximumStretch = 64;
 
-// quantiseAtLevels without dither for count samples: out[i] for x[i], bit for bit. Four at
-// a time in SSE2 lanes with the scalar operations (a division, the rounding's truncation
-// and half-step test, the sign put back, the clamp as maxps and minps, which keep the
-// scalar choice for every value that is not NaN, and none is here).
+// quantiseAtLevels without dither for count samples: out[i] for x[i], bit for bit (out may
+// be x). Four at a time in SSE2 lanes with the scalar operations (a division, the
+// rounding's truncation and half-step test, the sign put back, the clamp as maxps and
+// minps, which keep the scalar choice for every value that is not NaN, and none is here).
 void quantiseRun (const float* x, float* out, int count, float step) noexcept
 {
     int i = 0;
@@ -145,7 +145,8 @@ void BitCrusher::processBlock (float* left, float* right, int numSamples) noexce
 
             // source[i]: 0 for the value held from before the stretch, else 1 + the sample
             // of the latest hold moment.
-            int source[maximumStretch];
+            // holdAt[k] is the sample of the k-th hold moment.
+            int source[maximumStretch], holdAt[maximumStretch];
             int holds = 0, latest = 0;
             for (int i = 0; i < count; ++i)
             {
@@ -155,7 +156,7 @@ void BitCrusher::processBlock (float* left, float* right, int numSamples) noexce
                 {
                     clock -= clock < 2147483648.0f ? (float) (int) clock : std::floor (clock);
                     latest = i + 1;
-                    ++holds;
+                    holdAt[holds++] = i;
                 }
                 source[i] = latest;
             }
@@ -164,19 +165,30 @@ void BitCrusher::processBlock (float* left, float* right, int numSamples) noexce
             float quantisedLeft[maximumStretch + 1], quantisedRight[maximumStretch + 1];
             quantisedLeft[0] = holdLeft;
             quantisedRight[0] = holdRight;
-            if (holds * 4 >= count)
+            if (holds * 2 >= count)
             {
                 quantiseRun (l, quantisedLeft + 1, count, step);
                 quantiseRun (r, quantisedRight + 1, count, step);
             }
-            else
+            else if (holds > 0)
             {
-                for (int i = 0; i < count; ++i)
-                    if (source[i] == i + 1)
-                    {
-                        quantisedLeft[i + 1] = quantiseAtLevels (l[i], ditherLeft);
-                        quantisedRight[i + 1] = quantiseAtLevels (r[i], ditherRight);
-                    }
+                // Sparse holds: only the held samples, both sides packed into one run (padded
+                // with zeros to whole groups of four, whose results go unused) for the lanes.
+                float picked[2 * maximumStretch + 4];
+                for (int k = 0; k < holds; ++k)
+                {
+                    picked[k] = l[holdAt[k]];
+                    picked[holds + k] = r[holdAt[k]];
+                }
+                const int packed = (2 * holds + 3) & ~3;
+                for (int k = 2 * holds; k < packed; ++k)
+                    picked[k] = 0.0f;
+                quantiseRun (picked, picked, packed, step);
+                for (int k = 0; k < holds; ++k)
+                {
+                    quantisedLeft[holdAt[k] + 1] = picked[k];
+                    quantisedRight[holdAt[k] + 1] = picked[holds + k];
+                }
             }
 
             float heldL[maximumStretch], heldR[maximumStretch];

@@ -13,11 +13,15 @@ inline float flushTiny (float v) noexcept { return std::abs (v) < 1.0e-30f ? 0.0
 
 #if defined(__SSE2__)
 // The lanes of v that flushTiny would change (all bits set): nonzero and below 1e-30
-// in magnitude.
+// in magnitude. In three operations: a magnitude's bits plus 0x7fffffff put 0 at the top
+// of the signed range and the nonzero magnitudes below 1e-30's bits at its bottom, so one
+// signed comparison finds them (and never an infinity or a NaN, which lie above).
 inline __m128 tinyNonZeroLanes (__m128 v) noexcept
 {
-    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
-    return _mm_and_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (1.0e-30f)), _mm_cmpneq_ps (v, _mm_setzero_ps()));
+    const __m128i magnitude = _mm_castps_si128 (_mm_andnot_ps (_mm_set1_ps (-0.0f), v));
+    const int limitBits = _mm_cvtsi128_si32 (_mm_castps_si128 (_mm_set_ss (1.0e-30f)));
+    const __m128i shifted = _mm_add_epi32 (magnitude, _mm_set1_epi32 (0x7fffffff));
+    return _mm_castsi128_ps (_mm_cmplt_epi32 (shifted, _mm_set1_epi32 ((int) (0x80000000u + (unsigned) (limitBits - 1)))));
 }
 #endif
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -89,10 +88,11 @@ void BrennixAudioProcessor::processMidiBlock (juce::AudioBuffer<float>& buffer, 
 
         updateFxParameters();
         processFxChain (buffer);
-        recoverFromNonFiniteOutput (buffer);
     }
 
-    updateMeters (buffer, startTicks);
+    // A bypassed block stays as cleared above.
+    const float peak = bypassed ? 0.0f : recoverFromNonFiniteOutput (buffer);
+    updateMeters (buffer.getNumSamples(), peak, startTicks);
 }
 
 // Read from the raw bytes: building a MidiMessage would allocate for a long system
@@ -152,14 +152,9 @@ void BrennixAudioProcessor::applyMidiMessage (const juce::uint8* data, int numBy
     }
 }
 
-void BrennixAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer, juce::int64 startTicks)
+void BrennixAudioProcessor::updateMeters (int length, float peak, juce::int64 startTicks)
 {
-    const int length = buffer.getNumSamples();
     const double sampleRate = getSampleRate();
-
-    float peak = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        peak = std::max (peak, buffer.getMagnitude (ch, 0, length));
 
     // A non-finite sample would pin the meter for good; it shows as full scale instead.
     float level = -120.0f;
@@ -208,81 +203,90 @@ void BrennixAudioProcessor::engineNoteOff()
 
 namespace
 {
-// Whether no sample is infinite or NaN. An all-ones exponent is the one that carries into
-// the sign bit when one exponent step is added, so the test is an OR over the block that
-// the compiler vectorises, where a test per sample with an early exit runs one at a time.
-bool allFinite (const float* data, int numSamples) noexcept
+// The largest magnitude in a block and whether every sample is finite, in one pass for the
+// meter and the recovery below. A NaN is lost to maxps, so it is found apart: the
+// unordered comparison of the two channels' vectors flags a NaN in either.
+struct BlockScan
 {
-    std::uint32_t carried = 0;
+    float peak = 0.0f;
+    bool finite = true;
+};
+
+void scanSamples (const float* data, int numSamples, BlockScan& scan) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
-        std::uint32_t bits;
-        std::memcpy (&bits, data + i, sizeof bits);
-        carried |= (bits & 0x7f800000u) + 0x00800000u;
+        const float magnitude = std::abs (data[i]);
+        if (! (magnitude <= std::numeric_limits<float>::max()))
+            scan.finite = false;
+        else
+            scan.peak = std::max (scan.peak, magnitude);
     }
-    return (carried & 0x80000000u) == 0;
 }
 
-// allFinite over two channels in one pass. With SSE2: a sample's upper half without its
-// sign, as a signed 16-bit lane, is at least 0x7f80 exactly when its exponent is all ones,
-// so a running 16-bit maximum of those halves (the lower halves masked to 0) tells.
-bool allFinite (const float* a, const float* b, int numSamples) noexcept
+void scanSamples (const float* a, const float* b, int numSamples, BlockScan& scan) noexcept
 {
     int i = 0;
-    bool finite = true;
 #if defined(__SSE2__)
-    const __m128i upper = _mm_set1_epi32 (0x7fff0000);
-    __m128i highest = _mm_setzero_si128(), highest2 = _mm_setzero_si128();
-    const auto load = [&upper] (const float* p) { return _mm_and_si128 (_mm_castps_si128 (_mm_loadu_ps (p)), upper); };
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 highest = _mm_setzero_ps(), highest2 = _mm_setzero_ps(), unordered = _mm_setzero_ps();
     for (; i + 8 <= numSamples; i += 8)
     {
-        highest = _mm_max_epi16 (highest, _mm_max_epi16 (load (a + i), load (b + i)));
-        highest2 = _mm_max_epi16 (highest2, _mm_max_epi16 (load (a + i + 4), load (b + i + 4)));
+        const __m128 a0 = _mm_loadu_ps (a + i), b0 = _mm_loadu_ps (b + i);
+        const __m128 a1 = _mm_loadu_ps (a + i + 4), b1 = _mm_loadu_ps (b + i + 4);
+        highest = _mm_max_ps (highest, _mm_max_ps (_mm_and_ps (a0, absMask), _mm_and_ps (b0, absMask)));
+        highest2 = _mm_max_ps (highest2, _mm_max_ps (_mm_and_ps (a1, absMask), _mm_and_ps (b1, absMask)));
+        unordered = _mm_or_ps (unordered, _mm_or_ps (_mm_cmpunord_ps (a0, b0), _mm_cmpunord_ps (a1, b1)));
     }
-    highest = _mm_max_epi16 (highest, highest2);
-    finite = _mm_movemask_epi8 (_mm_cmpgt_epi16 (highest, _mm_set1_epi16 (0x7f7f))) == 0;
+    highest = _mm_max_ps (highest, highest2);
+    highest = _mm_max_ps (highest, _mm_movehl_ps (highest, highest));
+    highest = _mm_max_ss (highest, _mm_shuffle_ps (highest, highest, 1));
+    const float vectorPeak = _mm_cvtss_f32 (highest);
+    // An infinity passes maxps as the largest value.
+    if (_mm_movemask_ps (unordered) != 0 || ! (vectorPeak <= std::numeric_limits<float>::max()))
+        scan.finite = false;
+    else
+        scan.peak = std::max (scan.peak, vectorPeak);
 #endif
-    return finite && allFinite (a + i, numSamples - i) && allFinite (b + i, numSamples - i);
+    scanSamples (a + i, numSamples - i, scan);
+    scanSamples (b + i, numSamples - i, scan);
 }
 } // namespace
 
 // The voice clears itself and stays silent for a chunk in which it met a non-finite
 // sample. The effects after it are cleared here too, as is a block in which anything
 // non-finite left the chain, so that one bad block never silences the instrument until
-// the next prepareToPlay.
-void BrennixAudioProcessor::recoverFromNonFiniteOutput (juce::AudioBuffer<float>& buffer) noexcept
+// the next prepareToPlay. Returns the block's peak magnitude for the meter, infinite for
+// a block left holding a non-finite sample.
+float BrennixAudioProcessor::recoverFromNonFiniteOutput (juce::AudioBuffer<float>& buffer) noexcept
 {
-    bool bad = engine.takeNonFiniteReset();
+    const int numChannels = buffer.getNumChannels(), numSamples = buffer.getNumSamples();
+    BlockScan scan;
+    int ch = 0;
+    for (; ch + 2 <= numChannels; ch += 2)
+        scanSamples (buffer.getReadPointer (ch), buffer.getReadPointer (ch + 1), numSamples, scan);
+    if (ch < numChannels)
+        scanSamples (buffer.getReadPointer (ch), numSamples, scan);
 
     // The block was cleared and the engine only adds samples it has found finite, so
-    // with a stereo output and no effect touching it there is nothing to scan. An
+    // with a stereo output and no effect touching it the effects need no reset. An
     // observer may have written into the block, and a mono output holds a sum.
-    const bool onlyEngineSamples = engineObserver == nullptr && buffer.getNumChannels() == 2 && effects.passesThrough();
+    const bool onlyEngineSamples = engineObserver == nullptr && numChannels == 2 && effects.passesThrough();
+    const bool bad = engine.takeNonFiniteReset() || (! onlyEngineSamples && ! scan.finite);
 
-    if (! bad && ! onlyEngineSamples)
-    {
-        const int numChannels = buffer.getNumChannels(), numSamples = buffer.getNumSamples();
-        int ch = 0;
-        for (; ch + 2 <= numChannels && ! bad; ch += 2)
-            bad = ! allFinite (buffer.getReadPointer (ch), buffer.getReadPointer (ch + 1), numSamples);
-        if (ch < numChannels && ! bad)
-            bad = ! allFinite (buffer.getReadPointer (ch), numSamples);
-    }
+    if (! scan.finite && ! bad)
+        return std::numeric_limits<float>::infinity();
 
     if (! bad)
-        return;
+        return scan.peak;
 
     effects.reset();
 
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        const auto* data = buffer.getReadPointer (ch);
-        if (std::any_of (data, data + buffer.getNumSamples(), [] (float x) { return ! std::isfinite (x); }))
-        {
-            buffer.clear();
-            break;
-        }
-    }
+    if (scan.finite)
+        return scan.peak;
+
+    buffer.clear();
+    return 0.0f;
 }
 
 void BrennixAudioProcessor::engineRender (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

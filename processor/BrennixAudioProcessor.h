@@ -163,13 +163,13 @@ public:
 private:
     void processMidiBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
     void applyMidiMessage (const juce::uint8* data, int numBytes);
-    void recoverFromNonFiniteOutput (juce::AudioBuffer<float>& buffer) noexcept;
+    float recoverFromNonFiniteOutput (juce::AudioBuffer<float>& buffer) noexcept;
     void applyUiEvent (const UiEvent& event);
     void handleNoteOn (int note, float velocity);
     void handleNoteOff (int note);
     void releaseAllNotes();
     void setPitchWheel (int value14Bit);
-    void updateMeters (const juce::AudioBuffer<float>& buffer, juce::int64 startTicks);
+    void updateMeters (int length, float peak, juce::int64 startTicks);
 
     void engineNoteOn (int note, float velocity, bool legato);
     void engineNoteOff();

@@ -254,9 +254,10 @@ TEST (BitCrusher, BlocksGiveTheSamplesOfOnePairAtATime)
     }
 }
 
-// The block path without dither quantises a stretch's samples in lanes: at full rate and
-// mix 1 each output must be quantise's value bit for bit, sign of zero, half steps,
-// values far beyond full scale and non-finite input included.
+// The block path without dither quantises a stretch's samples in lanes, all of them when
+// holds are dense and only the held ones, packed, when they are sparse: at mix 1 each output
+// must be quantise's value of its hold moment's input bit for bit, sign of zero, half
+// steps, values far beyond full scale and non-finite input included.
 TEST (BitCrusher, BlockQuantisesAsQuantiseDoesBitForBit)
 {
     auto bitsOf = [] (float v)
@@ -266,33 +267,52 @@ TEST (BitCrusher, BlockQuantisesAsQuantiseDoesBitForBit)
         return b;
     };
 
-    for (float bits : { 4.0f, 10.0f, 12.5f, 16.0f })
-    {
-        const float step = 1.0f / std::exp2 (bits - 1.0f);
-        std::vector<float> inputs { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 3.0e7f, -3.0e7f, 1.0e30f, -1.0e30f, 3.0e38f,
-                                    -3.0e38f, INFINITY, -INFINITY, NAN, 0.3f };
-        for (double x = -1.3; x <= 1.3; x += 0.000377)
-            inputs.push_back ((float) x);
-        for (int k = -40; k <= 40; ++k)
-            for (float half : { (k + 0.5f) * step, -(k + 0.5f) * step })
-                for (float v : { half, std::nextafter (half, 0.0f), std::nextafter (half, 2.0f * half) })
-                    inputs.push_back (v);
+    struct Case { const char* name; float rate; size_t period; };
+    const Case cases[] = {
+        { "a hold every sample", 96000.0f, 1 },
+        { "a hold every fourth sample", 12000.0f, 4 },
+        { "a hold every sixteenth sample", 3000.0f, 16 },
+    };
 
-        auto c = makeCrusher (48000.0, bits, 96000.0f, 1.0f);
-        auto reference = makeCrusher (48000.0, bits, 96000.0f, 1.0f);
-        std::vector<float> left = inputs, right (inputs.rbegin(), inputs.rend());
-        c.processBlock (left.data(), right.data(), (int) inputs.size());
-
-        // Mix 1 adds the dry input times 0, which turns an infinite input into NaN.
-        float state = 0.0f;
-        auto expected = [&] (float x) { return reference.quantise (x, state) * 1.0f + x * 0.0f; };
-        for (size_t i = 0; i < inputs.size(); ++i)
+    for (const auto& hold : cases)
+        for (float bits : { 4.0f, 10.0f, 12.5f, 16.0f })
         {
-            ASSERT_EQ (bitsOf (left[i]), bitsOf (expected (inputs[i]))) << bits << " bits, " << inputs[i];
-            ASSERT_EQ (bitsOf (right[i]), bitsOf (expected (inputs[inputs.size() - 1 - i])))
-                << bits << " bits, " << inputs[inputs.size() - 1 - i];
+            const float step = 1.0f / std::exp2 (bits - 1.0f);
+            std::vector<float> inputs { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 3.0e7f, -3.0e7f, 1.0e30f, -1.0e30f, 3.0e38f,
+                                        -3.0e38f, INFINITY, -INFINITY, NAN, 0.3f };
+            for (double x = -1.3; x <= 1.3; x += 0.000377)
+                inputs.push_back ((float) x);
+            for (int k = -40; k <= 40; ++k)
+                for (float half : { (k + 0.5f) * step, -(k + 0.5f) * step })
+                    for (float v : { half, std::nextafter (half, 0.0f), std::nextafter (half, 2.0f * half) })
+                        inputs.push_back (v);
+            // With sparse holds every input must land on one: each repeated over a period.
+            std::vector<float> held;
+            for (float v : inputs)
+                held.insert (held.end(), hold.period, v);
+
+            auto c = makeCrusher (48000.0, bits, hold.rate, 1.0f);
+            auto reference = makeCrusher (48000.0, bits, hold.rate, 1.0f);
+            std::vector<float> left = held, right (held.rbegin(), held.rend());
+            c.processBlock (left.data(), right.data(), (int) held.size());
+
+            // The clock reaches a hold moment on the last sample of each period; before the
+            // first one the held value is 0. Mix 1 adds the dry input times 0, which turns an
+            // infinite input into NaN.
+            float state = 0.0f;
+            auto expected = [&] (const std::vector<float>& x, size_t i)
+            {
+                const float h = i + 1 < hold.period ? 0.0f : reference.quantise (x[(i + 1) / hold.period * hold.period - 1], state);
+                return h * 1.0f + x[i] * 0.0f;
+            };
+            const std::vector<float> reversed (held.rbegin(), held.rend());
+            for (size_t i = 0; i < held.size(); ++i)
+            {
+                ASSERT_EQ (bitsOf (left[i]), bitsOf (expected (held, i))) << hold.name << ", " << bits << " bits, " << held[i];
+                ASSERT_EQ (bitsOf (right[i]), bitsOf (expected (reversed, i)))
+                    << hold.name << ", " << bits << " bits, " << reversed[i];
+            }
         }
-    }
 }
 
 // Without dither, at hold rates from sparse to every sample, with and without jitter, the
