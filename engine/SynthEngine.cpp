@@ -915,8 +915,11 @@ void SynthEngine::controlStep (int i) noexcept
     // would give its target, which is the value it gave last.
     if (full)
     {
-        held.wheel = next (s_modWheel);
-        held.aftertouch = next (s_pressure);
+        // The wheel and pressure sources move only here. A chunk whose matrix runs
+        // runs it at its first step, which is a full one, so the matrix reads them as
+        // written here.
+        sources[modulation::sourceModWheel] = next (s_modWheel);
+        sources[modulation::sourceAftertouch] = next (s_pressure);
         held.lfoRate = next (s_lfo1Rate);
         held.lfoPhase = next (s_lfo1Phase);
         held.lfoDepth = next (s_lfo1Depth);
@@ -925,8 +928,6 @@ void SynthEngine::controlStep (int i) noexcept
     // 2. Envelopes
     const float filterEnv = filterEnvelope.getNextSample();
     const float ampEnv = ampEnvelope.getNextSample();
-    const float wheel = held.wheel;
-    const float aftertouch = held.aftertouch;
     const float dcw1 = dcw1Envelope.getNextSample();
     const float dcw2 = dcw2Envelope.getNextSample();
 
@@ -989,8 +990,6 @@ void SynthEngine::controlStep (int i) noexcept
             sources[sourceBeatPhase] = 0.0f;
         }
 
-        sources[sourceModWheel] = wheel;
-        sources[sourceAftertouch] = aftertouch;
         sources[sourceLfo1] = lfoValue;
         sources[sourceDcwEnv1] = dcw1;
         sources[sourceDcwEnv2] = dcw2;
