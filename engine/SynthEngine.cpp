@@ -755,6 +755,9 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         }
     }
 
+    // Read by the next note-on: the last step's offset (the matrix moves only in steps).
+    osc2PhaseOffsetMod = matrix.offset (modulation::destOsc2Phase);
+
     auto* left = workBuffer.getWritePointer (0);
     auto* right = workBuffer.getWritePointer (1);
 
@@ -1007,7 +1010,6 @@ void SynthEngine::controlStep (int i) noexcept
     const auto moved = [movedBits] (std::uint64_t destinations) { return (movedBits & destinations) != 0; };
 
     const auto& m = matrix;
-    osc2PhaseOffsetMod = m.offset (destOsc2Phase);
 
     // 5 to 7. Pitch, spread, beat and the oscillator frequencies
     const bool pitchInputsMove = full || moved (bit (destPitch) | bit (destReeseSpread) | bit (destReeseBeat) | bit (destOsc2Detune) | bit (destOsc2DetuneHz) | bit (destDrift));
