@@ -1241,10 +1241,11 @@ void SynthEngine::controlStep (int i) noexcept
         postNoiseLeft[(size_t) i] = postNoiseRight[(size_t) i] = 0.0f;
     }
 
-    if (smoothingStepsLeft > 0)
-        --smoothingStepsLeft;
-
-    fullSteps = smoothingStepsLeft > 0;
+    // Only a full step counts the ramp down: the steps after the ramp's last are not
+    // full until the next chunk's start sets the count afresh. (A chunk's first step
+    // with no ramp takes the count below zero, which counts as none.)
+    if (full)
+        fullSteps = --smoothingStepsLeft > 0;
 
     // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
     // model's stereo shift and pre-routed noise differ between them. Parted sides
