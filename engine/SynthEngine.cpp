@@ -716,6 +716,17 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     partedInChunk = false;
     noiseInChunk = false;
 
+    // The note's own sources hold within a chunk, as does whether a slot reads the
+    // beat (its source is written at each step when one does).
+    {
+        using namespace modulation;
+        sources[sourceOff] = 0.0f;
+        sources[sourceVelocity] = velocity;
+        sources[sourceKey] = key;
+        sources[sourceNoteRandom] = noteRandom;
+        sources[sourceBeatPhase] = 0.0f;
+    }
+
     // Crossfades start only at a chunk's start: a chunk that starts without one runs
     // none. (One that ends within the chunk leaves the rest of it on the full path.)
     const bool plainChunk = drivePosition.countdown <= 0 && subRouting.countdown <= 0 && ! bandsOn;
@@ -982,17 +993,6 @@ void SynthEngine::controlStep (int i) noexcept
 
     if (matrixRuns && matrix.hasActiveSlots())
     {
-        // The note's own sources hold within a chunk, as does whether a slot reads the
-        // beat: they are written at its first step.
-        if (i == 0)
-        {
-            sources[sourceOff] = 0.0f;
-            sources[sourceVelocity] = velocity;
-            sources[sourceKey] = key;
-            sources[sourceNoteRandom] = noteRandom;
-            sources[sourceBeatPhase] = 0.0f;
-        }
-
         sources[sourceLfo1] = lfoValue;
         sources[sourceDcwEnv1] = dcw1;
         sources[sourceDcwEnv2] = dcw2;
