@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -747,8 +748,12 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         float o[2][2][2];
         runOscillators (o);
 
-        // The step's branches on what it need not do are taken once, here.
-        const bool plain = plainChunk && feedback[0].amount == 0.0f;
+        // The step's branches on what it need not do are taken once, here. The amount
+        // is tested by its bits, one compare with memory: a negative zero, if one ever
+        // came, would take the general step, which adds no feedback at amount 0 either.
+        std::uint32_t feedbackBits;
+        std::memcpy (&feedbackBits, &feedback[0].amount, sizeof feedbackBits);
+        const bool plain = plainChunk && feedbackBits == 0;
 
         if (sidesShared)
         {
