@@ -1644,7 +1644,11 @@ float SynthEngine::beatStepFor (float beatSpan) const noexcept
 void SynthEngine::advanceBeatPhase() noexcept
 {
     // The step is worked out when the beat or the rate changes, not at every sample.
-    if (held.beatStep != 0.0f)
+    // Tested by its bits, one compare with memory: a negative zero would add nothing.
+    std::uint32_t stepBits;
+    std::memcpy (&stepBits, &held.beatStep, sizeof stepBits);
+
+    if (stepBits != 0)
     {
         beatPhase += held.beatStep;
 
