@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -716,6 +717,17 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     partedInChunk = false;
     noiseInChunk = false;
 
+    // The note's own sources hold within a chunk, as does whether a slot reads the
+    // beat (its source is written at each step when one does).
+    {
+        using namespace modulation;
+        sources[sourceOff] = 0.0f;
+        sources[sourceVelocity] = velocity;
+        sources[sourceKey] = key;
+        sources[sourceNoteRandom] = noteRandom;
+        sources[sourceBeatPhase] = 0.0f;
+    }
+
     // Crossfades start only at a chunk's start: a chunk that starts without one runs
     // none. (One that ends within the chunk leaves the rest of it on the full path.)
     const bool plainChunk = drivePosition.countdown <= 0 && subRouting.countdown <= 0 && ! bandsOn;
@@ -736,8 +748,12 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         float o[2][2][2];
         runOscillators (o);
 
-        // The step's branches on what it need not do are taken once, here.
-        const bool plain = plainChunk && feedback[0].amount == 0.0f;
+        // The step's branches on what it need not do are taken once, here. The amount
+        // is tested by its bits, one compare with memory: a negative zero, if one ever
+        // came, would take the general step, which adds no feedback at amount 0 either.
+        std::uint32_t feedbackBits;
+        std::memcpy (&feedbackBits, &feedback[0].amount, sizeof feedbackBits);
+        const bool plain = plainChunk && feedbackBits == 0;
 
         if (sidesShared)
         {
@@ -754,6 +770,9 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
                 voiceStep<false, false> (sub, o, upLeft + 2 * i, upRight + 2 * i);
         }
     }
+
+    // Read by the next note-on: the last step's offset (the matrix moves only in steps).
+    osc2PhaseOffsetMod = matrix.offset (modulation::destOsc2Phase);
 
     auto* left = workBuffer.getWritePointer (0);
     auto* right = workBuffer.getWritePointer (1);
@@ -915,8 +934,11 @@ void SynthEngine::controlStep (int i) noexcept
     // would give its target, which is the value it gave last.
     if (full)
     {
-        held.wheel = next (s_modWheel);
-        held.aftertouch = next (s_pressure);
+        // The wheel and pressure sources move only here. A chunk whose matrix runs
+        // runs it at its first step, which is a full one, so the matrix reads them as
+        // written here.
+        sources[modulation::sourceModWheel] = next (s_modWheel);
+        sources[modulation::sourceAftertouch] = next (s_pressure);
         held.lfoRate = next (s_lfo1Rate);
         held.lfoPhase = next (s_lfo1Phase);
         held.lfoDepth = next (s_lfo1Depth);
@@ -925,8 +947,6 @@ void SynthEngine::controlStep (int i) noexcept
     // 2. Envelopes
     const float filterEnv = filterEnvelope.getNextSample();
     const float ampEnv = ampEnvelope.getNextSample();
-    const float wheel = held.wheel;
-    const float aftertouch = held.aftertouch;
     const float dcw1 = dcw1Envelope.getNextSample();
     const float dcw2 = dcw2Envelope.getNextSample();
 
@@ -978,19 +998,6 @@ void SynthEngine::controlStep (int i) noexcept
 
     if (matrixRuns && matrix.hasActiveSlots())
     {
-        // The note's own sources hold within a chunk, as does whether a slot reads the
-        // beat: they are written at its first step.
-        if (i == 0)
-        {
-            sources[sourceOff] = 0.0f;
-            sources[sourceVelocity] = velocity;
-            sources[sourceKey] = key;
-            sources[sourceNoteRandom] = noteRandom;
-            sources[sourceBeatPhase] = 0.0f;
-        }
-
-        sources[sourceModWheel] = wheel;
-        sources[sourceAftertouch] = aftertouch;
         sources[sourceLfo1] = lfoValue;
         sources[sourceDcwEnv1] = dcw1;
         sources[sourceDcwEnv2] = dcw2;
@@ -1008,7 +1015,6 @@ void SynthEngine::controlStep (int i) noexcept
     const auto moved = [movedBits] (std::uint64_t destinations) { return (movedBits & destinations) != 0; };
 
     const auto& m = matrix;
-    osc2PhaseOffsetMod = m.offset (destOsc2Phase);
 
     // 5 to 7. Pitch, spread, beat and the oscillator frequencies
     const bool pitchInputsMove = full || moved (bit (destPitch) | bit (destReeseSpread) | bit (destReeseBeat) | bit (destOsc2Detune) | bit (destOsc2DetuneHz) | bit (destDrift));
@@ -1240,10 +1246,11 @@ void SynthEngine::controlStep (int i) noexcept
         postNoiseLeft[(size_t) i] = postNoiseRight[(size_t) i] = 0.0f;
     }
 
-    if (smoothingStepsLeft > 0)
-        --smoothingStepsLeft;
-
-    fullSteps = smoothingStepsLeft > 0;
+    // Only a full step counts the ramp down: the steps after the ramp's last are not
+    // full until the next chunk's start sets the count afresh. (A chunk's first step
+    // with no ramp takes the count below zero, which counts as none.)
+    if (full)
+        fullSteps = --smoothingStepsLeft > 0;
 
     // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
     // model's stereo shift and pre-routed noise differ between them. Parted sides
@@ -1637,7 +1644,11 @@ float SynthEngine::beatStepFor (float beatSpan) const noexcept
 void SynthEngine::advanceBeatPhase() noexcept
 {
     // The step is worked out when the beat or the rate changes, not at every sample.
-    if (held.beatStep != 0.0f)
+    // Tested by its bits, one compare with memory: a negative zero would add nothing.
+    std::uint32_t stepBits;
+    std::memcpy (&stepBits, &held.beatStep, sizeof stepBits);
+
+    if (stepBits != 0)
     {
         beatPhase += held.beatStep;
 
