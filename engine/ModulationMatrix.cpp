@@ -320,8 +320,8 @@ void ModulationMatrix::buildPlan() noexcept
 
     // Each term in the quick form where its arithmetic allows (the linear curve, and
     // not an amplitude factor with a negative amount); the rest keep their index for
-    // computeTerm. A source whose terms are all quick ones, at most two, each going
-    // straight to its destination, is worked inline.
+    // computeTerm. A source whose terms are all quick ones, each going straight to
+    // its destination, is worked inline.
     for (int w = 0; w < numWatched; ++w)
     {
         auto& source = watched[(size_t) w];

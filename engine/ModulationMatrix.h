@@ -244,12 +244,13 @@ private:
     static constexpr int pairSum = 1, pairProduct = 2, pairOtherFirst = 4, pairKindMask = 7;
     static constexpr int pairOtherShift = 3, pairOtherMask = 255, pairDestinationShift = 11;
 
-    static constexpr int maxQuickTerms = 2;
+    // Any count: the inline loop runs over numQuick terms, however many.
+    static constexpr int maxQuickTerms = modulation::numSlots;
 
     // Each source some slot reads, once, with its value's bits at the last step and
     // what moves when it changes: the terms it feeds, quick[0 .. numTermsFed), and
-    // the groups (bit g for group g) whose sums they enter. When it feeds one or two
-    // terms that are all quick ones and no sum (nearly always), numQuick is their
+    // the groups (bit g for group g) whose sums they enter. When it feeds terms that
+    // are all quick ones and no sum (nearly always), numQuick is their
     // count and they are worked inline; else numQuick is 0 and redoFrom works them.
     struct Watched
     {
