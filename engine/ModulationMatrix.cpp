@@ -320,8 +320,8 @@ void ModulationMatrix::buildPlan() noexcept
 
     // Each term in the quick form where its arithmetic allows (the linear curve, and
     // not an amplitude factor with a negative amount); the rest keep their index for
-    // computeTerm. A source whose terms are all quick ones, at most two, each going
-    // straight to its destination, is worked inline.
+    // computeTerm. A source whose terms are all quick ones, each going straight to
+    // its destination, is worked inline.
     for (int w = 0; w < numWatched; ++w)
     {
         auto& source = watched[(size_t) w];
@@ -347,6 +347,38 @@ void ModulationMatrix::buildPlan() noexcept
     }
 
     soleQuickStepWatched = numStepWatched == 1 && watched[0].numQuick > 0 ? watched.data() : nullptr;
+
+    // The sole moving source's terms, when they are all quick ones and each sum they
+    // enter has two terms, the other from a source that holds within a chunk: each
+    // term names its sum's other term, what the sum is and where it goes (pairing).
+    bool paired = numStepWatched == 1 && soleQuickStepWatched == nullptr;
+
+    for (int k = 0; paired && k < watched[0].numTermsFed; ++k)
+    {
+        auto& q = watched[0].quick[(size_t) k];
+        q.pairing = 0;
+        paired = q.general < 0;
+
+        if (! paired || q.target <= (int) ampIndex)
+            continue;
+
+        const int t = q.target - (int) termBase;
+        int g = 0;
+        while (! (groups[(size_t) g].begin <= t && t < groups[(size_t) g].end))
+            ++g;
+
+        const auto& group = groups[(size_t) g];
+        const int other = group.begin == t ? group.end - 1 : group.begin;
+        paired = group.end - group.begin == 2 && group.kind != GroupKind::none
+                 && terms[(size_t) other].source != watched[0].source;
+
+        const bool sum = group.kind == GroupKind::offset;
+        const int kind = (sum ? pairSum : pairProduct) + (other < t ? pairOtherFirst : 0);
+        const int destination = sum ? group.destination : (int) ampIndex;
+        q.pairing = kind | (((int) termBase + other) << pairOtherShift) | (destination << pairDestinationShift);
+    }
+
+    soleSummedStepWatched = paired ? watched.data() : nullptr;
 }
 
 forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept
@@ -438,6 +470,47 @@ std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
         return processAll (sources);
 
     return compareAndRedo (sources, watched.data() + numWatched);
+}
+
+std::uint64_t ModulationMatrix::compareSoleSummed (const Sources& sources, Watched& w) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &sources[(size_t) w.source], sizeof bits);
+
+    if (bits == w.lastBits)
+        return 0;
+
+    w.lastBits = bits;
+    float v;
+    std::memcpy (&v, &bits, sizeof v);
+    const QuickTerm* t = w.quick.data();
+    const QuickTerm* const last = t + w.numTermsFed;
+
+    do
+    {
+        const float share = t->amount * v;
+        const float x = (share * t->scale + t->bias) - t->drop;
+        values[(size_t) t->target] = x;
+        live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+
+        if (const int pairing = t->pairing; pairing != 0)
+        {
+            // sumGroup's arithmetic for two terms, in slot order: (0 + first) + second,
+            // or (1 x first) x second, where 1 x first is first.
+            const float y = values[(size_t) ((pairing >> pairOtherShift) & pairOtherMask)];
+            const auto destination = (size_t) (pairing >> pairDestinationShift);
+
+            switch (pairing & pairKindMask)
+            {
+                case pairSum:                   values[destination] = (0.0f + x) + y; break;
+                case pairSum + pairOtherFirst:  values[destination] = (0.0f + y) + x; break;
+                case pairProduct:               values[destination] = x * y; break;
+                default:                        values[destination] = y * x; break;
+            }
+        }
+    } while (++t != last);
+
+    return w.destinations;
 }
 
 // The walk over the moved sources from w on. The quick walk (false) writes quick terms

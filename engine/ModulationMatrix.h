@@ -129,6 +129,11 @@ public:
         if (soleQuickStepWatched != nullptr)
             return compareSoleQuick (sources, *soleQuickStepWatched);
 
+        // One moving source whose terms are all quick ones but too many to be worked
+        // inline, or entering two-term sums with a term of a source that holds.
+        if (soleSummedStepWatched != nullptr)
+            return compareSoleSummed (sources, *soleSummedStepWatched);
+
         return compareAndRedo (sources, stepWatchedEnd);
     }
 
@@ -229,15 +234,23 @@ private:
     struct QuickTerm
     {
         float amount = 0.0f, scale = 0.0f, bias = 0.0f, drop = 0.0f;
-        int target = 0, slot = 0, general = -1, unused = 0;
+        int target = 0, slot = 0, general = -1;
+        // For the sole moving source in a paired plan (compareSoleSummed): 0 for a
+        // term written to its destination; for a term in a two-term sum, the sum's
+        // kind, its other term's index in values and its destination's (pair*).
+        int pairing = 0;
     };
 
-    static constexpr int maxQuickTerms = 2;
+    static constexpr int pairSum = 1, pairProduct = 2, pairOtherFirst = 4, pairKindMask = 7;
+    static constexpr int pairOtherShift = 3, pairOtherMask = 255, pairDestinationShift = 11;
+
+    // Any count: the inline loop runs over numQuick terms, however many.
+    static constexpr int maxQuickTerms = modulation::numSlots;
 
     // Each source some slot reads, once, with its value's bits at the last step and
     // what moves when it changes: the terms it feeds, quick[0 .. numTermsFed), and
-    // the groups (bit g for group g) whose sums they enter. When it feeds one or two
-    // terms that are all quick ones and no sum (nearly always), numQuick is their
+    // the groups (bit g for group g) whose sums they enter. When it feeds terms that
+    // are all quick ones and no sum (nearly always), numQuick is their
     // count and they are worked inline; else numQuick is 0 and redoFrom works them.
     struct Watched
     {
@@ -329,6 +342,11 @@ private:
         return w.destinations;
     }
 
+    // compareAndRedo over the one watched source w, all of whose terms are quick ones
+    // and whose sums have two terms each (redoFrom's walk for one source): each term,
+    // then its sum with the other term's stored value, which holds within the chunk.
+    std::uint64_t compareSoleSummed (const Sources& sources, Watched& w) noexcept;
+
     // processWithinChunk's first call after readSlots.
     std::uint64_t compareAll (const Sources& sources) noexcept;
     void computeTerm (int t, float sourceValue) noexcept;
@@ -348,6 +366,9 @@ private:
     // The only source that can move within a chunk when there is one and all its
     // terms are quick ones, else null (buildPlan).
     Watched* soleQuickStepWatched = nullptr;
+    // Else the only source that can move within a chunk when there is one and all
+    // its terms are quick ones, else null (buildPlan).
+    Watched* soleSummedStepWatched = nullptr;
     bool fullCompareDue = true;
     unsigned sourcesRead = 0;
     std::array<std::atomic<float>, modulation::numSlots> live;

@@ -461,8 +461,8 @@ TEST (ModulationMatrix, OnlyNoteSourcesMeanNothingMovesWithinAChunk)
 
 // Most sounds move a single source within a chunk (an LFO or an envelope) besides the
 // note sources; that source, on one or two destinations, or feeding an amplitude
-// factor, or alone with a slot whose form is not the quick one, must give within a
-// chunk what process gives at every step.
+// factor, or alone with a slot whose form is not the quick one, or in sums with one
+// other slot, must give within a chunk what process gives at every step.
 TEST (ModulationMatrix, ASingleSourceMovingWithinAChunkMatchesEveryStepProcessing)
 {
     using namespace modulation;
@@ -480,6 +480,14 @@ TEST (ModulationMatrix, ASingleSourceMovingWithinAChunkMatchesEveryStepProcessin
         { "lfo on amp with a negative amount", { { sourceLfo1, destAmp, -0.3f, 0 } } },
         { "lfo curved on drive", { { sourceLfo1, destDrive, 0.6f, 1 } } },
         { "lfo and velocity summed on cutoff", { { sourceLfo1, destCutoff, 0.2f, 0 }, { sourceVelocity, destCutoff, 0.3f, 0 } } },
+        { "velocity and lfo summed on cutoff", { { sourceVelocity, destCutoff, 0.3f, 0 }, { sourceLfo1, destCutoff, -0.2f, 0 } } },
+        { "velocity and lfo multiplied on amp", { { sourceVelocity, destAmp, 0.5f, 0 }, { sourceLfo1, destAmp, 0.15f, 0 }, { sourceVelocity, destOsc1Dcw, 0.3f, 0 } } },
+        { "lfo and key multiplied on amp", { { sourceLfo1, destAmp, 0.4f, 0 }, { sourceKey, destAmp, -0.5f, 0 } } },
+        { "envelope on three destinations", { { sourceVelocity, destAmp, 0.5f, 0 }, { sourceFilterEnv, destOsc2Detune, 1.0f, 0 }, { sourceFilterEnv, destOsc2DetuneHz, 1.0f, 0 }, { sourceFilterEnv, destOsc2Dcw, -0.4f, 0 } } },
+        { "lfo on two sums and alone on pitch", { { sourceLfo1, destPitch, 0.1f, 0 }, { sourceKey, destCutoff, 0.3f, 1 }, { sourceLfo1, destAmp, 0.2f, 0 }, { sourceLfo1, destCutoff, 0.25f, 0 }, { sourceVelocity, destAmp, 0.6f, 0 } } },
+        { "lfo twice in one sum", { { sourceLfo1, destCutoff, 0.2f, 0 }, { sourceLfo1, destCutoff, 0.3f, 0 }, { sourceVelocity, destAmp, 0.5f, 0 } } },
+        { "lfo in a sum of three", { { sourceLfo1, destCutoff, 0.2f, 0 }, { sourceVelocity, destCutoff, 0.3f, 0 }, { sourceKey, destCutoff, 0.4f, 0 } } },
+        { "velocity and lfo with a negative amount on amp", { { sourceVelocity, destAmp, 0.5f, 0 }, { sourceLfo1, destAmp, -0.3f, 0 } } },
     };
 
     for (const auto& layout : layouts)
