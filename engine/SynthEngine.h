@@ -360,7 +360,7 @@ private:
         float glideNote = 0.0f, driftAmount = 0.0f, beatSpan = 0.0f, beatStep = 0.0f, osc2Right = 0.0f;
         float filterEnv = 0.0f, filterEnvWeight = 0.0f, phaseStereo = 0.0f;
         float outputGain = 0.0f, routing = 0.0f, noiseGain = 0.0f;
-        float wheel = 0.0f, aftertouch = 0.0f, lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f;
+        float lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f;
         // The pitch's parts that only full steps and their own destinations move.
         PdOscPitch pitch;
         // The knobs behind the pitch and the filter, as the last full step read them.
