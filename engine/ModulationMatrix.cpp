@@ -474,15 +474,10 @@ std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
 
 std::uint64_t ModulationMatrix::compareSoleSummed (const Sources& sources, Watched& w) noexcept
 {
-    std::uint32_t bits;
-    std::memcpy (&bits, &sources[(size_t) w.source], sizeof bits);
-
-    if (bits == w.lastBits)
+    float v;
+    if (! movedSinceCompared (sources, w, v))
         return 0;
 
-    w.lastBits = bits;
-    float v;
-    std::memcpy (&v, &bits, sizeof v);
     const QuickTerm* t = w.quick.data();
     const QuickTerm* const last = t + w.numTermsFed;
 

@@ -317,18 +317,28 @@ private:
     template <bool withGeneralTerms>
     std::uint64_t walkFrom (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept;
 
-    // compareAndRedo for one watched source whose terms are all quick ones.
-    std::uint64_t compareSoleQuick (const Sources& sources, Watched& w) noexcept
+    // Whether the watched source w moved since it was last compared, by its bits; if it
+    // did, keeps its new bits and hands its value out in v.
+    [[gnu::always_inline]] static bool movedSinceCompared (const Sources& sources, Watched& w, float& v) noexcept
     {
         std::uint32_t bits;
         std::memcpy (&bits, &sources[(size_t) w.source], sizeof bits);
 
         if (bits == w.lastBits)
-            return 0;
+            return false;
 
         w.lastBits = bits;
-        float v;
         std::memcpy (&v, &bits, sizeof v);
+        return true;
+    }
+
+    // compareAndRedo for one watched source whose terms are all quick ones.
+    std::uint64_t compareSoleQuick (const Sources& sources, Watched& w) noexcept
+    {
+        float v;
+        if (! movedSinceCompared (sources, w, v))
+            return 0;
+
         const QuickTerm* t = w.quick.data();
         const QuickTerm* const last = t + w.numQuick;
 
