@@ -2,10 +2,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/FloatBits.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 // A linear ADSR envelope that gives juce::ADSR's values bit for bit (the same
 // rates, worked out in the same precision, the same state changes, including a
@@ -185,13 +185,6 @@ private:
         return envelopeVal;
     }
 
-    static std::uint32_t bitsOf (float x) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits;
-    }
-
     // Brings the per-sample form up to date with the state and the rates.
     //
     // A rest state reached with the value not yet at its level (a stage that ended at
@@ -204,7 +197,7 @@ private:
     {
         const bool stageMoves = state == State::attack || state == State::decay || state == State::release;
         restLevel = state == State::sustain ? parameters.sustain : 0.0f;
-        moving = stageMoves || bitsOf (envelopeVal) != bitsOf (restLevel);
+        moving = stageMoves || floatBits (envelopeVal) != floatBits (restLevel);
         direction = 1.0f;
         switch (state)
         {

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "engine/FastSine.h"
+#include "engine/FloatBits.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
-#include <cstdint>
-#include <cstring>
 
 // One tempo-sync row of the LFO: the label the LFO card shows and the length of one
 // cycle in beats.
@@ -95,16 +94,6 @@ public:
 
     int getShape() const noexcept { return shape; }
 
-    // 0 <= p < 1 as one unsigned compare of the bits: the non-negative doubles order
-    // as their bit patterns do, and every negative value and NaN lies above 1's. Only
-    // -0 differs, and the offset phase is never -0 (the phase is never -0, and
-    // +0 + -0 is +0).
-    static bool isWithinTurn (double p) noexcept
-    {
-        std::uint64_t bits;
-        std::memcpy (&bits, &p, sizeof bits);
-        return bits < 0x3ff0000000000000ull;
-    }
 
 private:
     float shapeAt (double p) noexcept;

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/FloatBits.h"
+
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -277,15 +279,9 @@ private:
             // Compared as bits: a source holds when its bits do. A NaN that repeats
             // its bits holds too, and gives the same NaN offsets it gave; a zero that
             // only flips its sign counts as moved, and gives the same offsets again.
-            std::uint32_t bits;
-            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
-
-            if (bits == w->lastBits)
-                continue;
-
-            w->lastBits = bits;
             float v;
-            std::memcpy (&v, &bits, sizeof v);
+            if (! movedSinceCompared (sources, *w, v))
+                continue;
 
             if (w->numQuick > 0)
             {
@@ -321,8 +317,7 @@ private:
     // did, keeps its new bits and hands its value out in v.
     [[gnu::always_inline]] static bool movedSinceCompared (const Sources& sources, Watched& w, float& v) noexcept
     {
-        std::uint32_t bits;
-        std::memcpy (&bits, &sources[(size_t) w.source], sizeof bits);
+        const std::uint32_t bits = floatBits (sources[(size_t) w.source]);
 
         if (bits == w.lastBits)
             return false;

@@ -3,12 +3,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/AdsrEnvelope.h"
+#include "engine/FloatBits.h"
 #include "engine/LastValueCache.h"
 #include "engine/PdWave.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 // Polynomial band-limited step residual of a rising step of 2 at phase 0 (the
@@ -376,17 +375,6 @@ private:
     }
 
     void wrapPhase();
-
-    // 0 <= x < 1 as one unsigned compare of the bits: the non-negative floats order
-    // as their bit patterns do, and every negative value and NaN lies above 1's.
-    // Only -0 differs, and the phase is never -0 (every sum, wrap and reset that
-    // makes a zero phase gives +0).
-    static bool isWithinTurn (float x)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits < 0x3f800000u;
-    }
 
     float pulseAt (float p, float dt, bool bandLimited) const
     {

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "engine/FastSine.h"
+#include "engine/FloatBits.h"
 #include "engine/PdWave.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 // The voice's sub oscillator, run at twice the host rate: a sine, or one of the
 // phase-distortion waves, a few octaves, semitones and cents from the played note.
@@ -114,15 +113,6 @@ private:
         const float t = p > 0.5f ? p - 1.0f : p;
         const float y = std::min (t, 0.5f - t);
         return fastsine_detail::quarterSine (std::max (y, -0.5f - y));
-    }
-
-    // 0 <= x < 1 as one unsigned compare of the bits: the non-negative floats order
-    // as their bit patterns do, and every negative value and NaN lies above 1's.
-    static bool isWithinTurn (float x)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits < 0x3f800000u;
     }
 
     static float advance (float p, float step)

@@ -1,6 +1,7 @@
 #include "engine/SynthEngine.h"
 
 #include "engine/FastExp.h"
+#include "engine/FloatBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1645,10 +1646,7 @@ void SynthEngine::advanceBeatPhase() noexcept
 {
     // The step is worked out when the beat or the rate changes, not at every sample.
     // Tested by its bits, one compare with memory: a negative zero would add nothing.
-    std::uint32_t stepBits;
-    std::memcpy (&stepBits, &held.beatStep, sizeof stepBits);
-
-    if (stepBits != 0)
+    if (floatBits (held.beatStep) != 0)
     {
         beatPhase += held.beatStep;
 

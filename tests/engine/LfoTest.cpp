@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -121,17 +120,4 @@ TEST (Lfo, SineWithinATurnEqualsTheGeneralSineBitForBit)
 
     EXPECT_EQ (mismatches, 0);
     EXPECT_EQ (bitsOf (Lfo::sineWithinTurn (1.0f)), bitsOf (fastSin2Pi (1.0f)));
-}
-
-// The step's bit test for "within one cycle" must agree with 0 <= p < 1 at its edges
-// and for the values a negative offset, a wrap or a NaN rate give.
-TEST (Lfo, WithinTurnTestAgreesWithTheComparisonsAtTheEdges)
-{
-    const double values[] = { 0.0, 4.9e-324, 1.0e-300, 0.25, 0.5, std::nextafter (1.0, 0.0), 1.0,
-                              std::nextafter (1.0, 2.0), 1.5, 1.0e300, std::numeric_limits<double>::infinity(),
-                              -4.9e-324, -0.25, -0.5, -1.0, -std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN() };
-
-    for (double p : values)
-        EXPECT_EQ (Lfo::isWithinTurn (p), p >= 0.0 && p < 1.0) << p;
 }
