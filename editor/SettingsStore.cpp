@@ -61,8 +61,14 @@ SettingsStore::SettingsStore() : SettingsStore (getDefaultSettingsFile()) {}
 
 SettingsStore::SettingsStore (const juce::File& settingsFile)
     : file (settingsFile),
+      // One lock per user (the framework keeps a lock file per name in the shared
+      // temporary folder, which another user could not open), for every settings file
+      // of the user's processes: writes are rare and short.
       processLock (std::make_unique<juce::InterProcessLock> (
-          "Brennix-settings-" + juce::String::toHexString (settingsFile.getFullPathName().hashCode64()))),
+          "Brennix-settings-"
+          + juce::String::toHexString (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                           .getFullPathName()
+                                           .hashCode64()))),
       // The framework's constructor reads the file once without the lock, which is safe
       // (saves replace the file in one rename); the locked reload then starts clean.
       properties (std::make_unique<juce::PropertiesFile> (settingsFile, settingsOptions()))
