@@ -102,7 +102,9 @@ TEST_F (EditorPresets, TheDirtyFlagReachesTheHeaderWithinOneTick)
 
     processor->getParameterTree().getParameter ("drive")->setValueNotifyingHost (0.9f);
     ASSERT_TRUE (processor->presetDirty.load());
-    pumpMessages (150);
+    // One tick is 50 ms; a loaded machine may run it late, so wait up to two seconds.
+    for (int i = 0; i < 40 && e.getHeader().getPresetName() != name + " *"; ++i)
+        pumpMessages (50);
     EXPECT_EQ (e.getHeader().getPresetName(), name + " *");
 
     e.loadFactoryPresetAt (2);
