@@ -86,7 +86,7 @@ std::function<void (int)>& modulationRepaintHook()
     return hook;
 }
 
-void installModulationHooks (Editor& editor)
+void installKnobHooks (Editor& editor)
 {
     const juce::Component::SafePointer<Editor> safeEditor (&editor);
 
@@ -101,7 +101,7 @@ void installModulationHooks (Editor& editor)
     };
 }
 
-void clearModulationHooks()
+void clearKnobHooks()
 {
     openMatrixHook() = nullptr;
     modulationRepaintHook() = nullptr;

@@ -38,9 +38,10 @@ void pruneKnobRegistry();
 std::function<void (int)>& openMatrixHook();
 std::function<void (int)>& modulationRepaintHook();
 
-// Called by the editor's constructor and destructor.
-void installModulationHooks (Editor& editor);
-void clearModulationHooks();
+// The editor's constructor installs its handlers in both hooks (replacing any earlier
+// ones); its destructor empties both.
+void installKnobHooks (Editor& editor);
+void clearKnobHooks();
 
 // Opens the matrix page of the editor that contains `origin`; outside any editor, the
 // hook's editor (when there is one).

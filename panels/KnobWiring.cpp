@@ -22,36 +22,31 @@ constexpr int lastKnobSource = 7;
 
 void writeAmount (BrennixAudioProcessor& processor, int slot, float amount)
 {
-    if (auto* parameter = amountParameterForSlot (processor, slot))
-        writeParameterGesture (*parameter, parameter->convertTo0to1 (amount), &processor.getUndoManager());
+    writeParameterReal (processor.getParameterTree(), slotAmountId (slot), amount);
 }
 
-// The amount parameter a ring drag edits. The slot is looked up when the drag starts and
-// kept until it ends: if automation re-routes the matrix meanwhile, the host must still
-// see the gesture end on the parameter where it began. A knob destroyed mid-drag (its
-// editor closed) takes this object with its hooks, and the open gesture ends here.
+// The ring drag's hooks share one of these. The amount parameter is looked up when the
+// drag starts and kept until it ends: if automation re-routes the matrix meanwhile, the
+// host must still see the gesture end on the parameter where it began. A knob destroyed
+// mid-drag (its editor closed) takes this object with its hooks, and the gesture's own
+// destructor ends it.
 class DepthDrag
 {
 public:
     DepthDrag (BrennixAudioProcessor& p, int destination) : processor (p), destIndex (destination) {}
-    ~DepthDrag() { end(); }
 
     float depth() const
     {
-        auto* parameter = target();
+        auto* parameter = gesture.isActive() ? gesture.getParameter() : routedAmount();
         return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
     }
 
     void begin()
     {
-        end();
-        dragged = routedAmount();
-        if (dragged == nullptr)
-            return;
-
-        // The whole drag is one undo step, apart from the edit before it.
-        processor.getUndoManager().beginNewTransaction();
-        dragged->beginChangeGesture();
+        gesture.end();
+        const auto slot = findRoutingForParam (processor, destIndex);
+        if (slot >= 1)
+            gesture.begin (processor.getParameterTree(), slotAmountId (slot));
     }
 
     void set (float newDepth)
@@ -61,20 +56,14 @@ public:
 
         const auto clamped = juce::jlimit (-1.0f, 1.0f, newDepth);
 
-        if (dragged != nullptr)
-            dragged->setValueNotifyingHost (dragged->convertTo0to1 (clamped));
-        else if (auto* parameter = routedAmount())
-            writeParameterGesture (*parameter, parameter->convertTo0to1 (clamped), &processor.getUndoManager());
+        // Outside a drag (the knob never does this) a write is a gesture of its own.
+        if (gesture.isActive())
+            gesture.setReal (clamped);
+        else if (const auto slot = findRoutingForParam (processor, destIndex); slot >= 1)
+            writeAmount (processor, slot, clamped);
     }
 
-    void end()
-    {
-        if (dragged == nullptr)
-            return;
-
-        dragged->endChangeGesture();
-        dragged = nullptr;
-    }
+    void end() { gesture.end(); }
 
 private:
     juce::RangedAudioParameter* routedAmount() const
@@ -82,11 +71,9 @@ private:
         return amountParameterForSlot (processor, findRoutingForParam (processor, destIndex));
     }
 
-    juce::RangedAudioParameter* target() const { return dragged != nullptr ? dragged : routedAmount(); }
-
     BrennixAudioProcessor& processor;
     const int destIndex;
-    juce::RangedAudioParameter* dragged = nullptr;
+    ParameterDragGesture gesture;
 };
 
 void registerKnob (lustav::widgets::Knob& knob, int destIndex, const juce::String& paramId)

@@ -51,8 +51,7 @@ float realValue (const juce::RangedAudioParameter& parameter)
 
 void writeAmount (juce::AudioProcessorValueTreeState& tree, int slot, float amount)
 {
-    if (auto* parameter = tree.getParameter (slotAmountId (slot)))
-        writeParameterGesture (*parameter, parameter->convertTo0to1 (amount), tree.undoManager);
+    writeParameterReal (tree, slotAmountId (slot), amount);
 }
 } // namespace
 
@@ -87,7 +86,7 @@ void writeChoiceIndex (juce::AudioProcessorValueTreeState& tree, const juce::Str
         return;
 
     const auto normalised = juce::jlimit (0.0f, 1.0f, (float) index / (float) (choice->choices.size() - 1));
-    writeParameterGesture (*choice, normalised, tree.undoManager);
+    writeParameter (tree, *choice, normalised);
 }
 
 namespace

@@ -15,6 +15,7 @@ public:
         auto* counter = new RepaintCounter();
         component.setVisible (true);
         component.setCachedComponentImage (counter);
+        counter->count = 0; // attaching repaints once
         return *counter;
     }
 
