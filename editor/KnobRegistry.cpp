@@ -123,6 +123,25 @@ void repaintForModulation (juce::Component& origin, int destination)
         hook (destination);
 }
 
+void flashKnobsFor (juce::Component& origin, int destination)
+{
+    if (destination < 1)
+        return;
+
+    pruneKnobRegistry();
+    auto* originEditor = origin.findParentComponentOfClass<juce::AudioProcessorEditor>();
+
+    for (auto& entry : knobRegistry())
+    {
+        auto* knob = entry.knob.getComponent();
+        if (knob != nullptr && entry.destination == destination
+            && (originEditor == nullptr || knob->findParentComponentOfClass<juce::AudioProcessorEditor>() == originEditor))
+            knob->flash();
+    }
+
+    repaintForModulation (origin, destination);
+}
+
 //==============================================================================
 int findRoutingForParam (BrennixAudioProcessor& processor, int destination)
 {

@@ -50,6 +50,11 @@ void openMatrixFor (juce::Component& origin, int destination);
 // any editor, through the hook.
 void repaintForModulation (juce::Component& origin, int destination);
 
+// The matrix page's hover link: flashes every registered knob of the destination that
+// sits in the same editor as `origin` (every one, when `origin` is in no editor), then
+// repaintForModulation. A destination below 1 does nothing.
+void flashKnobsFor (juce::Component& origin, int destination);
+
 // The first slot 1..8 whose destination is `destination` and whose source is not off;
 // 0 when none.
 int findRoutingForParam (BrennixAudioProcessor& processor, int destination);
