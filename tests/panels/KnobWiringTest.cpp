@@ -240,3 +240,30 @@ TEST (KnobWiring, AmountParameterForSlotCoversSlotsOneToEight)
             EXPECT_EQ (parameter, nullptr) << slot;
     }
 }
+
+TEST (KnobWiring, RingDragIsOneUndoStepApartFromTheEditBefore)
+{
+    BrennixAudioProcessor processor;
+    route (processor, 2, 5, cutoff, 0.3f);
+    WiredKnob filter (processor);
+    auto& tree = processor.getParameterTree();
+    tree.copyState();
+    processor.getUndoManager().clearUndoHistory();
+
+    processor.getUndoManager().beginNewTransaction();
+    writePlain (processor, "filterReso", 0.6f);
+    tree.copyState();  // the tree records the edit when it flushes
+
+    filter.pressRing();
+    for (float up : { 5.0f, 10.0f, 15.0f, 20.0f })
+    {
+        filter.dragRingBy (up);
+        tree.copyState();
+    }
+    filter.releaseRing (20.0f);
+    ASSERT_NEAR (amountOf (processor, 2), 0.5f, 1.0e-4);
+
+    ASSERT_TRUE (processor.getUndoManager().undo());
+    EXPECT_NEAR (amountOf (processor, 2), 0.3f, 1.0e-6);
+    EXPECT_NEAR (tree.getRawParameterValue ("filterReso")->load(), 0.6f, 1.0e-6);
+}
