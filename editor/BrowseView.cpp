@@ -44,6 +44,16 @@ constexpr int itemHeight = 44;
 const juce::String sortByNameText()   { return juce::String::fromUTF8 ("SORT \xc2\xb7 A\xe2\x86\x92Z"); }
 const juce::String sortByOrderText()  { return juce::String::fromUTF8 ("SORT \xc2\xb7 RECENT"); }
 
+// A click on a column gives the keyboard to the page, whose keys move the selection,
+// load and close. Left to the framework, the click would focus the column's first
+// focusable child, the search box, which keeps the cursor keys for itself.
+void focusPage (juce::Component& column)
+{
+    if (auto* page = column.findParentComponentOfClass<BrowseView>())
+        if (page->isShowing())
+            page->grabKeyboardFocus();
+}
+
 //==============================================================================
 struct SidebarCategory
 {
@@ -72,7 +82,11 @@ std::vector<SidebarCategory> buildSidebarModel (const presets::Catalogue& catalo
 class Sidebar : public juce::Component
 {
 public:
-    Sidebar() { setComponentID ("sidebar"); }
+    Sidebar()
+    {
+        setComponentID ("sidebar");
+        setMouseClickGrabsKeyboardFocus (false);
+    }
     ~Sidebar() override = default;
 
     std::function<void (int)> onCategorySelected;
@@ -109,6 +123,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override
     {
+        focusPage (*this);
         const auto item = itemAt (e.getPosition());
         if (item < 0 || item == selected)
             return;
@@ -169,6 +184,7 @@ public:
     PresetList()
     {
         setComponentID ("list");
+        setMouseClickGrabsKeyboardFocus (false);
 
         searchBox = std::make_unique<juce::TextEditor> ("search");
         searchBox->setComponentID ("search");
@@ -179,6 +195,9 @@ public:
         // the placeholder line up with the SORT chip's caption.
         searchBox->setIndents (12, 0);
         searchBox->setJustification (juce::Justification::centredLeft);
+        // Escape and Return belong to the page even while the search is being typed:
+        // Escape closes it, Return loads the selected row.
+        searchBox->setEscapeAndReturnKeysConsumed (false);
         searchBox->onTextChange = [this]
         {
             if (onSearchChanged)
@@ -307,6 +326,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override
     {
+        focusPage (*this);
         const auto p = e.getPosition();
         const auto row = rowAt (p);
         if (row < 0)
@@ -475,6 +495,7 @@ public:
     explicit DetailPanel (PreviewSearchRoots roots) : previewRoots (std::move (roots))
     {
         setComponentID ("detail");
+        setMouseClickGrabsKeyboardFocus (false);
 
         loadButton = std::make_unique<BrowserButton> (BrowserButton::primary, "LOAD");
         loadButton->setComponentID ("load");
@@ -820,6 +841,7 @@ struct BrowseView::Impl : public juce::Component
         : owner (o), processor (p), catalogue (c), favourites (s.settings), presetFiles (std::move (s.presetFiles))
     {
         setComponentID ("body");
+        setMouseClickGrabsKeyboardFocus (false);
         sidebar = std::make_unique<Sidebar>();
         list = std::make_unique<PresetList>();
         detail = std::make_unique<DetailPanel> (std::move (s.previewRoots));

@@ -747,3 +747,54 @@ TEST (BrowseViewInEditor, FavouritesAndDisplayScaleShareTheSettingsFile)
     brennix::test::pumpMessages (10);
     EXPECT_EQ (storedSetting (file, key), "0");
 }
+
+//==============================================================================
+namespace
+{
+// A press and release delivered through the window, as the framework's focus rules see it.
+void clickThroughWindow (juce::Component& window, juce::Point<float> position)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
+                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            now + 20);
+    brennix::test::pumpMessages (30);
+}
+} // namespace
+
+TEST (BrowseViewOnDisplay, AClickOnARowGivesTheKeysBackToThePage)
+{
+    Page page;
+    page.watchCallbacks();
+    page.view.addToDesktop (0);
+    page.view.setVisible (true);
+    // The window must hold the display's input focus before any component can.
+    page.view.toFront (true);
+    for (int i = 0; i < 50 && ! page.view.getPeer()->isFocused(); ++i)
+        brennix::test::pumpMessages (20);
+    ASSERT_TRUE (page.view.getPeer()->isFocused());
+
+    clickThroughWindow (page.view, { listX + 300.0f, 46.0f });
+    ASSERT_TRUE (page.searchBox().hasKeyboardFocus (false)) << "the search box takes a click";
+
+    clickThroughWindow (page.view, { listX + 200.0f, 84.0f + 96.0f * 2.0f + 48.0f });
+    EXPECT_EQ (page.view.getSelectedRow(), 2);
+    EXPECT_TRUE (page.view.hasKeyboardFocus (false)) << "the cursor keys reach the page";
+
+    clickThroughWindow (page.view, { 100.0f, 84.0f + 44.0f * 3.0f + 20.0f });
+    EXPECT_EQ (page.view.getSelectedCategory(), 3);
+    EXPECT_TRUE (page.view.hasKeyboardFocus (false));
+    page.view.removeFromDesktop();
+}
+
+TEST (BrowseView, EscapeAndReturnPassFromTheSearchBoxToThePage)
+{
+    Page page;
+    EXPECT_FALSE (page.searchBox().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (page.searchBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+}
