@@ -178,6 +178,28 @@ public:
 };
 
 //==============================================================================
+// The search field. A theme change recolours it through its token tags; the two colours
+// that carry no tag (the placeholder's and the translucent highlight) follow here.
+class SearchBox : public juce::TextEditor
+{
+public:
+    SearchBox() : juce::TextEditor ("search") { followPalette(); }
+
+    void colourChanged() override
+    {
+        juce::TextEditor::colourChanged();
+        followPalette();
+    }
+
+private:
+    void followPalette()
+    {
+        setTextToShowWhenEmpty (juce::String::fromUTF8 ("search presets\xe2\x80\xa6"), ThemePalette::textTertiary);
+        setColour (juce::TextEditor::highlightColourId, ThemePalette::accentPrimary.withAlpha (0.3f));
+    }
+};
+
+//==============================================================================
 class PresetList : public juce::Component
 {
 public:
@@ -186,7 +208,7 @@ public:
         setComponentID ("list");
         setMouseClickGrabsKeyboardFocus (false);
 
-        searchBox = std::make_unique<juce::TextEditor> ("search");
+        searchBox = std::make_unique<SearchBox>();
         searchBox->setComponentID ("search");
         searchBox->setMultiLine (false);
         searchBox->setTitle ("Search presets");
@@ -374,18 +396,16 @@ public:
     void applySearchBoxColours()
     {
         auto& box = *searchBox;
-        box.setTextToShowWhenEmpty (juce::String::fromUTF8 ("search presets\xe2\x80\xa6"), ThemePalette::textTertiary);
         box.setColour (juce::TextEditor::backgroundColourId, ThemePalette::bgSurface);
         box.setColour (juce::TextEditor::textColourId, ThemePalette::textPrimary);
         box.setColour (juce::TextEditor::outlineColourId, ThemePalette::borderHair);
         box.setColour (juce::TextEditor::focusedOutlineColourId, ThemePalette::accentPrimary);
-        box.setColour (juce::TextEditor::highlightColourId, ThemePalette::accentPrimary.withAlpha (0.3f));
         box.setColour (juce::TextEditor::highlightedTextColourId, ThemePalette::textPrimary);
         box.setColour (juce::CaretComponent::caretColourId, ThemePalette::accentPrimary);
-        tagThemeToken (box, "brennix.theme.editor.bg", ThemePalette::bgSurface);
-        tagThemeToken (box, "brennix.theme.editor.outline", ThemePalette::borderHair);
-        tagThemeToken (box, "brennix.theme.editor.focus", ThemePalette::accentPrimary);
-        tagThemeToken (box, "brennix.theme.editor.text", ThemePalette::textPrimary);
+        tagThemeToken (box, themeProperty::editorBackground, ThemePalette::bgSurface);
+        tagThemeToken (box, themeProperty::editorOutline, ThemePalette::borderHair);
+        tagThemeToken (box, themeProperty::editorFocus, ThemePalette::accentPrimary);
+        tagThemeToken (box, themeProperty::editorText, ThemePalette::textPrimary);
     }
 
     void paint (juce::Graphics& g) override

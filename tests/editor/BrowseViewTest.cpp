@@ -3,6 +3,7 @@
 #include "editor/BrowseView.h"
 #include "editor/Editor.h"
 #include "editor/SettingsStore.h"
+#include "editor/ThemePalette.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "processor/PresetCatalogue.h"
 #include "support/ComponentTestAids.h"
@@ -797,4 +798,25 @@ TEST (BrowseView, EscapeAndReturnPassFromTheSearchBoxToThePage)
     Page page;
     EXPECT_FALSE (page.searchBox().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (page.searchBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+}
+
+TEST (BrowseView, TheSearchBoxFollowsATheme)
+{
+    Page page;
+    auto& box = page.searchBox();
+    const auto& other = brennix::ui::builtinThemes()[1];
+    ASSERT_NE (juce::String (other.id), juce::String (brennix::ui::defaultBuiltinTheme().id));
+
+    brennix::ui::applyBuiltinTheme (other);
+    brennix::ui::applyThemeToTree (page.view);
+    const auto background = box.findColour (juce::TextEditor::backgroundColourId);
+    const auto highlight = box.findColour (juce::TextEditor::highlightColourId);
+    const auto surface = brennix::ui::ThemePalette::bgSurface;
+    const auto accent = brennix::ui::ThemePalette::accentPrimary;
+    brennix::ui::applyBuiltinTheme (brennix::ui::defaultBuiltinTheme());
+    brennix::ui::applyThemeToTree (page.view);
+
+    EXPECT_EQ (background, surface);
+    EXPECT_EQ (highlight, accent.withAlpha (0.3f));
+    EXPECT_NE (highlight, box.findColour (juce::TextEditor::highlightColourId)) << "the themes differ in accent";
 }
