@@ -170,9 +170,10 @@ public:
             // The label takes the room up to the count, which sits at the item's right
             // edge, so that names such as "BASS · RESONANT" show whole.
             paintText (g, 6, categories[(size_t) i].label, { 36, top, 112, itemHeight }, label,
-                  juce::Justification::centredLeft);
+                       juce::Justification::centredLeft);
             paintText (g, 5, juce::String (categories[(size_t) i].count), { 148, top, 24, itemHeight },
-                  (i == selected ? ThemePalette::textSecondary : ThemePalette::textTertiary), juce::Justification::centredRight);
+                       i == selected ? ThemePalette::textSecondary : ThemePalette::textTertiary,
+                       juce::Justification::centredRight);
         }
     }
 };
@@ -417,7 +418,7 @@ public:
         if (entries.empty())
         {
             paintText (g, 3, "No presets match the search.", { 0, 112, getWidth(), std::max (0, getHeight() - 112) },
-                  ThemePalette::textTertiary, juce::Justification::centredTop);
+                       ThemePalette::textTertiary, juce::Justification::centredTop);
             return;
         }
 
@@ -455,13 +456,14 @@ public:
             g.fillRect (area);
         }
 
-        paintText (g, 6, juce::String::formatted ("%02d", row + 1), { 40, top + 33, 44, 22 }, ThemePalette::textTertiary,
-              juce::Justification::centredLeft);
+        paintText (g, 6, juce::String::formatted ("%02d", row + 1), { 40, top + 33, 44, 22 },
+                   ThemePalette::textTertiary, juce::Justification::centredLeft);
         // Name and description stop short of the badges.
         paintText (g, 3, entry.displayName, { 92, top + 18, textWidth, 22 },
-              (entry.available ? ThemePalette::textPrimary : ThemePalette::textSecondary), juce::Justification::centredLeft);
+                   entry.available ? ThemePalette::textPrimary : ThemePalette::textSecondary,
+                   juce::Justification::centredLeft);
         paintText (g, 4, entry.description, { 92, top + 40, textWidth, 22 }, ThemePalette::textTertiary,
-              juce::Justification::centredLeft);
+                   juce::Justification::centredLeft);
 
         int x = badgesLeft;
         for (const auto& badge : rowBadges (presetBadges (entry)))
@@ -474,7 +476,7 @@ public:
             g.setColour (flag ? ThemePalette::accentPrimary : ThemePalette::borderHair);
             g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, (float) width - 1.0f, 21.0f, 2.0f, 1.0f);
             paintText (g, 6, badge, box.toNearestInt(), flag ? ThemePalette::accentPrimary : ThemePalette::textTertiary,
-                  juce::Justification::centred);
+                       juce::Justification::centred);
             x += width + 4;
         }
 
@@ -572,17 +574,20 @@ public:
         g.fillAll (ThemePalette::bgGround);
         if (entry == nullptr)
         {
-            paintText (g, 6, "NO SELECTION", getLocalBounds(), ThemePalette::textTertiary, juce::Justification::centred);
+            paintText (g, 6, "NO SELECTION", getLocalBounds(), ThemePalette::textTertiary,
+                       juce::Justification::centred);
             return;
         }
 
         if (entry->flagship)
             paintText (g, 6, juce::String::fromUTF8 ("FLAGSHIP \xc2\xb7 ") + categoryName, { 24, 24, 232, 22 },
-                  ThemePalette::accentPrimary, juce::Justification::centredLeft);
+                       ThemePalette::accentPrimary, juce::Justification::centredLeft);
         else
-            paintText (g, 6, categoryName, { 24, 24, 232, 22 }, ThemePalette::textSecondary, juce::Justification::centredLeft);
+            paintText (g, 6, categoryName, { 24, 24, 232, 22 }, ThemePalette::textSecondary,
+                       juce::Justification::centredLeft);
 
-        paintText (g, 9, entry->displayName, { 24, 62, 232, 44 }, ThemePalette::textPrimary, juce::Justification::centredLeft);
+        paintText (g, 9, entry->displayName, { 24, 62, 232, 44 }, ThemePalette::textPrimary,
+                   juce::Justification::centredLeft);
 
         g.setFont (makeStyledFont (3));
         g.setColour (ThemePalette::textSecondary);
@@ -645,8 +650,9 @@ private:
             g.fillRoundedRectangle (box, 2.0f);
             g.setColour (flag ? ThemePalette::accentPrimary : ThemePalette::borderHair);
             g.drawRoundedRectangle (box.reduced (0.5f), 2.0f, 1.0f);
-            paintText (g, 6, badge.toUpperCase(), box.toNearestInt(), (flag ? ThemePalette::accentPrimary : ThemePalette::textSecondary),
-                  juce::Justification::centred);
+            paintText (g, 6, badge.toUpperCase(), box.toNearestInt(),
+                       flag ? ThemePalette::accentPrimary : ThemePalette::textSecondary,
+                       juce::Justification::centred);
 
             x += width + std::min (4, remaining - width);
         }
@@ -681,9 +687,10 @@ private:
             const auto x = 24 + 186 * (i % 2);
             const auto y = signatureTop + (i / 2) * pairRowHeight;
             const auto& [label, value] = entry->signature[(size_t) i];
-            paintText (g, 6, label.toUpperCase(), { x, y, 186, 22 }, ThemePalette::textTertiary, juce::Justification::topLeft);
+            paintText (g, 6, label.toUpperCase(), { x, y, 186, 22 }, ThemePalette::textTertiary,
+                       juce::Justification::topLeft);
             paintText (g, 5, value, { x, y + 22, 186, std::max (pairRowHeight - 22, 0) }, ThemePalette::textPrimary,
-                  juce::Justification::topLeft);
+                       juce::Justification::topLeft);
         }
     }
 };
@@ -718,8 +725,9 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.fillRoundedRectangle (bounds, 2.0f);
         g.setColour (focused ? ThemePalette::borderFocus : ThemePalette::accentPrimary);
         g.drawRoundedRectangle (bounds.reduced (0.5f), 2.0f, focused ? 2.0f : 1.5f);
-        paintText (g, 2, getButtonText(), getLocalBounds(), (enabled ? ThemePalette::bgGround : ThemePalette::textDisabled),
-              juce::Justification::centred);
+        paintText (g, 2, getButtonText(), getLocalBounds(),
+                   enabled ? ThemePalette::bgGround : ThemePalette::textDisabled,
+                   juce::Justification::centred);
         return;
     }
 
@@ -728,7 +736,9 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     if (kind == chip)
     {
-        const auto colour = ! enabled ? ThemePalette::textDisabled : (highlighted ? ThemePalette::textPrimary : ThemePalette::textSecondary);
+        const auto colour = ! enabled    ? ThemePalette::textDisabled
+                            : highlighted ? ThemePalette::textPrimary
+                                          : ThemePalette::textSecondary;
         paintText (g, 6, getButtonText(), getLocalBounds(), colour, juce::Justification::centred);
         return;
     }
@@ -747,7 +757,9 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     }
     starPath.closeSubPath();
 
-    auto colour = toggled ? ThemePalette::accentPrimary : (highlighted ? ThemePalette::textPrimary : ThemePalette::textSecondary);
+    auto colour = toggled       ? ThemePalette::accentPrimary
+                  : highlighted ? ThemePalette::textPrimary
+                                : ThemePalette::textSecondary;
     if (! enabled)
         colour = ThemePalette::textDisabled;
     g.setColour (colour);
@@ -760,7 +772,10 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 //==============================================================================
 PreviewSearchRoots PreviewSearchRoots::ofThisProcess()
 {
-    return { juce::File::getCurrentWorkingDirectory(), juce::File::getSpecialLocation (juce::File::currentExecutableFile) };
+    // For the plug-in the "executable" is its own library file, found by the address of
+    // the framework's code in it.
+    return { juce::File::getCurrentWorkingDirectory(),
+             juce::File::getSpecialLocation (juce::File::currentExecutableFile) };
 }
 
 juce::File findPreviewFile (const juce::String& previewSource, const PreviewSearchRoots& roots)
@@ -812,12 +827,12 @@ juce::StringArray presetBadges (const presets::Catalogue::Entry& entry)
 
 juce::StringArray rowBadges (const juce::StringArray& badges)
 {
-    // Badges start at x 378 and stop once x passes 474, where the audition chip begins.
+    // Badges start beside the description and stop where the audition chip begins.
     juce::StringArray shown;
-    int x = 378;
+    int x = badgesLeft;
     for (const auto& badge : badges)
     {
-        if (x > 474)
+        if (x > chipLeft - 8)
             break;
         shown.add (badge);
         x += (badge == "FLAG" ? 44 : 50) + 4;
@@ -837,7 +852,8 @@ bool presetMatchesSearch (const presets::Catalogue::Entry& entry, const juce::St
 void sortPresetsByName (std::vector<const presets::Catalogue::Entry*>& entries)
 {
     std::sort (entries.begin(), entries.end(),
-               [] (const Entry* a, const Entry* b) { return a->displayName.compareNatural (b->displayName, false) < 0; });
+               [] (const Entry* a, const Entry* b)
+               { return a->displayName.compareNatural (b->displayName, false) < 0; });
 }
 
 juce::StringArray presetInfoChips (const presets::Catalogue::Entry& entry, const juce::String& categoryName)
