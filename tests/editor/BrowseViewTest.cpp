@@ -631,8 +631,16 @@ struct EditorPage
         return { x, 84.0f + 96.0f * (float) row - (float) view().getScrollOffset() + 48.0f };
     }
 
-    // Whether the header paints exactly as it does when given this name.
+    // Whether the header shows this name after several ticks of the editor's 50 ms poll.
+    // (One look only: the look itself hands the name to the header.)
     testing::AssertionResult headerShows (const juce::String& name)
+    {
+        brennix::test::pumpMessages (300);
+        return headerPaintsAs (name);
+    }
+
+    // Whether the header paints exactly as it does when given this name.
+    testing::AssertionResult headerPaintsAs (const juce::String& name)
     {
         auto& header = editor->getHeader();
         const auto shown = brennix::test::snapshot (header);
