@@ -32,7 +32,7 @@ constexpr int chipLeft = 482;
 constexpr int chipWidth = 96;
 constexpr int chipTopInRow = 26;
 constexpr int chipHeight = 44;
-constexpr int badgesLeft = 378;
+constexpr int badgesLeft = 370; // two badges end 8 px before the audition chip
 constexpr int textWidth = badgesLeft - 8 - 92; // name and description, from x 92
 
 // The sidebar's geometry.
