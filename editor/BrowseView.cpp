@@ -32,7 +32,7 @@ constexpr int chipLeft = 482;
 constexpr int chipWidth = 96;
 constexpr int chipTopInRow = 26;
 constexpr int chipHeight = 44;
-constexpr int badgesLeft = 370; // two badges end 8 px before the audition chip
+constexpr int badgesLeft = 370;
 constexpr int textWidth = badgesLeft - 8 - 92; // name and description, from x 92
 
 // The sidebar's geometry.
@@ -827,15 +827,17 @@ juce::StringArray presetBadges (const presets::Catalogue::Entry& entry)
 
 juce::StringArray rowBadges (const juce::StringArray& badges)
 {
-    // Badges start beside the description and stop where the audition chip begins.
+    // Badges run from beside the description and take only what fits before the
+    // audition chip: at most two.
     juce::StringArray shown;
     int x = badgesLeft;
     for (const auto& badge : badges)
     {
-        if (x > chipLeft - 8)
+        const auto width = badge == "FLAG" ? 44 : 50;
+        if (x + width > chipLeft - 4)
             break;
         shown.add (badge);
-        x += (badge == "FLAG" ? 44 : 50) + 4;
+        x += width + 4;
     }
     return shown;
 }
