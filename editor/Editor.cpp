@@ -143,7 +143,11 @@ Editor::Editor (BrennixAudioProcessor& p)
     canvas.addAndMakeVisible (footer);
 
     canvasView = std::make_unique<views::SingleCanvasView> (processor);
-    browseView = std::make_unique<views::BrowseView> (processor, catalogue);
+    // The browser keeps its favourites in the editor's settings store and looks for preview
+    // pictures from the working directory of this moment: a file dialog moves it later.
+    views::BrowseView::Services browserServices;
+    browserServices.settings = &settings.get();
+    browseView = std::make_unique<views::BrowseView> (processor, catalogue, std::move (browserServices));
     canvas.addAndMakeVisible (*canvasView);
     canvas.addChildComponent (*browseView);
 

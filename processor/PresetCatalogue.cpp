@@ -155,11 +155,17 @@ int Catalogue::totalPresetCount() const
 
 std::unique_ptr<juce::XmlElement> loadEmbeddedPresetXml (const juce::String& xmlFileName)
 {
-    if (xmlFileName.isEmpty())
+    return loadEmbeddedPresetXml (xmlFileName, findEmbeddedResource);
+}
+
+std::unique_ptr<juce::XmlElement> loadEmbeddedPresetXml (const juce::String& xmlFileName,
+                                                         const ResourceLookup& lookup)
+{
+    if (xmlFileName.isEmpty() || lookup == nullptr)
         return nullptr;
 
     int size = 0;
-    const auto* data = findEmbeddedResource (resourceNameFor (xmlFileName).toRawUTF8(), size);
+    const auto* data = lookup (resourceNameFor (xmlFileName).toRawUTF8(), size);
     if (data == nullptr || size <= 0)
         return nullptr;
 

@@ -60,6 +60,10 @@ private:
 // name is empty, the file is not embedded or does not parse.
 std::unique_ptr<juce::XmlElement> loadEmbeddedPresetXml (const juce::String& xmlFileName);
 
+// The same through another lookup, for catalogues built on files of their own.
+std::unique_ptr<juce::XmlElement> loadEmbeddedPresetXml (const juce::String& xmlFileName,
+                                                         const ResourceLookup& lookup);
+
 // The embedded-file lookup of the deliverable.
 const char* findEmbeddedResource (const char* resourceName, int& sizeInBytes);
 } // namespace brennix::presets
