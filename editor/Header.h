@@ -23,6 +23,11 @@ public:
     void setPresetPosition (int index, int count);
     void setPresetName (const juce::String& name);
 
+    // What the header shows of the preset (the editor's tests read these).
+    int getPresetIndex() const noexcept { return presetIndex; }
+    int getPresetCount() const noexcept { return presetCount; }
+    const juce::String& getPresetName() const noexcept { return presetName; }
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
