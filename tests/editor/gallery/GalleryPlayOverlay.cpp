@@ -1,6 +1,5 @@
 #include "editor/gallery/EditorGallery.h"
 
-#include "editor/Editor.h"
 #include "panels/PlayOverlay.h"
 #include "processor/BrennixAudioProcessor.h"
 
@@ -38,15 +37,5 @@ juce::Image paintOverlay (float scale)
     return editorgallery::renderComponent (overlay, scale);
 }
 
-// The whole editor with the page open over the main page, as PERFORM shows it.
-juce::Image paintEditorWithOverlay (float scale)
-{
-    BrennixAudioProcessor processor;
-    brennix::ui::Editor editor (processor);
-    editor.setActivePanel (brennix::ui::Editor::Panel::Play);
-    return editorgallery::renderComponent (editor, scale);
-}
-
 EDITOR_GALLERY_EXHIBIT ("panel-play-overlay", paintOverlay);
-EDITOR_GALLERY_EXHIBIT ("editor-play-page", paintEditorWithOverlay);
 } // namespace
