@@ -1,14 +1,536 @@
 #include "panels/PlayOverlay.h"
 
+#include "editor/ThemePalette.h"
+#include "panels/PanelStyle.h"
 #include "processor/BrennixAudioProcessor.h"
+#include "widgetkit/TextStyle.h"
+#include "widgetkit/Theme.h"
+
+#include <cmath>
+#include <limits>
 
 namespace brennix::ui::widgets
 {
-PlayOverlay::PlayOverlay (BrennixAudioProcessor& processor)
-    : PlaceholderPanel ("PERFORM", brennix::ui::SurfaceKind::page, true)
+namespace
 {
-    juce::ignoreUnused (processor);
+using lustav::widgets::ColourRole;
+using lustav::widgets::TextStyle;
+
+constexpr int framePadding = 16;
+constexpr int sequencerHz = 30;
+constexpr int cMajorMask = 0xab5;
+constexpr int lengthChoices[] = { 1, 2, 4, 8 };
+
+// Step velocities: an accent plays at full VEL, a plain step a little softer; nothing
+// plays so quietly that it vanishes.
+constexpr float plainStepLevel = 0.72f;
+constexpr float minimumVelocity = 0.05f;
+
+float noteVelocity (float level, float vel)
+{
+    const auto v = level * vel;
+    return std::isfinite (v) ? juce::jlimit (minimumVelocity, 1.0f, v) : minimumVelocity;
 }
 
-PlayOverlay::~PlayOverlay() = default;
+juce::Colour kitColour (ColourRole role)
+{
+    return lustav::widgets::getDefaultTheme().getColour (role);
+}
+
+const float noValue = std::numeric_limits<float>::quiet_NaN();
+} // namespace
+
+//==============================================================================
+juce::String PlayOverlay::bendText (float value)
+{
+    const auto st = (int) std::round (2.0f * value);
+    if (st == 0)
+        return "0";
+    return (st >= 1 ? "+" : "") + juce::String (st) + " st";
+}
+
+juce::String PlayOverlay::midiValueText (float value)
+{
+    return juce::String ((int) std::round (value * 127.0f));
+}
+
+//==============================================================================
+PlayOverlay::PlayOverlay (BrennixAudioProcessor& p)
+    : PlayOverlay (p, p, [] { return juce::Time::getMillisecondCounterHiRes(); })
+{
+}
+
+PlayOverlay::PlayOverlay (BrennixAudioProcessor& p, PerformanceEventSink& eventSink, Clock sequencerClock)
+    : processor (p), sink (eventSink), clock (std::move (sequencerClock))
+{
+    pendingController.fill (noValue);
+    tempo = processor.getParameterTree().getRawParameterValue ("lfoSyncBpm");
+
+    setTitle ("Performance");
+    setWantsKeyboardFocus (true);
+    // The frame lets clicks through to whatever lies below; this page sits over the main
+    // page, so a click on its gaps or captions must stop here.
+    setInterceptsMouseClicks (true, true);
+
+    setPadding (framePadding);
+
+    grid.setPitchRange (36, 13);
+    grid.setStepsPerBeat (4);
+    grid.setBeatsPerBar (4);
+    grid.setStepCount (loopBeats * 4);
+    grid.setShowStepNumbers (true);
+    grid.setScale (0, cMajorMask);
+    addAndMakeVisible (grid);
+
+    keyboard.setKeyRange (36, 24);
+    keyboard.setScale (0, cMajorMask);
+    keyboard.onNoteOn = [this] (int note, float velocity) { keyNoteOn (note, velocity); };
+    keyboard.onNoteOff = [this] (int note) { keyNoteOff (note); };
+    addAndMakeVisible (keyboard);
+
+    bendWheel.setCaption ("BEND");
+    bendWheel.setValueFormatter (bendText);
+    bendWheel.onValueChange = [this] (float v) { sendController (Controller::bend, v, false); };
+    modSlider.setCaption ("MOD");
+    modSlider.setValueFormatter (midiValueText);
+    modSlider.onValueChange = [this] (float v) { sendController (Controller::mod, v, false); };
+    velSlider.setCaption ("VEL");
+    velSlider.setValueFormatter (midiValueText);
+    velSlider.setValue (0.85f, false);
+    pressPad.setCaption ("PRESS");
+    pressPad.setValueFormatter (midiValueText);
+    pressPad.onValueChange = [this] (float v) { sendController (Controller::pressure, v, false); };
+    for (juce::Component* c : { (juce::Component*) &bendWheel, (juce::Component*) &modSlider,
+                                (juce::Component*) &velSlider, (juce::Component*) &pressPad })
+        addAndMakeVisible (c);
+
+    playTab.setTooltip ("Start / stop the phrase grid playback (Space)");
+    playTab.onClick = [this] { setPlaying (playTab.getToggleState()); };
+    holdTab.setTooltip ("Sustain played notes after key release");
+    holdTab.onClick = [this]
+    {
+        hold = holdTab.getToggleState();
+        if (! hold)
+            releaseHeldNotes();
+    };
+
+    const char* const editTips[] = { "Edit mode: place notes by clicking the grid",
+                                     "Edit mode: toggle ties (sustain across steps)",
+                                     "Edit mode: toggle accents (boosted velocity)",
+                                     "Edit mode: click steps to erase them" };
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        auto& tab = *editTabs[(size_t) mode];
+        tab.setTooltip (editTips[mode]);
+        tab.onClick = [this, mode] { setEditMode (mode); };
+    }
+
+    for (size_t i = 0; i < lengthTabs.size(); ++i)
+    {
+        const int beats = lengthChoices[i];
+        lengthTabs[i].setTooltip ("Loop length: " + juce::String (beats) + (beats == 1 ? " beat" : " beats"));
+        lengthTabs[i].onClick = [this, beats] { setLoopLengthBeats (beats); };
+    }
+
+    clearTab.style = 1;
+    clearTab.setClickingTogglesState (false);
+    clearTab.setTooltip ("Erase every step in the phrase grid");
+    clearTab.onClick = [this]
+    {
+        grid.clearSteps();
+        clearTab.setToggleState (false, juce::dontSendNotification);
+    };
+
+    panicTab.style = 1;
+    panicTab.setClickingTogglesState (false);
+    panicTab.setTooltip ("Force-stop every sounding note (MIDI panic)");
+    panicTab.onClick = [this]
+    {
+        panic();
+        panicTab.setToggleState (false, juce::dontSendNotification);
+    };
+
+    for (auto* tab : { &playTab, &holdTab, &noteTab, &tieTab, &accTab, &eraseTab, &clearTab, &panicTab })
+        addAndMakeVisible (tab);
+    for (auto& tab : lengthTabs)
+        addAndMakeVisible (tab);
+
+    setEditMode (lustav::widgets::StepPhraseGrid::note);
+    setLoopLengthBeats (8);
+
+    styleCommandButton (closeButton, ThemePalette::textSecondary, ThemePalette::textPrimary);
+    closeButton.setWantsKeyboardFocus (true);
+    closeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    closeButton.setTitle ("Close play overlay");
+    closeButton.setTooltip ("Close play overlay");
+    closeButton.onClick = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+    addAndMakeVisible (closeButton);
+
+    startTimerHz (sequencerHz);
+}
+
+PlayOverlay::~PlayOverlay()
+{
+    // The timer goes first: a tick between the panic's note-offs and the children's end
+    // would start a note that nothing ever ends.
+    stopTimer();
+    panic();
+}
+
+//==============================================================================
+// Queue room
+
+int PlayOverlay::owedNoteOffs() const
+{
+    int owed = 0;
+    for (auto held : heldKeys)
+        owed += held ? 1 : 0;
+
+    if (sequencerNote >= 0 && ! heldKeys[(size_t) sequencerNote])
+        ++owed;
+
+    return owed;
+}
+
+bool PlayOverlay::hasRoomFor (int events) const
+{
+    return sink.getFreeEventSlots() >= owedNoteOffs() + resetSlots + events;
+}
+
+void PlayOverlay::sendController (Controller which, float value, bool isReset)
+{
+    auto& pending = pendingController[(size_t) which];
+
+    // A reset may use the few slots kept for resets, never those kept for note-offs.
+    const bool room = isReset ? sink.getFreeEventSlots() >= owedNoteOffs() + 1 : hasRoomFor (1);
+    bool sent = false;
+
+    if (room)
+    {
+        switch (which)
+        {
+            case Controller::bend:     sent = sink.pushPitchBend (value); break;
+            case Controller::mod:      sent = sink.pushModWheel (value); break;
+            case Controller::pressure: sent = sink.pushPressure (value); break;
+        }
+    }
+
+    pending = sent ? noValue : value;
+}
+
+void PlayOverlay::flushPendingControllers()
+{
+    for (size_t i = 0; i < pendingController.size(); ++i)
+        if (! std::isnan (pendingController[i]) && hasRoomFor (1))
+            sendController (static_cast<Controller> (i), pendingController[i], false);
+}
+
+//==============================================================================
+// On-screen keys
+
+void PlayOverlay::keyNoteOn (int note, float velocity)
+{
+    note = juce::jlimit (0, 127, note);
+    heldKeys[(size_t) note] = true;
+    keyboard.setKeyHeld (note, true);
+    if (hold)
+        keyboard.setKeyHighlighted (note, true);
+
+    // With the queue nearly full the key is held without sounding; its note-off still
+    // goes out on release and ends nothing.
+    if (hasRoomFor (2))
+        sink.pushNoteOn (note, noteVelocity (velocity, velocityScale()));
+}
+
+void PlayOverlay::keyNoteOff (int note)
+{
+    if (! juce::isPositiveAndBelow (note, 128))
+        return;
+
+    if (hold)
+    {
+        keyboard.setKeyHeld (note, true);
+        keyboard.setKeyHighlighted (note, true);
+        return;
+    }
+
+    heldKeys[(size_t) note] = false;
+    keyboard.setKeyHighlighted (note, false);
+
+    // The sequencer sounds this very note: a note-off now would end its note too. Its
+    // own note-off comes when its step ends.
+    if (note == sequencerNote)
+    {
+        keyboard.setKeyHeld (note, true);
+        return;
+    }
+
+    keyboard.setKeyHeld (note, false);
+    sink.pushNoteOff (note);
+}
+
+void PlayOverlay::releaseHeldNotes()
+{
+    for (int note = 0; note < 128; ++note)
+    {
+        if (! heldKeys[(size_t) note])
+            continue;
+
+        heldKeys[(size_t) note] = false;
+        if (note != sequencerNote)
+            sink.pushNoteOff (note);
+    }
+
+    keyboard.clearKeys();
+    if (sequencerNote >= 0)
+        keyboard.setKeyHeld (sequencerNote, true);
+}
+
+//==============================================================================
+// Sequencer
+
+void PlayOverlay::setPlaying (bool shouldPlay)
+{
+    if (shouldPlay == playing)
+        return;
+
+    playing = shouldPlay;
+    playTab.setToggleState (playing, juce::dontSendNotification);
+
+    if (playing)
+    {
+        nextStepTime = clock();
+        return;
+    }
+
+    grid.setPlayheadStep (-1);
+    currentStep = -1;
+    stopSequencerNote();
+}
+
+void PlayOverlay::stopSequencerNote()
+{
+    if (sequencerNote < 0)
+        return;
+
+    const auto note = sequencerNote;
+    sequencerNote = -1;
+
+    // A key the user still holds keeps sounding: the held-note stack knows the note only
+    // once, so this note-off would end the user's note as well.
+    if (heldKeys[(size_t) note])
+        return;
+
+    sink.pushNoteOff (note);
+    keyboard.setKeyHeld (note, false);
+}
+
+void PlayOverlay::startSequencerNote (const lustav::widgets::StepPhraseGrid::Step& step)
+{
+    const auto note = juce::jlimit (0, 127, step.note);
+
+    // Without room for the note-on and its note-off the step stays silent rather than
+    // risk a note that cannot be ended.
+    if (! hasRoomFor (2))
+        return;
+
+    if (! sink.pushNoteOn (note, noteVelocity (step.accent ? 1.0f : plainStepLevel, velocityScale())))
+        return;
+
+    sequencerNote = note;
+    keyboard.setKeyHeld (note, true);
+}
+
+double PlayOverlay::stepMilliseconds() const
+{
+    auto bpm = tempo != nullptr ? (double) tempo->load (std::memory_order_relaxed) : 120.0;
+    bpm = std::isfinite (bpm) ? juce::jlimit (40.0, 240.0, bpm) : 120.0;
+    return 60000.0 / bpm * 0.25;
+}
+
+void PlayOverlay::tick()
+{
+    flushPendingControllers();
+
+    if (! playing)
+        return;
+
+    const auto now = clock();
+    if (nextStepTime > now)
+        return;
+
+    currentStep = (currentStep + 1) % grid.getStepCount();
+    grid.setPlayheadStep (currentStep);
+
+    const auto step = grid.getStep (currentStep);
+    if (step.note < 0)
+    {
+        stopSequencerNote();
+    }
+    else if (! step.tie)
+    {
+        stopSequencerNote();
+        startSequencerNote (step);
+    }
+    else if (sequencerNote < 0)
+    {
+        startSequencerNote (step);
+    }
+
+    // Counted from this tick, not from the due time: a late tick never makes the next
+    // step short, and a stalled timer does not fire a burst of steps to catch up.
+    nextStepTime = now + stepMilliseconds();
+}
+
+void PlayOverlay::setLoopLengthBeats (int beats)
+{
+    if (beats != 1 && beats != 2 && beats != 4 && beats != 8)
+        beats = 8;
+
+    loopBeats = beats;
+    const auto steps = beats * 4;
+    if (steps != grid.getStepCount())
+    {
+        grid.setStepCount (steps);
+        if (currentStep >= steps)
+            currentStep = steps - 1;
+    }
+
+    for (size_t i = 0; i < lengthTabs.size(); ++i)
+        lengthTabs[i].setToggleState (lengthChoices[i] == beats, juce::dontSendNotification);
+
+    repaint();
+}
+
+void PlayOverlay::setEditMode (int mode)
+{
+    grid.setEditMode (mode);
+    for (int i = 0; i < 4; ++i)
+        editTabs[(size_t) i]->setToggleState (i == mode, juce::dontSendNotification);
+}
+
+//==============================================================================
+// Panic and visibility
+
+void PlayOverlay::resetBendAndPressure()
+{
+    sendController (Controller::bend, 0.0f, true);
+    sendController (Controller::pressure, 0.0f, true);
+    bendWheel.setValue (0.0f, false);
+    pressPad.setValue (0.0f, false);
+}
+
+void PlayOverlay::panic()
+{
+    setPlaying (false);
+    releaseHeldNotes();
+    sink.pushAllNotesOff();
+    resetBendAndPressure();
+}
+
+void PlayOverlay::visibilityChanged()
+{
+    // Keys can no longer be released once the page is gone; the sequencer plays on.
+    if (! isVisible())
+    {
+        releaseHeldNotes();
+        resetBendAndPressure();
+    }
+}
+
+bool PlayOverlay::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::spaceKey)
+        return false;
+
+    playTab.setToggleState (! playTab.getToggleState(), juce::sendNotification);
+    return true;
+}
+
+//==============================================================================
+// Layout and painting
+
+void PlayOverlay::resized()
+{
+    auto c = getContentBounds();
+    const auto takeTop = [&c] (int h) { return c.removeFromTop (juce::jmin (h, c.getHeight())); };
+    const auto takeLeft = [] (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (juce::jmin (w, r.getWidth())); };
+    const auto takeRight = [] (juce::Rectangle<int>& r, int w) { return r.removeFromRight (juce::jmin (w, r.getWidth())); };
+
+    auto title = takeTop (22);
+    closeButton.setBounds (takeRight (title, 44));
+
+    takeTop (8);
+    auto captions = takeTop (22);
+    transportCaption = takeLeft (captions, 200);
+    takeLeft (captions, 16);
+    editCaption = takeLeft (captions, 200);
+    takeLeft (captions, 16);
+    lengthCaption = takeLeft (captions, 200);
+    dangerCaption = takeRight (captions, 200);
+
+    auto tabs = takeTop (44);
+    const std::pair<juce::Component*, int> fromLeft[] = {
+        { &playTab, 96 }, { nullptr, 8 }, { &holdTab, 96 }, { nullptr, 16 },
+        { &noteTab, 44 }, { nullptr, 8 }, { &tieTab, 44 }, { nullptr, 8 }, { &accTab, 44 }, { nullptr, 8 },
+        { &eraseTab, 44 }, { nullptr, 16 },
+        { &lengthTabs[0], 44 }, { nullptr, 8 }, { &lengthTabs[1], 44 }, { nullptr, 8 },
+        { &lengthTabs[2], 44 }, { nullptr, 8 }, { &lengthTabs[3], 44 },
+    };
+    auto left = tabs;
+    for (const auto& [component, width] : fromLeft)
+    {
+        const auto r = takeLeft (left, width);
+        if (component != nullptr)
+            component->setBounds (r);
+    }
+    panicTab.setBounds (takeRight (tabs, 96));
+    takeRight (tabs, 8);
+    clearTab.setBounds (takeRight (tabs, 96));
+
+    takeTop (16);
+    grid.setBounds (takeTop (412));
+
+    takeTop (16);
+    auto bottom = takeTop (96);
+    auto block = takeRight (bottom, 252);
+    takeRight (bottom, 16);
+    keyboard.setBounds (bottom);
+
+    bendWheel.setBounds (takeLeft (block, 44));
+    takeLeft (block, 8);
+    modSlider.setBounds (takeLeft (block, 44));
+    takeLeft (block, 8);
+    velSlider.setBounds (takeLeft (block, 44));
+    takeLeft (block, 8);
+    pressPad.setBounds (takeLeft (block, 96));
+}
+
+void PlayOverlay::paint (juce::Graphics& g)
+{
+    SectionFrame::paint (g);
+
+    const auto inner = getContentBounds();
+    const auto title = inner.withHeight (juce::jmin (22, inner.getHeight()))
+                           .withTrimmedRight (juce::jmin (inner.getWidth(), 52));
+    lustav::widgets::drawKitText (g, TextStyle::heading2, "PERFORMANCE", title, kitColour (ColourRole::textPrimary),
+                                  juce::Justification::centredLeft);
+    lustav::widgets::drawKitText (g, TextStyle::bodySmall,
+                                  juce::String (grid.getStepCount())
+                                      + juce::String::fromUTF8 (" STEPS  \xc2\xb7  C MAJOR"),
+                                  title, kitColour (ColourRole::textDisabled), juce::Justification::centredRight);
+
+    const std::pair<juce::Rectangle<int>, const char*> captions[] = {
+        { transportCaption, "TRANSPORT" }, { editCaption, "EDIT MODE" }, { lengthCaption, "LENGTH" }, { dangerCaption, "DANGER" },
+    };
+    for (const auto& [area, text] : captions)
+        if (area.getWidth() >= 1 && area.getHeight() >= 1)
+            lustav::widgets::drawKitText (g, TextStyle::bodySmall, text, area, kitColour (ColourRole::textDisabled),
+                                          area == dangerCaption ? juce::Justification::centredRight
+                                                                : juce::Justification::centredLeft);
+}
 } // namespace brennix::ui::widgets

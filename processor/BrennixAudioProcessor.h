@@ -5,6 +5,7 @@
 #include "engine/EffectsChain.h"
 #include "engine/SynthEngine.h"
 #include "processor/HeldNoteStack.h"
+#include "processor/PerformanceEventSink.h"
 #include "processor/UiEventQueue.h"
 
 #include <array>
@@ -16,6 +17,7 @@
 // creates. It owns the parameter tree, the engine and the effects for its whole life;
 // everything else reaches the synthesizer through it.
 class BrennixAudioProcessor : public juce::AudioProcessor,
+                              public PerformanceEventSink,
                               private juce::Timer
 {
 public:
@@ -129,12 +131,16 @@ private:
     // Editor-event queue and held-note stack
 public:
     // Message thread only (the queue's one producer); never block, never allocate.
-    void pushNoteOn (int note, float velocity);
-    void pushNoteOff (int note);
-    void pushPitchBend (float value);
-    void pushModWheel (float value);
-    void pushPressure (float value);
-    void pushAllNotesOff();
+    // Each returns false when the queue was full and the event was dropped.
+    bool pushNoteOn (int note, float velocity) override;
+    bool pushNoteOff (int note) override;
+    bool pushPitchBend (float value) override;
+    bool pushModWheel (float value) override;
+    bool pushPressure (float value) override;
+    bool pushAllNotesOff() override;
+
+    // Slots still free in the queue, read without ordering (message thread).
+    int getFreeEventSlots() const override { return (int) uiEvents.freeSlots(); }
 
     // While the host bypasses the plug-in, notes and editor events still reach the
     // held-note stack (so no key hangs after the bypass ends) but the voice stays silent.

@@ -15,34 +15,34 @@ int clampNote (int note) noexcept { return juce::jlimit (0, 127, note); }
 } // namespace
 
 //==============================================================================
-void BrennixAudioProcessor::pushNoteOn (int note, float velocity)
+bool BrennixAudioProcessor::pushNoteOn (int note, float velocity)
 {
-    uiEvents.push ({ UiEvent::noteOn, clampNote (note), clampFinite (velocity, 0.0f, 1.0f, 0.0f) });
+    return uiEvents.push ({ UiEvent::noteOn, clampNote (note), clampFinite (velocity, 0.0f, 1.0f, 0.0f) });
 }
 
-void BrennixAudioProcessor::pushNoteOff (int note)
+bool BrennixAudioProcessor::pushNoteOff (int note)
 {
-    uiEvents.push ({ UiEvent::noteOff, clampNote (note), 0.0f });
+    return uiEvents.push ({ UiEvent::noteOff, clampNote (note), 0.0f });
 }
 
-void BrennixAudioProcessor::pushPitchBend (float value)
+bool BrennixAudioProcessor::pushPitchBend (float value)
 {
-    uiEvents.push ({ UiEvent::pitchBend, 0, clampFinite (value, -1.0f, 1.0f, 0.0f) });
+    return uiEvents.push ({ UiEvent::pitchBend, 0, clampFinite (value, -1.0f, 1.0f, 0.0f) });
 }
 
-void BrennixAudioProcessor::pushModWheel (float value)
+bool BrennixAudioProcessor::pushModWheel (float value)
 {
-    uiEvents.push ({ UiEvent::modWheel, 0, clampFinite (value, 0.0f, 1.0f, 0.0f) });
+    return uiEvents.push ({ UiEvent::modWheel, 0, clampFinite (value, 0.0f, 1.0f, 0.0f) });
 }
 
-void BrennixAudioProcessor::pushPressure (float value)
+bool BrennixAudioProcessor::pushPressure (float value)
 {
-    uiEvents.push ({ UiEvent::pressure, 0, clampFinite (value, 0.0f, 1.0f, 0.0f) });
+    return uiEvents.push ({ UiEvent::pressure, 0, clampFinite (value, 0.0f, 1.0f, 0.0f) });
 }
 
-void BrennixAudioProcessor::pushAllNotesOff()
+bool BrennixAudioProcessor::pushAllNotesOff()
 {
-    uiEvents.push ({ UiEvent::allNotesOff, 0, 0.0f });
+    return uiEvents.push ({ UiEvent::allNotesOff, 0, 0.0f });
 }
 
 //==============================================================================

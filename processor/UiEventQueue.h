@@ -46,6 +46,15 @@ public:
         return true;
     }
 
+    // Producer side. Slots a push may still fill; the consumer only ever frees slots, so
+    // the true number is never smaller than this relaxed snapshot.
+    std::size_t freeSlots() const noexcept
+    {
+        const auto write = writeIndex.load (std::memory_order_relaxed);
+        const auto read = readIndex.load (std::memory_order_relaxed);
+        return (numSlots - 1) - ((write - read) & mask);
+    }
+
     // Consumer only. Applies every event that was published when the drain began; events
     // pushed meanwhile wait for the next drain.
     template <typename Fn>

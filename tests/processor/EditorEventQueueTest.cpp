@@ -4,6 +4,7 @@
 #include "support/EngineRecorder.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using brennix::test::EngineCall;
@@ -168,4 +169,38 @@ TEST (EditorEventQueue, EventsPushedDuringTheDrainWaitForTheNextBlock)
     calls = recorder.noteCalls();
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0].start, 72);
+}
+
+TEST (EditorEventQueue, PushesReportWhetherTheEventWentInAndTheFreeSlotsFollow)
+{
+    Prepared p;
+    EngineRecorder recorder (p.processor);
+    auto& sink = static_cast<PerformanceEventSink&> (p.processor);
+
+    EXPECT_EQ (sink.getFreeEventSlots(), 255);
+
+    struct Push { const char* name; std::function<bool()> push; };
+    const Push pushes[] = {
+        { "note-on", [&] { return sink.pushNoteOn (60, 0.5f); } },
+        { "note-off", [&] { return sink.pushNoteOff (60); } },
+        { "bend", [&] { return sink.pushPitchBend (0.5f); } },
+        { "mod wheel", [&] { return sink.pushModWheel (0.5f); } },
+        { "pressure", [&] { return sink.pushPressure (0.5f); } },
+        { "all notes off", [&] { return sink.pushAllNotesOff(); } },
+    };
+
+    // Each kind goes in while there is room and reports the drop once the queue is full.
+    for (const auto& push : pushes)
+    {
+        for (int i = 0; i < 255; ++i)
+        {
+            ASSERT_EQ (sink.getFreeEventSlots(), 255 - i) << push.name;
+            ASSERT_TRUE (push.push()) << push.name << " push " << i;
+        }
+        EXPECT_EQ (sink.getFreeEventSlots(), 0) << push.name;
+        EXPECT_FALSE (push.push()) << push.name << " into a full queue";
+
+        p.block();
+        EXPECT_EQ (sink.getFreeEventSlots(), 255) << push.name << ": a block frees every slot";
+    }
 }
