@@ -4,9 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 namespace
 {
@@ -34,7 +32,6 @@ constexpr int maximumStretch = 64;
 void quantiseRun (const float* x, float* out, int count, float step) noexcept
 {
     int i = 0;
-#if defined(__SSE2__)
     const __m128 signBit = _mm_set1_ps (-0.0f), largest = _mm_set1_ps (FLT_MAX), limit = _mm_set1_ps (8388608.0f);
     const __m128 half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f), minusOne = _mm_set1_ps (-1.0f);
     const __m128 stepV = _mm_set1_ps (step);
@@ -53,7 +50,6 @@ void quantiseRun (const float* x, float* out, int count, float step) noexcept
         const __m128 y = _mm_min_ps (_mm_max_ps (_mm_mul_ps (r, stepV), minusOne), one);
         _mm_storeu_ps (out + i, _mm_and_ps (finite, y));
     }
-#endif
     for (; i < count; ++i)
         out[i] = std::isfinite (x[i]) ? std::clamp (roundHalfAway (x[i] / step) * step, -1.0f, 1.0f) : 0.0f;
 }

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 void DelayLine::prepare (double newSampleRate, int minimumLength)
 {
@@ -40,12 +38,10 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
     if (ring.empty() || count <= 0 || count > maximumRun)
         return false;
 
-#if defined(__SSE2__)
     // A full run's length as a constant lets its loops go without a test per group.
     if (count == maximumRun ? readSteadyAhead (delays, out, std::integral_constant<int, maximumRun>())
                             : readSteadyAhead (delays, out, count))
         return true;
-#endif
 
     // Where each read falls depends on nothing but its delay and the write index, so the
     // positions go first, with readFractional's operations in the same order; only the
@@ -55,7 +51,6 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
     const double longest = (double) ((int) ring.size() - 1);
     double nearest = longest;
     int i = 0;
-#if defined(__SSE2__)
     // Four at a time in float. A read taken here has its clamped delay d above count, so
     // above 1 (shorter ones send the caller sample by sample): then the double position
     // w - d is exact, its floor is w - ceil (d), and the fraction ceil (d) - d is exact in
@@ -87,7 +82,6 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
         _mm_storeu_ps (lowest, nearestV);
         nearest = (double) std::min (std::min (lowest[0], lowest[1]), std::min (lowest[2], lowest[3]));
     }
-#endif
     for (; i < count; ++i)
     {
         const float delay = delays[i];
@@ -140,7 +134,6 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
     return true;
 }
 
-#if defined(__SSE2__)
 template <typename Count>
 bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countValue) const noexcept
 {
@@ -206,7 +199,6 @@ bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countVal
     }
     return true;
 }
-#endif
 
 void DelayLine::pushRun (const float* x, int count) noexcept
 {

@@ -5,9 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 // The end of the run of read positions from index[from] on that move with the sample
 // index: the first k after from where index[k] - k differs from index[from] - from, or
@@ -16,7 +14,6 @@
 {
     const int step = index[from] - from;
     int end = from + 1;
-#if defined(__SSE2__)
     const __m128i stepV = _mm_set1_epi32 (step), lanes = _mm_setr_epi32 (0, 1, 2, 3);
     for (; end + 4 <= count; end += 4)
     {
@@ -26,7 +23,6 @@
         if (same != 0xf)
             return end + __builtin_ctz ((unsigned int) ~same);
     }
-#endif
     while (end < count && index[end] - end == step)
         ++end;
     return end;
@@ -97,12 +93,10 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
-#if defined(__SSE2__)
     // readFractionalAhead's path for runs whose delays all lie within the ring and above
     // count: false, with out of no account, for the general path to take the run.
     template <typename Count>
     bool readSteadyAhead (const float* delays, float* out, Count count) const noexcept;
-#endif
 
     double sampleRate = 44100.0;
     std::vector<float> ring;

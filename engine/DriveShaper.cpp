@@ -22,7 +22,6 @@ constexpr double quarterTurnStep = 3.14159265358979323846;
     return (float) (0.7 * (fastCosDouble (w) - fastCosDouble (u)) / (u - w));
 }
 
-#if defined(__SSE2__)
 } // namespace
 
 // Both lanes' constants, loaded whole (DriveShaperLanes.cpp).
@@ -38,7 +37,6 @@ namespace driveshaper_lanes
 
 namespace
 {
-#endif
 
 // The fold's anti-aliased sample 0.7 (cos w - cos u) / (u - w) for |u - w| >= 0.0001,
 // written as 0.7 sin (m) sin (d) / d with m = (u + w) / 2 and d = (u - w) / 2. The
@@ -65,7 +63,6 @@ namespace
 [[gnu::always_inline]] inline float foldQuotient (double u, double w) noexcept
 {
     const double sum = u + w, difference = u - w;
-#if defined(__SSE2__)
     using namespace driveshaper_lanes;
     const auto splat = [] (int row) { return _mm_load_ps (sineLanes[row]); };
     const __m128d turns = _mm_mul_pd (_mm_set_pd (difference, sum), _mm_load_pd (inverseFourPi));
@@ -121,10 +118,6 @@ namespace
         const float sineOfHalfStep = fastsine_lanes::laneValue<1> (sines);
         return 1.4f * sineOfMean * sineOfHalfStep / (float) difference;
     }
-#else
-    if (std::abs (sum) < 1.0e5 && std::abs (difference) < 1.0e5)
-        return (float) (1.4 * fastSinDouble (0.5 * sum) * fastSinDouble (0.5 * difference) / difference);
-#endif
     return foldQuotientFromCosines (u, w);
 }
 } // namespace

@@ -1,6 +1,5 @@
 #include "engine/FastSine.h"
 
-#if defined(__SSE2__)
 namespace fastsine_lanes
 {
 // The same literals as the scalar forms (quarterSine, the folds, the wave shapes).
@@ -25,4 +24,3 @@ alignas (16) const float constants[constantCount][4] = {
 };
 #undef BRENNIX_FOUR
 } // namespace fastsine_lanes
-#endif

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 // Bounded-error sines and cosines for the audio paths, each with its stated maximum
 // error, held by FastSineTest: of a phase in turns (oscillators, LFO), of an angle in
@@ -88,7 +86,6 @@ inline float fastSin2Pi (float x) noexcept
     return quarterSine (std::max (y, -0.5f - y));
 }
 
-#if defined(__SSE2__)
 // fastCos2PiWithinTurn, fastCos2PiNonNegative and fastSin2Pi on four values at once in
 // SSE2 lanes, each lane equal to the scalar call bit for bit: the same operations in the
 // same order, the scalar code's branches as selects (std::min (a, b) is minps (b, a),
@@ -177,7 +174,6 @@ inline __m128 sin2Pi (__m128 x) noexcept
     return select (_mm_cmplt_ps (magnitude, splat (wholeTurns)), s, _mm_sub_ps (x, x));
 }
 } // namespace fastsine_lanes
-#endif
 
 // sin for the effects' LFOs (the modulation effects' sweep, the plate reverb's tank
 // modulation), whose phases lie within 0 .. 3 pi: reduction to -pi .. pi in double, a
@@ -226,7 +222,6 @@ inline float fastSin (float x) noexcept
 inline void fastSinRun (const float* x, float* out, int count) noexcept
 {
     int i = 0;
-#if defined(__SSE2__)
     using namespace fastsin_sweep_detail;
     const __m128d twoPiV = _mm_set1_pd (twoPi), inverseTwoPiV = _mm_set1_pd (inverseTwoPi);
     const __m128d piV = _mm_set1_pd (pi), minusPiV = _mm_set1_pd (-pi), halfPiV = _mm_set1_pd (halfPi);
@@ -248,7 +243,6 @@ inline void fastSinRun (const float* x, float* out, int count) noexcept
             p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (coefficients[k]));
         _mm_storel_pi (reinterpret_cast<__m64*> (out + i), _mm_cvtpd_ps (_mm_mul_pd (p, r)));
     }
-#endif
     for (; i < count; ++i)
         out[i] = fastSin (x[i]);
 }

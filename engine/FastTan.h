@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 // tan(x) for |x| < pi/2 as the [7/6] Pade approximant of tan on |x| <= pi/4 (the
 // truncated continued fraction), reflected through tan(x) = 1 / tan(pi/2 - x) above
@@ -89,7 +87,6 @@ inline float allpassCoefficientFromHalfAngle (float halfW) noexcept
     return 1.0f - (4.0f * nd) / (d * d + (nd + nd) - n * n);
 }
 
-#if defined(__SSE2__)
 // Four lanes of allpassCoefficientFromHalfAngle, the same operations lane by lane.
 inline __m128 allpassCoefficientsFromHalfAngles (__m128 halfW) noexcept
 {
@@ -101,4 +98,3 @@ inline __m128 allpassCoefficientsFromHalfAngles (__m128 halfW) noexcept
     const __m128 den = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (d, d), _mm_add_ps (nd, nd)), _mm_mul_ps (n, n));
     return _mm_sub_ps (_mm_load_ps (c.one), _mm_div_ps (_mm_mul_ps (_mm_load_ps (c.four), nd), den));
 }
-#endif

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 // tanh as a 9/6 odd rational function, clamped where float tanh is 1. It replaces the
 // library call in the filters' feedback paths (one per filter side per 2x sample),
@@ -42,7 +40,6 @@ inline float fastTanh (float x) noexcept
 inline void fastTanhRun (const float* x, float* out, int count) noexcept
 {
     int i = 0;
-#if defined(__SSE2__)
     const __m128 limit = _mm_set1_ps (7.90531110763549805f), minusLimit = _mm_set1_ps (-7.90531110763549805f);
     auto k = [] (float c) { return _mm_set1_ps (c); };
 
@@ -62,7 +59,6 @@ inline void fastTanhRun (const float* x, float* out, int count) noexcept
         const __m128 q = _mm_add_ps (q01, _mm_mul_ps (q23, x4));
         _mm_storeu_ps (out + i, _mm_div_ps (p, q));
     }
-#endif
     for (; i < count; ++i)
         out[i] = fastTanh (x[i]);
 }
@@ -75,7 +71,6 @@ inline void fastTanhRun (const float* x, float* out, int count) noexcept
 // 7e-7 |k| of k tanh (x) for any x (5.1e-7 |k| measured; FastTanhTest holds the bound for
 // gains up to 4.2): at most 3e-6 on the filters' feedback, whose gain is at most 4.2.
 // NaN stays NaN.
-#if defined(__SSE2__)
 namespace fasttanh_detail
 {
 // The clamp's bounds in four lanes each, defined in FastTanh.cpp: where the compiler sees
@@ -87,7 +82,6 @@ struct alignas (16) ClampLanes
 };
 extern const ClampLanes clampLanes;
 } // namespace fasttanh_detail
-#endif
 
 struct ScaledTanh
 {
@@ -119,14 +113,9 @@ struct ScaledTanh
 
     float operator() (float x) const noexcept
     {
-#if defined(__SSE2__)
         return (*this) (_mm_set1_ps (x));
-#else
-        return evaluateScalar (x);
-#endif
     }
 
-#if defined(__SSE2__)
     // The same for lanes 0 and 2 of x, which must hold the same value (lanes 1 and 3 are
     // ignored), for a caller that holds its argument broadcast in a vector already.
     // The four pairs go in one vector's lanes and the two x^4 terms in one product, with
@@ -150,7 +139,6 @@ struct ScaledTanh
         const __m128 num = _mm_mul_ss (_mm_add_ss (highTerm, sums), c);
         return _mm_cvtss_f32 (_mm_div_ss (num, _mm_movehl_ps (sums, sums)));
     }
-#endif
 
     // The rational in plain float operations, one by one in the order the vector path
     // takes them lane by lane.

@@ -2,13 +2,10 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 namespace
 {
-#if defined(__SSE2__)
 // The framework's design at our settings has three allpass stages on each path. The
 // two paths of a side (and of both sides) then run in the lanes of one vector, the same
 // operations on each lane, so both sides and both calls give the same samples. Each
@@ -97,7 +94,6 @@ inline __m128 fourOutputs (__m128 direct, __m128 delayed, __m128 previousDelayed
     const __m128 before = _mm_shuffle_ps (t, delayed, _MM_SHUFFLE (2, 1, 2, 0));
     return _mm_mul_ps (_mm_add_ps (before, direct), _mm_set1_ps (0.5f));
 }
-#endif
 } // namespace
 
 HalfBandDownsampler::HalfBandDownsampler()
@@ -134,7 +130,6 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
     float* v = state[(size_t) side].data();
     float delay = delayed[(size_t) side];
 
-#if defined(__SSE2__)
     if (isLanedDesign())
     {
         LanedStages stages (coeffs, v, v);
@@ -170,7 +165,6 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
 
         return;
     }
-#endif
 
     const auto cascade = [coeffs, v] (float& x, int from, int to)
     {
@@ -206,11 +200,7 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
 
 bool HalfBandDownsampler::isLanedDesign() const noexcept
 {
-#if defined(__SSE2__)
     return directStages == lanedStagesPerPath && (int) coefficients.size() == 2 * lanedStagesPerPath;
-#else
-    return false;
-#endif
 }
 
 void HalfBandDownsampler::copyState (int from, int to) noexcept
@@ -227,7 +217,6 @@ void HalfBandDownsampler::processPair (const float* inputLeft, const float* inpu
     float* vr = state[1].data();
     float delayLeft = delayed[0], delayRight = delayed[1];
 
-#if defined(__SSE2__)
     if (isLanedDesign())
     {
         LanedStages stages (coeffs, vl, vr);
@@ -277,7 +266,6 @@ void HalfBandDownsampler::processPair (const float* inputLeft, const float* inpu
 
         return;
     }
-#endif
 
     // The same arithmetic as process() for each side; the four allpass chains are
     // independent, so running them side by side keeps the pipeline full.

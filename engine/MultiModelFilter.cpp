@@ -6,15 +6,12 @@
 #include <cmath>
 #include <iterator>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-#if defined(__SSE2__)
 // One lane of a, or lanes picked by imm as for shufps, through pshufd: it writes a fresh
 // register, where shufps would first need a copy of a for each broadcast.
 template <int imm>
@@ -29,7 +26,6 @@ inline __m128 shiftUp (__m128 a)
 {
     return _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (a), 4 * lanes));
 }
-#endif
 } // namespace
 
 double AllpassCascade::lowestStageHz()
@@ -87,19 +83,12 @@ void AllpassCascade::updateCoefficients()
     {
         useRate();
         const float lowHalfAngle = (float) low * halfRadiansPerHz;
-#if defined(__SSE2__)
         const __m128 base = _mm_set1_ps (lowHalfAngle);
         const __m128 lowest = _mm_load_ps (lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
         const __m128 first = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (laneTwoOctavePowers)), lowest), highest);
         const __m128 second = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (laneTwoOctavePowers + 4)), lowest), highest);
         _mm_store_ps (lanes.a, allpassCoefficientsFromHalfAngles (first));
         _mm_store_ps (lanes.a + 4, allpassCoefficientsFromHalfAngles (second));
-#else
-        float stageCoefficients[numStages];
-        for (int i = 0; i < numStages; ++i)
-            stageCoefficients[i] = allpassCoefficientFromHalfAngle (std::min (std::max (lowHalfAngle * twoOctavePowers[i], lowestHalfAngle[0]), 0.706858347f));
-        setLanes (stageCoefficients);
-#endif
         return;
     }
 
@@ -127,7 +116,6 @@ void AllpassCascade::setLanes (const float (&c)[numStages])
 
 void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascade& right)
 {
-#if defined(__SSE2__)
     const double lowLeft = left.lowestStageHz(), lowRight = right.lowestStageHz();
 
     if (lowLeft >= 1.0 && lowRight >= 1.0 && left.sampleRate == right.sampleRate)
@@ -152,7 +140,6 @@ void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascad
         _mm_store_ps (right.lanes.a + 4, rightHigh);
         return;
     }
-#endif
     left.updateCoefficients();
     right.updateCoefficients();
 }
@@ -167,7 +154,6 @@ float AllpassCascade::process (float x)
     // serially), 1.2e-5 at full feedback, within MultiModelFilterTest's 2e-6 and 2e-5.
     // A product a_k a_(k-1) worked out once per cutoff would save a multiply per vector
     // but its rounding took the error to 2.1e-6.
-#if defined(__SSE2__)
     const float in = x - feedback * lastOutput;
     const __m128 a0 = _mm_load_ps (lanes.a), a1 = _mm_load_ps (lanes.a + 4);
     const __m128 z0 = _mm_move_ss (_mm_load_ps (states), _mm_set_ss (in));
@@ -181,23 +167,6 @@ float AllpassCascade::process (float x)
     const __m128 last = lane<0xff> (out1);
     _mm_store_ss (&lastOutput, last);
     const float y = _mm_cvtss_f32 (last);
-#else
-    float z[8], t[8], out[8];
-    std::copy (std::begin (states), std::end (states), z);
-    z[0] = x - feedback * lastOutput;
-    for (int k = 0; k < 4; ++k)
-        t[k] = z[k] - lanes.a[k] * (k == 0 ? 0.0f : z[k - 1]);
-    for (int k = 0; k < 4; ++k)
-        out[k] = t[k] + lanes.a[k] * (k >= 2 ? lanes.a[k - 1] * t[k - 2] : 0.0f);
-    z[4] = out[3];
-    for (int k = 4; k < 8; ++k)
-        t[k] = z[k] - lanes.a[k] * (k == 4 ? 0.0f : z[k - 1]);
-    for (int k = 4; k < 8; ++k)
-        out[k] = t[k] + lanes.a[k] * (k >= 6 ? lanes.a[k - 1] * t[k - 2] : 0.0f);
-    for (int k = 0; k < 8; ++k)
-        states[k] = lanes.a[k] * out[k] + (k % 4 == 0 ? 0.0f : out[k - 1]);
-    const float y = lastOutput = out[7];
-#endif
     // x + mix (wet - x) with wet = x + notch (y - x) is x + mix notch (y - x): two
     // operations fewer, and mix notch off the path from x. The two forms' roundings
     // differ by at most two float steps of the larger of x and y (4e-7 on a unit-level
@@ -295,7 +264,6 @@ void MultiModelFilter::markAllpassStale() noexcept
     const float den = reflected ? n : d;
     const float G = num / (num + den);
     const float h = den / (num + den);
-#if defined(__SSE2__)
     // G G^2 is G^2 G (a product does not depend on its operands' order), so the powers
     // come as G, G^2 and their products with G^2 in lanes, without packing four scalars.
     const __m128 gain = _mm_set1_ps (G), gainSquared = _mm_mul_ps (gain, gain);
@@ -311,31 +279,13 @@ void MultiModelFilter::markAllpassStale() noexcept
         _mm_store_ps (target->gain, gain);
         _mm_store_ps (target->gainSquared, gainSquared);
     }
-#else
-    const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
-    const float powers[4] = { G, G2, G3, G4 };
-    for (int i = 0; i < 4; ++i)
-    {
-        stages.powers[i] = powers[i];
-        stages.h[i] = h + h;
-        stages.gain[i] = G;
-        stages.gainSquared[i] = G2;
-    }
-    stages.lastPower = G4;
-    if (copy != nullptr)
-        *copy = stages;
-#endif
 }
 
 float MultiModelFilter::clampedCutoff (float hz) const noexcept
 {
     // NaN lands on 20 Hz: maxss gives its second operand where either is NaN. Without
     // the branch the compiler makes of a conditional.
-#if defined(__SSE2__)
     return _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (_mm_set1_ps (hz), _mm_set_ss (20.0f)), _mm_set_ss (cutoffTop)));
-#else
-    return hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f;
-#endif
 }
 
 void MultiModelFilter::setCutoff (float hz)
@@ -551,10 +501,8 @@ namespace
 {
 inline float lowLane (float x) { return x; }
 inline float times (float x, float factor) { return x * factor; }
-#if defined(__SSE2__)
 inline float lowLane (__m128 x) { return _mm_cvtss_f32 (x); }
 inline __m128 times (__m128 x, float factor) { return _mm_mul_ps (x, _mm_set1_ps (factor)); }
-#endif
 } // namespace
 
 template <typename InputFor>
@@ -571,7 +519,6 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     // the serial stages this moves the output by rounding only: within 5e-6 of a
     // double-precision serial filter at resonance 0.97 with the cutoff moving every
     // sample (MultiModelFilterTest).
-#if defined(__SSE2__)
     const __m128 s = _mm_load_ps (m.s);
     const __m128 s4 = lane<0xff> (s);
     const __m128 hs = _mm_mul_ps (_mm_load_ps (stages.h), s);
@@ -586,23 +533,6 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     // The output from lane 3 of the input's shares, G^4 v: the same product as
     // lastPower v, without a second use of v that would need a copy of it.
     return _mm_cvtss_f32 (lane<0xff> (_mm_add_ps (inputShares, S)));
-#else
-    // The lanes' arithmetic in the same order, zeros shifted in below lane 0, so both
-    // paths give the same samples.
-    const float s[4] = { m.s[0], m.s[1], m.s[2], m.s[3] };
-    float hs[4], d[4], c[4];
-    for (int i = 0; i < 4; ++i)
-        hs[i] = stages.h[i] * s[i];
-    for (int i = 0; i < 4; ++i)
-        d[i] = hs[i] + stages.gain[i] * (i >= 1 ? hs[i - 1] : 0.0f);
-    for (int i = 0; i < 4; ++i)
-        c[i] = d[i] + stages.gainSquared[i] * (i >= 2 ? d[i - 2] : 0.0f);
-    const float S = c[3];
-    const float v = inputFor (S, s[3] + s[3]);
-    for (int i = 0; i < 4; ++i)
-        m.s[i] = stages.powers[i] * v + (c[i] - s[i]);
-    return stages.lastPower * v + S;
-#endif
 }
 
 namespace
@@ -673,17 +603,6 @@ float MultiModelFilter::runStalePhase (MultiModelFilter& f, float x)
     f.allpass.updateCoefficients();
     f.allpassCurrent();
     return f.allpass.process (x);
-}
-
-float MultiModelFilter::processModel (int modelToRun, float x)
-{
-    // A caller may run a model that is not selected: its coefficients must be current.
-    if (lowpassStale && modelToRun != phase)
-    {
-        updateLowpassCoefficients();
-        lowpassStale = false;
-    }
-    return runModel (modelToRun, x);
 }
 
 float MultiModelFilter::runModel (int modelToRun, float x)

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 NoiseGenerator& NoiseGenerator::operator= (const NoiseGenerator& other) noexcept
 {
@@ -73,7 +71,6 @@ void NoiseGenerator::prepare (double rate, std::uint32_t seed)
     brownCoefficient = (float) std::min (std::max (6.283185307179586 * 16.0 / std::max (rate, 1.0), 0.0), 1.0);
 }
 
-#if defined(__SSE2__)
 // Out of line, and reached by a tail call: the pair keeps its lane layout from one
 // draw to the next, so this runs once, at the first pink draw after anything else
 // touched the states, and the draws themselves save no registers for a call.
@@ -229,11 +226,9 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
     left.state = states[0];
     right.state = states[1];
 }
-#endif
 
 void NoiseGenerator::nextSamples (NoiseGenerator& left, NoiseGenerator& right, float* leftOut, float* rightOut, int n)
 {
-#if defined(__SSE2__)
     const int colour = left.colour;
 
     if (colour == right.colour && (colour == 0 || colour == 1 || colour == 2))
@@ -250,7 +245,6 @@ void NoiseGenerator::nextSamples (NoiseGenerator& left, NoiseGenerator& right, f
 
         return;
     }
-#endif
 
     drawSingly (left, right, leftOut, rightOut, n);
 }

@@ -42,8 +42,7 @@ void MonoLowSplit::prepare (double hostSampleRate)
     sideFilter.prepare (hostSampleRate, 120.0f);
 }
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 
 namespace
 {
@@ -82,7 +81,6 @@ inline __m128 broadcastLast (__m128 v) noexcept
 }
 
 } // namespace
-#endif
 
 void OnePoleHighpass::processPair (OnePoleHighpass& left, OnePoleHighpass& right, float* l, float* r, int numSamples) noexcept
 {
@@ -96,7 +94,6 @@ void OnePoleHighpass::processPair (OnePoleHighpass& left, OnePoleHighpass& right
         r[i] = right.processGrouped (r[i]);
     }
 
-#if defined(__SSE2__)
     if (i + 4 <= numSamples && right.groupLane == 0)
     {
         const FourSteps stepsL (left), stepsR (right);
@@ -121,7 +118,6 @@ void OnePoleHighpass::processPair (OnePoleHighpass& left, OnePoleHighpass& right
         left.previousOutput = left.groupStartOutput = _mm_cvtss_f32 (yBeforeL);
         right.previousOutput = right.groupStartOutput = _mm_cvtss_f32 (yBeforeR);
     }
-#endif
 
     for (; i < numSamples; ++i)
     {
@@ -137,7 +133,6 @@ void MonoLowSplit::processBlock (float* left, float* right, const float* enabled
     for (; i < numSamples && sideFilter.groupLane != 0; ++i)
         process (left[i], right[i], enabled[i]);
 
-#if defined(__SSE2__)
     if (i + 4 <= numSamples)
     {
         const FourSteps steps (sideFilter);
@@ -160,7 +155,6 @@ void MonoLowSplit::processBlock (float* left, float* right, const float* enabled
         sideFilter.previousInput = _mm_cvtss_f32 (broadcastLast (xBefore));
         sideFilter.previousOutput = sideFilter.groupStartOutput = _mm_cvtss_f32 (yBefore);
     }
-#endif
 
     for (; i < numSamples; ++i)
         process (left[i], right[i], enabled[i]);
@@ -217,7 +211,6 @@ bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHi
     for (; i < numSamples && sideFilter.groupLane != 0; ++i)
         step (i);
 
-#if defined(__SSE2__)
     if (i + 4 <= numSamples)
     {
         const FourSteps stepsL (blockerLeft), stepsR (blockerRight), stepsSide (sideFilter);
@@ -271,7 +264,6 @@ bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHi
         if (_mm_movemask_ps (unordered) != 0)
             probe = std::numeric_limits<float>::quiet_NaN();
     }
-#endif
 
     for (; i < numSamples; ++i)
         step (i);

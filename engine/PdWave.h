@@ -8,9 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 // The ten waveform items, in the order of the waveform choice list.
 constexpr int pdWaveCount = 10;
@@ -46,11 +44,7 @@ inline float clampf (float x, float lo, float hi) { return std::min (std::max (x
 // square's moving DCW takes two per sample.
 inline double squareRoot (double x)
 {
-#if defined(__SSE2__)
     return _mm_cvtsd_f64 (_mm_sqrt_sd (_mm_set_sd (x), _mm_set_sd (x)));
-#else
-    return std::sqrt (x);
-#endif
 }
 } // namespace pdwave_detail
 
@@ -195,7 +189,6 @@ inline float pdWaveValueFor (const PdWaveShape& s, float p)
     }
 }
 
-#if defined(__SSE2__)
 // setPdWaveShapeDcw<wave, true> and pdWaveValueFor<wave, true> on four DCWs and phases
 // at once in SSE2 lanes, each lane equal to the scalar call bit for bit (the same
 // operations in the same order; FastSine.h's lane notes say how the branches and
@@ -394,7 +387,6 @@ inline __m128 pdWaveValueLanes (const PdWaveShapeLanes& s, __m128 p)
         return _mm_mul_ps (c, w);
     }
 }
-#endif
 
 // Calls f with a wave already known to lie within 0 .. 9 (an oscillator's, which
 // setWave bounds) as a compile-time constant (std::integral_constant): no range test

@@ -10,9 +10,7 @@
 #include <cmath>
 #include <type_traits>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 namespace
 {
@@ -512,7 +510,6 @@ bool mixTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsig
 bool dampingPair (const float* xL, const float* xR, float* statesL, float* statesR, int count, float c, float& left,
                   float& right) noexcept
 {
-#if defined(__SSE2__)
     // Four samples' states leave the recursion as two vectors of (left, right) pairs,
     // which are checked for tiny values and split into the two sides in registers.
     __m128 state = _mm_setr_ps (left, right, 0.0f, 0.0f);
@@ -551,22 +548,6 @@ bool dampingPair (const float* xL, const float* xR, float* statesL, float* state
     left = _mm_cvtss_f32 (state);
     right = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
     return true;
-#else
-    float l = left, r = right;
-#pragma GCC unroll 4
-    for (int i = 0; i < count; ++i)
-    {
-        l = l + (xL[i] - l) * c;
-        r = r + (xR[i] - r) * c;
-        statesL[i] = l;
-        statesR[i] = r;
-    }
-    if (hasTinyNonZero (statesL, count) || hasTinyNonZero (statesR, count))
-        return false;
-    left = l;
-    right = r;
-    return true;
-#endif
 }
 } // namespace
 

@@ -69,7 +69,6 @@ float SubOscillator::pdWaveAt (float p) const
 
 void SubOscillator::nextSamplePairOther (float& first, float& second)
 {
-#if defined(__SSE2__)
     if ((resetCountdown | mode) == 0)
     {
         const float p2 = advance (phase, increment);
@@ -104,7 +103,6 @@ void SubOscillator::nextSamplePairOther (float& first, float& second)
         });
         return;
     }
-#endif
     first = nextSample();
     second = nextSample();
 }
