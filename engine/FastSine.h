@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/Simd.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include <emmintrin.h>
 
 // Bounded-error sines and cosines for the audio paths, each with its stated maximum
 // error, held by FastSineTest: of a phase in turns (oscillators, LFO), of an angle in
@@ -104,74 +104,65 @@ enum Constant
 };
 alignas (16) extern const float constants[constantCount][4];
 
-inline __m128 splat (Constant c) noexcept
+inline simd::Float4 splat (Constant c) noexcept
 {
-    return _mm_load_ps (constants[c]);
+    return simd::Float4::load (constants[c]);
 }
 
-// One lane of x as a float.
-template <int lane>
-inline float laneValue (__m128 x) noexcept
-{
-    static_assert (lane >= 0 && lane < 4, "four lanes");
-    return _mm_cvtss_f32 (_mm_shuffle_ps (x, x, lane));
-}
+// Kept under these names for the oscillators.
+using simd::laneValue;
+using simd::select;
 
-inline __m128 select (__m128 mask, __m128 whenTrue, __m128 whenFalse) noexcept
+inline simd::Float4 quarterSine (simd::Float4 y) noexcept
 {
-    return _mm_or_ps (_mm_and_ps (mask, whenTrue), _mm_andnot_ps (mask, whenFalse));
-}
-
-inline __m128 quarterSine (__m128 y) noexcept
-{
-    const __m128 z = _mm_mul_ps (y, y);
-    __m128 s = splat (sine9);
-    s = _mm_sub_ps (_mm_mul_ps (s, z), splat (sine7));
-    s = _mm_add_ps (_mm_mul_ps (s, z), splat (sine5));
-    s = _mm_sub_ps (_mm_mul_ps (s, z), splat (sine3));
-    s = _mm_add_ps (_mm_mul_ps (s, z), splat (sine1));
-    return _mm_mul_ps (s, y);
+    const simd::Float4 z = y * y;
+    simd::Float4 s = splat (sine9);
+    s = s * z - splat (sine7);
+    s = s * z + splat (sine5);
+    s = s * z - splat (sine3);
+    s = s * z + splat (sine1);
+    return s * y;
 }
 
 // The fraction of x by removing its whole turns toward zero, as (float) (int) x does
 // for |x| below 2^23.
-inline __m128 wholeTurnsRemoved (__m128 x) noexcept
+inline simd::Float4 wholeTurnsRemoved (simd::Float4 x) noexcept
 {
-    return _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)));
+    return x - toFloat4 (truncateToInt4 (x));
 }
 
-inline __m128 cos2PiWithinTurn (__m128 x) noexcept
+inline simd::Float4 cos2PiWithinTurn (simd::Float4 x) noexcept
 {
-    const __m128 b = _mm_min_ps (_mm_sub_ps (splat (one), x), x);
-    return quarterSine (_mm_sub_ps (splat (quarter), b));
+    const simd::Float4 b = min (splat (one) - x, x);
+    return quarterSine (splat (quarter) - b);
 }
 
 // fastSin2Pi for 0 <= x < 1 (the sub oscillator's phase), as the sub's own sine:
 // the whole-turn removal and the lower half-turn test have nothing to do there.
-inline __m128 sin2PiWithinTurn (__m128 x) noexcept
+inline simd::Float4 sin2PiWithinTurn (simd::Float4 x) noexcept
 {
-    const __m128 t = select (_mm_cmpgt_ps (x, splat (half)), _mm_sub_ps (x, splat (one)), x);
-    const __m128 y = _mm_min_ps (_mm_sub_ps (splat (half), t), t);
-    return quarterSine (_mm_max_ps (_mm_sub_ps (splat (minusHalf), y), y));
+    const simd::Float4 t = select (x > splat (half), x - splat (one), x);
+    const simd::Float4 y = min (splat (half) - t, t);
+    return quarterSine (max (splat (minusHalf) - y, y));
 }
 
-inline __m128 cos2PiNonNegative (__m128 x) noexcept
+inline simd::Float4 cos2PiNonNegative (simd::Float4 x) noexcept
 {
-    const __m128 t = wholeTurnsRemoved (x);
-    const __m128 c = quarterSine (_mm_sub_ps (splat (quarter), _mm_min_ps (_mm_sub_ps (splat (one), t), t)));
-    const __m128 inRange = _mm_cmplt_ps (x, splat (wholeTurns));
-    return select (inRange, c, _mm_add_ps (_mm_sub_ps (x, x), splat (one)));
+    const simd::Float4 t = wholeTurnsRemoved (x);
+    const simd::Float4 c = quarterSine (splat (quarter) - min (splat (one) - t, t));
+    const simd::Float4 inRange = x < splat (wholeTurns);
+    return select (inRange, c, x - x + splat (one));
 }
 
-inline __m128 sin2Pi (__m128 x) noexcept
+inline simd::Float4 sin2Pi (simd::Float4 x) noexcept
 {
-    const __m128 magnitude = _mm_andnot_ps (splat (signBit), x);
-    __m128 t = wholeTurnsRemoved (x);
-    t = select (_mm_cmpgt_ps (t, splat (half)), _mm_sub_ps (t, splat (one)),
-                select (_mm_cmplt_ps (t, splat (minusHalf)), _mm_add_ps (t, splat (one)), t));
-    const __m128 y = _mm_min_ps (_mm_sub_ps (splat (half), t), t);
-    const __m128 s = quarterSine (_mm_max_ps (_mm_sub_ps (splat (minusHalf), y), y));
-    return select (_mm_cmplt_ps (magnitude, splat (wholeTurns)), s, _mm_sub_ps (x, x));
+    const simd::Float4 magnitude = andNot (splat (signBit), x);
+    simd::Float4 t = wholeTurnsRemoved (x);
+    t = select (t > splat (half), t - splat (one),
+                select (t < splat (minusHalf), t + splat (one), t));
+    const simd::Float4 y = min (splat (half) - t, t);
+    const simd::Float4 s = quarterSine (max (splat (minusHalf) - y, y));
+    return select (magnitude < splat (wholeTurns), s, x - x);
 }
 } // namespace fastsine_lanes
 
@@ -223,25 +214,25 @@ inline void fastSinRun (const float* x, float* out, int count) noexcept
 {
     int i = 0;
     using namespace fastsin_sweep_detail;
-    const __m128d twoPiV = _mm_set1_pd (twoPi), inverseTwoPiV = _mm_set1_pd (inverseTwoPi);
-    const __m128d piV = _mm_set1_pd (pi), minusPiV = _mm_set1_pd (-pi), halfPiV = _mm_set1_pd (halfPi);
-    const __m128d shiftV = _mm_set1_pd (roundingShift), signBit = _mm_set1_pd (-0.0);
+    const simd::Double2 twoPiV = simd::Double2 (twoPi), inverseTwoPiV = simd::Double2 (inverseTwoPi);
+    const simd::Double2 piV = simd::Double2 (pi), minusPiV = simd::Double2 (-pi), halfPiV = simd::Double2 (halfPi);
+    const simd::Double2 shiftV = simd::Double2 (roundingShift), signBit = simd::Double2 (-0.0);
 
     for (; i + 2 <= count; i += 2)
     {
-        const __m128d v = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x + i))));
-        const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (v, inverseTwoPiV), shiftV), shiftV);
-        const __m128d r0 = _mm_sub_pd (v, _mm_mul_pd (turns, twoPiV));
-        const __m128d positive = _mm_cmpgt_pd (r0, _mm_setzero_pd());
-        const __m128d reflected = _mm_sub_pd (_mm_or_pd (_mm_and_pd (positive, piV), _mm_andnot_pd (positive, minusPiV)), r0);
-        const __m128d outer = _mm_cmpgt_pd (_mm_andnot_pd (signBit, r0), halfPiV);
-        const __m128d r = _mm_or_pd (_mm_and_pd (outer, reflected), _mm_andnot_pd (outer, r0));
+        const simd::Double2 v = lowToDouble2 (simd::Float4::loadLowPair (x + i));
+        const simd::Double2 turns = v * inverseTwoPiV + shiftV - shiftV;
+        const simd::Double2 r0 = v - turns * twoPiV;
+        const simd::Double2 positive = r0 > simd::Double2::zero();
+        const simd::Double2 reflected = ((positive & piV) | andNot (positive, minusPiV)) - r0;
+        const simd::Double2 outer = andNot (signBit, r0) > halfPiV;
+        const simd::Double2 r = (outer & reflected) | andNot (outer, r0);
 
-        const __m128d z = _mm_mul_pd (r, r);
-        __m128d p = _mm_set1_pd (coefficients[0]);
+        const simd::Double2 z = r * r;
+        simd::Double2 p = simd::Double2 (coefficients[0]);
         for (int k = 1; k < 6; ++k)
-            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (coefficients[k]));
-        _mm_storel_pi (reinterpret_cast<__m64*> (out + i), _mm_cvtpd_ps (_mm_mul_pd (p, r)));
+            p = p * z + simd::Double2 (coefficients[k]);
+        storeLowPair (out + i, toFloat4 (p * r));
     }
     for (; i < count; ++i)
         out[i] = fastSin (x[i]);

@@ -4,12 +4,13 @@
 #include "engine/FastTan.h"
 #include "engine/FastTanh.h"
 #include "engine/FlushTiny.h"
+#include "engine/Simd.h"
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
-#include <emmintrin.h>
+using simd::Float4;
 
 namespace
 {
@@ -61,20 +62,20 @@ struct AnchorQuartic
 
     struct Lanes
     {
-        __m128 q0, q1, q2, q3, q4;
+        Float4 q0, q1, q2, q3, q4;
 
-        __m128 at (__m128 d) const noexcept
+        Float4 at (Float4 d) const noexcept
         {
-            __m128 p = _mm_add_ps (q3, _mm_mul_ps (d, q4));
-            p = _mm_add_ps (q2, _mm_mul_ps (d, p));
-            p = _mm_add_ps (q1, _mm_mul_ps (d, p));
-            return _mm_add_ps (q0, _mm_mul_ps (d, p));
+            Float4 p = q3 + d * q4;
+            p = q2 + d * p;
+            p = q1 + d * p;
+            return q0 + d * p;
         }
     };
 
     Lanes lanes() const noexcept
     {
-        return { _mm_set1_ps (q[0]), _mm_set1_ps (q[1]), _mm_set1_ps (q[2]), _mm_set1_ps (q[3]), _mm_set1_ps (q[4]) };
+        return { Float4 (q[0]), Float4 (q[1]), Float4 (q[2]), Float4 (q[3]), Float4 (q[4]) };
     }
 };
 } // namespace
@@ -375,9 +376,8 @@ float ModFx::processPhaser (float x, float lfo) noexcept
         // each stage frequency within 1e-6 relative beyond the float coefficient's own
         // step), the stage frequencies clamped to 20 Hz .. 0.45 of the rate as half angles.
         alignas (16) float a[4];
-        const __m128 halfAngles = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (f), _mm_loadu_ps (stageRatios)), _mm_set1_ps (phaserHalfRadiansPerHz));
-        _mm_store_ps (a, allpassCoefficientsFromHalfAngles (_mm_min_ps (_mm_max_ps (halfAngles, _mm_set1_ps (phaserLowestHalfAngle)),
-                                                                         _mm_set1_ps (phaserHighestHalfAngle))));
+        const Float4 halfAngles = Float4 (f) * Float4::loadUnaligned (stageRatios) * Float4 (phaserHalfRadiansPerHz);
+        store (a, allpassCoefficientsFromHalfAngles (min (max (halfAngles, Float4 (phaserLowestHalfAngle)), Float4 (phaserHighestHalfAngle))));
         for (size_t i = 0; i < stages.size(); ++i)
             stages[i].coefficient = a[i];
     }
@@ -398,7 +398,7 @@ float ModFx::sweepSine (float angle) noexcept
 {
     using namespace sweep;
     // Round to nearest, as the run's conversion does.
-    const auto k = (float) _mm_cvtss_si32 (_mm_set_ss (angle * inverseTwoPi));
+    const auto k = (float) roundFirstToInt (Float4::lowOnly (angle * inverseTwoPi));
     float r = (angle - k * wholeTurnHigh) - k * wholeTurnLow;
     if (r > halfPi)
         r = (piHigh - r) + piLow;
@@ -441,14 +441,14 @@ void ModFx::anchoredSweepRun (float* angles, int count) noexcept
         // Four at a time while all four lie within the anchor's span, with the scalar's
         // operations in the same order; the first group that does not goes to the scalar,
         // one sample, which moves the anchor where needed.
-        const __m128 start = _mm_set1_ps (anchorAngle), span = _mm_set1_ps (maximumAnchorSpan), zero = _mm_setzero_ps();
+        const Float4 start = Float4 (anchorAngle), span = Float4 (maximumAnchorSpan), zero = Float4::zero();
         const auto lanes = AnchorQuartic::of (anchorQuartic).lanes();
         for (; i + 4 <= count; i += 4)
         {
-            const __m128 d = _mm_sub_ps (_mm_loadu_ps (angles + i), start);
-            if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (d, zero), _mm_cmple_ps (d, span))) != 0xf)
+            const Float4 d = Float4::loadUnaligned (angles + i) - start;
+            if (signBits ((d >= zero) & (d <= span)) != 0xf)
                 break;
-            _mm_storeu_ps (angles + i, lanes.at (d));
+            storeUnaligned (angles + i, lanes.at (d));
         }
         if (i < count)
         {
@@ -472,10 +472,10 @@ void ModFx::anchoredSweepRisingRun (float* angles, int count) noexcept
     const auto quartic = AnchorQuartic::of (anchorQuartic);
     const float start = anchorAngle;
     int i = 0;
-    const __m128 startV = _mm_set1_ps (start);
+    const Float4 startV = Float4 (start);
     const auto lanes = quartic.lanes();
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps (angles + i, lanes.at (_mm_sub_ps (_mm_loadu_ps (angles + i), startV)));
+        storeUnaligned (angles + i, lanes.at (Float4::loadUnaligned (angles + i) - startV));
     for (; i < count; ++i)
         angles[i] = quartic.at (angles[i] - start);
 }
@@ -489,13 +489,13 @@ bool ModFx::chorusDelaysRising (const float* angles, float* delays, int count, f
     const auto quartic = AnchorQuartic::of (anchorQuartic);
     const float start = anchorAngle;
     int i = 0;
-    const __m128 startV = _mm_set1_ps (start), scaleV = _mm_set1_ps (scale), toSamplesV = _mm_set1_ps (toSamples);
-    const __m128 centre = _mm_set1_ps (18.0f);
+    const Float4 startV = Float4 (start), scaleV = Float4 (scale), toSamplesV = Float4 (toSamples);
+    const Float4 centre = Float4 (18.0f);
     const auto lanes = quartic.lanes();
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 sine = lanes.at (_mm_sub_ps (_mm_loadu_ps (angles + i), startV));
-        _mm_storeu_ps (delays + i, _mm_mul_ps (_mm_add_ps (centre, _mm_mul_ps (scaleV, sine)), toSamplesV));
+        const Float4 sine = lanes.at (Float4::loadUnaligned (angles + i) - startV);
+        storeUnaligned (delays + i, (centre + scaleV * sine) * toSamplesV);
     }
     for (; i < count; ++i)
         delays[i] = (18.0f + scale * quartic.at (angles[i] - start)) * toSamples;

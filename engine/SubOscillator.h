@@ -97,9 +97,9 @@ private:
 
     static void sinePair (float p1, float p2, float& first, float& second)
     {
-        const __m128 v = fastsine_lanes::sin2PiWithinTurn (_mm_set_ps (p2, p1, p2, p1));
-        first = _mm_cvtss_f32 (v);
-        second = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+        const simd::Float4 v = fastsine_lanes::sin2PiWithinTurn (simd::Float4::lanes (p1, p2, p1, p2));
+        first = simd::first (v);
+        second = simd::laneValue<1> (v);
     }
 
     // fastSin2Pi for a phase known to lie in 0 .. 1, bit for bit: the whole-turn
