@@ -1,5 +1,6 @@
 #include "support/ReferenceRender.h"
 
+#include "engine/FloatBits.h"
 #include "processor/PresetCatalogue.h"
 #include "support/Render.h"
 
@@ -50,13 +51,6 @@ std::vector<TimedMidi> performance()
         add (i + 1 < (int) std::size (phrase) ? t + step + overlap : 3.0, juce::MidiMessage::noteOff (1, phrase[i]));
     }
     return midi;
-}
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits;
 }
 
 float floatOf (std::uint32_t bits)
@@ -118,8 +112,8 @@ Digest digestOf (const juce::String& presetFile, const juce::AudioBuffer<float>&
         {
             const float x = audio.getSample (ch, i);
             d.peak = std::max (d.peak, std::abs (x));
-            feed (d.whole, prime64, bitsOf (x));
-            feed (segment, prime32, bitsOf (x));
+            feed (d.whole, prime64, floatBits (x));
+            feed (segment, prime32, floatBits (x));
         }
         if ((i + 1) % segmentFrames == 0 || i + 1 == d.frames)
         {
@@ -134,7 +128,7 @@ std::string formatDigest (const Digest& d)
 {
     std::ostringstream out;
     out << d.presetFile.toStdString() << ' ' << d.frames << ' '
-        << juce::String::toHexString ((juce::int64) bitsOf (d.peak)).paddedLeft ('0', 8) << ' '
+        << juce::String::toHexString ((juce::int64) floatBits (d.peak)).paddedLeft ('0', 8) << ' '
         << juce::String::toHexString ((juce::int64) d.whole).paddedLeft ('0', 16);
     for (auto s : d.segments)
         out << ' ' << juce::String::toHexString ((juce::int64) s).paddedLeft ('0', 8);
@@ -182,7 +176,7 @@ Difference compare (const juce::AudioBuffer<float>& reference, const juce::Audio
         {
             const float a = sample (reference, ch, i), b = sample (rendered, ch, i);
             d.referencePeak = std::max (d.referencePeak, (double) std::abs (a));
-            if (bitsOf (a) == bitsOf (b) && i < reference.getNumSamples() && i < rendered.getNumSamples())
+            if (floatBits (a) == floatBits (b) && i < reference.getNumSamples() && i < rendered.getNumSamples())
                 continue;
             if (d.firstFrame < 0)
             {
