@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 // Bounded-error sines and cosines for the audio paths, each with its stated maximum
 // error, held by FastSineTest: of a phase in turns (oscillators, LFO), of an angle in
@@ -23,21 +24,92 @@
 // give NaN.
 namespace fastsine_detail
 {
-// sin (2 pi y) for y in -0.25 .. 0.25.
-inline float quarterSine (float y) noexcept
-{
-    const float z = y * y;
-    float s = 39.536706066018203f;
-    s = s * z - 76.549782293634767f;
-    s = s * z + 81.601004073263481f;
-    s = s * z - 41.341655031416305f;
-    s = s * z + 6.2831851600894775f;
-    return s * y;
-}
+// The quarter-turn polynomial's coefficients, highest power first, signs alternating
+// (+, -, +, -, +): sin (2 pi y) = y (c0 z^4 - c1 z^3 + c2 z^2 - c3 z + c4), z = y^2.
+inline constexpr float quarterTurnSine[5] = { 39.536706066018203f, 76.549782293634767f, 81.601004073263481f,
+                                              41.341655031416305f, 6.2831851600894775f };
 
 // Beyond 2^23 every float is a whole number of turns, and the integer conversion
 // below would overflow further out.
 constexpr float wholeTurns = 8388608.0f;
+} // namespace fastsine_detail
+
+// The constants of the phase sines and of the oscillators' wave shapes by name, as one
+// float each (for the scalar forms) and in four lanes read from memory (FastSine.cpp):
+// GCC 12 builds a four-lane constant it can see from a scalar load and a shuffle at
+// every use, which costs about what the lanes save.
+namespace fastsine_lanes
+{
+enum Constant
+{
+    sine9, sine7, sine5, sine3, sine1, one, two, quarter, half, minusHalf, wholeTurns, signBit,
+    kneeFloor, sinepulseKneeSlope, squareCap, pulseCap, constantCount
+};
+inline constexpr float scalarConstants[constantCount] = {
+    fastsine_detail::quarterTurnSine[0], fastsine_detail::quarterTurnSine[1], fastsine_detail::quarterTurnSine[2],
+    fastsine_detail::quarterTurnSine[3], fastsine_detail::quarterTurnSine[4],
+    1.0f, 2.0f, 0.25f, 0.5f, -0.5f, fastsine_detail::wholeTurns, -0.0f,
+    0.01f, 0.49f, 0.999f, 0.99f
+};
+alignas (16) extern const float constants[constantCount][4];
+
+inline simd::Float4 splat (Constant c) noexcept
+{
+    return simd::Float4::load (constants[c]);
+}
+
+// Kept under these names for the oscillators.
+using simd::laneValue;
+using simd::select;
+} // namespace fastsine_lanes
+
+// The sines below are written once for float and for simd::Float4 (four phases at
+// once, each lane equal to the float call bit for bit: the same operations in the same
+// order, simd::min and simd::max choosing as minps and maxps do).
+namespace fastsine_detail
+{
+template <typename T>
+inline T constant (fastsine_lanes::Constant c) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return fastsine_lanes::scalarConstants[c];
+    else
+        return fastsine_lanes::splat (c);
+}
+
+// sin (2 pi y) for y in -0.25 .. 0.25.
+template <typename T>
+inline T quarterSine (T y) noexcept
+{
+    using namespace fastsine_lanes;
+    const T z = y * y;
+    T s = constant<T> (sine9);
+    s = s * z - constant<T> (sine7);
+    s = s * z + constant<T> (sine5);
+    s = s * z - constant<T> (sine3);
+    s = s * z + constant<T> (sine1);
+    return s * y;
+}
+
+// cos (2 pi x) for 0 <= x <= 1: cos is even and symmetric about half a turn, and
+// 1 - x is exact for x >= 0.5.
+template <typename T>
+inline T cos2PiWithinTurn (T x) noexcept
+{
+    using namespace fastsine_lanes;
+    return quarterSine (constant<T> (quarter) - simd::min (constant<T> (one) - x, x));
+}
+
+// sin (2 pi x) for 0 <= x < 1: into -0.5 .. 0.5, then the outer quarters folded onto
+// the inner one (sin (pi - a) = sin (a), exact).
+template <typename T>
+inline T sin2PiWithinTurn (T x) noexcept
+{
+    using namespace fastsine_lanes;
+    const T t = simd::select (x > constant<T> (half), x - constant<T> (one), x);
+    const T y = simd::min (constant<T> (half) - t, t);
+    return quarterSine (simd::max (constant<T> (minusHalf) - y, y));
+}
 } // namespace fastsine_detail
 
 // cos (2 pi x).
@@ -59,7 +131,14 @@ inline float fastCos2Pi (float x) noexcept
 // 0 .. 1 the result is meaningless; NaN stays NaN.
 inline float fastCos2PiWithinTurn (float x) noexcept
 {
-    return fastsine_detail::quarterSine (0.25f - std::min (x, 1.0f - x));
+    return fastsine_detail::cos2PiWithinTurn (x);
+}
+
+// fastSin2Pi for a phase known to lie in 0 .. 1 (the LFO's, the sub's), bit for bit:
+// the whole-turn removal and the lower half-turn test have nothing to do there.
+inline float fastSin2PiWithinTurn (float x) noexcept
+{
+    return fastsine_detail::sin2PiWithinTurn (x);
 }
 
 // fastCos2Pi for x >= 0 or NaN, bit for bit: a non-negative x leaves a non-negative
@@ -86,42 +165,23 @@ inline float fastSin2Pi (float x) noexcept
     return quarterSine (std::max (y, -0.5f - y));
 }
 
-// fastCos2PiWithinTurn, fastCos2PiNonNegative and fastSin2Pi on four values at once in
-// SSE2 lanes, each lane equal to the scalar call bit for bit: the same operations in the
-// same order, the scalar code's branches as selects (std::min (a, b) is minps (b, a),
-// std::max (a, b) maxps (b, a), which keep the scalar choice for equal values and NaN).
-// For the oscillator's two samples of one host step.
+// fastCos2PiWithinTurn, fastSin2PiWithinTurn, fastCos2PiNonNegative and fastSin2Pi on
+// four values at once, each lane equal to the scalar call bit for bit: the same
+// operations in the same order, the scalar code's branches as selects (std::min (a, b)
+// is simd::min (b, a), std::max (a, b) simd::max (b, a), which keep the scalar choice
+// for equal values and NaN). For the oscillators' two samples of one host step.
 namespace fastsine_lanes
 {
-// The lanes' constants, each in four lanes, read from memory: GCC 12 builds a
-// four-lane constant it can see from a scalar load and a shuffle at every use, which
-// costs about what the lanes save. Defined in FastSine.cpp with the scalar forms'
-// literals.
-enum Constant
-{
-    sine9, sine7, sine5, sine3, sine1, one, two, quarter, half, minusHalf, wholeTurns, signBit,
-    kneeFloor, sinepulseKneeSlope, squareCap, pulseCap, constantCount
-};
-alignas (16) extern const float constants[constantCount][4];
+using fastsine_detail::quarterSine;
 
-inline simd::Float4 splat (Constant c) noexcept
+inline simd::Float4 cos2PiWithinTurn (simd::Float4 x) noexcept
 {
-    return simd::Float4::load (constants[c]);
+    return fastsine_detail::cos2PiWithinTurn (x);
 }
 
-// Kept under these names for the oscillators.
-using simd::laneValue;
-using simd::select;
-
-inline simd::Float4 quarterSine (simd::Float4 y) noexcept
+inline simd::Float4 sin2PiWithinTurn (simd::Float4 x) noexcept
 {
-    const simd::Float4 z = y * y;
-    simd::Float4 s = splat (sine9);
-    s = s * z - splat (sine7);
-    s = s * z + splat (sine5);
-    s = s * z - splat (sine3);
-    s = s * z + splat (sine1);
-    return s * y;
+    return fastsine_detail::sin2PiWithinTurn (x);
 }
 
 // The fraction of x by removing its whole turns toward zero, as (float) (int) x does
@@ -129,21 +189,6 @@ inline simd::Float4 quarterSine (simd::Float4 y) noexcept
 inline simd::Float4 wholeTurnsRemoved (simd::Float4 x) noexcept
 {
     return x - toFloat4 (truncateToInt4 (x));
-}
-
-inline simd::Float4 cos2PiWithinTurn (simd::Float4 x) noexcept
-{
-    const simd::Float4 b = min (splat (one) - x, x);
-    return quarterSine (splat (quarter) - b);
-}
-
-// fastSin2Pi for 0 <= x < 1 (the sub oscillator's phase), as the sub's own sine:
-// the whole-turn removal and the lower half-turn test have nothing to do there.
-inline simd::Float4 sin2PiWithinTurn (simd::Float4 x) noexcept
-{
-    const simd::Float4 t = select (x > splat (half), x - splat (one), x);
-    const simd::Float4 y = min (splat (half) - t, t);
-    return quarterSine (max (splat (minusHalf) - y, y));
 }
 
 inline simd::Float4 cos2PiNonNegative (simd::Float4 x) noexcept

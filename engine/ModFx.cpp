@@ -41,9 +41,13 @@ constexpr float wholeTurnLow = 0.00193530717958647692528676655900576839f;
 constexpr float halfPi = 1.57079632679489661923f;
 constexpr float piHigh = 3.14159274101257324219f; // pi rounded to float
 constexpr float piLow = -8.74227800037248566443e-08f; // pi - piHigh
-// fastSin's odd degree-11 polynomial, highest power first.
-constexpr float coefficients[] = { -2.3889217773452805805e-8f, 2.7525269812298849002e-6f, -0.000198408611793195517f,
-                                   0.0083333309742075828373f, -0.16666666616815566616f, 0.99999999998291910728f };
+// fastSin's odd degree-11 polynomial, highest power first, each coefficient rounded to
+// float.
+constexpr float coefficients[] = {
+    (float) fastsin_sweep_detail::coefficients[0], (float) fastsin_sweep_detail::coefficients[1],
+    (float) fastsin_sweep_detail::coefficients[2], (float) fastsin_sweep_detail::coefficients[3],
+    (float) fastsin_sweep_detail::coefficients[4], (float) fastsin_sweep_detail::coefficients[5]
+};
 } // namespace sweep
 
 // The anchored sine's quartic in the offset d from the anchor, q0 + d (q1 + d (q2 + d (q3

@@ -167,6 +167,11 @@ inline void storeHighPair (float* p, Float4 a) noexcept { _mm_storeh_pi (reinter
 // { a0, a1, p[0], p[1] }.
 inline Float4 loadHighPair (Float4 a, const float* p) noexcept { return _mm_loadh_pi (a, reinterpret_cast<const __m64*> (p)); }
 
+// The same choices on single floats, for code written once for float and Float4.
+inline float min (float a, float b) noexcept { return a < b ? a : b; }
+inline float max (float a, float b) noexcept { return a > b ? a : b; }
+inline float select (bool mask, float whenTrue, float whenFalse) noexcept { return mask ? whenTrue : whenFalse; }
+
 //==============================================================================
 // Int4
 inline Int4 operator+ (Int4 a, Int4 b) noexcept { return _mm_add_epi32 (a, b); }

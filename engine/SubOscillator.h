@@ -104,12 +104,7 @@ private:
 
     // fastSin2Pi for a phase known to lie in 0 .. 1, bit for bit: the whole-turn
     // removal and the lower half-turn test of the general form have nothing to do.
-    static float sineOfPhase (float p)
-    {
-        const float t = p > 0.5f ? p - 1.0f : p;
-        const float y = std::min (t, 0.5f - t);
-        return fastsine_detail::quarterSine (std::max (y, -0.5f - y));
-    }
+    static float sineOfPhase (float p) { return fastSin2PiWithinTurn (p); }
 
     static float advance (float p, float step)
     {

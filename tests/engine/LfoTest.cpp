@@ -90,7 +90,7 @@ TEST (Lfo, SyncedIncrementFollowsTempoAndBeats)
     EXPECT_NEAR (lfo.getIncrement(), 4.0 / 1000.0, 1.0e-9);
 }
 
-// The LFO's inline sine stands in for fastSin2Pi on phases within a cycle: it must give
+// The within-turn sine (the LFO's and the sub's) stands in for fastSin2Pi: it must give
 // the same bits for every float from 0 to 1 (every 32nd bit pattern, and every one
 // around the half turn and the full turn, where the fold changes).
 TEST (Lfo, SineWithinATurnEqualsTheGeneralSineBitForBit)
@@ -99,7 +99,7 @@ TEST (Lfo, SineWithinATurnEqualsTheGeneralSineBitForBit)
     {
         float x;
         std::memcpy (&x, &pattern, sizeof x);
-        return floatBits (Lfo::sineWithinTurn (x)) == floatBits (fastSin2Pi (x));
+        return floatBits (fastSin2PiWithinTurn (x)) == floatBits (fastSin2Pi (x));
     };
 
     const std::uint32_t one = floatBits (1.0f), half = floatBits (0.5f), quarter = floatBits (0.25f);
@@ -113,5 +113,5 @@ TEST (Lfo, SineWithinATurnEqualsTheGeneralSineBitForBit)
             mismatches += check (b) ? 0 : 1;
 
     EXPECT_EQ (mismatches, 0);
-    EXPECT_EQ (floatBits (Lfo::sineWithinTurn (1.0f)), floatBits (fastSin2Pi (1.0f)));
+    EXPECT_EQ (floatBits (fastSin2PiWithinTurn (1.0f)), floatBits (fastSin2Pi (1.0f)));
 }
