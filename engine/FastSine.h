@@ -11,10 +11,9 @@
 // radians (effect sweeps) and in double precision (the fold drive).
 
 // Sine and cosine of a phase in cycles (x = 1 is a full turn) as an odd degree-9
-// minimax polynomial on a quarter turn. They replace cosf and sinf in the
-// oscillators' wave function and the sub's sine, one or two calls per oscillator
-// per 2x sample, where the library calls and the spills around them cost more than
-// the rest of the oscillator.
+// minimax polynomial on a quarter turn, for the oscillators' wave function, the sub's
+// sine and the LFO: one or two calls per oscillator per 2x sample, inline and
+// without a library call.
 //
 // Maximum error against double-precision sin / cos of 2 pi x: 3e-7 absolute for
 // every float x (the polynomial itself is within 3.4e-9; the rest is float
@@ -214,8 +213,7 @@ inline simd::Float4 sin2Pi (simd::Float4 x) noexcept
 // sin for the effects' LFOs (the modulation effects' sweep, the plate reverb's tank
 // modulation), whose phases lie within 0 .. 3 pi: reduction to -pi .. pi in double, a
 // reflection to -pi/2 .. pi/2 and an odd degree-11 polynomial (least-squares Chebyshev
-// fit, error 3e-11). The library sinf took about 45 instructions a call, two to four
-// calls per host sample.
+// fit, error 3e-11), two to four calls per host sample.
 // Maximum error against double-precision sin of the same float argument: 1e-7 absolute
 // for |x| <= 1000 (the float rounding of the result dominates; FastSineTest holds it).
 // A sweep value off by 1e-7 moves a modulated delay by under 1e-5 samples. NaN stays
@@ -251,10 +249,9 @@ inline float fastSin (float x) noexcept
     return (float) (p * r);
 }
 
-// fastSin of count angles, equal to it bit for bit: the same operations two at a time in
-// SSE2 registers, the reflection as a select (the compiler keeps a branch there, which
-// stops it vectorising the loop itself). For the effects, which compute their sweeps a
-// stretch ahead; about half the instructions of one call per angle. out may be x.
+// fastSin of count angles, equal to it bit for bit: the same operations two angles at a
+// time in double lanes, the reflection as a select in place of the branch. For the
+// effects, which compute their sweeps a stretch ahead. out may be x.
 inline void fastSinRun (const float* x, float* out, int count) noexcept
 {
     int i = 0;
@@ -286,8 +283,7 @@ inline void fastSinRun (const float* x, float* out, int count) noexcept
 // sin and cos in double for the fold drive's anti-aliasing, which divides differences of
 // cos by input steps down to 0.0001 and so needs double precision, not float. Reduction
 // by pi/2 in three parts (exact products for |x| below 2^19), then least-squares
-// Chebyshev polynomials on -pi/4 .. pi/4 (errors 3e-18 and 5e-17). The library's double
-// cos took about 95 instructions a call.
+// Chebyshev polynomials on -pi/4 .. pi/4 (errors 3e-18 and 5e-17).
 // Maximum absolute error against std::sin / std::cos: 4e-16 for |x| <= 1e5
 // (FastSineTest); beyond that, and for NaN and infinities, the library is used.
 namespace fastsin_detail

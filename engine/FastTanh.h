@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-// tanh as a 9/6 odd rational function, clamped where float tanh is 1. It replaces the
-// library call in the filters' feedback paths (one per filter side per 2x sample),
-// where tanhf with its expm1f took about 6% of a whole render's instructions. Its
+// tanh as a 9/6 odd rational function, clamped where float tanh is 1, for the filters'
+// feedback paths (one per filter side per 2x sample) and the effects' saturation. Its
 // coefficients are a minimax fit over the clamped range (1.9e-7 in exact arithmetic).
 // Maximum error against double-precision tanh: 5e-7 absolute over all inputs (4.8e-7,
 // about 8 float steps, just beyond the clamp; FastTanhTest holds this); NaN stays NaN.
