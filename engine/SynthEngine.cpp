@@ -8,8 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#include <emmintrin.h>
-
 namespace
 {
 constexpr float halfPi = juce::MathConstants<float>::halfPi;
