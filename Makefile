@@ -2,6 +2,7 @@
 #   make run   installs what is missing, builds, starts the standalone program
 #   make test  installs what is missing, builds everything, runs every test
 #   make bench builds the benchmarks in Release (build-bench) and runs them
+#   make instructions  counts each factory preset's instructions per host sample (valgrind)
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
@@ -15,7 +16,7 @@ DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config ccache \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth x11-utils fonts-dejavu-core sox python3
 
-.PHONY: all deps configure build run test check-sanitize bench clean
+.PHONY: all deps configure build run test check-sanitize bench instructions clean
 
 all: build
 
@@ -69,6 +70,12 @@ bench: deps
 	cmake --build build-bench -j $(JOBS) --target brennix_micro_bench brennix_render_bench
 	build-bench/bench/brennix_micro_bench --benchmark_min_time=0.2
 	build-bench/bench/brennix_render_bench --repeat 3 $(BENCH_ARGS)
+
+# Instructions per host sample of every factory preset under valgrind's callgrind: the
+# figure that tells two builds apart when the wall clock cannot (a few minutes).
+instructions: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENNIX_BUILD_BENCH=ON -DBRENNIX_BUILD_TESTS=OFF
+	python3 bench/instructions-per-sample.py -j $(JOBS) --build build-bench
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan build-bench

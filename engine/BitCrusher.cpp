@@ -1,12 +1,12 @@
 #include "engine/BitCrusher.h"
 
+#include "engine/Simd.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+using simd::Float4;
 
 namespace
 {
@@ -34,26 +34,24 @@ constexpr int maximumStretch = 64;
 void quantiseRun (const float* x, float* out, int count, float step) noexcept
 {
     int i = 0;
-#if defined(__SSE2__)
-    const __m128 signBit = _mm_set1_ps (-0.0f), largest = _mm_set1_ps (FLT_MAX), limit = _mm_set1_ps (8388608.0f);
-    const __m128 half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f), minusOne = _mm_set1_ps (-1.0f);
-    const __m128 stepV = _mm_set1_ps (step);
+    const Float4 signBit = Float4 (-0.0f), largest = Float4 (FLT_MAX), limit = Float4 (8388608.0f);
+    const Float4 half = Float4 (0.5f), one = Float4 (1.0f), minusOne = Float4 (-1.0f);
+    const Float4 stepV = Float4 (step);
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 v = _mm_loadu_ps (x + i);
+        const Float4 v = Float4::loadUnaligned (x + i);
         // NaN compares false; infinity is beyond the largest float.
-        const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (signBit, v), largest);
-        const __m128 scaled = _mm_div_ps (v, stepV);
-        const __m128 magnitude = _mm_andnot_ps (signBit, scaled);
-        const __m128 small = _mm_cmplt_ps (magnitude, limit);
-        const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (magnitude));
-        const __m128 up = _mm_and_ps (_mm_cmpge_ps (_mm_sub_ps (magnitude, t), half), one);
-        const __m128 rounded = _mm_or_ps (_mm_add_ps (t, up), _mm_and_ps (scaled, signBit));
-        const __m128 r = _mm_or_ps (_mm_and_ps (small, rounded), _mm_andnot_ps (small, scaled));
-        const __m128 y = _mm_min_ps (_mm_max_ps (_mm_mul_ps (r, stepV), minusOne), one);
-        _mm_storeu_ps (out + i, _mm_and_ps (finite, y));
+        const Float4 finite = andNot (signBit, v) <= largest;
+        const Float4 scaled = v / stepV;
+        const Float4 magnitude = andNot (signBit, scaled);
+        const Float4 small = magnitude < limit;
+        const Float4 t = toFloat4 (truncateToInt4 (magnitude));
+        const Float4 up = (magnitude - t >= half) & one;
+        const Float4 rounded = t + up | (scaled & signBit);
+        const Float4 r = (small & rounded) | andNot (small, scaled);
+        const Float4 y = min (max (r * stepV, minusOne), one);
+        storeUnaligned (out + i, finite & y);
     }
-#endif
     for (; i < count; ++i)
         out[i] = std::isfinite (x[i]) ? std::clamp (roundHalfAway (x[i] / step) * step, -1.0f, 1.0f) : 0.0f;
 }

@@ -1,14 +1,15 @@
 #include "engine/DelayLine.h"
 
+#include "engine/Simd.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+using simd::Float4;
+using simd::Int4;
 
 void DelayLine::prepare (double newSampleRate, int minimumLength)
 {
@@ -40,12 +41,10 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
     if (ring.empty() || count <= 0 || count > maximumRun)
         return false;
 
-#if defined(__SSE2__)
     // A full run's length as a constant lets its loops go without a test per group.
     if (count == maximumRun ? readSteadyAhead (delays, out, std::integral_constant<int, maximumRun>())
                             : readSteadyAhead (delays, out, count))
         return true;
-#endif
 
     // Where each read falls depends on nothing but its delay and the write index, so the
     // positions go first, with readFractional's operations in the same order; only the
@@ -55,7 +54,6 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
     const double longest = (double) ((int) ring.size() - 1);
     double nearest = longest;
     int i = 0;
-#if defined(__SSE2__)
     // Four at a time in float. A read taken here has its clamped delay d above count, so
     // above 1 (shorter ones send the caller sample by sample): then the double position
     // w - d is exact, its floor is w - ceil (d), and the fraction ceil (d) - d is exact in
@@ -63,31 +61,30 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
     // is far below 2^24, so its last index is a float too.
     if (ring.size() <= ((size_t) 1 << 24))
     {
-        const __m128 zero = _mm_setzero_ps(), upper = _mm_set1_ps ((float) longest), largest = _mm_set1_ps (FLT_MAX);
-        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), one = _mm_set1_ps (1.0f);
-        const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3), maskV = _mm_set1_epi32 (mask);
-        __m128 nearestV = upper;
+        const Float4 zero = Float4::zero(), upper = Float4 ((float) longest), largest = Float4 (FLT_MAX);
+        const Float4 absMask = asFloat4 (Int4 (0x7fffffff)), one = Float4 (1.0f);
+        const Int4 lanes = Int4::lanes (0, 1, 2, 3), maskV = Int4 (mask);
+        Float4 nearestV = upper;
         for (; i + 4 <= count; i += 4)
         {
-            const __m128 v = _mm_loadu_ps (delays + i);
+            const Float4 v = Float4::loadUnaligned (delays + i);
             // NaN compares false.
-            const __m128 finite = _mm_cmple_ps (_mm_and_ps (v, absMask), largest);
+            const Float4 finite = (v & absMask) <= largest;
             // maxps and minps keep their second operand on a tie, as std::clamp keeps the value.
-            const __m128 d = _mm_and_ps (finite, _mm_min_ps (upper, _mm_max_ps (zero, v)));
-            nearestV = _mm_min_ps (nearestV, d);
-            const __m128i truncated = _mm_cvttps_epi32 (d);
-            const __m128 below = _mm_cvtepi32_ps (truncated);
-            const __m128 up = _mm_and_ps (_mm_cmplt_ps (below, d), one);
-            const __m128 ceiling = _mm_add_ps (below, up);
-            const __m128i w = _mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (writeIndex + i), lanes), maskV);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (whole + i), _mm_sub_epi32 (w, _mm_cvttps_epi32 (ceiling)));
-            _mm_storeu_ps (frac + i, _mm_sub_ps (ceiling, d));
+            const Float4 d = finite & min (upper, max (zero, v));
+            nearestV = min (nearestV, d);
+            const Int4 truncated = truncateToInt4 (d);
+            const Float4 below = toFloat4 (truncated);
+            const Float4 up = (below < d) & one;
+            const Float4 ceiling = below + up;
+            const Int4 w = Int4 (writeIndex + i) + lanes & maskV;
+            storeUnaligned (reinterpret_cast<Int4*> (whole + i), w - truncateToInt4 (ceiling));
+            storeUnaligned (frac + i, ceiling - d);
         }
         float lowest[4];
-        _mm_storeu_ps (lowest, nearestV);
+        storeUnaligned (lowest, nearestV);
         nearest = (double) std::min (std::min (lowest[0], lowest[1]), std::min (lowest[2], lowest[3]));
     }
-#endif
     for (; i < count; ++i)
     {
         const float delay = delays[i];
@@ -140,7 +137,6 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
     return true;
 }
 
-#if defined(__SSE2__)
 template <typename Count>
 bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countValue) const noexcept
 {
@@ -155,8 +151,8 @@ bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countVal
     // Locals: the stores into out may not move them, but the compiler cannot know that of
     // members.
     const int write = writeIndex, wrap = mask;
-    const __m128 lower = _mm_set1_ps ((float) count), upper = _mm_set1_ps ((float) (ring.size() - 1)), one = _mm_set1_ps (1.0f);
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)), tiny = _mm_set1_ps (1.0e-30f);
+    const Float4 lower = Float4 ((float) count), upper = Float4 ((float) (ring.size() - 1)), one = Float4 (1.0f);
+    const Float4 absMask = asFloat4 (Int4 (0x7fffffff)), tiny = Float4 (1.0e-30f);
     // A ceiling c stands for a delay within range (count < d <= the last index) exactly
     // when count < c <= the last index, both ends being whole numbers; an out-of-range or
     // NaN delay truncates to INT_MIN (plus at most one), which fails the same test. The
@@ -168,35 +164,35 @@ bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countVal
     // what earlier groups wrote into out is then of no account.
     for (int i = 0; i < count; i += 4)
     {
-        const __m128 d = _mm_loadu_ps (delays + i);
-        const __m128i truncated = _mm_cvttps_epi32 (d);
-        const __m128 below = _mm_cvtepi32_ps (truncated);
-        const __m128 up = _mm_cmplt_ps (below, d);
-        const __m128 frac = _mm_sub_ps (_mm_add_ps (below, _mm_and_ps (up, one)), d);
+        const Float4 d = Float4::loadUnaligned (delays + i);
+        const Int4 truncated = truncateToInt4 (d);
+        const Float4 below = toFloat4 (truncated);
+        const Float4 up = below < d;
+        const Float4 frac = below + (up & one) - d;
         // How far behind its write index each read starts: the ceiling (the mask is -1
         // where it is one above the truncation).
-        const __m128i back = _mm_sub_epi32 (truncated, _mm_castps_si128 (up));
-        const int firstBack = _mm_cvtsi128_si32 (back);
+        const Int4 back = truncated - asInt4 (up);
+        const int firstBack = first (back);
         const int start = (write + i - firstBack) & wrap;
         // Four equal ceilings within range stand for four delays within range.
-        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (back, _mm_set1_epi32 (firstBack)))) == 0xf
+        if (signBits (asFloat4 (back == Int4 (firstBack))) == 0xf
             && (unsigned) firstBack - firstValid <= validSpan && start + 4 <= wrap)
         {
-            const __m128 a = _mm_loadu_ps (data + start);
-            const __m128 y = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (data + start + 1), a), frac));
+            const Float4 a = Float4::loadUnaligned (data + start);
+            const Float4 y = a + (Float4::loadUnaligned (data + start + 1) - a) * frac;
             // The flush keeps a NaN as the scalar comparison does.
-            _mm_storeu_ps (out + i, _mm_and_ps (_mm_cmpnlt_ps (_mm_and_ps (y, absMask), tiny), y));
+            storeUnaligned (out + i, notLess (y & absMask, tiny) & y);
             continue;
         }
 
         // NaN compares false.
-        if (_mm_movemask_ps (_mm_and_ps (_mm_cmpgt_ps (d, lower), _mm_cmple_ps (d, upper))) != 0xf)
+        if (signBits ((d > lower) & (d <= upper)) != 0xf)
             return false;
 
         alignas (16) int backs[4];
         alignas (16) float fracs[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (backs), back);
-        _mm_store_ps (fracs, frac);
+        store (reinterpret_cast<Int4*> (backs), back);
+        store (fracs, frac);
         for (int r = 0; r < 4; ++r)
         {
             const int k = (write + i + r - backs[r]) & wrap;
@@ -206,7 +202,6 @@ bool DelayLine::readSteadyAhead (const float* delays, float* out, Count countVal
     }
     return true;
 }
-#endif
 
 void DelayLine::pushRun (const float* x, int count) noexcept
 {

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "engine/Simd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 // The end of the run of read positions from index[from] on that move with the sample
 // index: the first k after from where index[k] - k differs from index[from] - from, or
@@ -16,17 +14,14 @@
 {
     const int step = index[from] - from;
     int end = from + 1;
-#if defined(__SSE2__)
-    const __m128i stepV = _mm_set1_epi32 (step), lanes = _mm_setr_epi32 (0, 1, 2, 3);
+    const simd::Int4 stepV = simd::Int4 (step), lanes = simd::Int4::lanes (0, 1, 2, 3);
     for (; end + 4 <= count; end += 4)
     {
-        const __m128i offsets = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (index + end)),
-                                               _mm_add_epi32 (_mm_set1_epi32 (end), lanes));
-        const int same = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (offsets, stepV)));
+        const simd::Int4 offsets = simd::Int4::loadUnaligned (reinterpret_cast<const simd::Int4*> (index + end)) - (simd::Int4 (end) + lanes);
+        const int same = signBits (asFloat4 (offsets == stepV));
         if (same != 0xf)
             return end + __builtin_ctz ((unsigned int) ~same);
     }
-#endif
     while (end < count && index[end] - end == step)
         ++end;
     return end;
@@ -97,12 +92,10 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
-#if defined(__SSE2__)
     // readFractionalAhead's path for runs whose delays all lie within the ring and above
     // count: false, with out of no account, for the general path to take the run.
     template <typename Count>
     bool readSteadyAhead (const float* delays, float* out, Count count) const noexcept;
-#endif
 
     double sampleRate = 44100.0;
     std::vector<float> ring;

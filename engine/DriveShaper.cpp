@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 
+using simd::Double2;
+using simd::Float4;
+
 namespace
 {
 constexpr double halfPi = 1.57079632679489661923;
@@ -22,7 +25,6 @@ constexpr double quarterTurnStep = 3.14159265358979323846;
     return (float) (0.7 * (fastCosDouble (w) - fastCosDouble (u)) / (u - w));
 }
 
-#if defined(__SSE2__)
 } // namespace
 
 // Both lanes' constants, loaded whole (DriveShaperLanes.cpp).
@@ -38,7 +40,6 @@ namespace driveshaper_lanes
 
 namespace
 {
-#endif
 
 // The fold's anti-aliased sample 0.7 (cos w - cos u) / (u - w) for |u - w| >= 0.0001,
 // written as 0.7 sin (m) sin (d) / d with m = (u + w) / 2 and d = (u - w) / 2. The
@@ -65,29 +66,28 @@ namespace
 [[gnu::always_inline]] inline float foldQuotient (double u, double w) noexcept
 {
     const double sum = u + w, difference = u - w;
-#if defined(__SSE2__)
     using namespace driveshaper_lanes;
-    const auto splat = [] (int row) { return _mm_load_ps (sineLanes[row]); };
-    const __m128d turns = _mm_mul_pd (_mm_set_pd (difference, sum), _mm_load_pd (inverseFourPi));
-    const __m128d shift = _mm_load_pd (roundingShift);
+    const auto splat = [] (int row) { return Float4::load (sineLanes[row]); };
+    const Double2 turns = Double2::lanes (sum, difference) * Double2::load (inverseFourPi);
+    const Double2 shift = Double2::load (roundingShift);
     // sin (2 pi t) for t in -0.5 .. 0.5 by the polynomial of the reflected turns y:
     // both reflections are exact, and they leave a t within a quarter turn as it is.
-    const auto reduced = [&] (__m128d turnsToReduce) {
-        const __m128d whole = _mm_sub_pd (_mm_add_pd (turnsToReduce, shift), shift);
-        return _mm_cvtpd_ps (_mm_sub_pd (turnsToReduce, whole));
+    const auto reduced = [&] (Double2 turnsToReduce) {
+        const Double2 whole = turnsToReduce + shift - shift;
+        return toFloat4 (turnsToReduce - whole);
     };
-    const auto reflected = [&] (__m128d turnsToReduce) {
-        const __m128 t = reduced (turnsToReduce);
-        const __m128 y = _mm_min_ps (_mm_sub_ps (splat (5), t), t);
-        return _mm_max_ps (_mm_sub_ps (splat (6), y), y);
+    const auto reflected = [&] (Double2 turnsToReduce) {
+        const Float4 t = reduced (turnsToReduce);
+        const Float4 y = min (splat (5) - t, t);
+        return max (splat (6) - y, y);
     };
-    const auto polynomial = [&] (__m128 y) {
-        const __m128 z = _mm_mul_ps (y, y);
-        __m128 s = splat (0);
-        s = _mm_sub_ps (_mm_mul_ps (s, z), splat (1));
-        s = _mm_add_ps (_mm_mul_ps (s, z), splat (2));
-        s = _mm_sub_ps (_mm_mul_ps (s, z), splat (3));
-        return _mm_add_ps (_mm_mul_ps (s, z), splat (4));
+    const auto polynomial = [&] (Float4 y) {
+        const Float4 z = y * y;
+        Float4 s = splat (0);
+        s = s * z - splat (1);
+        s = s * z + splat (2);
+        s = s * z - splat (3);
+        return s * z + splat (4);
     };
 
     // Steps within pi take no range test of the half-sum: its reduction is float
@@ -100,31 +100,27 @@ namespace
     {
         // Both lanes' turns lie within -0.5 .. 0.5, where the half-turn polynomial
         // needs no reflection.
-        const __m128 y = reduced (turns);
-        const auto halfTurn = [] (int row) { return _mm_load_ps (halfTurnSineLanes[row]); };
-        const __m128 z = _mm_mul_ps (y, y);
-        __m128 s = halfTurn (0);
+        const Float4 y = reduced (turns);
+        const auto halfTurn = [] (int row) { return Float4::load (halfTurnSineLanes[row]); };
+        const Float4 z = y * y;
+        Float4 s = halfTurn (0);
         for (int row = 1; row < 6; ++row)
-            s = _mm_add_ps (_mm_mul_ps (s, z), halfTurn (row));
+            s = s * z + halfTurn (row);
         // 1.4 sin (m) sin (d) / (u - w) = 1.4 / (4 pi) s (y0) y0 s (y1), the factor
         // in lane 1's coefficients.
-        const float sineOfMean = _mm_cvtss_f32 (s) * _mm_cvtss_f32 (y);
+        const float sineOfMean = first (s) * first (y);
         return sineOfMean * fastsine_lanes::laneValue<1> (s);
     }
 
-    const __m128d magnitude = _mm_and_pd (turns, _mm_load_pd (reinterpret_cast<const double*> (magnitudeMask)));
-    if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, _mm_load_pd (turnLimit))) == 3)
+    const Double2 magnitude = turns & Double2::load (reinterpret_cast<const double*> (magnitudeMask));
+    if (signBits (magnitude < Double2::load (turnLimit)) == 3)
     {
-        const __m128 y = reflected (turns);
-        const __m128 sines = _mm_mul_ps (polynomial (y), y);
-        const float sineOfMean = _mm_cvtss_f32 (sines);
+        const Float4 y = reflected (turns);
+        const Float4 sines = polynomial (y) * y;
+        const float sineOfMean = first (sines);
         const float sineOfHalfStep = fastsine_lanes::laneValue<1> (sines);
         return 1.4f * sineOfMean * sineOfHalfStep / (float) difference;
     }
-#else
-    if (std::abs (sum) < 1.0e5 && std::abs (difference) < 1.0e5)
-        return (float) (1.4 * fastSinDouble (0.5 * sum) * fastSinDouble (0.5 * difference) / difference);
-#endif
     return foldQuotientFromCosines (u, w);
 }
 } // namespace

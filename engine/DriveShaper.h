@@ -117,10 +117,6 @@ private:
     float diodeHalfGain = 0.5f, diodeScale = 1.8f;
     // crossfadeCountdown <= 0 && gain <= bypassGain, set with the sample call.
     bool passing = true;
-    // Keeps the shaper at the size the engine's member layout was measured with: eight
-    // bytes fewer moved the engine's later members and cost its step loops 0.8% more
-    // instructions over all presets.
-    char layoutSpare[7] = {};
 };
 
 // Pure transfer curves, shared by the engine and the editor's drawings.

@@ -33,9 +33,8 @@ inline double scaledExp (double shifted, double r) noexcept
 
 // exp of a float argument, worked in double and rounded to float once: 2^n from the
 // exponent bits, exp (r) for |r| <= ln 2 / 2 from a degree-6 Chebyshev interpolant
-// (relative error 2.5e-9, under a twentieth of a float step). It replaces expf in the
-// diode drive's Newton steps, two calls per sample, where the library call with its
-// wrapper took about 45 instructions.
+// (relative error 2.5e-9, under a twentieth of a float step). For the diode drive's
+// Newton steps (two calls per sample) and the level and ratio conversions.
 // Maximum error against double-precision exp of the same float: 0.55 float steps
 // (relative 7e-8), so the result is the correctly rounded float almost always
 // (FastExpTest holds relative 7e-8 over |x| <= 80). Valid for |x| <= 80; the caller
@@ -92,7 +91,7 @@ inline float dbToGainFactor (float db) noexcept
 // under 1e-11 relative, then one rounding to float. So the result is the correctly
 // rounded power but where the exact one lies within 1e-11 of halfway between two
 // floats: within 0.5 float steps plus 1e-11 (relative 6e-8, FastExpTest holds it),
-// as close as the library's float power, at a third of its instructions and no call.
+// as close as the library's float power, and inline.
 // It serves the pitch bend's factor, which a vibrato slot moves at every step.
 // Beyond its range (or for NaN) the caller takes another path.
 inline float fastExp2WithinSixteenth (float x) noexcept

@@ -1,21 +1,19 @@
 #pragma once
 
+#include "engine/Simd.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <type_traits>
 
 // Bounded-error sines and cosines for the audio paths, each with its stated maximum
 // error, held by FastSineTest: of a phase in turns (oscillators, LFO), of an angle in
 // radians (effect sweeps) and in double precision (the fold drive).
 
 // Sine and cosine of a phase in cycles (x = 1 is a full turn) as an odd degree-9
-// minimax polynomial on a quarter turn. They replace cosf and sinf in the
-// oscillators' wave function and the sub's sine, one or two calls per oscillator
-// per 2x sample, where the library calls and the spills around them cost more than
-// the rest of the oscillator.
+// minimax polynomial on a quarter turn, for the oscillators' wave function, the sub's
+// sine and the LFO: one or two calls per oscillator per 2x sample, inline and
+// without a library call.
 //
 // Maximum error against double-precision sin / cos of 2 pi x: 3e-7 absolute for
 // every float x (the polynomial itself is within 3.4e-9; the rest is float
@@ -25,21 +23,92 @@
 // give NaN.
 namespace fastsine_detail
 {
-// sin (2 pi y) for y in -0.25 .. 0.25.
-inline float quarterSine (float y) noexcept
-{
-    const float z = y * y;
-    float s = 39.536706066018203f;
-    s = s * z - 76.549782293634767f;
-    s = s * z + 81.601004073263481f;
-    s = s * z - 41.341655031416305f;
-    s = s * z + 6.2831851600894775f;
-    return s * y;
-}
+// The quarter-turn polynomial's coefficients, highest power first, signs alternating
+// (+, -, +, -, +): sin (2 pi y) = y (c0 z^4 - c1 z^3 + c2 z^2 - c3 z + c4), z = y^2.
+inline constexpr float quarterTurnSine[5] = { 39.536706066018203f, 76.549782293634767f, 81.601004073263481f,
+                                              41.341655031416305f, 6.2831851600894775f };
 
 // Beyond 2^23 every float is a whole number of turns, and the integer conversion
 // below would overflow further out.
 constexpr float wholeTurns = 8388608.0f;
+} // namespace fastsine_detail
+
+// The constants of the phase sines and of the oscillators' wave shapes by name, as one
+// float each (for the scalar forms) and in four lanes read from memory (FastSine.cpp):
+// GCC 12 builds a four-lane constant it can see from a scalar load and a shuffle at
+// every use, which costs about what the lanes save.
+namespace fastsine_lanes
+{
+enum Constant
+{
+    sine9, sine7, sine5, sine3, sine1, one, two, quarter, half, minusHalf, wholeTurns, signBit,
+    kneeFloor, sinepulseKneeSlope, squareCap, pulseCap, constantCount
+};
+inline constexpr float scalarConstants[constantCount] = {
+    fastsine_detail::quarterTurnSine[0], fastsine_detail::quarterTurnSine[1], fastsine_detail::quarterTurnSine[2],
+    fastsine_detail::quarterTurnSine[3], fastsine_detail::quarterTurnSine[4],
+    1.0f, 2.0f, 0.25f, 0.5f, -0.5f, fastsine_detail::wholeTurns, -0.0f,
+    0.01f, 0.49f, 0.999f, 0.99f
+};
+alignas (16) extern const float constants[constantCount][4];
+
+inline simd::Float4 splat (Constant c) noexcept
+{
+    return simd::Float4::load (constants[c]);
+}
+
+// Kept under these names for the oscillators.
+using simd::laneValue;
+using simd::select;
+} // namespace fastsine_lanes
+
+// The sines below are written once for float and for simd::Float4 (four phases at
+// once, each lane equal to the float call bit for bit: the same operations in the same
+// order, simd::min and simd::max choosing as minps and maxps do).
+namespace fastsine_detail
+{
+template <typename T>
+inline T constant (fastsine_lanes::Constant c) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return fastsine_lanes::scalarConstants[c];
+    else
+        return fastsine_lanes::splat (c);
+}
+
+// sin (2 pi y) for y in -0.25 .. 0.25.
+template <typename T>
+inline T quarterSine (T y) noexcept
+{
+    using namespace fastsine_lanes;
+    const T z = y * y;
+    T s = constant<T> (sine9);
+    s = s * z - constant<T> (sine7);
+    s = s * z + constant<T> (sine5);
+    s = s * z - constant<T> (sine3);
+    s = s * z + constant<T> (sine1);
+    return s * y;
+}
+
+// cos (2 pi x) for 0 <= x <= 1: cos is even and symmetric about half a turn, and
+// 1 - x is exact for x >= 0.5.
+template <typename T>
+inline T cos2PiWithinTurn (T x) noexcept
+{
+    using namespace fastsine_lanes;
+    return quarterSine (constant<T> (quarter) - simd::min (constant<T> (one) - x, x));
+}
+
+// sin (2 pi x) for 0 <= x < 1: into -0.5 .. 0.5, then the outer quarters folded onto
+// the inner one (sin (pi - a) = sin (a), exact).
+template <typename T>
+inline T sin2PiWithinTurn (T x) noexcept
+{
+    using namespace fastsine_lanes;
+    const T t = simd::select (x > constant<T> (half), x - constant<T> (one), x);
+    const T y = simd::min (constant<T> (half) - t, t);
+    return quarterSine (simd::max (constant<T> (minusHalf) - y, y));
+}
 } // namespace fastsine_detail
 
 // cos (2 pi x).
@@ -61,7 +130,14 @@ inline float fastCos2Pi (float x) noexcept
 // 0 .. 1 the result is meaningless; NaN stays NaN.
 inline float fastCos2PiWithinTurn (float x) noexcept
 {
-    return fastsine_detail::quarterSine (0.25f - std::min (x, 1.0f - x));
+    return fastsine_detail::cos2PiWithinTurn (x);
+}
+
+// fastSin2Pi for a phase known to lie in 0 .. 1 (the LFO's, the sub's), bit for bit:
+// the whole-turn removal and the lower half-turn test have nothing to do there.
+inline float fastSin2PiWithinTurn (float x) noexcept
+{
+    return fastsine_detail::sin2PiWithinTurn (x);
 }
 
 // fastCos2Pi for x >= 0 or NaN, bit for bit: a non-negative x leaves a non-negative
@@ -88,102 +164,56 @@ inline float fastSin2Pi (float x) noexcept
     return quarterSine (std::max (y, -0.5f - y));
 }
 
-#if defined(__SSE2__)
-// fastCos2PiWithinTurn, fastCos2PiNonNegative and fastSin2Pi on four values at once in
-// SSE2 lanes, each lane equal to the scalar call bit for bit: the same operations in the
-// same order, the scalar code's branches as selects (std::min (a, b) is minps (b, a),
-// std::max (a, b) maxps (b, a), which keep the scalar choice for equal values and NaN).
-// For the oscillator's two samples of one host step.
+// fastCos2PiWithinTurn, fastSin2PiWithinTurn, fastCos2PiNonNegative and fastSin2Pi on
+// four values at once, each lane equal to the scalar call bit for bit: the same
+// operations in the same order, the scalar code's branches as selects (std::min (a, b)
+// is simd::min (b, a), std::max (a, b) simd::max (b, a), which keep the scalar choice
+// for equal values and NaN). For the oscillators' two samples of one host step.
 namespace fastsine_lanes
 {
-// The lanes' constants, each in four lanes, read from memory: GCC 12 builds a
-// four-lane constant it can see from a scalar load and a shuffle at every use, which
-// costs about what the lanes save. Defined in FastSine.cpp with the scalar forms'
-// literals.
-enum Constant
-{
-    sine9, sine7, sine5, sine3, sine1, one, two, quarter, half, minusHalf, wholeTurns, signBit,
-    kneeFloor, sinepulseKneeSlope, squareCap, pulseCap, constantCount
-};
-alignas (16) extern const float constants[constantCount][4];
+using fastsine_detail::quarterSine;
 
-inline __m128 splat (Constant c) noexcept
+inline simd::Float4 cos2PiWithinTurn (simd::Float4 x) noexcept
 {
-    return _mm_load_ps (constants[c]);
+    return fastsine_detail::cos2PiWithinTurn (x);
 }
 
-// One lane of x as a float.
-template <int lane>
-inline float laneValue (__m128 x) noexcept
+inline simd::Float4 sin2PiWithinTurn (simd::Float4 x) noexcept
 {
-    static_assert (lane >= 0 && lane < 4, "four lanes");
-    return _mm_cvtss_f32 (_mm_shuffle_ps (x, x, lane));
-}
-
-inline __m128 select (__m128 mask, __m128 whenTrue, __m128 whenFalse) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (mask, whenTrue), _mm_andnot_ps (mask, whenFalse));
-}
-
-inline __m128 quarterSine (__m128 y) noexcept
-{
-    const __m128 z = _mm_mul_ps (y, y);
-    __m128 s = splat (sine9);
-    s = _mm_sub_ps (_mm_mul_ps (s, z), splat (sine7));
-    s = _mm_add_ps (_mm_mul_ps (s, z), splat (sine5));
-    s = _mm_sub_ps (_mm_mul_ps (s, z), splat (sine3));
-    s = _mm_add_ps (_mm_mul_ps (s, z), splat (sine1));
-    return _mm_mul_ps (s, y);
+    return fastsine_detail::sin2PiWithinTurn (x);
 }
 
 // The fraction of x by removing its whole turns toward zero, as (float) (int) x does
 // for |x| below 2^23.
-inline __m128 wholeTurnsRemoved (__m128 x) noexcept
+inline simd::Float4 wholeTurnsRemoved (simd::Float4 x) noexcept
 {
-    return _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)));
+    return x - toFloat4 (truncateToInt4 (x));
 }
 
-inline __m128 cos2PiWithinTurn (__m128 x) noexcept
+inline simd::Float4 cos2PiNonNegative (simd::Float4 x) noexcept
 {
-    const __m128 b = _mm_min_ps (_mm_sub_ps (splat (one), x), x);
-    return quarterSine (_mm_sub_ps (splat (quarter), b));
+    const simd::Float4 t = wholeTurnsRemoved (x);
+    const simd::Float4 c = quarterSine (splat (quarter) - min (splat (one) - t, t));
+    const simd::Float4 inRange = x < splat (wholeTurns);
+    return select (inRange, c, x - x + splat (one));
 }
 
-// fastSin2Pi for 0 <= x < 1 (the sub oscillator's phase), as the sub's own sine:
-// the whole-turn removal and the lower half-turn test have nothing to do there.
-inline __m128 sin2PiWithinTurn (__m128 x) noexcept
+inline simd::Float4 sin2Pi (simd::Float4 x) noexcept
 {
-    const __m128 t = select (_mm_cmpgt_ps (x, splat (half)), _mm_sub_ps (x, splat (one)), x);
-    const __m128 y = _mm_min_ps (_mm_sub_ps (splat (half), t), t);
-    return quarterSine (_mm_max_ps (_mm_sub_ps (splat (minusHalf), y), y));
-}
-
-inline __m128 cos2PiNonNegative (__m128 x) noexcept
-{
-    const __m128 t = wholeTurnsRemoved (x);
-    const __m128 c = quarterSine (_mm_sub_ps (splat (quarter), _mm_min_ps (_mm_sub_ps (splat (one), t), t)));
-    const __m128 inRange = _mm_cmplt_ps (x, splat (wholeTurns));
-    return select (inRange, c, _mm_add_ps (_mm_sub_ps (x, x), splat (one)));
-}
-
-inline __m128 sin2Pi (__m128 x) noexcept
-{
-    const __m128 magnitude = _mm_andnot_ps (splat (signBit), x);
-    __m128 t = wholeTurnsRemoved (x);
-    t = select (_mm_cmpgt_ps (t, splat (half)), _mm_sub_ps (t, splat (one)),
-                select (_mm_cmplt_ps (t, splat (minusHalf)), _mm_add_ps (t, splat (one)), t));
-    const __m128 y = _mm_min_ps (_mm_sub_ps (splat (half), t), t);
-    const __m128 s = quarterSine (_mm_max_ps (_mm_sub_ps (splat (minusHalf), y), y));
-    return select (_mm_cmplt_ps (magnitude, splat (wholeTurns)), s, _mm_sub_ps (x, x));
+    const simd::Float4 magnitude = andNot (splat (signBit), x);
+    simd::Float4 t = wholeTurnsRemoved (x);
+    t = select (t > splat (half), t - splat (one),
+                select (t < splat (minusHalf), t + splat (one), t));
+    const simd::Float4 y = min (splat (half) - t, t);
+    const simd::Float4 s = quarterSine (max (splat (minusHalf) - y, y));
+    return select (magnitude < splat (wholeTurns), s, x - x);
 }
 } // namespace fastsine_lanes
-#endif
 
 // sin for the effects' LFOs (the modulation effects' sweep, the plate reverb's tank
 // modulation), whose phases lie within 0 .. 3 pi: reduction to -pi .. pi in double, a
 // reflection to -pi/2 .. pi/2 and an odd degree-11 polynomial (least-squares Chebyshev
-// fit, error 3e-11). The library sinf took about 45 instructions a call, two to four
-// calls per host sample.
+// fit, error 3e-11), two to four calls per host sample.
 // Maximum error against double-precision sin of the same float argument: 1e-7 absolute
 // for |x| <= 1000 (the float rounding of the result dominates; FastSineTest holds it).
 // A sweep value off by 1e-7 moves a modulated delay by under 1e-5 samples. NaN stays
@@ -219,36 +249,33 @@ inline float fastSin (float x) noexcept
     return (float) (p * r);
 }
 
-// fastSin of count angles, equal to it bit for bit: the same operations two at a time in
-// SSE2 registers, the reflection as a select (the compiler keeps a branch there, which
-// stops it vectorising the loop itself). For the effects, which compute their sweeps a
-// stretch ahead; about half the instructions of one call per angle. out may be x.
+// fastSin of count angles, equal to it bit for bit: the same operations two angles at a
+// time in double lanes, the reflection as a select in place of the branch. For the
+// effects, which compute their sweeps a stretch ahead. out may be x.
 inline void fastSinRun (const float* x, float* out, int count) noexcept
 {
     int i = 0;
-#if defined(__SSE2__)
     using namespace fastsin_sweep_detail;
-    const __m128d twoPiV = _mm_set1_pd (twoPi), inverseTwoPiV = _mm_set1_pd (inverseTwoPi);
-    const __m128d piV = _mm_set1_pd (pi), minusPiV = _mm_set1_pd (-pi), halfPiV = _mm_set1_pd (halfPi);
-    const __m128d shiftV = _mm_set1_pd (roundingShift), signBit = _mm_set1_pd (-0.0);
+    const simd::Double2 twoPiV = simd::Double2 (twoPi), inverseTwoPiV = simd::Double2 (inverseTwoPi);
+    const simd::Double2 piV = simd::Double2 (pi), minusPiV = simd::Double2 (-pi), halfPiV = simd::Double2 (halfPi);
+    const simd::Double2 shiftV = simd::Double2 (roundingShift), signBit = simd::Double2 (-0.0);
 
     for (; i + 2 <= count; i += 2)
     {
-        const __m128d v = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x + i))));
-        const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (v, inverseTwoPiV), shiftV), shiftV);
-        const __m128d r0 = _mm_sub_pd (v, _mm_mul_pd (turns, twoPiV));
-        const __m128d positive = _mm_cmpgt_pd (r0, _mm_setzero_pd());
-        const __m128d reflected = _mm_sub_pd (_mm_or_pd (_mm_and_pd (positive, piV), _mm_andnot_pd (positive, minusPiV)), r0);
-        const __m128d outer = _mm_cmpgt_pd (_mm_andnot_pd (signBit, r0), halfPiV);
-        const __m128d r = _mm_or_pd (_mm_and_pd (outer, reflected), _mm_andnot_pd (outer, r0));
+        const simd::Double2 v = lowToDouble2 (simd::Float4::loadLowPair (x + i));
+        const simd::Double2 turns = v * inverseTwoPiV + shiftV - shiftV;
+        const simd::Double2 r0 = v - turns * twoPiV;
+        const simd::Double2 positive = r0 > simd::Double2::zero();
+        const simd::Double2 reflected = ((positive & piV) | andNot (positive, minusPiV)) - r0;
+        const simd::Double2 outer = andNot (signBit, r0) > halfPiV;
+        const simd::Double2 r = (outer & reflected) | andNot (outer, r0);
 
-        const __m128d z = _mm_mul_pd (r, r);
-        __m128d p = _mm_set1_pd (coefficients[0]);
+        const simd::Double2 z = r * r;
+        simd::Double2 p = simd::Double2 (coefficients[0]);
         for (int k = 1; k < 6; ++k)
-            p = _mm_add_pd (_mm_mul_pd (p, z), _mm_set1_pd (coefficients[k]));
-        _mm_storel_pi (reinterpret_cast<__m64*> (out + i), _mm_cvtpd_ps (_mm_mul_pd (p, r)));
+            p = p * z + simd::Double2 (coefficients[k]);
+        storeLowPair (out + i, toFloat4 (p * r));
     }
-#endif
     for (; i < count; ++i)
         out[i] = fastSin (x[i]);
 }
@@ -256,8 +283,7 @@ inline void fastSinRun (const float* x, float* out, int count) noexcept
 // sin and cos in double for the fold drive's anti-aliasing, which divides differences of
 // cos by input steps down to 0.0001 and so needs double precision, not float. Reduction
 // by pi/2 in three parts (exact products for |x| below 2^19), then least-squares
-// Chebyshev polynomials on -pi/4 .. pi/4 (errors 3e-18 and 5e-17). The library's double
-// cos took about 95 instructions a call.
+// Chebyshev polynomials on -pi/4 .. pi/4 (errors 3e-18 and 5e-17).
 // Maximum absolute error against std::sin / std::cos: 4e-16 for |x| <= 1e5
 // (FastSineTest); beyond that, and for NaN and infinities, the library is used.
 namespace fastsin_detail

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cmath>
+#include "engine/Simd.h"
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <cmath>
 
 // tan(x) for |x| < pi/2 as the [7/6] Pade approximant of tan on |x| <= pi/4 (the
 // truncated continued fraction), reflected through tan(x) = 1 / tan(pi/2 - x) above
@@ -89,16 +87,14 @@ inline float allpassCoefficientFromHalfAngle (float halfW) noexcept
     return 1.0f - (4.0f * nd) / (d * d + (nd + nd) - n * n);
 }
 
-#if defined(__SSE2__)
 // Four lanes of allpassCoefficientFromHalfAngle, the same operations lane by lane.
-inline __m128 allpassCoefficientsFromHalfAngles (__m128 halfW) noexcept
+inline simd::Float4 allpassCoefficientsFromHalfAngles (simd::Float4 halfW) noexcept
 {
     const auto& c = fasttan_detail::allpassLanes;
-    const __m128 x = halfW, z = _mm_mul_ps (x, x);
-    const __m128 n = _mm_mul_ps (x, _mm_add_ps (_mm_load_ps (c.n0), _mm_mul_ps (z, _mm_add_ps (_mm_load_ps (c.n1), z))));
-    const __m128 d = _mm_add_ps (_mm_load_ps (c.d0), _mm_mul_ps (z, _mm_add_ps (_mm_load_ps (c.d1), _mm_mul_ps (_mm_load_ps (c.d2), z))));
-    const __m128 nd = _mm_mul_ps (n, d);
-    const __m128 den = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (d, d), _mm_add_ps (nd, nd)), _mm_mul_ps (n, n));
-    return _mm_sub_ps (_mm_load_ps (c.one), _mm_div_ps (_mm_mul_ps (_mm_load_ps (c.four), nd), den));
+    const simd::Float4 x = halfW, z = x * x;
+    const simd::Float4 n = x * (simd::Float4::load (c.n0) + z * (simd::Float4::load (c.n1) + z));
+    const simd::Float4 d = simd::Float4::load (c.d0) + z * (simd::Float4::load (c.d1) + simd::Float4::load (c.d2) * z);
+    const simd::Float4 nd = n * d;
+    const simd::Float4 den = d * d + (nd + nd) - n * n;
+    return simd::Float4::load (c.one) - simd::Float4::load (c.four) * nd / den;
 }
-#endif

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "engine/Simd.h"
+
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
-// tanh as a 9/6 odd rational function, clamped where float tanh is 1. It replaces the
-// library call in the filters' feedback paths (one per filter side per 2x sample),
-// where tanhf with its expm1f took about 6% of a whole render's instructions. Its
+// tanh as a 9/6 odd rational function, clamped where float tanh is 1, for the filters'
+// feedback paths (one per filter side per 2x sample) and the effects' saturation. Its
 // coefficients are a minimax fit over the clamped range (1.9e-7 in exact arithmetic).
 // Maximum error against double-precision tanh: 5e-7 absolute over all inputs (4.8e-7,
 // about 8 float steps, just beyond the clamp; FastTanhTest holds this); NaN stays NaN.
@@ -42,27 +39,25 @@ inline float fastTanh (float x) noexcept
 inline void fastTanhRun (const float* x, float* out, int count) noexcept
 {
     int i = 0;
-#if defined(__SSE2__)
-    const __m128 limit = _mm_set1_ps (7.90531110763549805f), minusLimit = _mm_set1_ps (-7.90531110763549805f);
-    auto k = [] (float c) { return _mm_set1_ps (c); };
+    const simd::Float4 limit = simd::Float4 (7.90531110763549805f), minusLimit = simd::Float4 (-7.90531110763549805f);
+    auto k = [] (float c) { return simd::Float4 (c); };
 
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 v = _mm_loadu_ps (x + i);
+        const simd::Float4 v = simd::Float4::loadUnaligned (x + i);
         // maxps and minps return their second operand where either is NaN, so NaN passes
         // the clamp as it does std::clamp.
-        const __m128 c = _mm_min_ps (limit, _mm_max_ps (minusLimit, v));
-        const __m128 x2 = _mm_mul_ps (c, c);
-        const __m128 x4 = _mm_mul_ps (x2, x2);
-        const __m128 p01 = _mm_add_ps (k (1.0f), _mm_mul_ps (k (0.1271979408670262f), x2));
-        const __m128 p23 = _mm_add_ps (k (0.0027040435948505427f), _mm_mul_ps (k (7.22049957607225e-06f), x2));
-        const __m128 p = _mm_mul_ps (_mm_add_ps (_mm_add_ps (p01, _mm_mul_ps (p23, x4)), _mm_mul_ps (k (-6.248347954821173e-09f), _mm_mul_ps (x4, x4))), c);
-        const __m128 q01 = _mm_add_ps (k (1.0f), _mm_mul_ps (k (0.460529893211623f), x2));
-        const __m128 q23 = _mm_add_ps (k (0.022882721220175994f), _mm_mul_ps (k (0.00019773056423960132f), x2));
-        const __m128 q = _mm_add_ps (q01, _mm_mul_ps (q23, x4));
-        _mm_storeu_ps (out + i, _mm_div_ps (p, q));
+        const simd::Float4 c = min (limit, max (minusLimit, v));
+        const simd::Float4 x2 = c * c;
+        const simd::Float4 x4 = x2 * x2;
+        const simd::Float4 p01 = k (1.0f) + k (0.1271979408670262f) * x2;
+        const simd::Float4 p23 = k (0.0027040435948505427f) + k (7.22049957607225e-06f) * x2;
+        const simd::Float4 p = (p01 + p23 * x4 + k (-6.248347954821173e-09f) * (x4 * x4)) * c;
+        const simd::Float4 q01 = k (1.0f) + k (0.460529893211623f) * x2;
+        const simd::Float4 q23 = k (0.022882721220175994f) + k (0.00019773056423960132f) * x2;
+        const simd::Float4 q = q01 + q23 * x4;
+        storeUnaligned (out + i, p / q);
     }
-#endif
     for (; i < count; ++i)
         out[i] = fastTanh (x[i]);
 }
@@ -75,7 +70,6 @@ inline void fastTanhRun (const float* x, float* out, int count) noexcept
 // 7e-7 |k| of k tanh (x) for any x (5.1e-7 |k| measured; FastTanhTest holds the bound for
 // gains up to 4.2): at most 3e-6 on the filters' feedback, whose gain is at most 4.2.
 // NaN stays NaN.
-#if defined(__SSE2__)
 namespace fasttanh_detail
 {
 // The clamp's bounds in four lanes each, defined in FastTanh.cpp: where the compiler sees
@@ -87,7 +81,6 @@ struct alignas (16) ClampLanes
 };
 extern const ClampLanes clampLanes;
 } // namespace fasttanh_detail
-#endif
 
 struct ScaledTanh
 {
@@ -119,38 +112,32 @@ struct ScaledTanh
 
     float operator() (float x) const noexcept
     {
-#if defined(__SSE2__)
-        return (*this) (_mm_set1_ps (x));
-#else
-        return evaluateScalar (x);
-#endif
+        return (*this) (simd::Float4 (x));
     }
 
-#if defined(__SSE2__)
     // The same for lanes 0 and 2 of x, which must hold the same value (lanes 1 and 3 are
     // ignored), for a caller that holds its argument broadcast in a vector already.
     // The four pairs go in one vector's lanes and the two x^4 terms in one product, with
     // each lane's operations those of evaluateScalar, so the result is the same to the
     // bit (FastTanhTest holds it) in fewer instructions than the scalar chain.
-    float operator() (__m128 x) const noexcept
+    float operator() (simd::Float4 x) const noexcept
     {
         // maxps and minps return their second operand where either is NaN, so NaN passes
         // the clamp as it does std::clamp, and without the two branches the compiler
         // makes of that.
         const auto& bounds = fasttanh_detail::clampLanes;
-        const __m128 c = _mm_min_ps (_mm_load_ps (bounds.high), _mm_max_ps (_mm_load_ps (bounds.low), x));
-        const __m128 x2 = _mm_mul_ps (c, c);
-        const __m128 x4 = _mm_mul_ps (x2, x2);
+        const simd::Float4 c = min (simd::Float4::load (bounds.high), max (simd::Float4::load (bounds.low), x));
+        const simd::Float4 x2 = c * c;
+        const simd::Float4 x4 = x2 * x2;
         // p01, p23, q01, q23
-        const __m128 pairs = _mm_add_ps (_mm_mul_ps (x2, _mm_load_ps (slope)), _mm_load_ps (offset));
+        const simd::Float4 pairs = x2 * simd::Float4::load (slope) + simd::Float4::load (offset);
         // Lane 0: p01 + p23 x^4, lane 2: q01 + q23 x^4, the denominator. (A sum or a
         // product in the other operand order is the same float.)
-        const __m128 sums = _mm_add_ps (pairs, _mm_mul_ps (_mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (pairs), _MM_SHUFFLE (2, 3, 0, 1))), x4));
-        const __m128 highTerm = _mm_mul_ps (_mm_mul_ss (x4, x4), _mm_load_ps (p4));
-        const __m128 num = _mm_mul_ss (_mm_add_ss (highTerm, sums), c);
-        return _mm_cvtss_f32 (_mm_div_ss (num, _mm_movehl_ps (sums, sums)));
+        const simd::Float4 sums = pairs + simd::permute<1, 0, 3, 2> (pairs) * x4;
+        const simd::Float4 highTerm = mulFirst (x4, x4) * simd::Float4::load (p4);
+        const simd::Float4 num = mulFirst (addFirst (highTerm, sums), c);
+        return first (divFirst (num, highHalvesOf (sums, sums)));
     }
-#endif
 
     // The rational in plain float operations, one by one in the order the vector path
     // takes them lane by lane.

@@ -1,14 +1,14 @@
 #include "engine/HalfBandDownsampler.h"
 
+#include "engine/Simd.h"
+
 #include <juce_dsp/juce_dsp.h>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+using simd::Double2;
+using simd::Float4;
 
 namespace
 {
-#if defined(__SSE2__)
 // The framework's design at our settings has three allpass stages on each path. The
 // two paths of a side (and of both sides) then run in the lanes of one vector, the same
 // operations on each lane, so both sides and both calls give the same samples. Each
@@ -24,8 +24,8 @@ static_assert (2 * lanedValuesPerPath <= HalfBandDownsampler::maxStages, "a side
 
 struct LanedStages
 {
-    __m128 alpha[lanedStagesPerPath];
-    __m128 previous[lanedValuesPerPath];
+    Float4 alpha[lanedStagesPerPath];
+    Float4 previous[lanedValuesPerPath];
 
     // Lanes 0 and 1 of a side hold its direct and delayed path; a second side, if
     // any, lanes 2 and 3. A side's state holds the direct path's values, then the
@@ -35,20 +35,20 @@ struct LanedStages
         for (int k = 0; k < lanedStagesPerPath; ++k)
         {
             const int d = k + lanedStagesPerPath;
-            alpha[k] = _mm_setr_ps (coeffs[k], coeffs[d], coeffs[k], coeffs[d]);
+            alpha[k] = Float4::lanes (coeffs[k], coeffs[d], coeffs[k], coeffs[d]);
         }
         for (int k = 0; k < lanedValuesPerPath; ++k)
         {
             const int d = k + lanedValuesPerPath;
-            previous[k] = _mm_setr_ps (stateA[k], stateA[d], stateB[k], stateB[d]);
+            previous[k] = Float4::lanes (stateA[k], stateA[d], stateB[k], stateB[d]);
         }
     }
 
-    __m128 run (__m128 x) noexcept
+    Float4 run (Float4 x) noexcept
     {
-        const __m128 y0 = _mm_add_ps (_mm_mul_ps (alpha[0], _mm_sub_ps (x, previous[1])), previous[0]);
-        const __m128 y1 = _mm_add_ps (_mm_mul_ps (alpha[1], _mm_sub_ps (y0, previous[2])), previous[1]);
-        const __m128 y2 = _mm_add_ps (_mm_mul_ps (alpha[2], _mm_sub_ps (y1, previous[3])), previous[2]);
+        const Float4 y0 = alpha[0] * (x - previous[1]) + previous[0];
+        const Float4 y1 = alpha[1] * (y0 - previous[2]) + previous[1];
+        const Float4 y2 = alpha[2] * (y1 - previous[3]) + previous[2];
         previous[0] = x;
         previous[1] = y0;
         previous[2] = y1;
@@ -61,7 +61,7 @@ struct LanedStages
         for (int k = 0; k < lanedValuesPerPath; ++k)
         {
             alignas (16) float lanes[4];
-            _mm_store_ps (lanes, previous[k]);
+            simd::store (lanes, previous[k]);
             stateA[k] = lanes[0];
             stateA[k + lanedValuesPerPath] = lanes[1];
 
@@ -75,29 +75,28 @@ struct LanedStages
 };
 
 // Two neighbouring samples (a direct-path and a delayed-path input) into lanes 0, 1.
-inline __m128 loadPair (const float* p) noexcept
+inline Float4 loadPair (const float* p) noexcept
 {
-    return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)));
+    return Float4::loadLowPairAsDouble (p);
 }
 
-inline float lane (__m128 v, int index) noexcept
+inline float lane (Float4 v, int index) noexcept
 {
     alignas (16) float lanes[4];
-    _mm_store_ps (lanes, v);
+    store (lanes, v);
     return lanes[index];
 }
 
 // Four outputs at once from the direct-path outputs of four samples and the delayed-path
 // outputs of those samples and the one before (lane 3 of previousDelayed): the same sums
 // and halvings as one sample at a time, so the same values.
-inline __m128 fourOutputs (__m128 direct, __m128 delayed, __m128 previousDelayed) noexcept
+inline Float4 fourOutputs (Float4 direct, Float4 delayed, Float4 previousDelayed) noexcept
 {
     // (p3, d0, d1, d2): each output's delayed term is the sample before's
-    const __m128 t = _mm_shuffle_ps (previousDelayed, delayed, _MM_SHUFFLE (0, 0, 3, 3));
-    const __m128 before = _mm_shuffle_ps (t, delayed, _MM_SHUFFLE (2, 1, 2, 0));
-    return _mm_mul_ps (_mm_add_ps (before, direct), _mm_set1_ps (0.5f));
+    const Float4 t = simd::shuffle<3, 3, 0, 0> (previousDelayed, delayed);
+    const Float4 before = simd::shuffle<0, 2, 1, 2> (t, delayed);
+    return (before + direct) * Float4 (0.5f);
 }
-#endif
 } // namespace
 
 HalfBandDownsampler::HalfBandDownsampler()
@@ -134,31 +133,30 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
     float* v = state[(size_t) side].data();
     float delay = delayed[(size_t) side];
 
-#if defined(__SSE2__)
     if (isLanedDesign())
     {
         LanedStages stages (coeffs, v, v);
         int i = 0;
 
         // Four samples a round: their outputs are summed and stored as one vector.
-        __m128 previousDelayed = _mm_set1_ps (delay);
+        Float4 previousDelayed = Float4 (delay);
         for (; i + 4 <= n; i += 4)
         {
-            const __m128 y0 = stages.run (loadPair (input + 2 * i));
-            const __m128 y1 = stages.run (loadPair (input + 2 * i + 2));
-            const __m128 y2 = stages.run (loadPair (input + 2 * i + 4));
-            const __m128 y3 = stages.run (loadPair (input + 2 * i + 6));
-            const __m128 first = _mm_movelh_ps (y0, y1), second = _mm_movelh_ps (y2, y3);
-            const __m128 delayedOut = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
-            _mm_storeu_ps (output + i, fourOutputs (_mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)), delayedOut, previousDelayed));
+            const Float4 y0 = stages.run (loadPair (input + 2 * i));
+            const Float4 y1 = stages.run (loadPair (input + 2 * i + 2));
+            const Float4 y2 = stages.run (loadPair (input + 2 * i + 4));
+            const Float4 y3 = stages.run (loadPair (input + 2 * i + 6));
+            const Float4 first = lowHalves (y0, y1), second = lowHalves (y2, y3);
+            const Float4 delayedOut = simd::shuffle<1, 3, 1, 3> (first, second);
+            storeUnaligned (output + i, fourOutputs (simd::shuffle<0, 2, 0, 2> (first, second), delayedOut, previousDelayed));
             previousDelayed = delayedOut;
         }
         delay = lane (previousDelayed, 3);
 
         for (; i < n; ++i)
         {
-            const __m128 x = stages.run (loadPair (input + 2 * i));
-            output[i] = (delay + _mm_cvtss_f32 (x)) * 0.5f;
+            const Float4 x = stages.run (loadPair (input + 2 * i));
+            output[i] = (delay + first (x)) * 0.5f;
             delay = lane (x, 1);
         }
 
@@ -170,7 +168,6 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
 
         return;
     }
-#endif
 
     const auto cascade = [coeffs, v] (float& x, int from, int to)
     {
@@ -206,11 +203,7 @@ void HalfBandDownsampler::process (int side, const float* input, float* output, 
 
 bool HalfBandDownsampler::isLanedDesign() const noexcept
 {
-#if defined(__SSE2__)
     return directStages == lanedStagesPerPath && (int) coefficients.size() == 2 * lanedStagesPerPath;
-#else
-    return false;
-#endif
 }
 
 void HalfBandDownsampler::copyState (int from, int to) noexcept
@@ -227,41 +220,40 @@ void HalfBandDownsampler::processPair (const float* inputLeft, const float* inpu
     float* vr = state[1].data();
     float delayLeft = delayed[0], delayRight = delayed[1];
 
-#if defined(__SSE2__)
     if (isLanedDesign())
     {
         LanedStages stages (coeffs, vl, vr);
         // The delayed paths' last outputs in lanes 1 and 3, where the next sample's sums
         // want them in lanes 0 and 2: each side's output is then one lane of one vector
         // sum (the same sum, its terms swapped, which leaves a float sum as it is).
-        const __m128 half = _mm_set1_ps (0.5f);
+        const Float4 half = Float4 (0.5f);
         int i = 0;
 
         // Four samples a round: each side's four outputs are summed and stored as one vector.
-        __m128 previousLeft = _mm_set1_ps (delayLeft), previousRight = _mm_set1_ps (delayRight);
+        Float4 previousLeft = Float4 (delayLeft), previousRight = Float4 (delayRight);
         for (; i + 4 <= n; i += 4)
         {
-            __m128 y[4];
+            Float4 y[4];
             for (int k = 0; k < 4; ++k)
-                y[k] = stages.run (_mm_movelh_ps (loadPair (inputLeft + 2 * (i + k)), loadPair (inputRight + 2 * (i + k))));
+                y[k] = stages.run (lowHalves (loadPair (inputLeft + 2 * (i + k)), loadPair (inputRight + 2 * (i + k))));
             // (direct 0, direct 1, delayed 0, delayed 1) of each side, and of samples 2, 3
-            const __m128 left01 = _mm_unpacklo_ps (y[0], y[1]), left23 = _mm_unpacklo_ps (y[2], y[3]);
-            const __m128 right01 = _mm_unpackhi_ps (y[0], y[1]), right23 = _mm_unpackhi_ps (y[2], y[3]);
-            const __m128 delayedLeft = _mm_movehl_ps (left23, left01), delayedRight = _mm_movehl_ps (right23, right01);
-            _mm_storeu_ps (outputLeft + i, fourOutputs (_mm_movelh_ps (left01, left23), delayedLeft, previousLeft));
-            _mm_storeu_ps (outputRight + i, fourOutputs (_mm_movelh_ps (right01, right23), delayedRight, previousRight));
+            const Float4 left01 = interleaveLow (y[0], y[1]), left23 = interleaveLow (y[2], y[3]);
+            const Float4 right01 = interleaveHigh (y[0], y[1]), right23 = interleaveHigh (y[2], y[3]);
+            const Float4 delayedLeft = highHalvesOf (left23, left01), delayedRight = highHalvesOf (right23, right01);
+            storeUnaligned (outputLeft + i, fourOutputs (lowHalves (left01, left23), delayedLeft, previousLeft));
+            storeUnaligned (outputRight + i, fourOutputs (lowHalves (right01, right23), delayedRight, previousRight));
             previousLeft = delayedLeft;
             previousRight = delayedRight;
         }
-        __m128 previous = _mm_setr_ps (0.0f, lane (previousLeft, 3), 0.0f, lane (previousRight, 3));
+        Float4 previous = Float4::lanes (0.0f, lane (previousLeft, 3), 0.0f, lane (previousRight, 3));
 
         for (; i < n; ++i)
         {
-            const __m128 in = _mm_movelh_ps (loadPair (inputLeft + 2 * i), loadPair (inputRight + 2 * i));
-            const __m128 y = stages.run (in);
-            const __m128 sums = _mm_mul_ps (_mm_add_ps (y, _mm_shuffle_ps (previous, previous, _MM_SHUFFLE (3, 3, 1, 1))), half);
-            _mm_store_ss (outputLeft + i, sums);
-            _mm_store_ss (outputRight + i, _mm_movehl_ps (sums, sums));
+            const Float4 in = lowHalves (loadPair (inputLeft + 2 * i), loadPair (inputRight + 2 * i));
+            const Float4 y = stages.run (in);
+            const Float4 sums = (y + simd::shuffle<1, 1, 3, 3> (previous, previous)) * half;
+            storeFirst (outputLeft + i, sums);
+            storeFirst (outputRight + i, highHalvesOf (sums, sums));
             previous = y;
         }
 
@@ -277,7 +269,6 @@ void HalfBandDownsampler::processPair (const float* inputLeft, const float* inpu
 
         return;
     }
-#endif
 
     // The same arithmetic as process() for each side; the four allpass chains are
     // independent, so running them side by side keeps the pipeline full.

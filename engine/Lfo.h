@@ -58,7 +58,7 @@ public:
         float value;
 
         if (shape == sine && isWithinTurn (p))
-            value = sineWithinTurn ((float) p);
+            value = fastSin2PiWithinTurn ((float) p);
         else if (shape == triangle && isWithinTurn (p))
             value = p < 0.5 ? (float) (4.0 * p - 1.0) : (float) (3.0 - 4.0 * p);
         else
@@ -85,13 +85,6 @@ public:
     // the half-turn step maps alike, and the lower half-turn step never applies.
     // Within 4e-7 of the exact sine (the float rounding of the phase, then the
     // polynomial's 3e-7): a cutoff swept by 48 semitones moves by 2e-5 of one.
-    static float sineWithinTurn (float x) noexcept
-    {
-        const float t = x > 0.5f ? x - 1.0f : x;
-        const float y = std::min (t, 0.5f - t);
-        return fastsine_detail::quarterSine (std::max (y, -0.5f - y));
-    }
-
     int getShape() const noexcept { return shape; }
 
 

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "engine/Simd.h"
+
 #include <cmath>
 #include <cstdint>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 // ln (2 cosh v) = |v| + ln (1 + exp (-2|v|)) in double, for the soft drive's
 // anti-aliasing, which divides differences of ln cosh (the antiderivative of tanh) by
@@ -252,21 +250,13 @@ inline double logTwoCoshSixteenfold (double s) noexcept
 {
     using namespace logtwocosh_detail;
     const double a = std::abs (s);
-#if defined(__SSE2__)
     // The truncating conversion is defined for every argument here: NaN, infinities
     // and arguments of 2^63 or more give the lowest 64-bit integer, which is above the
     // table's end as an unsigned index, as any a of 192 or more is. The index then
     // takes the range test, one integer compare instead of a compare of doubles.
-    const std::int64_t i = _mm_cvttsd_si64 (_mm_set_sd (a));
+    const std::int64_t i = truncateFirstToInt64 (simd::Double2::lowOnly (a));
     if ((std::uint64_t) i >= (std::uint64_t) numSegments)
         return a;
-#else
-    // Also sends NaN and infinities past the table (a conversion of them to int would
-    // be undefined).
-    if (! (a < (double) numSegments))
-        return a;
-    const std::int64_t i = (std::int64_t) a;
-#endif
 
     // Taking the whole part off is exact. A 64-bit index needs no widening before it
     // addresses the table.

@@ -4,14 +4,13 @@
 #include "engine/FastTan.h"
 #include "engine/FastTanh.h"
 #include "engine/FlushTiny.h"
+#include "engine/Simd.h"
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+using simd::Float4;
 
 namespace
 {
@@ -42,9 +41,13 @@ constexpr float wholeTurnLow = 0.00193530717958647692528676655900576839f;
 constexpr float halfPi = 1.57079632679489661923f;
 constexpr float piHigh = 3.14159274101257324219f; // pi rounded to float
 constexpr float piLow = -8.74227800037248566443e-08f; // pi - piHigh
-// fastSin's odd degree-11 polynomial, highest power first.
-constexpr float coefficients[] = { -2.3889217773452805805e-8f, 2.7525269812298849002e-6f, -0.000198408611793195517f,
-                                   0.0083333309742075828373f, -0.16666666616815566616f, 0.99999999998291910728f };
+// fastSin's odd degree-11 polynomial, highest power first, each coefficient rounded to
+// float.
+constexpr float coefficients[] = {
+    (float) fastsin_sweep_detail::coefficients[0], (float) fastsin_sweep_detail::coefficients[1],
+    (float) fastsin_sweep_detail::coefficients[2], (float) fastsin_sweep_detail::coefficients[3],
+    (float) fastsin_sweep_detail::coefficients[4], (float) fastsin_sweep_detail::coefficients[5]
+};
 } // namespace sweep
 
 // The anchored sine's quartic in the offset d from the anchor, q0 + d (q1 + d (q2 + d (q3
@@ -61,25 +64,23 @@ struct AnchorQuartic
 
     float at (float d) const noexcept { return q[0] + d * (q[1] + d * (q[2] + d * (q[3] + d * q[4]))); }
 
-#if defined(__SSE2__)
     struct Lanes
     {
-        __m128 q0, q1, q2, q3, q4;
+        Float4 q0, q1, q2, q3, q4;
 
-        __m128 at (__m128 d) const noexcept
+        Float4 at (Float4 d) const noexcept
         {
-            __m128 p = _mm_add_ps (q3, _mm_mul_ps (d, q4));
-            p = _mm_add_ps (q2, _mm_mul_ps (d, p));
-            p = _mm_add_ps (q1, _mm_mul_ps (d, p));
-            return _mm_add_ps (q0, _mm_mul_ps (d, p));
+            Float4 p = q3 + d * q4;
+            p = q2 + d * p;
+            p = q1 + d * p;
+            return q0 + d * p;
         }
     };
 
     Lanes lanes() const noexcept
     {
-        return { _mm_set1_ps (q[0]), _mm_set1_ps (q[1]), _mm_set1_ps (q[2]), _mm_set1_ps (q[3]), _mm_set1_ps (q[4]) };
+        return { Float4 (q[0]), Float4 (q[1]), Float4 (q[2]), Float4 (q[3]), Float4 (q[4]) };
     }
-#endif
 };
 } // namespace
 
@@ -211,11 +212,7 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
                 // the chain's values into vectors one lane at a time, which costs more than
                 // storing each: the store is written out so that it cannot.
                 auto step = [&] (int i) {
-#if defined(__GNUC__) && defined(__SSE2__)
                     asm ("movss %1, %0" : "=m"(sweep[i]) : "x"(phase));
-#else
-                    sweep[i] = phase;
-#endif
                     phase += increment;
                 };
                 int i = 0;
@@ -383,15 +380,8 @@ float ModFx::processPhaser (float x, float lfo) noexcept
         // each stage frequency within 1e-6 relative beyond the float coefficient's own
         // step), the stage frequencies clamped to 20 Hz .. 0.45 of the rate as half angles.
         alignas (16) float a[4];
-#if defined(__SSE2__)
-        const __m128 halfAngles = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (f), _mm_loadu_ps (stageRatios)), _mm_set1_ps (phaserHalfRadiansPerHz));
-        _mm_store_ps (a, allpassCoefficientsFromHalfAngles (_mm_min_ps (_mm_max_ps (halfAngles, _mm_set1_ps (phaserLowestHalfAngle)),
-                                                                         _mm_set1_ps (phaserHighestHalfAngle))));
-#else
-        for (int i = 0; i < 4; ++i)
-            a[i] = allpassCoefficientFromHalfAngle (std::min (std::max (f * stageRatios[i] * phaserHalfRadiansPerHz, phaserLowestHalfAngle),
-                                                              phaserHighestHalfAngle));
-#endif
+        const Float4 halfAngles = Float4 (f) * Float4::loadUnaligned (stageRatios) * Float4 (phaserHalfRadiansPerHz);
+        store (a, allpassCoefficientsFromHalfAngles (min (max (halfAngles, Float4 (phaserLowestHalfAngle)), Float4 (phaserHighestHalfAngle))));
         for (size_t i = 0; i < stages.size(); ++i)
             stages[i].coefficient = a[i];
     }
@@ -412,11 +402,7 @@ float ModFx::sweepSine (float angle) noexcept
 {
     using namespace sweep;
     // Round to nearest, as the run's conversion does.
-#if defined(__SSE2__)
-    const auto k = (float) _mm_cvtss_si32 (_mm_set_ss (angle * inverseTwoPi));
-#else
-    const auto k = (float) std::lrint (angle * inverseTwoPi);
-#endif
+    const auto k = (float) roundFirstToInt (Float4::lowOnly (angle * inverseTwoPi));
     float r = (angle - k * wholeTurnHigh) - k * wholeTurnLow;
     if (r > halfPi)
         r = (piHigh - r) + piLow;
@@ -427,33 +413,6 @@ float ModFx::sweepSine (float angle) noexcept
     for (int i = 1; i < 6; ++i)
         p = p * z + coefficients[i];
     return p * r;
-}
-
-void ModFx::sweepSineRun (const float* angles, float* out, int count) noexcept
-{
-    int i = 0;
-#if defined(__SSE2__)
-    using namespace sweep;
-    const __m128 signBit = _mm_set1_ps (-0.0f);
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128 x = _mm_loadu_ps (angles + i);
-        const __m128 k = _mm_cvtepi32_ps (_mm_cvtps_epi32 (_mm_mul_ps (x, _mm_set1_ps (inverseTwoPi))));
-        const __m128 r0 = _mm_sub_ps (_mm_sub_ps (x, _mm_mul_ps (k, _mm_set1_ps (wholeTurnHigh))), _mm_mul_ps (k, _mm_set1_ps (wholeTurnLow)));
-        // Beyond +-pi/2: (+-pi - r) +- the low part, the signs those of r.
-        const __m128 sign = _mm_and_ps (r0, signBit);
-        const __m128 reflected = _mm_add_ps (_mm_sub_ps (_mm_xor_ps (_mm_set1_ps (piHigh), sign), r0), _mm_xor_ps (_mm_set1_ps (piLow), sign));
-        const __m128 outer = _mm_cmpgt_ps (_mm_andnot_ps (signBit, r0), _mm_set1_ps (halfPi));
-        const __m128 r = _mm_or_ps (_mm_and_ps (outer, reflected), _mm_andnot_ps (outer, r0));
-        const __m128 z = _mm_mul_ps (r, r);
-        __m128 p = _mm_set1_ps (coefficients[0]);
-        for (int c = 1; c < 6; ++c)
-            p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (coefficients[c]));
-        _mm_storeu_ps (out + i, _mm_mul_ps (p, r));
-    }
-#endif
-    for (; i < count; ++i)
-        out[i] = sweepSine (angles[i]);
 }
 
 void ModFx::anchorSweepAt (float angle) noexcept
@@ -483,20 +442,18 @@ void ModFx::anchoredSweepRun (float* angles, int count) noexcept
     int i = 0;
     while (i < count)
     {
-#if defined(__SSE2__)
         // Four at a time while all four lie within the anchor's span, with the scalar's
         // operations in the same order; the first group that does not goes to the scalar,
         // one sample, which moves the anchor where needed.
-        const __m128 start = _mm_set1_ps (anchorAngle), span = _mm_set1_ps (maximumAnchorSpan), zero = _mm_setzero_ps();
+        const Float4 start = Float4 (anchorAngle), span = Float4 (maximumAnchorSpan), zero = Float4::zero();
         const auto lanes = AnchorQuartic::of (anchorQuartic).lanes();
         for (; i + 4 <= count; i += 4)
         {
-            const __m128 d = _mm_sub_ps (_mm_loadu_ps (angles + i), start);
-            if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (d, zero), _mm_cmple_ps (d, span))) != 0xf)
+            const Float4 d = Float4::loadUnaligned (angles + i) - start;
+            if (signBits ((d >= zero) & (d <= span)) != 0xf)
                 break;
-            _mm_storeu_ps (angles + i, lanes.at (d));
+            storeUnaligned (angles + i, lanes.at (d));
         }
-#endif
         if (i < count)
         {
             angles[i] = anchoredSweep (angles[i]);
@@ -519,12 +476,10 @@ void ModFx::anchoredSweepRisingRun (float* angles, int count) noexcept
     const auto quartic = AnchorQuartic::of (anchorQuartic);
     const float start = anchorAngle;
     int i = 0;
-#if defined(__SSE2__)
-    const __m128 startV = _mm_set1_ps (start);
+    const Float4 startV = Float4 (start);
     const auto lanes = quartic.lanes();
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps (angles + i, lanes.at (_mm_sub_ps (_mm_loadu_ps (angles + i), startV)));
-#endif
+        storeUnaligned (angles + i, lanes.at (Float4::loadUnaligned (angles + i) - startV));
     for (; i < count; ++i)
         angles[i] = quartic.at (angles[i] - start);
 }
@@ -538,16 +493,14 @@ bool ModFx::chorusDelaysRising (const float* angles, float* delays, int count, f
     const auto quartic = AnchorQuartic::of (anchorQuartic);
     const float start = anchorAngle;
     int i = 0;
-#if defined(__SSE2__)
-    const __m128 startV = _mm_set1_ps (start), scaleV = _mm_set1_ps (scale), toSamplesV = _mm_set1_ps (toSamples);
-    const __m128 centre = _mm_set1_ps (18.0f);
+    const Float4 startV = Float4 (start), scaleV = Float4 (scale), toSamplesV = Float4 (toSamples);
+    const Float4 centre = Float4 (18.0f);
     const auto lanes = quartic.lanes();
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 sine = lanes.at (_mm_sub_ps (_mm_loadu_ps (angles + i), startV));
-        _mm_storeu_ps (delays + i, _mm_mul_ps (_mm_add_ps (centre, _mm_mul_ps (scaleV, sine)), toSamplesV));
+        const Float4 sine = lanes.at (Float4::loadUnaligned (angles + i) - startV);
+        storeUnaligned (delays + i, (centre + scaleV * sine) * toSamplesV);
     }
-#endif
     for (; i < count; ++i)
         delays[i] = (18.0f + scale * quartic.at (angles[i] - start)) * toSamples;
     return true;

@@ -37,10 +37,8 @@ public:
     // (exact there), reflection about +-pi/2 with pi in two parts, and the odd degree-11
     // polynomial of fastSin with float coefficients. Maximum error against the double sine
     // of the same float angle: 2e-7 absolute (ModFxTest; fastSin's is 1e-7), which moves
-    // the deepest chorus sweep (8 ms x depth) by under 1e-4 samples. The run gives the
-    // scalar's values bit for bit, four at a time.
+    // the deepest chorus sweep (8 ms x depth) by under 1e-4 samples.
     static float sweepSine (float angle) noexcept;
-    static void sweepSineRun (const float* angles, float* out, int count) noexcept;
 
     // The unit's LFO sine for angles within -2 pi .. 4 pi: a quartic about an anchor
     // angle, sin (a + d) = S + d (C + d (-S/2 + d (-C/6 + d S/24))), S and C worked out

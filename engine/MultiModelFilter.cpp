@@ -1,35 +1,17 @@
 #include "engine/MultiModelFilter.h"
 
 #include "engine/FastTan.h"
+#include "engine/Simd.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+using simd::Float4;
 
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-
-#if defined(__SSE2__)
-// One lane of a, or lanes picked by imm as for shufps, through pshufd: it writes a fresh
-// register, where shufps would first need a copy of a for each broadcast.
-template <int imm>
-inline __m128 lane (__m128 a)
-{
-    return _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (a), imm));
-}
-
-// a moved up by lanes lanes (towards lane 3), zeros shifted in below.
-template <int lanes>
-inline __m128 shiftUp (__m128 a)
-{
-    return _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (a), 4 * lanes));
-}
-#endif
 } // namespace
 
 double AllpassCascade::lowestStageHz()
@@ -87,19 +69,12 @@ void AllpassCascade::updateCoefficients()
     {
         useRate();
         const float lowHalfAngle = (float) low * halfRadiansPerHz;
-#if defined(__SSE2__)
-        const __m128 base = _mm_set1_ps (lowHalfAngle);
-        const __m128 lowest = _mm_load_ps (lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
-        const __m128 first = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (laneTwoOctavePowers)), lowest), highest);
-        const __m128 second = _mm_min_ps (_mm_max_ps (_mm_mul_ps (base, _mm_load_ps (laneTwoOctavePowers + 4)), lowest), highest);
-        _mm_store_ps (lanes.a, allpassCoefficientsFromHalfAngles (first));
-        _mm_store_ps (lanes.a + 4, allpassCoefficientsFromHalfAngles (second));
-#else
-        float stageCoefficients[numStages];
-        for (int i = 0; i < numStages; ++i)
-            stageCoefficients[i] = allpassCoefficientFromHalfAngle (std::min (std::max (lowHalfAngle * twoOctavePowers[i], lowestHalfAngle[0]), 0.706858347f));
-        setLanes (stageCoefficients);
-#endif
+        const Float4 base = Float4 (lowHalfAngle);
+        const Float4 lowest = Float4::load (lowestHalfAngle), highest = Float4::load (highestHalfAngle);
+        const Float4 first = min (max (base * Float4::load (laneTwoOctavePowers), lowest), highest);
+        const Float4 second = min (max (base * Float4::load (laneTwoOctavePowers + 4), lowest), highest);
+        store (lanes.a, allpassCoefficientsFromHalfAngles (first));
+        store (lanes.a + 4, allpassCoefficientsFromHalfAngles (second));
         return;
     }
 
@@ -127,7 +102,6 @@ void AllpassCascade::setLanes (const float (&c)[numStages])
 
 void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascade& right)
 {
-#if defined(__SSE2__)
     const double lowLeft = left.lowestStageHz(), lowRight = right.lowestStageHz();
 
     if (lowLeft >= 1.0 && lowRight >= 1.0 && left.sampleRate == right.sampleRate)
@@ -136,23 +110,22 @@ void AllpassCascade::updateCoefficientsPair (AllpassCascade& left, AllpassCascad
         // two per cascade: each lane sees the same operations, so the same coefficients.
         // At one rate the left's angle constants serve both.
         left.useRate();
-        const __m128 l = _mm_set1_ps ((float) lowLeft * left.halfRadiansPerHz);
-        const __m128 r = _mm_set1_ps ((float) lowRight * left.halfRadiansPerHz);
-        const __m128 lowest = _mm_load_ps (left.lowestHalfAngle), highest = _mm_load_ps (highestHalfAngle);
-        const auto clamped = [lowest, highest] (__m128 angles) { return _mm_min_ps (_mm_max_ps (angles, lowest), highest); };
-        const __m128 first = clamped (_mm_mul_ps (l, _mm_load_ps (pairedTwoOctavePowers)));
-        const __m128 second = clamped (_mm_mul_ps (_mm_shuffle_ps (l, r, _MM_SHUFFLE (0, 0, 0, 0)), _mm_load_ps (pairedTwoOctavePowers + 4)));
-        const __m128 third = clamped (_mm_mul_ps (r, _mm_load_ps (pairedTwoOctavePowers + 8)));
-        const __m128 leftLow = allpassCoefficientsFromHalfAngles (first);
-        const __m128 middle = allpassCoefficientsFromHalfAngles (second);
-        const __m128 rightHigh = allpassCoefficientsFromHalfAngles (third);
-        _mm_store_ps (left.lanes.a, leftLow);
-        _mm_store_ps (left.lanes.a + 4, _mm_shuffle_ps (leftLow, middle, _MM_SHUFFLE (1, 0, 0, 0)));
-        _mm_store_ps (right.lanes.a, _mm_shuffle_ps (rightHigh, middle, _MM_SHUFFLE (3, 2, 0, 0)));
-        _mm_store_ps (right.lanes.a + 4, rightHigh);
+        const Float4 l = Float4 ((float) lowLeft * left.halfRadiansPerHz);
+        const Float4 r = Float4 ((float) lowRight * left.halfRadiansPerHz);
+        const Float4 lowest = Float4::load (left.lowestHalfAngle), highest = Float4::load (highestHalfAngle);
+        const auto clamped = [lowest, highest] (Float4 angles) { return min (max (angles, lowest), highest); };
+        const Float4 first = clamped (l * Float4::load (pairedTwoOctavePowers));
+        const Float4 second = clamped (simd::shuffle<0, 0, 0, 0> (l, r) * Float4::load (pairedTwoOctavePowers + 4));
+        const Float4 third = clamped (r * Float4::load (pairedTwoOctavePowers + 8));
+        const Float4 leftLow = allpassCoefficientsFromHalfAngles (first);
+        const Float4 middle = allpassCoefficientsFromHalfAngles (second);
+        const Float4 rightHigh = allpassCoefficientsFromHalfAngles (third);
+        store (left.lanes.a, leftLow);
+        store (left.lanes.a + 4, simd::shuffle<0, 0, 0, 1> (leftLow, middle));
+        store (right.lanes.a, simd::shuffle<0, 0, 2, 3> (rightHigh, middle));
+        store (right.lanes.a + 4, rightHigh);
         return;
     }
-#endif
     left.updateCoefficients();
     right.updateCoefficients();
 }
@@ -167,37 +140,19 @@ float AllpassCascade::process (float x)
     // serially), 1.2e-5 at full feedback, within MultiModelFilterTest's 2e-6 and 2e-5.
     // A product a_k a_(k-1) worked out once per cutoff would save a multiply per vector
     // but its rounding took the error to 2.1e-6.
-#if defined(__SSE2__)
     const float in = x - feedback * lastOutput;
-    const __m128 a0 = _mm_load_ps (lanes.a), a1 = _mm_load_ps (lanes.a + 4);
-    const __m128 z0 = _mm_move_ss (_mm_load_ps (states), _mm_set_ss (in));
-    const __m128 t0 = _mm_sub_ps (z0, _mm_mul_ps (a0, shiftUp<1> (z0)));
-    const __m128 out0 = _mm_add_ps (t0, _mm_mul_ps (a0, shiftUp<1> (_mm_mul_ps (a0, shiftUp<1> (t0)))));
-    const __m128 z1 = _mm_move_ss (_mm_load_ps (states + 4), lane<0xff> (out0));
-    const __m128 t1 = _mm_sub_ps (z1, _mm_mul_ps (a1, shiftUp<1> (z1)));
-    const __m128 out1 = _mm_add_ps (t1, _mm_mul_ps (a1, shiftUp<1> (_mm_mul_ps (a1, shiftUp<1> (t1)))));
-    _mm_store_ps (states, _mm_add_ps (_mm_mul_ps (a0, out0), shiftUp<1> (out0)));
-    _mm_store_ps (states + 4, _mm_add_ps (_mm_mul_ps (a1, out1), shiftUp<1> (out1)));
-    const __m128 last = lane<0xff> (out1);
-    _mm_store_ss (&lastOutput, last);
-    const float y = _mm_cvtss_f32 (last);
-#else
-    float z[8], t[8], out[8];
-    std::copy (std::begin (states), std::end (states), z);
-    z[0] = x - feedback * lastOutput;
-    for (int k = 0; k < 4; ++k)
-        t[k] = z[k] - lanes.a[k] * (k == 0 ? 0.0f : z[k - 1]);
-    for (int k = 0; k < 4; ++k)
-        out[k] = t[k] + lanes.a[k] * (k >= 2 ? lanes.a[k - 1] * t[k - 2] : 0.0f);
-    z[4] = out[3];
-    for (int k = 4; k < 8; ++k)
-        t[k] = z[k] - lanes.a[k] * (k == 4 ? 0.0f : z[k - 1]);
-    for (int k = 4; k < 8; ++k)
-        out[k] = t[k] + lanes.a[k] * (k >= 6 ? lanes.a[k - 1] * t[k - 2] : 0.0f);
-    for (int k = 0; k < 8; ++k)
-        states[k] = lanes.a[k] * out[k] + (k % 4 == 0 ? 0.0f : out[k - 1]);
-    const float y = lastOutput = out[7];
-#endif
+    const Float4 a0 = Float4::load (lanes.a), a1 = Float4::load (lanes.a + 4);
+    const Float4 z0 = withFirst (Float4::load (states), Float4::lowOnly (in));
+    const Float4 t0 = z0 - a0 * simd::shiftLanesUp<1> (z0);
+    const Float4 out0 = t0 + a0 * simd::shiftLanesUp<1> (a0 * simd::shiftLanesUp<1> (t0));
+    const Float4 z1 = withFirst (Float4::load (states + 4), simd::permute<3, 3, 3, 3> (out0));
+    const Float4 t1 = z1 - a1 * simd::shiftLanesUp<1> (z1);
+    const Float4 out1 = t1 + a1 * simd::shiftLanesUp<1> (a1 * simd::shiftLanesUp<1> (t1));
+    store (states, a0 * out0 + simd::shiftLanesUp<1> (out0));
+    store (states + 4, a1 * out1 + simd::shiftLanesUp<1> (out1));
+    const Float4 last = simd::permute<3, 3, 3, 3> (out1);
+    storeFirst (&lastOutput, last);
+    const float y = first (last);
     // x + mix (wet - x) with wet = x + notch (y - x) is x + mix notch (y - x): two
     // operations fewer, and mix notch off the path from x. The two forms' roundings
     // differ by at most two float steps of the larger of x and y (4e-7 on a unit-level
@@ -295,47 +250,28 @@ void MultiModelFilter::markAllpassStale() noexcept
     const float den = reflected ? n : d;
     const float G = num / (num + den);
     const float h = den / (num + den);
-#if defined(__SSE2__)
     // G G^2 is G^2 G (a product does not depend on its operands' order), so the powers
     // come as G, G^2 and their products with G^2 in lanes, without packing four scalars.
-    const __m128 gain = _mm_set1_ps (G), gainSquared = _mm_mul_ps (gain, gain);
-    const __m128 firstTwo = _mm_unpacklo_ps (gain, gainSquared);
-    const __m128 powers = _mm_movelh_ps (firstTwo, _mm_mul_ps (firstTwo, gainSquared));
-    const __m128 twoH = _mm_set1_ps (h + h);
+    const Float4 gain = Float4 (G), gainSquared = gain * gain;
+    const Float4 firstTwo = interleaveLow (gain, gainSquared);
+    const Float4 powers = lowHalves (firstTwo, firstTwo * gainSquared);
+    const Float4 twoH = Float4 (h + h);
     for (auto* target : { &stages, copy })
     {
         if (target == nullptr)
             break;
-        _mm_store_ps (target->powers, powers);
-        _mm_store_ps (target->h, twoH);
-        _mm_store_ps (target->gain, gain);
-        _mm_store_ps (target->gainSquared, gainSquared);
+        store (target->powers, powers);
+        store (target->h, twoH);
+        store (target->gain, gain);
+        store (target->gainSquared, gainSquared);
     }
-#else
-    const float G2 = G * G, G3 = G2 * G, G4 = G2 * G2;
-    const float powers[4] = { G, G2, G3, G4 };
-    for (int i = 0; i < 4; ++i)
-    {
-        stages.powers[i] = powers[i];
-        stages.h[i] = h + h;
-        stages.gain[i] = G;
-        stages.gainSquared[i] = G2;
-    }
-    stages.lastPower = G4;
-    if (copy != nullptr)
-        *copy = stages;
-#endif
 }
 
 float MultiModelFilter::clampedCutoff (float hz) const noexcept
 {
     // NaN lands on 20 Hz: maxss gives its second operand where either is NaN. Without
     // the branch the compiler makes of a conditional.
-#if defined(__SSE2__)
-    return _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (_mm_set1_ps (hz), _mm_set_ss (20.0f)), _mm_set_ss (cutoffTop)));
-#else
-    return hz > 20.0f ? std::min (hz, cutoffTop) : 20.0f;
-#endif
+    return first (minFirst (maxFirst (Float4 (hz), Float4::lowOnly (20.0f)), Float4::lowOnly (cutoffTop)));
 }
 
 void MultiModelFilter::setCutoff (float hz)
@@ -551,10 +487,8 @@ namespace
 {
 inline float lowLane (float x) { return x; }
 inline float times (float x, float factor) { return x * factor; }
-#if defined(__SSE2__)
-inline float lowLane (__m128 x) { return _mm_cvtss_f32 (x); }
-inline __m128 times (__m128 x, float factor) { return _mm_mul_ps (x, _mm_set1_ps (factor)); }
-#endif
+inline float lowLane (Float4 x) { return first (x); }
+inline Float4 times (Float4 x, float factor) { return x * Float4 (factor); }
 } // namespace
 
 template <typename InputFor>
@@ -571,38 +505,20 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     // the serial stages this moves the output by rounding only: within 5e-6 of a
     // double-precision serial filter at resonance 0.97 with the cutoff moving every
     // sample (MultiModelFilterTest).
-#if defined(__SSE2__)
-    const __m128 s = _mm_load_ps (m.s);
-    const __m128 s4 = lane<0xff> (s);
-    const __m128 hs = _mm_mul_ps (_mm_load_ps (stages.h), s);
-    const __m128 d = _mm_add_ps (hs, _mm_mul_ps (_mm_load_ps (stages.gain), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (hs), 4))));
-    const __m128 c = _mm_add_ps (d, _mm_mul_ps (_mm_load_ps (stages.gainSquared), _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (d), 8))));
+    const Float4 s = Float4::load (m.s);
+    const Float4 s4 = simd::permute<3, 3, 3, 3> (s);
+    const Float4 hs = Float4::load (stages.h) * s;
+    const Float4 d = hs + Float4::load (stages.gain) * simd::shiftLanesUp<1> (hs);
+    const Float4 c = d + Float4::load (stages.gainSquared) * simd::shiftLanesUp<2> (d);
     // S and 2 s4 go to inputFor in every lane of a vector: the feedback takes them
     // there, where a float would be broadcast again.
-    const __m128 S = lane<0xff> (c);
-    const float v = inputFor (S, _mm_add_ps (s4, s4));
-    const __m128 inputShares = _mm_mul_ps (_mm_load_ps (stages.powers), _mm_set1_ps (v));
-    _mm_store_ps (m.s, _mm_add_ps (inputShares, _mm_sub_ps (c, s)));
+    const Float4 S = simd::permute<3, 3, 3, 3> (c);
+    const float v = inputFor (S, s4 + s4);
+    const Float4 inputShares = Float4::load (stages.powers) * Float4 (v);
+    store (m.s, inputShares + (c - s));
     // The output from lane 3 of the input's shares, G^4 v: the same product as
     // lastPower v, without a second use of v that would need a copy of it.
-    return _mm_cvtss_f32 (lane<0xff> (_mm_add_ps (inputShares, S)));
-#else
-    // The lanes' arithmetic in the same order, zeros shifted in below lane 0, so both
-    // paths give the same samples.
-    const float s[4] = { m.s[0], m.s[1], m.s[2], m.s[3] };
-    float hs[4], d[4], c[4];
-    for (int i = 0; i < 4; ++i)
-        hs[i] = stages.h[i] * s[i];
-    for (int i = 0; i < 4; ++i)
-        d[i] = hs[i] + stages.gain[i] * (i >= 1 ? hs[i - 1] : 0.0f);
-    for (int i = 0; i < 4; ++i)
-        c[i] = d[i] + stages.gainSquared[i] * (i >= 2 ? d[i - 2] : 0.0f);
-    const float S = c[3];
-    const float v = inputFor (S, s[3] + s[3]);
-    for (int i = 0; i < 4; ++i)
-        m.s[i] = stages.powers[i] * v + (c[i] - s[i]);
-    return stages.lastPower * v + S;
-#endif
+    return first (simd::permute<3, 3, 3, 3> (inputShares + S));
 }
 
 namespace
@@ -673,17 +589,6 @@ float MultiModelFilter::runStalePhase (MultiModelFilter& f, float x)
     f.allpass.updateCoefficients();
     f.allpassCurrent();
     return f.allpass.process (x);
-}
-
-float MultiModelFilter::processModel (int modelToRun, float x)
-{
-    // A caller may run a model that is not selected: its coefficients must be current.
-    if (lowpassStale && modelToRun != phase)
-    {
-        updateLowpassCoefficients();
-        lowpassStale = false;
-    }
-    return runModel (modelToRun, x);
 }
 
 float MultiModelFilter::runModel (int modelToRun, float x)

@@ -130,9 +130,6 @@ public:
     // One sample with the current model and the model blend.
     float process (float x) { return route (*this, x); }
 
-    // One sample of one model; any other model index passes x.
-    float processModel (int modelToRun, float x);
-
     struct LowpassModel
     {
         float k = 0.0f;

@@ -1,12 +1,13 @@
 #include "engine/NoiseGenerator.h"
 
+#include "engine/Simd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+using simd::Float4;
+using simd::Int4;
 
 NoiseGenerator& NoiseGenerator::operator= (const NoiseGenerator& other) noexcept
 {
@@ -73,7 +74,6 @@ void NoiseGenerator::prepare (double rate, std::uint32_t seed)
     brownCoefficient = (float) std::min (std::max (6.283185307179586 * 16.0 / std::max (rate, 1.0), 0.0), 1.0);
 }
 
-#if defined(__SSE2__)
 // Out of line, and reached by a tail call: the pair keeps its lane layout from one
 // draw to the next, so this runs once, at the first pink draw after anything else
 // touched the states, and the draws themselves save no registers for a call.
@@ -114,12 +114,12 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
     const int count = fixedCount > 0 ? fixedCount : n;
     const int colour = left.colour;
 
-    const auto pair = [] (float l, float r) { return _mm_setr_ps (l, r, 0.0f, 0.0f); };
+    const auto pair = [] (float l, float r) { return Float4::lanes (l, r, 0.0f, 0.0f); };
     // With three draws the first two are stored as pairs: {L0, L1, R0, R1} takes one
     // unpack and two half stores where two single draws take two stores and a shuffle
     // each.
-    __m128 heldDraw = _mm_setzero_ps();
-    const auto store = [leftOut, rightOut, &heldDraw] (int i, __m128 v)
+    Float4 heldDraw = Float4::zero();
+    const auto store = [leftOut, rightOut, &heldDraw] (int i, Float4 v)
     {
         if (fixedCount == 3 && i == 0)
         {
@@ -129,25 +129,25 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
 
         if (fixedCount == 3 && i == 1)
         {
-            const __m128 both = _mm_unpacklo_ps (heldDraw, v);
-            _mm_storel_pi (reinterpret_cast<__m64*> (leftOut), both);
-            _mm_storeh_pi (reinterpret_cast<__m64*> (rightOut), both);
+            const Float4 both = interleaveLow (heldDraw, v);
+            storeLowPair (leftOut, both);
+            storeHighPair (rightOut, both);
             return;
         }
 
-        _mm_store_ss (leftOut + i, v);
-        _mm_store_ss (rightOut + i, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+        storeFirst (leftOut + i, v);
+        storeFirst (rightOut + i, simd::shuffle<1, 1, 1, 1> (v, v));
     };
 
-    __m128i state = _mm_setr_epi32 ((int) left.state, (int) right.state, 0, 0);
-    const __m128 scale = _mm_set1_ps (4.656613e-10f);
+    Int4 state = Int4::lanes ((int) left.state, (int) right.state, 0, 0);
+    const Float4 scale = Float4 (4.656613e-10f);
 
     const auto nextWhite = [&state, scale]
     {
-        state = _mm_xor_si128 (state, _mm_slli_epi32 (state, 13));
-        state = _mm_xor_si128 (state, _mm_srli_epi32 (state, 17));
-        state = _mm_xor_si128 (state, _mm_slli_epi32 (state, 5));
-        return _mm_mul_ps (_mm_cvtepi32_ps (state), scale);
+        state = state ^ state << 13;
+        state = state ^ shiftRightLogical (state, 17);
+        state = state ^ state << 5;
+        return toFloat4 (state) * scale;
     };
 
     if (colour == 0)
@@ -166,74 +166,72 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
         // {b1 + b3} + {b5 + 0.5362 w} in the upper, then the upper pair onto the lower.
         // The states in the pair's lane layout (NoiseGenerator.h); nextSamples puts
         // them there first.
-        __m128 b01 = _mm_loadu_ps (left.pink);
-        __m128 b23 = _mm_loadu_ps (left.pink + 4);
-        __m128 b45 = _mm_loadu_ps (right.pink);
+        Float4 b01 = Float4::loadUnaligned (left.pink);
+        Float4 b23 = Float4::loadUnaligned (left.pink + 4);
+        Float4 b45 = Float4::loadUnaligned (right.pink);
         // {w L, w R, 0, 0} of the last draw.
-        __m128 previousWhite = _mm_loadu_ps (right.pink + 4);
+        Float4 previousWhite = Float4::loadUnaligned (right.pink + 4);
 
-        const __m128 pole01 = _mm_setr_ps (0.99886f, 0.99886f, 0.99332f, 0.99332f);
-        const __m128 gain01 = _mm_setr_ps (0.0555179f, 0.0555179f, 0.0750759f, 0.0750759f);
-        const __m128 pole23 = _mm_setr_ps (0.969f, 0.969f, 0.8665f, 0.8665f);
-        const __m128 gain23 = _mm_setr_ps (0.153852f, 0.153852f, 0.3104856f, 0.3104856f);
-        const __m128 pole45 = _mm_setr_ps (0.55f, 0.55f, -0.7616f, -0.7616f);
-        const __m128 gain45 = _mm_setr_ps (0.5329522f, 0.5329522f, -0.016898f, -0.016898f);
-        const __m128 gainsLast = _mm_setr_ps (0.115926f, 0.115926f, 0.5362f, 0.5362f);
-        const __m128 scaleOut = _mm_set1_ps (0.11f);
+        const Float4 pole01 = Float4::lanes (0.99886f, 0.99886f, 0.99332f, 0.99332f);
+        const Float4 gain01 = Float4::lanes (0.0555179f, 0.0555179f, 0.0750759f, 0.0750759f);
+        const Float4 pole23 = Float4::lanes (0.969f, 0.969f, 0.8665f, 0.8665f);
+        const Float4 gain23 = Float4::lanes (0.153852f, 0.153852f, 0.3104856f, 0.3104856f);
+        const Float4 pole45 = Float4::lanes (0.55f, 0.55f, -0.7616f, -0.7616f);
+        const Float4 gain45 = Float4::lanes (0.5329522f, 0.5329522f, -0.016898f, -0.016898f);
+        const Float4 gainsLast = Float4::lanes (0.115926f, 0.115926f, 0.5362f, 0.5362f);
+        const Float4 scaleOut = Float4 (0.11f);
 
         for (int i = 0; i < count; ++i)
         {
-            const __m128 w = nextWhite();
-            const __m128 ww = _mm_movelh_ps (w, w);
-            b01 = _mm_add_ps (_mm_mul_ps (pole01, b01), _mm_mul_ps (gain01, ww));
-            b23 = _mm_add_ps (_mm_mul_ps (pole23, b23), _mm_mul_ps (gain23, ww));
-            b45 = _mm_add_ps (_mm_mul_ps (pole45, b45), _mm_mul_ps (gain45, ww));
-            const __m128 last = _mm_mul_ps (gainsLast, _mm_movelh_ps (previousWhite, w));
+            const Float4 w = nextWhite();
+            const Float4 ww = lowHalves (w, w);
+            b01 = pole01 * b01 + gain01 * ww;
+            b23 = pole23 * b23 + gain23 * ww;
+            b45 = pole45 * b45 + gain45 * ww;
+            const Float4 last = gainsLast * lowHalves (previousWhite, w);
             previousWhite = w;
-            const __m128 halves = _mm_add_ps (_mm_add_ps (b01, b23), _mm_add_ps (b45, last));
-            const __m128 sum = _mm_mul_ps (_mm_add_ps (halves, _mm_movehl_ps (halves, halves)), scaleOut);
+            const Float4 halves = b01 + b23 + (b45 + last);
+            const Float4 sum = (halves + highHalvesOf (halves, halves)) * scaleOut;
             store (i, sum);
         }
 
-        _mm_storeu_ps (left.pink, b01);
-        _mm_storeu_ps (left.pink + 4, b23);
-        _mm_storeu_ps (right.pink, b45);
+        storeUnaligned (left.pink, b01);
+        storeUnaligned (left.pink + 4, b23);
+        storeUnaligned (right.pink, b45);
         // The white values' upper lanes are 0: their generator lanes hold 0, which
         // xorshift keeps.
-        _mm_storeu_ps (right.pink + 4, previousWhite);
+        storeUnaligned (right.pink + 4, previousWhite);
     }
     else
     {
-        __m128 brown = pair (left.brown, right.brown);
-        const __m128 coefficient = pair (left.brownCoefficient, right.brownCoefficient);
-        const __m128 lowest = _mm_set1_ps (-1.0f), highest = _mm_set1_ps (1.0f), share = _mm_set1_ps (0.02f);
+        Float4 brown = pair (left.brown, right.brown);
+        const Float4 coefficient = pair (left.brownCoefficient, right.brownCoefficient);
+        const Float4 lowest = Float4 (-1.0f), highest = Float4 (1.0f), share = Float4 (0.02f);
 
         for (int i = 0; i < count; ++i)
         {
-            const __m128 w = nextWhite();
-            brown = _mm_add_ps (brown, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (w, brown), coefficient), _mm_mul_ps (share, w)));
+            const Float4 w = nextWhite();
+            brown = brown + ((w - brown) * coefficient + share * w);
             // Operands in this order, the min and max pick as std::min (std::max (x,
             // -1), 1) does, a NaN included.
-            brown = _mm_min_ps (highest, _mm_max_ps (lowest, brown));
+            brown = min (highest, max (lowest, brown));
             store (i, brown);
         }
 
         alignas (16) float lanes[4];
-        _mm_store_ps (lanes, brown);
+        simd::store (lanes, brown);
         left.brown = lanes[0];
         right.brown = lanes[1];
     }
 
     alignas (16) std::uint32_t states[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (states), state);
+    simd::store (states, state);
     left.state = states[0];
     right.state = states[1];
 }
-#endif
 
 void NoiseGenerator::nextSamples (NoiseGenerator& left, NoiseGenerator& right, float* leftOut, float* rightOut, int n)
 {
-#if defined(__SSE2__)
     const int colour = left.colour;
 
     if (colour == right.colour && (colour == 0 || colour == 1 || colour == 2))
@@ -250,7 +248,6 @@ void NoiseGenerator::nextSamples (NoiseGenerator& left, NoiseGenerator& right, f
 
         return;
     }
-#endif
 
     drawSingly (left, right, leftOut, rightOut, n);
 }

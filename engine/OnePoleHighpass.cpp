@@ -1,9 +1,13 @@
 #include "engine/OnePoleHighpass.h"
 
+#include "engine/Simd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
+
+using simd::Float4;
 
 void OnePoleHighpass::prepare (double newSampleRate, float cutoffHz)
 {
@@ -42,9 +46,6 @@ void MonoLowSplit::prepare (double hostSampleRate)
     sideFilter.prepare (hostSampleRate, 120.0f);
 }
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-
 namespace
 {
 // Four steps of y = c (y + x - x') at once: with d the input's differences, y[k] =
@@ -52,37 +53,36 @@ namespace
 // the state from before the four adds c^(k + 1) y[-1].
 struct FourSteps
 {
-    __m128 c, cSquared, powers;
+    Float4 c, cSquared, powers;
 
     explicit FourSteps (const OnePoleHighpass& f) noexcept
-        : c (_mm_set1_ps (f.coefficient)),
-          cSquared (_mm_set1_ps (f.coefficientSquared)),
-          powers (_mm_loadu_ps (f.coefficientPowers))
+        : c (Float4 (f.coefficient)),
+          cSquared (Float4 (f.coefficientSquared)),
+          powers (Float4::loadUnaligned (f.coefficientPowers))
     {
     }
 
     // x the four inputs; lane 3 of xBefore the previous input; yBefore the output before
     // the group in every lane. The same operations as OnePoleHighpass::processGrouped.
-    __m128 run (__m128 x, __m128 xBefore, __m128 yBefore) const noexcept
+    Float4 run (Float4 x, Float4 xBefore, Float4 yBefore) const noexcept
     {
         // (x'3, x0, x1, x2): the input one sample back
-        const __m128 t = _mm_shuffle_ps (xBefore, x, _MM_SHUFFLE (0, 0, 3, 3));
-        const __m128 back = _mm_shuffle_ps (t, x, _MM_SHUFFLE (2, 1, 2, 0));
+        const Float4 t = simd::shuffle<3, 3, 0, 0> (xBefore, x);
+        const Float4 back = simd::shuffle<0, 2, 1, 2> (t, x);
 
-        const __m128 e = _mm_mul_ps (c, _mm_sub_ps (x, back));
-        const __m128 s1 = _mm_add_ps (e, _mm_mul_ps (c, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (e), 4))));
-        const __m128 s2 = _mm_add_ps (s1, _mm_mul_ps (cSquared, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (s1), 8))));
-        return _mm_add_ps (s2, _mm_mul_ps (powers, yBefore));
+        const Float4 e = c * (x - back);
+        const Float4 s1 = e + c * simd::shiftLanesUp<1> (e);
+        const Float4 s2 = s1 + cSquared * simd::shiftLanesUp<2> (s1);
+        return s2 + powers * yBefore;
     }
 };
 
-inline __m128 broadcastLast (__m128 v) noexcept
+inline Float4 broadcastLast (Float4 v) noexcept
 {
-    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3));
+    return simd::shuffle<3, 3, 3, 3> (v, v);
 }
 
 } // namespace
-#endif
 
 void OnePoleHighpass::processPair (OnePoleHighpass& left, OnePoleHighpass& right, float* l, float* r, int numSamples) noexcept
 {
@@ -96,32 +96,30 @@ void OnePoleHighpass::processPair (OnePoleHighpass& left, OnePoleHighpass& right
         r[i] = right.processGrouped (r[i]);
     }
 
-#if defined(__SSE2__)
     if (i + 4 <= numSamples && right.groupLane == 0)
     {
         const FourSteps stepsL (left), stepsR (right);
-        __m128 xBeforeL = _mm_set1_ps (left.previousInput), yBeforeL = _mm_set1_ps (left.groupStartOutput);
-        __m128 xBeforeR = _mm_set1_ps (right.previousInput), yBeforeR = _mm_set1_ps (right.groupStartOutput);
+        Float4 xBeforeL = Float4 (left.previousInput), yBeforeL = Float4 (left.groupStartOutput);
+        Float4 xBeforeR = Float4 (right.previousInput), yBeforeR = Float4 (right.groupStartOutput);
 
         for (; i + 4 <= numSamples; i += 4)
         {
-            const __m128 a = _mm_loadu_ps (l + i), b = _mm_loadu_ps (r + i);
-            const __m128 yL = stepsL.run (a, xBeforeL, yBeforeL);
-            const __m128 yR = stepsR.run (b, xBeforeR, yBeforeR);
-            _mm_storeu_ps (l + i, yL);
-            _mm_storeu_ps (r + i, yR);
+            const Float4 a = Float4::loadUnaligned (l + i), b = Float4::loadUnaligned (r + i);
+            const Float4 yL = stepsL.run (a, xBeforeL, yBeforeL);
+            const Float4 yR = stepsR.run (b, xBeforeR, yBeforeR);
+            storeUnaligned (l + i, yL);
+            storeUnaligned (r + i, yR);
             xBeforeL = a;
             xBeforeR = b;
             yBeforeL = broadcastLast (yL);
             yBeforeR = broadcastLast (yR);
         }
 
-        left.previousInput = _mm_cvtss_f32 (broadcastLast (xBeforeL));
-        right.previousInput = _mm_cvtss_f32 (broadcastLast (xBeforeR));
-        left.previousOutput = left.groupStartOutput = _mm_cvtss_f32 (yBeforeL);
-        right.previousOutput = right.groupStartOutput = _mm_cvtss_f32 (yBeforeR);
+        left.previousInput = first (broadcastLast (xBeforeL));
+        right.previousInput = first (broadcastLast (xBeforeR));
+        left.previousOutput = left.groupStartOutput = first (yBeforeL);
+        right.previousOutput = right.groupStartOutput = first (yBeforeR);
     }
-#endif
 
     for (; i < numSamples; ++i)
     {
@@ -137,30 +135,28 @@ void MonoLowSplit::processBlock (float* left, float* right, const float* enabled
     for (; i < numSamples && sideFilter.groupLane != 0; ++i)
         process (left[i], right[i], enabled[i]);
 
-#if defined(__SSE2__)
     if (i + 4 <= numSamples)
     {
         const FourSteps steps (sideFilter);
-        const __m128 half = _mm_set1_ps (0.5f);
-        __m128 xBefore = _mm_set1_ps (sideFilter.previousInput), yBefore = _mm_set1_ps (sideFilter.groupStartOutput);
+        const Float4 half = Float4 (0.5f);
+        Float4 xBefore = Float4 (sideFilter.previousInput), yBefore = Float4 (sideFilter.groupStartOutput);
 
         for (; i + 4 <= numSamples; i += 4)
         {
-            const __m128 l = _mm_loadu_ps (left + i), r = _mm_loadu_ps (right + i);
-            const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
-            const __m128 side = _mm_mul_ps (_mm_sub_ps (l, r), half);
-            const __m128 y = steps.run (side, xBefore, yBefore);
-            const __m128 mixed = _mm_add_ps (side, _mm_mul_ps (_mm_loadu_ps (enabled + i), _mm_sub_ps (y, side)));
-            _mm_storeu_ps (left + i, _mm_add_ps (mid, mixed));
-            _mm_storeu_ps (right + i, _mm_sub_ps (mid, mixed));
+            const Float4 l = Float4::loadUnaligned (left + i), r = Float4::loadUnaligned (right + i);
+            const Float4 mid = (l + r) * half;
+            const Float4 side = (l - r) * half;
+            const Float4 y = steps.run (side, xBefore, yBefore);
+            const Float4 mixed = side + Float4::loadUnaligned (enabled + i) * (y - side);
+            storeUnaligned (left + i, mid + mixed);
+            storeUnaligned (right + i, mid - mixed);
             xBefore = side;
             yBefore = broadcastLast (y);
         }
 
-        sideFilter.previousInput = _mm_cvtss_f32 (broadcastLast (xBefore));
-        sideFilter.previousOutput = sideFilter.groupStartOutput = _mm_cvtss_f32 (yBefore);
+        sideFilter.previousInput = first (broadcastLast (xBefore));
+        sideFilter.previousOutput = sideFilter.groupStartOutput = first (yBefore);
     }
-#endif
 
     for (; i < numSamples; ++i)
         process (left[i], right[i], enabled[i]);
@@ -217,42 +213,41 @@ bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHi
     for (; i < numSamples && sideFilter.groupLane != 0; ++i)
         step (i);
 
-#if defined(__SSE2__)
     if (i + 4 <= numSamples)
     {
         const FourSteps stepsL (blockerLeft), stepsR (blockerRight), stepsSide (sideFilter);
-        const __m128 half = _mm_set1_ps (0.5f), on = _mm_set1_ps (enabled), zero = _mm_setzero_ps();
-        __m128 unordered = zero;
-        __m128 xBeforeL = _mm_set1_ps (blockerLeft.previousInput), yBeforeL = _mm_set1_ps (blockerLeft.groupStartOutput);
-        __m128 xBeforeR = _mm_set1_ps (blockerRight.previousInput), yBeforeR = _mm_set1_ps (blockerRight.groupStartOutput);
-        __m128 xBefore = _mm_set1_ps (sideFilter.previousInput), yBefore = _mm_set1_ps (sideFilter.groupStartOutput);
+        const Float4 half = Float4 (0.5f), on = Float4 (enabled), zero = Float4::zero();
+        Float4 unordered = zero;
+        Float4 xBeforeL = Float4 (blockerLeft.previousInput), yBeforeL = Float4 (blockerLeft.groupStartOutput);
+        Float4 xBeforeR = Float4 (blockerRight.previousInput), yBeforeR = Float4 (blockerRight.groupStartOutput);
+        Float4 xBefore = Float4 (sideFilter.previousInput), yBefore = Float4 (sideFilter.groupStartOutput);
 
         const auto run = [&] (auto withGains)
         {
             for (; i + 4 <= numSamples; i += 4)
             {
-                __m128 a = _mm_loadu_ps (left + i), b = _mm_loadu_ps (right + i);
+                Float4 a = Float4::loadUnaligned (left + i), b = Float4::loadUnaligned (right + i);
                 if constexpr (decltype (withGains)::value)
                 {
-                    const __m128 g = _mm_loadu_ps (gains + i);
-                    a = _mm_mul_ps (a, g);
-                    b = _mm_mul_ps (b, g);
+                    const Float4 g = Float4::loadUnaligned (gains + i);
+                    a = a * g;
+                    b = b * g;
                 }
-                const __m128 l = stepsL.run (a, xBeforeL, yBeforeL);
-                const __m128 r = stepsR.run (b, xBeforeR, yBeforeR);
+                const Float4 l = stepsL.run (a, xBeforeL, yBeforeL);
+                const Float4 r = stepsR.run (b, xBeforeR, yBeforeR);
                 xBeforeL = a;
                 xBeforeR = b;
                 yBeforeL = broadcastLast (l);
                 yBeforeR = broadcastLast (r);
 
-                const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
-                const __m128 side = _mm_mul_ps (_mm_sub_ps (l, r), half);
-                const __m128 y = stepsSide.run (side, xBefore, yBefore);
-                const __m128 mixed = _mm_add_ps (side, _mm_mul_ps (on, _mm_sub_ps (y, side)));
-                const __m128 outL = _mm_add_ps (mid, mixed), outR = _mm_sub_ps (mid, mixed);
-                _mm_storeu_ps (left + i, outL);
-                _mm_storeu_ps (right + i, outR);
-                unordered = _mm_or_ps (unordered, _mm_cmpunord_ps (_mm_mul_ps (outL, zero), _mm_mul_ps (outR, zero)));
+                const Float4 mid = (l + r) * half;
+                const Float4 side = (l - r) * half;
+                const Float4 y = stepsSide.run (side, xBefore, yBefore);
+                const Float4 mixed = side + on * (y - side);
+                const Float4 outL = mid + mixed, outR = mid - mixed;
+                storeUnaligned (left + i, outL);
+                storeUnaligned (right + i, outR);
+                unordered = unordered | simd::unordered (outL * zero, outR * zero);
                 xBefore = side;
                 yBefore = broadcastLast (y);
             }
@@ -262,16 +257,15 @@ bool afterBlockers (MonoLowSplit& split, OnePoleHighpass& blockerLeft, OnePoleHi
         else
             run (std::false_type());
 
-        blockerLeft.previousInput = _mm_cvtss_f32 (broadcastLast (xBeforeL));
-        blockerRight.previousInput = _mm_cvtss_f32 (broadcastLast (xBeforeR));
-        blockerLeft.previousOutput = blockerLeft.groupStartOutput = _mm_cvtss_f32 (yBeforeL);
-        blockerRight.previousOutput = blockerRight.groupStartOutput = _mm_cvtss_f32 (yBeforeR);
-        sideFilter.previousInput = _mm_cvtss_f32 (broadcastLast (xBefore));
-        sideFilter.previousOutput = sideFilter.groupStartOutput = _mm_cvtss_f32 (yBefore);
-        if (_mm_movemask_ps (unordered) != 0)
+        blockerLeft.previousInput = first (broadcastLast (xBeforeL));
+        blockerRight.previousInput = first (broadcastLast (xBeforeR));
+        blockerLeft.previousOutput = blockerLeft.groupStartOutput = first (yBeforeL);
+        blockerRight.previousOutput = blockerRight.groupStartOutput = first (yBeforeR);
+        sideFilter.previousInput = first (broadcastLast (xBefore));
+        sideFilter.previousOutput = sideFilter.groupStartOutput = first (yBefore);
+        if (signBits (unordered) != 0)
             probe = std::numeric_limits<float>::quiet_NaN();
     }
-#endif
 
     for (; i < numSamples; ++i)
         step (i);

@@ -12,7 +12,6 @@ namespace
 float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
 float wrap01 (float x) { return x - std::floor (x); }
 
-#if defined(__SSE2__)
 // One 8-byte pair into lanes 0 and 1, lanes 2 and 3 zero.
 __m128 loadLowPair (const float* x)
 {
@@ -60,7 +59,6 @@ void storeLaneOneFieldPairs (const PdWaveShapeLanes& s, PdWaveShapeLanes::FieldP
     else
         storeLaneOneTwice (s.windows, f[0]);
 }
-#endif
 } // namespace
 
 PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
@@ -157,7 +155,6 @@ float PdOscillator::syncedSampleFor (PdOscillator& osc)
 template <int current>
 void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second)
 {
-#if defined(__SSE2__)
     if constexpr (current == pdWavePwm)
     {
         // Two plain pulse samples: the DCW envelope's two steps (the pulse ignores the
@@ -228,7 +225,6 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         second = _mm_cvtss_f32 (v);
         return;
     }
-#endif
     first = plainSampleFor<current> (osc);
     second = plainSampleFor<current> (osc);
 }
@@ -236,7 +232,6 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
 template <int current>
 void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, float& a2, float& b1, float& b2)
 {
-#if defined(__SSE2__)
     if constexpr (current != pdWavePwm)
     {
         // Lanes 0 and 1 hold a's two samples, lanes 2 and 3 b's. The DCW envelope steps
@@ -290,7 +285,6 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
         b2 = fastsine_lanes::laneValue<2> (v);
         return;
     }
-#endif
     pairSampleFor<current> (a, a1, a2);
     pairSampleFor<current> (b, b1, b2);
 }

@@ -6,7 +6,6 @@ template <int current>
 void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& second)
 {
     constexpr int next = (current + 1) % pdWaveCount;
-#if defined(__SSE2__)
     // The pulse has no lane form, as the wave or as the morph target.
     if constexpr (current != pdWavePwm && next != pdWavePwm)
     {
@@ -57,7 +56,6 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
         second = _mm_cvtss_f32 (r);
         return;
     }
-#endif
     // sampleFunction is morphedSample here.
     first = osc.nextSample();
     second = osc.nextSample();

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "engine/FastSine.h"
+#include "engine/Simd.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <type_traits>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // The ten waveform items, in the order of the waveform choice list.
 constexpr int pdWaveCount = 10;
@@ -46,11 +43,7 @@ inline float clampf (float x, float lo, float hi) { return std::min (std::max (x
 // square's moving DCW takes two per sample.
 inline double squareRoot (double x)
 {
-#if defined(__SSE2__)
-    return _mm_cvtsd_f64 (_mm_sqrt_sd (_mm_set_sd (x), _mm_set_sd (x)));
-#else
-    return std::sqrt (x);
-#endif
+    return first (sqrtFirst (simd::Double2::lowOnly (x), simd::Double2::lowOnly (x)));
 }
 } // namespace pdwave_detail
 
@@ -195,7 +188,6 @@ inline float pdWaveValueFor (const PdWaveShape& s, float p)
     }
 }
 
-#if defined(__SSE2__)
 // setPdWaveShapeDcw<wave, true> and pdWaveValueFor<wave, true> on four DCWs and phases
 // at once in SSE2 lanes, each lane equal to the scalar call bit for bit (the same
 // operations in the same order; FastSine.h's lane notes say how the branches and
@@ -205,11 +197,11 @@ inline float pdWaveValueFor (const PdWaveShape& s, float p)
 // own pulse).
 struct PdWaveShapeLanes
 {
-    __m128 slope, slope2, knee, windows;
+    simd::Float4 slope, slope2, knee, windows;
 
     static PdWaveShapeLanes broadcast (const PdWaveShape& s)
     {
-        return { _mm_set1_ps (s.slope), _mm_set1_ps (s.slope2), _mm_set1_ps (s.knee), _mm_set1_ps (s.windows) };
+        return { simd::Float4 (s.slope), simd::Float4 (s.slope2), simd::Float4 (s.knee), simd::Float4 (s.windows) };
     }
 
     // The fields a wave uses, first and second, as a four-lane oscillator pair keeps
@@ -218,10 +210,10 @@ struct PdWaveShapeLanes
     using FieldPairs = float[2][2];
 
     // Two 8-byte pairs, x's in lanes 0 and 1, y's in lanes 2 and 3.
-    static __m128 loadPairs (const float* x, const float* y)
+    static simd::Float4 loadPairs (const float* x, const float* y)
     {
-        const __m128 low = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x)));
-        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (y));
+        const simd::Float4 low = simd::Float4::loadLowPair (x);
+        return loadHighPair (low, y);
     }
 
     // a's fields in lanes 0 and 1, b's in lanes 2 and 3, from their field pairs.
@@ -229,7 +221,7 @@ struct PdWaveShapeLanes
     static PdWaveShapeLanes fromFieldPairs (const FieldPairs& a, const FieldPairs& b)
     {
         const auto pair = loadPairs;
-        PdWaveShapeLanes s { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+        PdWaveShapeLanes s { simd::Float4::zero(), simd::Float4::zero(), simd::Float4::zero(), simd::Float4::zero() };
         if constexpr (wave == 0 || wave == 3)
         {
             s.slope = pair (a[0], b[0]);
@@ -248,11 +240,11 @@ struct PdWaveShapeLanes
     template <int wave>
     void storeFieldPairs (FieldPairs& a, FieldPairs& b) const
     {
-        const auto store = [] (__m128 x, float* toA, float* toB)
+        const auto store = [] (simd::Float4 x, float* toA, float* toB)
         {
-            const __m128 y = _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 1, 1));
-            _mm_storel_pi (reinterpret_cast<__m64*> (toA), y);
-            _mm_storeh_pi (reinterpret_cast<__m64*> (toB), y);
+            const simd::Float4 y = simd::shuffle<1, 1, 3, 3> (x, x);
+            storeLowPair (toA, y);
+            storeHighPair (toB, y);
         };
         if constexpr (wave == 0 || wave == 3)
         {
@@ -271,7 +263,7 @@ struct PdWaveShapeLanes
     template <int wave, int lane>
     void storeLane (PdWaveShape& s) const
     {
-        const auto laneValue = [] (__m128 x) { return fastsine_lanes::laneValue<lane> (x); };
+        const auto laneValue = [] (simd::Float4 x) { return fastsine_lanes::laneValue<lane> (x); };
         if constexpr (wave == 0 || wave == 3)
         {
             s.slope = laneValue (slope);
@@ -287,19 +279,19 @@ struct PdWaveShapeLanes
 };
 
 template <int wave>
-inline void setPdWaveShapeDcwLanes (PdWaveShapeLanes& s, __m128 d, float ratio)
+inline void setPdWaveShapeDcwLanes (PdWaveShapeLanes& s, simd::Float4 d, float ratio)
 {
     static_assert (wave >= 0 && wave <= 9 && wave != pdWavePwm, "no lane form");
     using fastsine_lanes::splat;
-    const __m128 half = splat (fastsine_lanes::half), one = splat (fastsine_lanes::one);
+    const simd::Float4 half = splat (fastsine_lanes::half), one = splat (fastsine_lanes::one);
     // The knee's slope a is 0.5 or 0.49.
     const auto knee = [d, half] (fastsine_lanes::Constant a)
-    { return _mm_max_ps (splat (fastsine_lanes::kneeFloor), _mm_sub_ps (half, _mm_mul_ps (splat (a), d))); };
-    const auto bend = [&s, half, one] (__m128 k)
+    { return max (splat (fastsine_lanes::kneeFloor), half - splat (a) * d); };
+    const auto bend = [&s, half, one] (simd::Float4 k)
     {
-        const __m128 rise = _mm_sub_ps (half, k);
-        s.slope = _mm_div_ps (rise, _mm_sub_ps (one, k));
-        s.slope2 = _mm_div_ps (rise, k);
+        const simd::Float4 rise = half - k;
+        s.slope = rise / (one - k);
+        s.slope2 = rise / k;
     };
 
     if constexpr (wave == 0)
@@ -308,16 +300,16 @@ inline void setPdWaveShapeDcwLanes (PdWaveShapeLanes& s, __m128 d, float ratio)
     }
     else if constexpr (wave == 1)
     {
-        const __m128d low = _mm_sqrt_pd (_mm_sqrt_pd (_mm_cvtps_pd (d)));
-        const __m128d high = _mm_sqrt_pd (_mm_sqrt_pd (_mm_cvtps_pd (_mm_movehl_ps (d, d))));
-        const __m128 r = _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
-        const __m128 c = _mm_min_ps (splat (fastsine_lanes::squareCap), r);
-        s.slope = _mm_div_ps (c, _mm_sub_ps (one, c));
+        const simd::Double2 low = sqrt (sqrt (lowToDouble2 (d)));
+        const simd::Double2 high = sqrt (sqrt (lowToDouble2 (highHalvesOf (d, d))));
+        const simd::Float4 r = lowHalves (toFloat4 (low), toFloat4 (high));
+        const simd::Float4 c = min (splat (fastsine_lanes::squareCap), r);
+        s.slope = c / (one - c);
     }
     else if constexpr (wave == 2)
     {
-        const __m128 c = _mm_min_ps (splat (fastsine_lanes::pulseCap), d);
-        s.slope = _mm_div_ps (c, _mm_sub_ps (one, c));
+        const simd::Float4 c = min (splat (fastsine_lanes::pulseCap), d);
+        s.slope = c / (one - c);
     }
     else if constexpr (wave == 3)
     {
@@ -329,12 +321,12 @@ inline void setPdWaveShapeDcwLanes (PdWaveShapeLanes& s, __m128 d, float ratio)
     }
     else
     {
-        s.windows = _mm_max_ps (one, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (ratio - 1.0f), d), one));
+        s.windows = max (one, simd::Float4 (ratio - 1.0f) * d + one);
     }
 }
 
 template <int wave>
-inline __m128 pdWaveValueLanes (const PdWaveShapeLanes& s, __m128 p)
+inline simd::Float4 pdWaveValueLanes (const PdWaveShapeLanes& s, simd::Float4 p)
 {
     static_assert (wave >= 0 && wave <= 9 && wave != pdWavePwm, "no lane form");
     using fastsine_lanes::cos2PiNonNegative;
@@ -342,59 +334,58 @@ inline __m128 pdWaveValueLanes (const PdWaveShapeLanes& s, __m128 p)
     using fastsine_lanes::select;
     using fastsine_lanes::sin2Pi;
     using fastsine_lanes::splat;
-    const __m128 half = splat (fastsine_lanes::half), one = splat (fastsine_lanes::one), two = splat (fastsine_lanes::two);
-    const __m128 oneMinusP = _mm_sub_ps (one, p);
-    const __m128 firstHalf = _mm_cmplt_ps (p, half);
+    const simd::Float4 half = splat (fastsine_lanes::half), one = splat (fastsine_lanes::one), two = splat (fastsine_lanes::two);
+    const simd::Float4 oneMinusP = one - p;
+    const simd::Float4 firstHalf = p < half;
 
     if constexpr (wave == 0)
     {
-        return cos2PiWithinTurn (_mm_add_ps (p, _mm_min_ps (_mm_mul_ps (s.slope2, p), _mm_mul_ps (s.slope, oneMinusP))));
+        return cos2PiWithinTurn (p + min (s.slope2 * p, s.slope * oneMinusP));
     }
     else if constexpr (wave == 1)
     {
         // 2p + 1 lies within 1 .. 3, where truncation is floor.
-        const __m128 x = _mm_add_ps (_mm_mul_ps (two, p), one);
-        const __m128 u = _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)));
-        const __m128 h = _mm_andnot_ps (firstHalf, one);
-        const __m128 bent = _mm_sub_ps (u, _mm_min_ps (u, _mm_mul_ps (s.slope, _mm_sub_ps (one, u))));
-        return cos2PiWithinTurn (_mm_mul_ps (half, _mm_add_ps (bent, h)));
+        const simd::Float4 x = two * p + one;
+        const simd::Float4 u = x - toFloat4 (truncateToInt4 (x));
+        const simd::Float4 h = andNot (firstHalf, one);
+        const simd::Float4 bent = u - min (u, s.slope * (one - u));
+        return cos2PiWithinTurn (half * (bent + h));
     }
     else if constexpr (wave == 2)
     {
-        return cos2PiWithinTurn (_mm_sub_ps (p, _mm_min_ps (p, _mm_mul_ps (s.slope, oneMinusP))));
+        return cos2PiWithinTurn (p - min (p, s.slope * oneMinusP));
     }
     else if constexpr (wave == 3)
     {
-        return cos2PiNonNegative (_mm_mul_ps (two, _mm_add_ps (p, _mm_min_ps (_mm_mul_ps (s.slope2, p), _mm_mul_ps (s.slope, oneMinusP)))));
+        return cos2PiNonNegative (two * (p + min (s.slope2 * p, s.slope * oneMinusP)));
     }
     else if constexpr (wave == 4)
     {
-        const __m128 late = _mm_min_ps (one, _mm_add_ps (_mm_div_ps (_mm_mul_ps (_mm_sub_ps (p, half), half), s.knee), half));
+        const simd::Float4 late = min (one, (p - half) * half / s.knee + half);
         return cos2PiWithinTurn (select (firstHalf, p, late));
     }
     else if constexpr (wave == 5)
     {
-        const __m128 c = cos2PiNonNegative (_mm_mul_ps (s.windows, p));
-        return _mm_sub_ps (one, _mm_mul_ps (_mm_sub_ps (one, c), oneMinusP));
+        const simd::Float4 c = cos2PiNonNegative (s.windows * p);
+        return one - (one - c) * oneMinusP;
     }
     else if constexpr (wave == 6)
     {
-        const __m128 c = cos2PiNonNegative (_mm_mul_ps (s.windows, p));
-        const __m128 w = select (firstHalf, _mm_mul_ps (two, p), _mm_sub_ps (two, _mm_mul_ps (two, p)));
-        return _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (two, w), _mm_add_ps (_mm_mul_ps (half, c), half)), one);
+        const simd::Float4 c = cos2PiNonNegative (s.windows * p);
+        const simd::Float4 w = select (firstHalf, two * p, two - two * p);
+        return two * w * (half * c + half) - one;
     }
     else if constexpr (wave == 7)
     {
-        return _mm_mul_ps (sin2Pi (_mm_mul_ps (s.windows, p)), _mm_min_ps (one, _mm_mul_ps (two, oneMinusP)));
+        return sin2Pi (s.windows * p) * min (one, two * oneMinusP);
     }
     else
     {
-        const __m128 c = cos2PiNonNegative (_mm_mul_ps (s.windows, p));
-        const __m128 w = select (firstHalf, _mm_sub_ps (one, _mm_mul_ps (two, p)), _mm_sub_ps (_mm_mul_ps (two, p), one));
-        return _mm_mul_ps (c, w);
+        const simd::Float4 c = cos2PiNonNegative (s.windows * p);
+        const simd::Float4 w = select (firstHalf, one - two * p, two * p - one);
+        return c * w;
     }
 }
-#endif
 
 // Calls f with a wave already known to lie within 0 .. 9 (an oscillator's, which
 // setWave bounds) as a compile-time constant (std::integral_constant): no range test

@@ -3,6 +3,7 @@
 #include "engine/FastSine.h"
 #include "engine/FlushTiny.h"
 #include "engine/ModFx.h"
+#include "engine/Simd.h"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +11,7 @@
 #include <cmath>
 #include <type_traits>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+using simd::Float4;
 
 namespace
 {
@@ -512,61 +511,44 @@ bool mixTapsUnwrapped (std::initializer_list<const LineView*> lines, const unsig
 bool dampingPair (const float* xL, const float* xR, float* statesL, float* statesR, int count, float c, float& left,
                   float& right) noexcept
 {
-#if defined(__SSE2__)
     // Four samples' states leave the recursion as two vectors of (left, right) pairs,
     // which are checked for tiny values and split into the two sides in registers.
-    __m128 state = _mm_setr_ps (left, right, 0.0f, 0.0f);
-    const __m128 coefficient = _mm_set1_ps (c);
-    const __m128 zero = _mm_setzero_ps();
-    const auto step = [&] (__m128 x) { state = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (x, state), coefficient)); };
-    __m128 tiny = zero;
+    Float4 state = Float4::lanes (left, right, 0.0f, 0.0f);
+    const Float4 coefficient = Float4 (c);
+    const Float4 zero = Float4::zero();
+    const auto step = [&] (Float4 x) { state = state + (x - state) * coefficient; };
+    Float4 tiny = zero;
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 a = _mm_loadu_ps (xL + i), b = _mm_loadu_ps (xR + i);
-        const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
+        const Float4 a = Float4::loadUnaligned (xL + i), b = Float4::loadUnaligned (xR + i);
+        const Float4 low = interleaveLow (a, b), high = interleaveHigh (a, b);
         step (low);
-        const __m128 s0 = state;
-        step (_mm_movehl_ps (low, low));
-        const __m128 p = _mm_movelh_ps (s0, state);
+        const Float4 s0 = state;
+        step (highHalvesOf (low, low));
+        const Float4 p = lowHalves (s0, state);
         step (high);
-        const __m128 s2 = state;
-        step (_mm_movehl_ps (high, high));
-        const __m128 q = _mm_movelh_ps (s2, state);
-        tiny = _mm_or_ps (tiny, _mm_or_ps (tinyNonZeroLanes (p), tinyNonZeroLanes (q)));
-        _mm_storeu_ps (statesL + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (2, 0, 2, 0)));
-        _mm_storeu_ps (statesR + i, _mm_shuffle_ps (p, q, _MM_SHUFFLE (3, 1, 3, 1)));
+        const Float4 s2 = state;
+        step (highHalvesOf (high, high));
+        const Float4 q = lowHalves (s2, state);
+        tiny = tiny | (tinyNonZeroLanes (p) | tinyNonZeroLanes (q));
+        storeUnaligned (statesL + i, simd::shuffle<0, 2, 0, 2> (p, q));
+        storeUnaligned (statesR + i, simd::shuffle<1, 3, 1, 3> (p, q));
     }
     for (; i < count; ++i)
     {
-        step (_mm_unpacklo_ps (_mm_load_ss (xL + i), _mm_load_ss (xR + i)));
+        step (interleaveLow (Float4::loadLow (xL + i), Float4::loadLow (xR + i)));
         // Only the two low lanes are states.
-        tiny = _mm_or_ps (tiny, _mm_movelh_ps (tinyNonZeroLanes (state), zero));
-        statesL[i] = _mm_cvtss_f32 (state);
-        statesR[i] = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
+        tiny = tiny | lowHalves (tinyNonZeroLanes (state), zero);
+        statesL[i] = first (state);
+        statesR[i] = simd::laneValue<1> (state);
     }
-    if (_mm_movemask_ps (tiny) != 0)
+    if (signBits (tiny) != 0)
         return false;
 
-    left = _mm_cvtss_f32 (state);
-    right = _mm_cvtss_f32 (_mm_shuffle_ps (state, state, _MM_SHUFFLE (1, 1, 1, 1)));
+    left = first (state);
+    right = simd::laneValue<1> (state);
     return true;
-#else
-    float l = left, r = right;
-#pragma GCC unroll 4
-    for (int i = 0; i < count; ++i)
-    {
-        l = l + (xL[i] - l) * c;
-        r = r + (xR[i] - r) * c;
-        statesL[i] = l;
-        statesR[i] = r;
-    }
-    if (hasTinyNonZero (statesL, count) || hasTinyNonZero (statesR, count))
-        return false;
-    left = l;
-    right = r;
-    return true;
-#endif
 }
 } // namespace
 

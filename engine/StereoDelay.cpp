@@ -7,9 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <emmintrin.h>
 
 namespace
 {
@@ -50,7 +48,6 @@ inline float readRing (const float* ring, int n, int mask, int writeIndex, doubl
 void readPositions (const double* times, int w, int mask, int* whole, float* frac, int count) noexcept
 {
     int i = 0;
-#if defined(__SSE2__)
     const __m128d one = _mm_set1_pd (1.0);
     for (; i < count; ++i)
     {
@@ -60,7 +57,6 @@ void readPositions (const double* times, int w, int mask, int* whole, float* fra
         _mm_storel_epi64 (reinterpret_cast<__m128i*> (whole + 2 * i), _mm_cvttpd_epi32 (floor));
         _mm_storel_pi (reinterpret_cast<__m64*> (frac + 2 * i), _mm_cvtpd_ps (_mm_sub_pd (position, floor)));
     }
-#endif
     for (; i < count; ++i)
         for (int side = 0; side < 2; ++side)
         {
@@ -144,7 +140,6 @@ void readSideHeld (const float* ring, int mask, int w, double time, float* out, 
 bool feedbackFilters (const float* dL, const float* dR, float* f, int count, float toneC, float highPassC, float& toneL,
                       float& toneR, float& inL, float& inR, float& outL, float& outR) noexcept
 {
-#if defined(__SSE2__)
     // Lanes 2 and 3 carry copies along that are never stored. Four samples' states leave
     // the recursion as vectors of (left, right) pairs, checked for tiny values (see
     // hasTinyNonZero) in registers; only the outputs are stored.
@@ -197,35 +192,6 @@ bool feedbackFilters (const float* dL, const float* dR, float* f, int count, flo
     outL = lanes[2][0];
     outR = lanes[2][1];
     return true;
-#else
-    float tones[2 * maximumStretch];
-    float tL = toneL, tR = toneR, iL = inL, iR = inR, oL = outL, oR = outR;
-    for (int i = 0; i < count; ++i)
-    {
-        tL = tL + (dL[i] - tL) * toneC;
-        const float hL = highPassC * (oL + tL - iL);
-        iL = tL;
-        oL = hL;
-        tones[2 * i] = tL;
-        f[2 * i] = hL;
-
-        tR = tR + (dR[i] - tR) * toneC;
-        const float hR = highPassC * (oR + tR - iR);
-        iR = tR;
-        oR = hR;
-        tones[2 * i + 1] = tR;
-        f[2 * i + 1] = hR;
-    }
-    if (hasTinyNonZero (tones, 2 * count) || hasTinyNonZero (f, 2 * count))
-        return false;
-    toneL = tL;
-    toneR = tR;
-    inL = iL;
-    inR = iR;
-    outL = oL;
-    outR = oR;
-    return true;
-#endif
 }
 
 // The feedback writes and the wet mix for a run of samples that does not wrap the rings:
@@ -236,7 +202,6 @@ void writeAndMix (const float* f, float* l, float* r, const float* dL, const flo
                   int count, float gain, float wet, bool crossed) noexcept
 {
     int i = 0;
-#if defined(__SSE2__)
     const __m128 g = _mm_set1_ps (gain), w = _mm_set1_ps (wet);
     const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f);
     // flushTiny's test and choice, lane by lane.
@@ -257,7 +222,6 @@ void writeAndMix (const float* f, float* l, float* r, const float* dL, const flo
         _mm_storeu_ps (l + i, _mm_add_ps (lv, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (dL + i), lv), w)));
         _mm_storeu_ps (r + i, _mm_add_ps (rv, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (dR + i), rv), w)));
     }
-#endif
     for (; i < count; ++i)
     {
         const float dryL = l[i], dryR = r[i];

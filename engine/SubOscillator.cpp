@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using simd::Float4;
+
 SubOscillator::SubOscillator()
 {
     applyWave (0);
@@ -69,7 +71,6 @@ float SubOscillator::pdWaveAt (float p) const
 
 void SubOscillator::nextSamplePairOther (float& first, float& second)
 {
-#if defined(__SSE2__)
     if ((resetCountdown | mode) == 0)
     {
         const float p2 = advance (phase, increment);
@@ -96,15 +97,13 @@ void SubOscillator::nextSamplePairOther (float& first, float& second)
             }
             else
             {
-                const __m128 v = _mm_mul_ps (pdWaveValueLanes<known> (PdWaveShapeLanes::broadcast (shape), _mm_set_ps (p2, p1, p2, p1)),
-                                             _mm_set1_ps (waveGain));
-                first = _mm_cvtss_f32 (v);
+                const Float4 v = pdWaveValueLanes<known> (PdWaveShapeLanes::broadcast (shape), Float4::lanes (p1, p2, p1, p2)) * Float4 (waveGain);
+                first = simd::first (v);
                 second = fastsine_lanes::laneValue<1> (v);
             }
         });
         return;
     }
-#endif
     first = nextSample();
     second = nextSample();
 }

@@ -35,7 +35,6 @@ public:
     // that each of the voice's call sites inlines a few dozen instructions.
     [[gnu::always_inline]] inline void nextSamplePair (float& first, float& second)
     {
-#if defined(__SSE2__)
         // Both are never negative: one test for the sine outside a reset fade.
         if ((resetCountdown | mode) == 0)
         {
@@ -55,7 +54,6 @@ public:
                 return;
             }
         }
-#endif
         nextSamplePairOther (first, second);
     }
 
@@ -97,23 +95,16 @@ private:
     // nextSamplePair's cases other than a sine step without a wrap.
     void nextSamplePairOther (float& first, float& second);
 
-#if defined(__SSE2__)
     static void sinePair (float p1, float p2, float& first, float& second)
     {
-        const __m128 v = fastsine_lanes::sin2PiWithinTurn (_mm_set_ps (p2, p1, p2, p1));
-        first = _mm_cvtss_f32 (v);
-        second = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+        const simd::Float4 v = fastsine_lanes::sin2PiWithinTurn (simd::Float4::lanes (p1, p2, p1, p2));
+        first = simd::first (v);
+        second = simd::laneValue<1> (v);
     }
-#endif
 
     // fastSin2Pi for a phase known to lie in 0 .. 1, bit for bit: the whole-turn
     // removal and the lower half-turn test of the general form have nothing to do.
-    static float sineOfPhase (float p)
-    {
-        const float t = p > 0.5f ? p - 1.0f : p;
-        const float y = std::min (t, 0.5f - t);
-        return fastsine_detail::quarterSine (std::max (y, -0.5f - y));
-    }
+    static float sineOfPhase (float p) { return fastSin2PiWithinTurn (p); }
 
     static float advance (float p, float step)
     {

@@ -8,10 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 namespace
 {
 constexpr float halfPi = juce::MathConstants<float>::halfPi;

@@ -23,15 +23,19 @@
 //
 //   brennix_render_bench [--seconds S] [--block N] [--rates 48000,96000]
 //                        [--vst3 path/to/Brennix.vst3] [--no-vst3]
-//                        [--soak [MINUTES]] [--only TEXT] [--renders-only] [--repeat N]
+//                        [--soak [MINUTES]] [--only TEXT] [--preset NAME] [--list]
+//                        [--renders-only] [--repeat N]
 //
 // --repeat renders each sound (and the framework-only voice) N times from a fresh
 // processor and prints the median multiple: on a shared machine a single render can
 // run up to a third slower than the next while other work holds the core.
 // --only keeps the sounds whose name contains TEXT; --renders-only skips the
-// construction and VST3 figures. Together they make a run for a profiler:
+// construction and VST3 figures; --preset keeps the one sound of that exact name and
+// --list prints the sounds' names. Together they make a run for a profiler:
 //   valgrind --tool=callgrind --toggle-collect='*renderPerformance*' \
 //       brennix_render_bench --renders-only --rates 48000 --seconds 2 --only "acid"
+// bench/instructions-per-sample.sh runs that for every sound and prints the
+// instructions per host sample.
 namespace
 {
 using namespace brennix::bench;
@@ -46,6 +50,8 @@ struct Options
     bool vst3 = true;
     double soakMinutes = 0.0;
     juce::String only;
+    juce::String preset;
+    bool list = false;
     bool rendersOnly = false;
     int repeat = 1;
 };
@@ -82,6 +88,10 @@ bool parseOptions (int argc, char** argv, Options& options)
             options.vst3Bundle = argv[++i];
         else if (arg == "--only" && hasValue)
             options.only = argv[++i];
+        else if (arg == "--preset" && hasValue)
+            options.preset = argv[++i];
+        else if (arg == "--list")
+            options.list = true;
         else if (arg == "--repeat" && hasValue)
             options.repeat = juce::jlimit (1, 99, juce::String (argv[++i]).getIntValue());
         else if (arg == "--renders-only")
@@ -234,6 +244,10 @@ std::vector<BenchCase> selectedCases (const Options& options)
     if (options.only.isNotEmpty())
         cases.erase (std::remove_if (cases.begin(), cases.end(),
                                      [&] (const BenchCase& c) { return ! c.name.containsIgnoreCase (options.only); }),
+                     cases.end());
+    if (options.preset.isNotEmpty())
+        cases.erase (std::remove_if (cases.begin(), cases.end(),
+                                     [&] (const BenchCase& c) { return c.name != options.preset; }),
                      cases.end());
     return cases;
 }
@@ -430,6 +444,13 @@ int main (int argc, char** argv)
         return 2;
 
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (options.list)
+    {
+        for (const auto& c : selectedCases (options))
+            std::printf ("%s\n", c.name.toRawUTF8());
+        return 0;
+    }
 
     std::printf ("Brennix render benchmark\n");
     std::printf ("machine: %s, %u hardware threads; the render runs on one\n", cpuModel().toRawUTF8(),

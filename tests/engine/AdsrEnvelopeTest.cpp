@@ -1,4 +1,5 @@
 #include "engine/AdsrEnvelope.h"
+#include "engine/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,6 @@ struct Event
     Params p {};
     double sampleRate = 0.0;
 };
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
 
 struct Pair
 {
@@ -76,7 +70,7 @@ int firstDifference (const std::vector<Event>& events, int length, std::string& 
             const float a2 = pair.framework.getNextSample();
             float b1, b2;
             pair.own.getNextSamplePair (b1, b2);
-            if (bitsOf (a1) != bitsOf (b1) || bitsOf (a2) != bitsOf (b2))
+            if (floatBits (a1) != floatBits (b1) || floatBits (a2) != floatBits (b2))
             {
                 what = "pair " + std::to_string (a1) + ", " + std::to_string (a2) + " vs " + std::to_string (b1) + ", " + std::to_string (b2);
                 return n;
@@ -87,7 +81,7 @@ int firstDifference (const std::vector<Event>& events, int length, std::string& 
 
         const float a = pair.framework.getNextSample();
         const float b = pair.own.getNextSample();
-        if (bitsOf (a) != bitsOf (b))
+        if (floatBits (a) != floatBits (b))
         {
             what = "value " + std::to_string (a) + " vs " + std::to_string (b);
             return n;
@@ -214,7 +208,7 @@ TEST (AdsrEnvelope, ACopyContinuesExactlyWhereTheOriginalIs)
             a.noteOff();
             b.noteOff();
         }
-        ASSERT_EQ (bitsOf (a.getNextSample()), bitsOf (b.getNextSample())) << "sample " << i;
+        ASSERT_EQ (floatBits (a.getNextSample()), floatBits (b.getNextSample())) << "sample " << i;
     }
 }
 

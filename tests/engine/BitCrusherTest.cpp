@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/BitCrusher.h"
+#include "engine/FloatBits.h"
 #include "support/Analysis.h"
 
 #include <algorithm>
@@ -87,13 +88,6 @@ TEST (BitCrusher, QuantisesHalfStepsAwayFromZero)
 // beyond full scale.
 TEST (BitCrusher, QuantiseRoundsAsTheLibraryDoesBitForBit)
 {
-    auto bitsOf = [] (float v)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &v, sizeof b);
-        return b;
-    };
-
     for (float bits : { 4.0f, 6.0f, 10.0f, 12.5f, 16.0f })
     {
         auto c = makeCrusher (44100.0, bits, 44100.0f, 1.0f);
@@ -110,7 +104,7 @@ TEST (BitCrusher, QuantiseRoundsAsTheLibraryDoesBitForBit)
         {
             float state = 0.0f;
             const float expected = std::clamp (std::round (x / step) * step, -1.0f, 1.0f);
-            ASSERT_EQ (bitsOf (c.quantise (x, state)), bitsOf (expected)) << bits << " bits, " << x;
+            ASSERT_EQ (floatBits (c.quantise (x, state)), floatBits (expected)) << bits << " bits, " << x;
         }
     }
 }
@@ -260,13 +254,6 @@ TEST (BitCrusher, BlocksGiveTheSamplesOfOnePairAtATime)
 // steps, values far beyond full scale and non-finite input included.
 TEST (BitCrusher, BlockQuantisesAsQuantiseDoesBitForBit)
 {
-    auto bitsOf = [] (float v)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &v, sizeof b);
-        return b;
-    };
-
     struct Case { const char* name; float rate; size_t period; };
     const Case cases[] = {
         { "a hold every sample", 96000.0f, 1 },
@@ -308,8 +295,8 @@ TEST (BitCrusher, BlockQuantisesAsQuantiseDoesBitForBit)
             const std::vector<float> reversed (held.rbegin(), held.rend());
             for (size_t i = 0; i < held.size(); ++i)
             {
-                ASSERT_EQ (bitsOf (left[i]), bitsOf (expected (held, i))) << hold.name << ", " << bits << " bits, " << held[i];
-                ASSERT_EQ (bitsOf (right[i]), bitsOf (expected (reversed, i)))
+                ASSERT_EQ (floatBits (left[i]), floatBits (expected (held, i))) << hold.name << ", " << bits << " bits, " << held[i];
+                ASSERT_EQ (floatBits (right[i]), floatBits (expected (reversed, i)))
                     << hold.name << ", " << bits << " bits, " << reversed[i];
             }
         }

@@ -1,4 +1,5 @@
 #include "engine/FastSine.h"
+#include "engine/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -93,13 +94,6 @@ TEST (FastSine, HugeWholeTurnsAndNonFiniteInputs)
 
 namespace
 {
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
-
 float floatFromBits (std::uint32_t b)
 {
     float x;
@@ -116,15 +110,15 @@ TEST (FastSine, RangeShortcutsGiveTheGeneralCosineBitForBit)
     int nonNegativeMismatches = 0;
     const auto check = [&] (float x, bool withinTurn)
     {
-        const auto general = bitsOf (fastCos2Pi (x));
-        nonNegativeMismatches += bitsOf (fastCos2PiNonNegative (x)) != general;
+        const auto general = floatBits (fastCos2Pi (x));
+        nonNegativeMismatches += floatBits (fastCos2PiNonNegative (x)) != general;
         if (withinTurn)
-            withinTurnMismatches += bitsOf (fastCos2PiWithinTurn (x)) != general;
+            withinTurnMismatches += floatBits (fastCos2PiWithinTurn (x)) != general;
     };
 
-    for (std::uint32_t b = 0; b <= bitsOf (1.0f); b += 61)
+    for (std::uint32_t b = 0; b <= floatBits (1.0f); b += 61)
         check (floatFromBits (b), true);
-    for (std::uint32_t b = bitsOf (1.0f); b <= bitsOf (64.0f); b += 61)
+    for (std::uint32_t b = floatBits (1.0f); b <= floatBits (64.0f); b += 61)
         check (floatFromBits (b), false);
     for (float centre : { 0.25f, 0.5f, 0.75f, 1.0f, 2.0f, 16.0f })
     {
@@ -193,7 +187,7 @@ TEST (FastSin, RunEqualsOneCallPerAngleBitForBit)
             if (std::isnan (one))
                 ASSERT_TRUE (std::isnan (run[(size_t) i])) << angles[(size_t) i];
             else
-                ASSERT_EQ (bitsOf (run[(size_t) i]), bitsOf (one)) << angles[(size_t) i];
+                ASSERT_EQ (floatBits (run[(size_t) i]), floatBits (one)) << angles[(size_t) i];
         }
         EXPECT_EQ (run[(size_t) count], 7.0f) << "writes nothing past count";
     }
@@ -236,7 +230,7 @@ TEST (FastSinDouble, FallsBackBeyondItsRangeAndKeepsNaN)
 TEST (FastSine, LanesGiveTheScalarCallsBitForBit)
 {
     std::vector<float> xs;
-    for (std::uint32_t b = 0; b <= bitsOf (64.0f); b += 61)
+    for (std::uint32_t b = 0; b <= floatBits (64.0f); b += 61)
         xs.push_back (floatFromBits (b));
     for (float centre : { 0.25f, 0.5f, 0.75f, 1.0f, 2.0f, 16.0f })
     {
@@ -260,7 +254,7 @@ TEST (FastSine, LanesGiveTheScalarCallsBitForBit)
         return f[i];
     };
     // NaN results need only stay NaN.
-    const auto same = [] (float a, float b) { return bitsOf (a) == bitsOf (b) || (std::isnan (a) && std::isnan (b)); };
+    const auto same = [] (float a, float b) { return floatBits (a) == floatBits (b) || (std::isnan (a) && std::isnan (b)); };
 
     int withinTurn = 0, nonNegative = 0, sine = 0;
     for (size_t i = 0; i < xs.size(); i += 4)

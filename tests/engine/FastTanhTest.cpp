@@ -1,4 +1,5 @@
 #include "engine/FastTanh.h"
+#include "engine/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +62,6 @@ TEST (FastTanh, RunEqualsOneCallPerValueBitForBit)
     for (float special : { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, 1.0e30f, inf, -inf, std::numeric_limits<float>::quiet_NaN() })
         values.push_back (special);
 
-    auto bits = [] (float v)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &v, sizeof b);
-        return b;
-    };
-
     for (int offset = 0; offset < 4; ++offset)
     {
         const int count = (int) values.size() - offset;
@@ -80,7 +74,7 @@ TEST (FastTanh, RunEqualsOneCallPerValueBitForBit)
             if (std::isnan (one))
                 ASSERT_TRUE (std::isnan (run[(size_t) i])) << in;
             else
-                ASSERT_EQ (bits (run[(size_t) i]), bits (one)) << in;
+                ASSERT_EQ (floatBits (run[(size_t) i]), floatBits (one)) << in;
         }
         EXPECT_EQ (run[(size_t) count], 7.0f) << "writes nothing past count";
     }
@@ -89,7 +83,7 @@ TEST (FastTanh, RunEqualsOneCallPerValueBitForBit)
     fastTanhRun (inPlace.data(), inPlace.data(), (int) inPlace.size());
     for (size_t i = 0; i < values.size(); ++i)
         if (! std::isnan (values[i]))
-            ASSERT_EQ (bits (inPlace[i]), bits (fastTanh (values[i]))) << values[i];
+            ASSERT_EQ (floatBits (inPlace[i]), floatBits (fastTanh (values[i]))) << values[i];
 }
 
 // The filters' feedback, k tanh with k folded into the coefficients: within its stated
@@ -128,19 +122,12 @@ TEST (ScaledTanh, LanesGiveThePlainEvaluationToTheBit)
     for (const float special : { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, 1.0e-20f, 7.905311f, 7.9053116f, -7.9053116f, 1.0e30f, inf, -inf })
         values.push_back (special);
 
-    auto bits = [] (float v)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &v, sizeof b);
-        return b;
-    };
-
     for (const float k : { 0.0f, 1.0e-3f, 0.5f, 0.85f * 4.2f, 0.95f, 1.0f, 3.95f, 4.2f })
     {
         ScaledTanh kTanh;
         kTanh.setGain (k);
         for (const float x : values)
-            ASSERT_EQ (bits (kTanh (x)), bits (kTanh.evaluateScalar (x))) << "gain " << k << ", x " << x;
+            ASSERT_EQ (floatBits (kTanh (x)), floatBits (kTanh.evaluateScalar (x))) << "gain " << k << ", x " << x;
         EXPECT_TRUE (std::isnan (kTanh.evaluateScalar (std::numeric_limits<float>::quiet_NaN()))) << k;
     }
 }

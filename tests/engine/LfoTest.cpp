@@ -1,3 +1,4 @@
+#include "engine/FloatBits.h"
 #include "engine/Lfo.h"
 
 #include <gtest/gtest.h>
@@ -89,26 +90,19 @@ TEST (Lfo, SyncedIncrementFollowsTempoAndBeats)
     EXPECT_NEAR (lfo.getIncrement(), 4.0 / 1000.0, 1.0e-9);
 }
 
-// The LFO's inline sine stands in for fastSin2Pi on phases within a cycle: it must give
+// The within-turn sine (the LFO's and the sub's) stands in for fastSin2Pi: it must give
 // the same bits for every float from 0 to 1 (every 32nd bit pattern, and every one
 // around the half turn and the full turn, where the fold changes).
 TEST (Lfo, SineWithinATurnEqualsTheGeneralSineBitForBit)
 {
-    const auto bitsOf = [] (float v)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &v, sizeof b);
-        return b;
-    };
-
     const auto check = [&] (std::uint32_t pattern)
     {
         float x;
         std::memcpy (&x, &pattern, sizeof x);
-        return bitsOf (Lfo::sineWithinTurn (x)) == bitsOf (fastSin2Pi (x));
+        return floatBits (fastSin2PiWithinTurn (x)) == floatBits (fastSin2Pi (x));
     };
 
-    const std::uint32_t one = bitsOf (1.0f), half = bitsOf (0.5f), quarter = bitsOf (0.25f);
+    const std::uint32_t one = floatBits (1.0f), half = floatBits (0.5f), quarter = floatBits (0.25f);
     int mismatches = 0;
 
     for (std::uint32_t b = 0; b <= one; b += 32)
@@ -119,5 +113,5 @@ TEST (Lfo, SineWithinATurnEqualsTheGeneralSineBitForBit)
             mismatches += check (b) ? 0 : 1;
 
     EXPECT_EQ (mismatches, 0);
-    EXPECT_EQ (bitsOf (Lfo::sineWithinTurn (1.0f)), bitsOf (fastSin2Pi (1.0f)));
+    EXPECT_EQ (floatBits (fastSin2PiWithinTurn (1.0f)), floatBits (fastSin2Pi (1.0f)));
 }

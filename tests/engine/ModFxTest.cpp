@@ -306,15 +306,13 @@ TEST (ModFx, ChorusBlocksFlushADecayingTailAsSamplesDo)
 }
 
 // The LFO sine's stated bound, over the angles a unit gives it: its phase in 0 .. 2 pi
-// plus an offset of up to 2 pi either way; and the run equal to the scalar bit for bit.
+// plus an offset of up to 2 pi either way.
 TEST (ModFx, SweepSineStaysWithinItsStatedErrorOfSine)
 {
     double worst = 0.0;
-    std::vector<float> angles;
     for (double x = -2.0 * pi; x < 4.0 * pi; x += 0.0000093)
     {
         const float a = (float) x;
-        angles.push_back (a);
         worst = std::max (worst, std::abs ((double) ModFx::sweepSine (a) - std::sin ((double) a)));
     }
     // Where the reduction and the reflections switch over.
@@ -324,17 +322,9 @@ TEST (ModFx, SweepSineStaysWithinItsStatedErrorOfSine)
         for (int i = 0; i < 64; ++i)
             a = std::nextafter (a, -100.0f);
         for (int i = 0; i < 128; ++i, a = std::nextafter (a, 100.0f))
-        {
-            angles.push_back (a);
             worst = std::max (worst, std::abs ((double) ModFx::sweepSine (a) - std::sin ((double) a)));
-        }
     }
     EXPECT_LT (worst, 2.0e-7);
-
-    std::vector<float> out (angles.size());
-    ModFx::sweepSineRun (angles.data(), out.data(), (int) angles.size());
-    for (size_t i = 0; i < angles.size(); ++i)
-        ASSERT_EQ (out[i], ModFx::sweepSine (angles[i])) << angles[i];
 }
 
 // The anchored sweep's stated bound over rising angle sequences as a unit makes them,

@@ -1,4 +1,5 @@
 #include "engine/ModulationMatrix.h"
+#include "engine/FloatBits.h"
 #include "VoiceMeasure.h"
 #include "VoiceRig.h"
 
@@ -58,12 +59,6 @@ Measured play (const MatrixCase& c, bool withSlot)
 
 class MatrixRouting : public testing::TestWithParam<MatrixCase> {};
 
-std::uint32_t bitsOf (float v)
-{
-    std::uint32_t b;
-    std::memcpy (&b, &v, sizeof b);
-    return b;
-}
 // One step of two matrices on the same sources: one by process, one by
 // processWithinChunk. The offsets, the amplitude multiplier and the live values must
 // match bit for bit, and every offset that moved must have its bit in the mask.
@@ -81,17 +76,17 @@ void stepBoth (ModulationMatrix& everyStep, ModulationMatrix& withinChunk, const
     for (int d = 0; d < numDestinations; ++d)
     {
         const float now = withinChunk.offset ((Destination) d);
-        ASSERT_EQ (bitsOf (now), bitsOf (everyStep.offset ((Destination) d))) << where << ", destination " << d;
-        if (bitsOf (now) != bitsOf (before[(size_t) d]))
+        ASSERT_EQ (floatBits (now), floatBits (everyStep.offset ((Destination) d))) << where << ", destination " << d;
+        if (floatBits (now) != floatBits (before[(size_t) d]))
             ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << where << ", destination " << d;
     }
 
-    ASSERT_EQ (bitsOf (withinChunk.amplitudeMultiplier()), bitsOf (everyStep.amplitudeMultiplier())) << where;
-    if (bitsOf (withinChunk.amplitudeMultiplier()) != bitsOf (before[numDestinations]))
+    ASSERT_EQ (floatBits (withinChunk.amplitudeMultiplier()), floatBits (everyStep.amplitudeMultiplier())) << where;
+    if (floatBits (withinChunk.amplitudeMultiplier()) != floatBits (before[numDestinations]))
         ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << where;
 
     for (int i = 0; i < numSlots; ++i)
-        ASSERT_EQ (bitsOf (withinChunk.getLiveValue (i)), bitsOf (everyStep.getLiveValue (i))) << where << ", slot " << i;
+        ASSERT_EQ (floatBits (withinChunk.getLiveValue (i)), floatBits (everyStep.getLiveValue (i))) << where << ", slot " << i;
 }
 } // namespace
 
@@ -232,21 +227,21 @@ void checkStepwiseAgainstFresh (const MatrixSlot (&slots)[modulation::numSlots])
         for (int d = 0; d < numDestinations; ++d)
         {
             const float now = stepped.offset ((Destination) d);
-            ASSERT_EQ (bitsOf (now), bitsOf (fresh.offset ((Destination) d)))
+            ASSERT_EQ (floatBits (now), floatBits (fresh.offset ((Destination) d)))
                 << "destination " << d << " at step " << step;
 
-            if (bitsOf (now) != bitsOf (before[(size_t) d]))
+            if (floatBits (now) != floatBits (before[(size_t) d]))
                 ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << "destination " << d << " at step " << step;
         }
 
-        ASSERT_EQ (bitsOf (stepped.amplitudeMultiplier()), bitsOf (fresh.amplitudeMultiplier()))
+        ASSERT_EQ (floatBits (stepped.amplitudeMultiplier()), floatBits (fresh.amplitudeMultiplier()))
             << "step " << step;
 
-        if (bitsOf (stepped.amplitudeMultiplier()) != bitsOf (ampBefore))
+        if (floatBits (stepped.amplitudeMultiplier()) != floatBits (ampBefore))
             ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << "step " << step;
 
         for (int i = 0; i < numSlots; ++i)
-            ASSERT_EQ (bitsOf (stepped.getLiveValue (i)), bitsOf (fresh.getLiveValue (i))) << "slot " << i << " at step " << step;
+            ASSERT_EQ (floatBits (stepped.getLiveValue (i)), floatBits (fresh.getLiveValue (i))) << "slot " << i << " at step " << step;
     }
 }
 
@@ -360,11 +355,11 @@ TEST (ModulationMatrix, ReadingTheSlotsAgainBetweenStepsEqualsAFreshMatrix)
         fresh.process (s);
 
         for (int d = 0; d < numDestinations; ++d)
-            ASSERT_EQ (bitsOf (stepped.offset ((Destination) d)), bitsOf (fresh.offset ((Destination) d)))
+            ASSERT_EQ (floatBits (stepped.offset ((Destination) d)), floatBits (fresh.offset ((Destination) d)))
                 << "destination " << d << " at step " << step;
-        ASSERT_EQ (bitsOf (stepped.amplitudeMultiplier()), bitsOf (fresh.amplitudeMultiplier())) << "step " << step;
+        ASSERT_EQ (floatBits (stepped.amplitudeMultiplier()), floatBits (fresh.amplitudeMultiplier())) << "step " << step;
         for (int i = 0; i < numSlots; ++i)
-            ASSERT_EQ (bitsOf (stepped.getLiveValue (i)), bitsOf (fresh.getLiveValue (i))) << "slot " << i << " at step " << step;
+            ASSERT_EQ (floatBits (stepped.getLiveValue (i)), floatBits (fresh.getLiveValue (i))) << "slot " << i << " at step " << step;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/FloatBits.h"
 #include "engine/PdWave.h"
 
 #include <cmath>
@@ -148,13 +149,6 @@ TEST (PdWave, LanesGiveTheScalarShapeAndValueBitForBit)
     for (int i = 1; i < 3000; ++i)
         phases.push_back ((float) i / 3000.0f + 0.0000123f);
 
-    const auto bits = [] (float x)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &x, sizeof b);
-        return b;
-    };
-
     int mismatches = 0;
     const auto check = [&] (auto w)
     {
@@ -170,18 +164,18 @@ TEST (PdWave, LanesGiveTheScalarShapeAndValueBitForBit)
                 lanes.storeLane<wave, 1> (laneOne);
                 const PdWaveShape s0 = makePdWaveShapeFor<wave> (d0, 16.0f);
                 const PdWaveShape s1 = makePdWaveShapeFor<wave> (d1, 16.0f);
-                mismatches += bits (laneOne.slope) != bits (s1.slope) || bits (laneOne.slope2) != bits (s1.slope2)
-                              || bits (laneOne.knee) != bits (s1.knee) || bits (laneOne.windows) != bits (s1.windows);
+                mismatches += floatBits (laneOne.slope) != floatBits (s1.slope) || floatBits (laneOne.slope2) != floatBits (s1.slope2)
+                              || floatBits (laneOne.knee) != floatBits (s1.knee) || floatBits (laneOne.windows) != floatBits (s1.windows);
 
                 for (size_t pi = (di * 7) % 60; pi + 1 < phases.size(); pi += 60)
                 {
                     const float p0 = phases[pi], p1 = phases[pi + 1];
                     float v[4];
                     _mm_storeu_ps (v, pdWaveValueLanes<wave> (lanes, _mm_set_ps (p0, p1, p1, p0)));
-                    mismatches += bits (v[0]) != bits (pdWaveValueFor<wave, true> (s0, p0));
-                    mismatches += bits (v[1]) != bits (pdWaveValueFor<wave, true> (s1, p1));
-                    mismatches += bits (v[2]) != bits (pdWaveValueFor<wave, true> (s0, p1));
-                    mismatches += bits (v[3]) != bits (pdWaveValueFor<wave, true> (s1, p0));
+                    mismatches += floatBits (v[0]) != floatBits (pdWaveValueFor<wave, true> (s0, p0));
+                    mismatches += floatBits (v[1]) != floatBits (pdWaveValueFor<wave, true> (s1, p1));
+                    mismatches += floatBits (v[2]) != floatBits (pdWaveValueFor<wave, true> (s0, p1));
+                    mismatches += floatBits (v[3]) != floatBits (pdWaveValueFor<wave, true> (s1, p0));
                 }
             }
         }

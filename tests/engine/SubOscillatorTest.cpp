@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/FloatBits.h"
 #include "engine/PdWave.h"
 #include "engine/SubOscillator.h"
 #include "support/Analysis.h"
@@ -42,13 +43,6 @@ SubOscillator makeSub (int mode, int wave, float dcw, float hz)
 template <typename Drive>
 int pairMismatches (SubOscillator pair, SubOscillator single, int steps, Drive&& drive)
 {
-    const auto bits = [] (float x)
-    {
-        std::uint32_t b;
-        std::memcpy (&b, &x, sizeof b);
-        return b;
-    };
-
     int mismatches = 0;
     for (int step = 0; step < steps; ++step)
     {
@@ -58,7 +52,7 @@ int pairMismatches (SubOscillator pair, SubOscillator single, int steps, Drive&&
         pair.nextSamplePair (a, b);
         const float c = single.nextSample();
         const float d = single.nextSample();
-        mismatches += bits (a) != bits (c) || bits (b) != bits (d) || bits (pair.getPhase()) != bits (single.getPhase());
+        mismatches += floatBits (a) != floatBits (c) || floatBits (b) != floatBits (d) || floatBits (pair.getPhase()) != floatBits (single.getPhase());
     }
     return mismatches;
 }
