@@ -262,6 +262,8 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
     lfoRateCurrent = false;
+
+    velocityRamp = VelocityRamp {};
 }
 
 //==============================================================================
@@ -596,7 +598,22 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
     if (! wasActive)
         glideNote = targetNote;
 
+    const float previousVelocity = velocity;
     velocity = std::isfinite (newVelocity) ? clamp01 (newVelocity) : 0.0f;
+
+    // A sounding voice takes a new velocity's level over a ramp (worked out at the next
+    // step, where the matrix has the new velocity); a note from silence fades in.
+    if (wasActive && velocity != previousVelocity)
+    {
+        if (! velocityRamp.pending)
+            velocityRamp.previousVelocity = previousVelocity;
+        velocityRamp.pending = true;
+    }
+    else if (! wasActive)
+    {
+        velocityRamp.pending = false;
+        velocityRamp.stepsLeft = 0;
+    }
     noteRandom = 2.0f * noteRandomGenerator.nextFloat() - 1.0f;
 
     snapVoiceSettings();
@@ -637,6 +654,30 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
         for (auto& o : oscillators)
             o.getDcwEnvelope().noteOn();
     }
+}
+
+void SynthEngine::startVelocityRamp (float newMultiplier) noexcept
+{
+    velocityRamp.pending = false;
+
+    // What the remainder of a ramp still running would have added.
+    const float carried = velocityRamp.stepsLeft > 0
+                              ? velocityRamp.jump * (float) velocityRamp.stepsLeft * velocityRamp.perStep
+                              : 0.0f;
+
+    // The multiplier the previous velocity would give now, from the slots that read
+    // the velocity onto the amplitude; the other sources' moves are not smoothed.
+    const float before = matrix.amplitudeFactorOf (modulation::sourceVelocity, velocityRamp.previousVelocity);
+    const float after = matrix.amplitudeFactorOf (modulation::sourceVelocity, velocity);
+    float jump = after > 1.0e-6f ? newMultiplier * (before / after - 1.0f) + carried
+                                 : velocityRamp.lastMultiplier - newMultiplier;
+
+    if (! std::isfinite (jump) || rampSteps <= 0)
+        jump = 0.0f;
+
+    velocityRamp.jump = jump;
+    velocityRamp.stepsLeft = jump != 0.0f ? rampSteps : 0;
+    velocityRamp.perStep = rampSteps > 0 ? 1.0f / (float) rampSteps : 0.0f;
 }
 
 void SynthEngine::noteOff()
@@ -1223,8 +1264,21 @@ void SynthEngine::controlStep (int i) noexcept
             held.settingsSidesDiffer = phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
     }
 
-    // 15. Amplitude
-    amplitude[(size_t) i] = held.outputGain * ampEnv * m.amplitudeMultiplier();
+    // 15. Amplitude. A note that changes the velocity of a sounding voice moves the
+    // velocity's share of the level over the smoothing ramp rather than in one step.
+    float multiplier = m.amplitudeMultiplier();
+
+    if (velocityRamp.pending)
+        startVelocityRamp (multiplier);
+
+    if (velocityRamp.stepsLeft > 0)
+    {
+        multiplier += velocityRamp.jump * (float) velocityRamp.stepsLeft * velocityRamp.perStep;
+        --velocityRamp.stepsLeft;
+    }
+
+    velocityRamp.lastMultiplier = multiplier;
+    amplitude[(size_t) i] = held.outputGain * ampEnv * multiplier;
 
     // 17. Noise draws
     if (step.noiseRunning)

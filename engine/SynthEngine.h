@@ -204,6 +204,9 @@ private:
     EnvelopeQuad readQuad (Param attack, Param decay, Param sustain, Param release) const noexcept;
     EnvelopeQuad filterQuad() const noexcept;
 
+    // At the first step after a note-on that changed a sounding voice's velocity.
+    void startVelocityRamp (float newMultiplier) noexcept;
+
     void updateGlideCoefficient() noexcept;
     void updateTargetNote (int note) noexcept;
     void updateLfoRate (float rate, float knobRate, float phaseDegrees) noexcept;
@@ -301,6 +304,20 @@ private:
     juce::Random noteRandomGenerator;
     float noteRandom = 0.0f;
     float beatPhase = 0.0f;
+
+    // A velocity change of a sounding voice, brought to the amplitude over the ramp
+    // length: the multiplier gets jump x stepsLeft x perStep added, stepsLeft counting
+    // down from rampSteps.
+    struct VelocityRamp
+    {
+        bool pending = false;
+        float previousVelocity = 1.0f;
+        float jump = 0.0f, perStep = 0.0f;
+        int stepsLeft = 0;
+        float lastMultiplier = 1.0f; // the multiplier of the last step, ramp included
+    };
+
+    VelocityRamp velocityRamp;
 
     Crossfade drivePosition, subRouting;
     int fadeInLength = 1, fadeInCountdown = 0;
