@@ -391,6 +391,23 @@ void SynthEngine::snapSmoothers (bool includeFrequencyRamps) noexcept
     }
 }
 
+void SynthEngine::snapToParameters() noexcept
+{
+    setSmootherTargets();
+
+    // The wheel, the pressure and the bend are performance, not state: they keep
+    // their own glides.
+    for (size_t s = 0; s < linear.size(); ++s)
+        if (s != (size_t) s_modWheel && s != (size_t) s_pressure && s != (size_t) s_pitchBend)
+            linear[s].setCurrentAndTargetValue (linear[s].getTargetValue());
+
+    for (auto& s : frequency)
+        s.setCurrentAndTargetValue (s.getTargetValue());
+
+    lfoRateCurrent = false;
+    fullSteps = true;
+}
+
 //==============================================================================
 SynthEngine::EnvelopeQuad SynthEngine::readQuad (Param a, Param d, Param s, Param r) const noexcept
 {
@@ -590,6 +607,8 @@ void SynthEngine::snapVoiceSettings() noexcept
 //==============================================================================
 void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 {
+    snapToLoadedParameters();
+
     const bool wasActive = ampEnvelope.isActive();
     currentNote = note;
 
@@ -694,6 +713,8 @@ void SynthEngine::noteOff()
 //==============================================================================
 void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    snapToLoadedParameters();
+
     if (! ampEnvelope.isActive() || numSamples < 1)
         return;
 

@@ -37,6 +37,12 @@ public:
     int getLatencySamples() const;
 
     void noteOn (int note, float velocity, bool legato);
+
+    // After a whole state was applied (a state restore, a preset load): the next
+    // render or note-on, on the audio thread, sets every smoothed parameter value to
+    // its parameter's at once instead of gliding there. A knob moved by hand or by
+    // automation still glides. Any thread.
+    void snapToParametersAtNextBlock() noexcept { snapPending.store (true, std::memory_order_release); }
     void noteOff();
 
     // Adds the voice into the buffer from startSample for numSamples (a one-channel
@@ -198,6 +204,13 @@ private:
     void bindParameters();
     void setSmootherTargets() noexcept;
     void snapSmoothers (bool includeFrequencyRamps) noexcept;
+    // snapToParametersAtNextBlock's work, when one is pending.
+    void snapToLoadedParameters() noexcept
+    {
+        if (snapPending.load (std::memory_order_relaxed) && snapPending.exchange (false, std::memory_order_acquire))
+            snapToParameters();
+    }
+    void snapToParameters() noexcept;
 
     void updateEnvelopeParameters() noexcept;
     void applyEnvelopeQuads() noexcept;
@@ -347,6 +360,7 @@ private:
     std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
 
     bool nonFiniteReset = false;
+    std::atomic<bool> snapPending { false };
 
     // While every per-side input of the voice is the same on both sides and both sides
     // start from the same state, the right side's samples equal the left's bit for bit:
