@@ -832,6 +832,16 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
             else
                 voiceStep<false, false> (sub, o, upLeft + 2 * i, upRight + 2 * i);
         }
+
+        // The voice stops with the sample whose amp envelope step ended the release,
+        // wherever the chunk ends: what runs on while it sounds (the LFO, the drift,
+        // the oscillators, the filters' tails) then stops at the same point for every
+        // host block size.
+        if (! ampEnvelope.isActive())
+        {
+            numSamples = i + 1;
+            break;
+        }
     }
 
     // Read by the next note-on: the last step's offset (the matrix moves only in steps).
