@@ -625,13 +625,15 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
     if (wasActive && velocity != previousVelocity)
     {
         if (! velocityRamp.pending)
+        {
             velocityRamp.previousVelocity = previousVelocity;
-        velocityRamp.pending = true;
+            velocityRamp.lastMultiplier = matrix.amplitudeMultiplier() + velocityRamp.remainder();
+        }
+        velocityRamp.pending = velocityRamp.active = true;
     }
     else if (! wasActive)
     {
-        velocityRamp.pending = false;
-        velocityRamp.stepsLeft = 0;
+        velocityRamp = VelocityRamp {};
     }
     noteRandom = 2.0f * noteRandomGenerator.nextFloat() - 1.0f;
 
@@ -675,14 +677,31 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
     }
 }
 
+float SynthEngine::VelocityRamp::remainder() const noexcept
+{
+    return stepsLeft > 0 ? jump * (float) stepsLeft * perStep : 0.0f;
+}
+
+float SynthEngine::rampVelocity (float multiplier) noexcept
+{
+    if (velocityRamp.pending)
+        startVelocityRamp (multiplier);
+
+    multiplier += velocityRamp.remainder();
+
+    if (velocityRamp.stepsLeft > 0)
+        --velocityRamp.stepsLeft;
+
+    velocityRamp.active = velocityRamp.stepsLeft > 0;
+    return multiplier;
+}
+
 void SynthEngine::startVelocityRamp (float newMultiplier) noexcept
 {
     velocityRamp.pending = false;
 
     // What the remainder of a ramp still running would have added.
-    const float carried = velocityRamp.stepsLeft > 0
-                              ? velocityRamp.jump * (float) velocityRamp.stepsLeft * velocityRamp.perStep
-                              : 0.0f;
+    const float carried = velocityRamp.remainder();
 
     // The multiplier the previous velocity would give now, from the slots that read
     // the velocity onto the amplitude; the other sources' moves are not smoothed.
@@ -1299,16 +1318,9 @@ void SynthEngine::controlStep (int i) noexcept
     // velocity's share of the level over the smoothing ramp rather than in one step.
     float multiplier = m.amplitudeMultiplier();
 
-    if (velocityRamp.pending)
-        startVelocityRamp (multiplier);
+    if (velocityRamp.active)
+        multiplier = rampVelocity (multiplier);
 
-    if (velocityRamp.stepsLeft > 0)
-    {
-        multiplier += velocityRamp.jump * (float) velocityRamp.stepsLeft * velocityRamp.perStep;
-        --velocityRamp.stepsLeft;
-    }
-
-    velocityRamp.lastMultiplier = multiplier;
     amplitude[(size_t) i] = held.outputGain * ampEnv * multiplier;
 
     // 17. Noise draws

@@ -219,6 +219,8 @@ private:
 
     // At the first step after a note-on that changed a sounding voice's velocity.
     void startVelocityRamp (float newMultiplier) noexcept;
+    // The step's amplitude multiplier with the ramp's share, while one is pending or runs.
+    [[gnu::noinline]] float rampVelocity (float multiplier) noexcept;
 
     void updateGlideCoefficient() noexcept;
     void updateTargetNote (int note) noexcept;
@@ -323,11 +325,15 @@ private:
     // down from rampSteps.
     struct VelocityRamp
     {
+        bool active = false; // pending or running: the one test of a step
         bool pending = false;
         float previousVelocity = 1.0f;
         float jump = 0.0f, perStep = 0.0f;
         int stepsLeft = 0;
-        float lastMultiplier = 1.0f; // the multiplier of the last step, ramp included
+        float lastMultiplier = 1.0f; // the multiplier before the note-on, ramp included
+
+        // What the ramp still adds at its current step.
+        float remainder() const noexcept;
     };
 
     VelocityRamp velocityRamp;
