@@ -56,6 +56,10 @@ void EffectsChain::updateParameters() noexcept
     delay.enabled = read (delayEnable, 0.0f) > 0.5f;
     delay.pingPong = read (delayPingPong, 0.0f) > 0.5f;
     updateDelayTime();
+
+    // The delay time is the chain's only glide.
+    if (snapPending.load (std::memory_order_relaxed) && snapPending.exchange (false, std::memory_order_acquire))
+        delay.snapTimesToTargets();
     delay.feedback = std::clamp (read (delayFeedback, 0.4f), 0.0f, 0.95f);
     delay.tone = std::clamp (read (delayTone, 6000.0f), 200.0f, 20000.0f);
     delay.updateCoefficients();

@@ -28,6 +28,10 @@ public:
     // Once per block, before process().
     void updateParameters() noexcept;
 
+    // After a whole state was applied: the next updateParameters starts the delay at
+    // the loaded time instead of gliding there from the old one. Any thread.
+    void snapToParametersAtNextBlock() noexcept { snapPending.store (true, std::memory_order_release); }
+
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Whether process() would leave every sample as it is: every effect off or fully dry.
@@ -68,4 +72,5 @@ private:
     BitCrusher crusher;
 
     std::array<std::atomic<float>*, 24> raw {};
+    std::atomic<bool> snapPending { false };
 };

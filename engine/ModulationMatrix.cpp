@@ -443,6 +443,25 @@ forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
     computeTerm (t, v);
 }
 
+float ModulationMatrix::amplitudeFactorOf (modulation::Source s, float v) const noexcept
+{
+    float product = 1.0f;
+
+    for (int t = 0; t < numTerms; ++t)
+    {
+        const Term& m = terms[(size_t) t];
+
+        if (m.amp == 0 || m.source != (int) s)
+            continue;
+
+        const float c = m.curved != 0 ? v * std::abs (v) : v;
+        const float w = m.amount >= 0.0f ? c : 1.0f - c;
+        product *= w * m.depth + 1.0f - m.depth;
+    }
+
+    return product;
+}
+
 std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
 {
     slotsChanged = false;

@@ -151,6 +151,10 @@ public:
     // a caller may skip those calls and the sources they would read.
     bool readsSourcesMovingWithinChunk() const noexcept { return numStepWatched > 0; }
     float amplitudeMultiplier() const noexcept { return values[ampIndex]; }
+    // The part of the amplitude multiplier that the slots reading the source s make
+    // when s has the value v (1 when no slot reads it onto the amplitude), as of the
+    // last readSlots.
+    float amplitudeFactorOf (modulation::Source s, float v) const noexcept;
 
     // What slot (0 .. 7) contributed at the last host step, amount times curved source;
     // the editor's modulation rings read it from the message thread.

@@ -371,21 +371,39 @@ float PdOscillator::nextSampleWithExtras()
     bool synced = false;
     float jump = 0.0f;
     float syncFraction = 0.0f;
+    // The pulse's band-limited steps around a sync reset, in pulse units (before the
+    // wave gain): what the held sample and this one need added.
+    float pulseHeldFix = 0.0f, pulseValueFix = 0.0f;
+    bool pulseSynced = false;
     if (syncOn && syncPartner != nullptr && syncPartner->wrapped)
     {
         syncFraction = clampf (syncPartner->wrapFraction, 0.0f, 1.0f);
-        const float before = valueAt (phase, dcwLanes[1], increment, false);
-        phase = wrap01 ((1.0f - syncFraction) * increment);
-        if (phase >= 1.0f)
-            phase = 0.0f;
-        const float after = valueAt (phase, dcwLanes[1], increment, false);
-        jump = after - before;
-        synced = true;
+        const float dt = increment;
+        if (wave == pdWavePwm && dt > 0.0f && dt < 0.5f)
+        {
+            pulseSynced = true;
+            syncPulse (syncFraction, pulseHeldFix, pulseValueFix);
+        }
+        else
+        {
+            const float before = valueAt (phase, dcwLanes[1], increment, false);
+            phase = wrap01 ((1.0f - syncFraction) * increment);
+            if (phase >= 1.0f)
+                phase = 0.0f;
+            const float after = valueAt (phase, dcwLanes[1], increment, false);
+            jump = after - before;
+            synced = true;
+        }
     }
 
     dcwLanes[1] = nextEffectiveDcw();
 
     float v = valueAt (phase, dcwLanes[1], increment, true);
+
+    // The pulse's own step at phase 0 belongs to a wrap, not to a reset, whose step
+    // syncPulse has worked out already.
+    if (pulseSynced && phase < increment)
+        pulseValueFix -= polyBlep (phase, increment);
 
     float fade = 1.0f;
     if (resetCountdown > 0)
@@ -403,6 +421,12 @@ float PdOscillator::nextSampleWithExtras()
         chooseSampleFunction();
     }
 
+    if (pulseSynced)
+    {
+        heldLanes[1] += pulseHeldFix * waveGain * fade;
+        v += pulseValueFix * waveGain * fade;
+    }
+
     // Two-sample band-limited step: the reset happened (1 - f) samples before this
     // sample, so half the jump is spread over the held sample before it and half
     // over this one, each weighted by its distance to the step.
@@ -417,6 +441,59 @@ float PdOscillator::nextSampleWithExtras()
     const float out = heldLanes[1];
     heldLanes[1] = v;
     return advancePhase (out);
+}
+
+void PdOscillator::syncPulse (float f, float& heldFix, float& valueFix)
+{
+    // Between the held sample (n - 1) and this one (n) the pulse ran on from the held
+    // sample's phase for the fraction f of the step, then restarted at phase 0. Every
+    // step of that stretch gets its band-limited pair: a step J at n - 1 + tau adds
+    // J/2 (1 - tau)^2 to the held sample and takes J/2 tau^2 from this one. The held
+    // sample was made expecting the pulse to run on for the whole step, so the halves
+    // it took for edges of that path come out again.
+    const float dt = increment;
+    const float w = pulseWidth;
+    float previous = phase - dt;
+    if (previous < 0.0f)
+        previous += 1.0f;
+
+    if (previous > 1.0f - dt)
+        heldFix -= polyBlep (previous, dt);
+    float q = previous - w;
+    if (q < 0.0f)
+        q += 1.0f;
+    if (q > 1.0f - dt)
+        heldFix += polyBlep (q, dt);
+
+    const auto step = [&] (float tau, float size)
+    {
+        heldFix += 0.5f * size * (1.0f - tau) * (1.0f - tau);
+        valueFix -= 0.5f * size * tau * tau;
+    };
+
+    // Which edges the stretch crossed follows the plain pulse's own comparisons, so a
+    // reset landing on an edge gives two steps that cancel.
+    const float run = f * dt;
+    float atReset = previous + run;
+    const bool wraps = atReset >= 1.0f;
+    if (wraps)
+    {
+        atReset -= 1.0f;
+        step (std::min ((1.0f - previous) / dt, f), 2.0f);
+    }
+    const bool falls = wraps ? (previous < w || w <= atReset) : (previous < w && w <= atReset);
+    if (falls)
+    {
+        float toFall = w - previous;
+        if (toFall < 0.0f)
+            toFall += 1.0f;
+        step (std::min (toFall / dt, f), -2.0f);
+    }
+
+    phase = wrap01 ((1.0f - f) * dt);
+    if (phase >= 1.0f)
+        phase = 0.0f;
+    step (f, pulseAt (phase, dt, false) - pulseAt (atReset, dt, false));
 }
 
 PdOscFrequencies computeOscFrequencies (const PdOscPitch& p)

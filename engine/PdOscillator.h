@@ -373,6 +373,9 @@ private:
     }
 
     void wrapPhase();
+    // A hard-sync reset of the pulse at the fraction f of this step: restarts the phase
+    // and gives the band-limited corrections of the held sample and of this one.
+    void syncPulse (float f, float& heldFix, float& valueFix);
 
     float pulseAt (float p, float dt, bool bandLimited) const
     {

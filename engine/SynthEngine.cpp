@@ -258,6 +258,8 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
     lfoRateCurrent = false;
+
+    velocityRamp = VelocityRamp {};
 }
 
 //==============================================================================
@@ -383,6 +385,23 @@ void SynthEngine::snapSmoothers (bool includeFrequencyRamps) noexcept
         auto& cutoff = frequency[(size_t) f_filterCutoff];
         cutoff.setCurrentAndTargetValue (cutoff.getTargetValue());
     }
+}
+
+void SynthEngine::snapToParameters() noexcept
+{
+    setSmootherTargets();
+
+    // The wheel, the pressure and the bend are performance, not state: they keep
+    // their own glides.
+    for (size_t s = 0; s < linear.size(); ++s)
+        if (s != (size_t) s_modWheel && s != (size_t) s_pressure && s != (size_t) s_pitchBend)
+            linear[s].setCurrentAndTargetValue (linear[s].getTargetValue());
+
+    for (auto& s : frequency)
+        s.setCurrentAndTargetValue (s.getTargetValue());
+
+    lfoRateCurrent = false;
+    fullSteps = true;
 }
 
 //==============================================================================
@@ -584,6 +603,8 @@ void SynthEngine::snapVoiceSettings() noexcept
 //==============================================================================
 void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 {
+    snapToLoadedParameters();
+
     const bool wasActive = ampEnvelope.isActive();
     currentNote = note;
 
@@ -592,7 +613,24 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
     if (! wasActive)
         glideNote = targetNote;
 
+    const float previousVelocity = velocity;
     velocity = std::isfinite (newVelocity) ? clamp01 (newVelocity) : 0.0f;
+
+    // A sounding voice takes a new velocity's level over a ramp (worked out at the next
+    // step, where the matrix has the new velocity); a note from silence fades in.
+    if (wasActive && velocity != previousVelocity)
+    {
+        if (! velocityRamp.pending)
+        {
+            velocityRamp.previousVelocity = previousVelocity;
+            velocityRamp.lastMultiplier = matrix.amplitudeMultiplier() + velocityRamp.remainder();
+        }
+        velocityRamp.pending = velocityRamp.active = true;
+    }
+    else if (! wasActive)
+    {
+        velocityRamp = VelocityRamp {};
+    }
     noteRandom = 2.0f * noteRandomGenerator.nextFloat() - 1.0f;
 
     snapVoiceSettings();
@@ -635,6 +673,47 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
     }
 }
 
+float SynthEngine::VelocityRamp::remainder() const noexcept
+{
+    return stepsLeft > 0 ? jump * (float) stepsLeft * perStep : 0.0f;
+}
+
+float SynthEngine::rampVelocity (float multiplier) noexcept
+{
+    if (velocityRamp.pending)
+        startVelocityRamp (multiplier);
+
+    multiplier += velocityRamp.remainder();
+
+    if (velocityRamp.stepsLeft > 0)
+        --velocityRamp.stepsLeft;
+
+    velocityRamp.active = velocityRamp.stepsLeft > 0;
+    return multiplier;
+}
+
+void SynthEngine::startVelocityRamp (float newMultiplier) noexcept
+{
+    velocityRamp.pending = false;
+
+    // What the remainder of a ramp still running would have added.
+    const float carried = velocityRamp.remainder();
+
+    // The multiplier the previous velocity would give now, from the slots that read
+    // the velocity onto the amplitude; the other sources' moves are not smoothed.
+    const float before = matrix.amplitudeFactorOf (modulation::sourceVelocity, velocityRamp.previousVelocity);
+    const float after = matrix.amplitudeFactorOf (modulation::sourceVelocity, velocity);
+    float jump = after > 1.0e-6f ? newMultiplier * (before / after - 1.0f) + carried
+                                 : velocityRamp.lastMultiplier - newMultiplier;
+
+    if (! std::isfinite (jump) || rampSteps <= 0)
+        jump = 0.0f;
+
+    velocityRamp.jump = jump;
+    velocityRamp.stepsLeft = jump != 0.0f ? rampSteps : 0;
+    velocityRamp.perStep = rampSteps > 0 ? 1.0f / (float) rampSteps : 0.0f;
+}
+
 void SynthEngine::noteOff()
 {
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
@@ -649,6 +728,8 @@ void SynthEngine::noteOff()
 //==============================================================================
 void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    snapToLoadedParameters();
+
     if (! ampEnvelope.isActive() || numSamples < 1)
         return;
 
@@ -765,6 +846,16 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
                 voiceStep<false, true> (sub, o, upLeft + 2 * i, upRight + 2 * i);
             else
                 voiceStep<false, false> (sub, o, upLeft + 2 * i, upRight + 2 * i);
+        }
+
+        // The voice stops with the sample whose amp envelope step ended the release,
+        // wherever the chunk ends: what runs on while it sounds (the LFO, the drift,
+        // the oscillators, the filters' tails) then stops at the same point for every
+        // host block size.
+        if (! ampEnvelope.isActive())
+        {
+            numSamples = i + 1;
+            break;
         }
     }
 
@@ -1219,8 +1310,14 @@ void SynthEngine::controlStep (int i) noexcept
             held.settingsSidesDiffer = phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
     }
 
-    // 15. Amplitude
-    amplitude[(size_t) i] = held.outputGain * ampEnv * m.amplitudeMultiplier();
+    // 15. Amplitude. A note that changes the velocity of a sounding voice moves the
+    // velocity's share of the level over the smoothing ramp rather than in one step.
+    float multiplier = m.amplitudeMultiplier();
+
+    if (velocityRamp.active)
+        multiplier = rampVelocity (multiplier);
+
+    amplitude[(size_t) i] = held.outputGain * ampEnv * multiplier;
 
     // 17. Noise draws
     if (step.noiseRunning)

@@ -37,6 +37,12 @@ public:
     int getLatencySamples() const;
 
     void noteOn (int note, float velocity, bool legato);
+
+    // After a whole state was applied (a state restore, a preset load): the next
+    // render or note-on, on the audio thread, sets every smoothed parameter value to
+    // its parameter's at once instead of gliding there. A knob moved by hand or by
+    // automation still glides. Any thread.
+    void snapToParametersAtNextBlock() noexcept { snapPending.store (true, std::memory_order_release); }
     void noteOff();
 
     // Adds the voice into the buffer from startSample for numSamples (a one-channel
@@ -198,11 +204,23 @@ private:
     void bindParameters();
     void setSmootherTargets() noexcept;
     void snapSmoothers (bool includeFrequencyRamps) noexcept;
+    // snapToParametersAtNextBlock's work, when one is pending.
+    void snapToLoadedParameters() noexcept
+    {
+        if (snapPending.load (std::memory_order_relaxed) && snapPending.exchange (false, std::memory_order_acquire))
+            snapToParameters();
+    }
+    void snapToParameters() noexcept;
 
     void updateEnvelopeParameters() noexcept;
     void applyEnvelopeQuads() noexcept;
     EnvelopeQuad readQuad (Param attack, Param decay, Param sustain, Param release) const noexcept;
     EnvelopeQuad filterQuad() const noexcept;
+
+    // At the first step after a note-on that changed a sounding voice's velocity.
+    void startVelocityRamp (float newMultiplier) noexcept;
+    // The step's amplitude multiplier with the ramp's share, while one is pending or runs.
+    [[gnu::noinline]] float rampVelocity (float multiplier) noexcept;
 
     void updateGlideCoefficient() noexcept;
     void updateTargetNote (int note) noexcept;
@@ -302,6 +320,24 @@ private:
     float noteRandom = 0.0f;
     float beatPhase = 0.0f;
 
+    // A velocity change of a sounding voice, brought to the amplitude over the ramp
+    // length: the multiplier gets jump x stepsLeft x perStep added, stepsLeft counting
+    // down from rampSteps.
+    struct VelocityRamp
+    {
+        bool active = false; // pending or running: the one test of a step
+        bool pending = false;
+        float previousVelocity = 1.0f;
+        float jump = 0.0f, perStep = 0.0f;
+        int stepsLeft = 0;
+        float lastMultiplier = 1.0f; // the multiplier before the note-on, ramp included
+
+        // What the ramp still adds at its current step.
+        float remainder() const noexcept;
+    };
+
+    VelocityRamp velocityRamp;
+
     Crossfade drivePosition, subRouting;
     int fadeInLength = 1, fadeInCountdown = 0;
 
@@ -330,6 +366,7 @@ private:
     std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
 
     bool nonFiniteReset = false;
+    std::atomic<bool> snapPending { false };
 
     // While every per-side input of the voice is the same on both sides and both sides
     // start from the same state, the right side's samples equal the left's bit for bit:

@@ -156,6 +156,10 @@ void BrennixAudioProcessor::replaceParameterState (const juce::ValueTree& tree)
     }
 
     suppressDirty = false;
+
+    // A whole state arrived: what glides by design starts at the loaded values.
+    engine.snapToParametersAtNextBlock();
+    effects.snapToParametersAtNextBlock();
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 // The factory bank as a musician meets it: every preset loaded as the browser loads it
@@ -118,6 +120,58 @@ TEST_P (FactorySound, MeetsTheChecksOfItsCategory)
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryBank, FactorySound, ::testing::ValuesIn (presetFiles()),
+                          [] (const auto& info) {
+                              auto name = info.param;
+                              return name.substr (0, name.find ('.'));
+                          });
+
+class FactoryRange : public ::testing::TestWithParam<std::string>
+{
+};
+
+// The whole playing range, not only the category's register: every third note from
+// C1 (24) to C7 (96) at full velocity, held and released with its effect tails. A
+// level that suits the register can clip an octave or two lower.
+TEST_P (FactoryRange, StaysBelowTheClipCeilingFromNote24To96)
+{
+    FactoryPreset preset;
+    for (const auto& p : brennix::test::factoryPresets())
+        if (p.xml == juce::String (GetParam()))
+            preset = p;
+    ASSERT_TRUE (preset.xml.isNotEmpty());
+
+    float loudestDb = -200.0f;
+    int loudestNote = -1;
+
+    for (int note = 24; note <= 96; note += 3)
+    {
+        brennix::test::PresetRenderOptions options;
+        options.sampleRate = sampleRate;
+        options.note = note;
+        options.velocity = 1.0f;
+        options.minHoldSeconds = 0.6;
+        options.extraTailSeconds = 0.05;
+        const auto r = brennix::test::renderFactoryPreset (preset, options);
+        const auto& audio = r.audio;
+
+        float peak = 0.0f;
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            peak = std::max (peak, audio.getMagnitude (ch, 0, audio.getNumSamples()));
+
+        const float db = peak > 0.0f ? 20.0f * std::log10 (peak) : -200.0f;
+        if (db > loudestDb)
+        {
+            loudestDb = db;
+            loudestNote = note;
+        }
+    }
+
+    if (std::getenv ("BRENNIX_RANGE_PRINT") != nullptr)
+        std::printf ("%-28s %6.2f dBFS at note %d\n", GetParam().c_str(), loudestDb, loudestNote);
+    EXPECT_LE (loudestDb, clipCeilingDb) << "at note " << loudestNote;
+}
+
+INSTANTIATE_TEST_SUITE_P (FactoryBank, FactoryRange, ::testing::ValuesIn (presetFiles()),
                           [] (const auto& info) {
                               auto name = info.param;
                               return name.substr (0, name.find ('.'));
