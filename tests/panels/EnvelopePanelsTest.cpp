@@ -1,7 +1,9 @@
 #include "panels/EnvelopePanels.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
+#include "support/Analysis.h"
 #include "support/MouseDriver.h"
+#include "support/Render.h"
 
 #include <gtest/gtest.h>
 
@@ -328,4 +330,40 @@ TEST (AdsrEnvelopeEditorLifetime, ACompanionThatDiesWhileSetIsForgotten)
     editor.setCompanionComponent (&another);
     EXPECT_EQ (another.getParentComponent(), &editor);
     editor.setCompanionComponent (nullptr);
+}
+
+TEST (AmpEnvelopeSound, DraggingTheAttackHandleSlowsTheAttackAndTheKnobFollows)
+{
+    EnvelopeRig rig;
+    AmpEnvelopePanel panel (rig.tree);
+    panel.setSize (312, 312);
+    auto& row = panel.getEnvelopeEditor().getGraphRow();
+    row.pollParameters();
+
+    const auto onsetMs = [&rig]
+    {
+        brennix::test::RenderSpec spec;
+        // The note ends well before the render does, so the next render starts from silence.
+        spec.numSamples = 48000;
+        spec.midi = brennix::test::heldNote (57, 0.8f, 0, 24000);
+        const auto out = brennix::test::render (rig.processor, spec);
+        const auto left = brennix::test::channel (out, 0);
+        const auto at = brennix::test::firstSampleAbove (left, 0.5f * brennix::test::peak (left));
+        return at * 1000.0 / spec.sampleRate;
+    };
+    const auto before = onsetMs();
+    const auto textBefore = panel.getEnvelopeEditor().getKnobRow().getKnob (0).getValueText();
+
+    const auto p1 = row.getHandlePositions()[0];
+    brennix::test::MouseDriver mouse { row, {} };
+    mouse.down (p1.x, p1.y);
+    mouse.drag (p1.x + 0.4f * row.getGraphBounds().getWidth(), p1.y);
+    mouse.up (p1.x + 0.4f * row.getGraphBounds().getWidth(), p1.y);
+    brennix::test::pumpMessages (80);
+
+    const auto after = onsetMs();
+    EXPECT_GT (after, before + 50.0) << "onset " << before << " ms before, " << after << " ms after";
+    EXPECT_NE (panel.getEnvelopeEditor().getKnobRow().getKnob (0).getValueText(), textBefore);
+    EXPECT_NEAR (panel.getEnvelopeEditor().getKnobRow().getKnob (0).getValue(),
+                 rig.param ("ampAttack").convertFrom0to1 (rig.param ("ampAttack").getValue()), 1.0e-6);
 }

@@ -3,7 +3,9 @@
 #include "panels/OscCard.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
+#include "support/Analysis.h"
 #include "support/MouseDriver.h"
+#include "support/Render.h"
 
 #include <gtest/gtest.h>
 
@@ -289,4 +291,48 @@ TEST (OscCardLifetime, DestroyingACardWithPostedWaveChangesPendingIsClean)
     brennix::test::pumpMessages (60);
     rig.setReal ("osc1Wave", 5.0f);
     brennix::test::pumpMessages (60);
+}
+
+namespace
+{
+// The level of harmonics 2 to 5 over the fundamental's in the last 0.2 s of a held
+// A3 (220 Hz): a phase-distortion wave at DCW 0 is nearly a sine.
+double harmonicRatio (BrennixAudioProcessor& processor)
+{
+    brennix::test::RenderSpec spec;
+    spec.numSamples = 24000;
+    spec.midi = brennix::test::heldNote (57, 0.8f, 0, -1);
+    const auto out = brennix::test::render (processor, spec);
+    const auto tail = brennix::test::channel (out, 0, 14400, 9600);
+    double harmonics = 0.0;
+    for (int h = 2; h <= 5; ++h)
+        harmonics += brennix::test::amplitudeAt (tail, spec.sampleRate, 220.0 * h);
+    return harmonics / juce::jmax (1.0e-9, brennix::test::amplitudeAt (tail, spec.sampleRate, 220.0));
+}
+} // namespace
+
+TEST (OscCardSound, DraggingTheDisplayAndChoosingAWaveChangeTheSoundAndTheKnobFollows)
+{
+    CardRig rig;
+    rig.setReal ("osc1Wave", 0.0f);
+    rig.setReal ("osc1DcwDepth", 0.0f);
+    rig.setReal ("osc2Level", -60.0f);
+    OscCard card (rig.processor, 1);
+    card.setBounds (0, 0, 420, 312);
+    const auto plain = harmonicRatio (rig.processor);
+
+    brennix::test::MouseDriver mouse { card.getVisualiser(), {} };
+    mouse.down (80.0f, 120.0f);
+    mouse.drag (80.0f, -30.0f);
+    mouse.up (80.0f, -30.0f);
+    brennix::test::pumpMessages (80);
+    EXPECT_DOUBLE_EQ (card.getDcwKnob().getValue(), 1.0);
+    EXPECT_EQ (card.getDcwKnob().getValueText(), "100%");
+    const auto shaped = harmonicRatio (rig.processor);
+    EXPECT_GT (shaped, plain * 4.0) << "plain " << plain << ", full DCW " << shaped;
+
+    card.getWaveCell (1).triggerClick();
+    brennix::test::pumpMessages (80);
+    const auto square = harmonicRatio (rig.processor);
+    EXPECT_GT (std::abs (square - shaped), 0.1 * shaped) << "saw " << shaped << ", square " << square;
 }
