@@ -37,6 +37,7 @@ AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& s, const juce::String& att
     knobRow->setKnobs (row);
     addAndMakeVisible (*knobRow);
 
+    setTitle ("Envelope");
     setSize (280, 141);
     startTimerHz (20);
 }

@@ -152,7 +152,7 @@ void WaveCell::paintButton (juce::Graphics& g, bool highlighted, bool down)
                            : highlighted ? ThemePalette::textPrimary
                                          : ThemePalette::textSecondary;
 
-    const auto area = b.reduced (2.0f).withWidth (juce::jmax (0.0f, b.getWidth() - 4.0f)).withHeight (juce::jmax (0.0f, b.getHeight() - 4.0f));
+    const auto area = b.reduced (2.0f);
     const auto s = juce::jmin (area.getHeight() / glyphHeight, area.getWidth() / glyphWidth);
     const auto transform = juce::AffineTransform::scale (s).translated (area.getX() + (area.getWidth() - glyphWidth * s) / 2.0f,
                                                                          area.getY() + (area.getHeight() - glyphHeight * s) / 2.0f);
@@ -174,6 +174,7 @@ DcwVisualiser::DcwVisualiser (juce::AudioProcessorValueTreeState& s, int index)
     setDragParameter (state, prefix + "DcwDepth", 150.0f);
 
     setOpaque (false);
+    setTitle ("OSC " + juce::String (oscIndex) + " wave");
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setSize (96, 96);
     recomputeCurves();
@@ -205,6 +206,7 @@ bool DcwVisualiser::recomputeCurves()
         currentCurve[(size_t) i] = pdWaveSample (w, phase, depth, 16.0f);
     }
     ++recomputeCount;
+    pathPlot = {};
     repaint();
     return true;
 }
@@ -225,14 +227,22 @@ void DcwVisualiser::paint (juce::Graphics& g)
     if (plot.getWidth() < 4.0f || plot.getHeight() < 4.0f)
         return;
 
+    // The paths change only with the curves or the size, not with every repaint.
+    if (plot != pathPlot)
+    {
+        referencePath = buildCurvePath (plot, referenceCurve);
+        currentPath = buildCurvePath (plot, currentCurve);
+        pathPlot = plot;
+    }
+
     const auto centreY = plot.getY() + plot.getHeight() / 2.0f;
     g.setColour (ThemePalette::borderHair);
     g.drawLine (plot.getX(), centreY, plot.getRight(), centreY, 1.0f);
 
     g.setColour (ThemePalette::textTertiary.withAlpha (0.72f));
-    g.strokePath (buildCurvePath (plot, referenceCurve), juce::PathStrokeType (1.0f));
+    g.strokePath (referencePath, juce::PathStrokeType (1.0f));
     g.setColour (ThemePalette::accentPrimary);
-    g.strokePath (buildCurvePath (plot, currentCurve), juce::PathStrokeType (1.5f));
+    g.strokePath (currentPath, juce::PathStrokeType (1.5f));
 }
 
 //==============================================================================

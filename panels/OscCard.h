@@ -73,6 +73,8 @@ private:
     float lastDepth = -1.0f;
     std::vector<float> referenceCurve;
     std::vector<float> currentCurve;
+    juce::Path referencePath, currentPath;
+    juce::Rectangle<float> pathPlot;
     int recomputeCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DcwVisualiser)

@@ -367,3 +367,29 @@ TEST (AmpEnvelopeSound, DraggingTheAttackHandleSlowsTheAttackAndTheKnobFollows)
     EXPECT_NEAR (panel.getEnvelopeEditor().getKnobRow().getKnob (0).getValue(),
                  rig.param ("ampAttack").convertFrom0to1 (rig.param ("ampAttack").getValue()), 1.0e-6);
 }
+
+TEST (EnvelopeGraph, ADiagonalDragIsOneUndoStep)
+{
+    EnvelopeRig rig;
+    rig.setAmp (0.2f, 0.3f, 0.5f, 0.2f);
+    auto row = makeGraphRow (rig.tree, 280, 130);
+    // The tree takes parameter values on its own timer; copying the state flushes them.
+    rig.tree.copyState();
+    rig.processor.getUndoManager().clearUndoHistory();
+
+    const auto g = row->getGraphBounds();
+    const auto p2 = row->getHandlePositions()[1];
+    brennix::test::MouseDriver mouse { *row, {} };
+    mouse.down (p2.x, p2.y);
+    mouse.drag (p2.x + 0.1f * g.getWidth(), p2.y - 0.2f * g.getHeight());
+    rig.tree.copyState();
+    mouse.drag (p2.x + 0.2f * g.getWidth(), p2.y - 0.3f * g.getHeight());
+    mouse.up (p2.x + 0.2f * g.getWidth(), p2.y - 0.3f * g.getHeight());
+    rig.tree.copyState();
+    ASSERT_NEAR (rig.param ("ampDecay").getValue(), 0.5f, 1.0e-4f);
+
+    EXPECT_TRUE (rig.processor.getUndoManager().undo());
+    EXPECT_NEAR (rig.param ("ampDecay").getValue(), 0.3f, 1.0e-4f);
+    EXPECT_NEAR (rig.param ("ampSustain").getValue(), 0.5f, 1.0e-4f);
+    EXPECT_FALSE (rig.processor.getUndoManager().canUndo());
+}
