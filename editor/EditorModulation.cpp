@@ -1,14 +1,24 @@
-// Modulation rings and the two process-wide hooks of the knob registry.
+// Modulation rings, the MIDI-learn pulse and the two process-wide hooks of the knob
+// registry.
 #include "editor/Editor.h"
+
+#include "editor/KnobRegistry.h"
 
 namespace brennix::ui
 {
-// Not built yet. When the knob registry exists: the rings refresh from the engine's live
-// slot values; the open-matrix hook calls setActivePanel (Panel::Matrix); the repaint
-// hook repaints the editor unless the matrix page shows; the destructor empties both.
-void Editor::refreshModulationRings() {}
+void Editor::refreshModulationRings()
+{
+    ui::refreshModulationRings (processor);
+    refreshMidiLearnLooks (processor);
+}
 
-void Editor::installModulationHooks() {}
+void Editor::installModulationHooks()
+{
+    installKnobHooks (*this);
+}
 
-void Editor::clearModulationHooks() {}
+void Editor::clearModulationHooks()
+{
+    clearKnobHooks();
+}
 } // namespace brennix::ui

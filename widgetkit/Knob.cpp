@@ -153,8 +153,13 @@ void Knob::setModulatable (bool canDrop)
 
 void Knob::setModulationAmount (double amount)
 {
-    // NaN from a live source must not reach the painter's geometry.
-    modulationAmount = std::isnan (amount) ? 0.0 : juce::jlimit (0.0, 1.0, amount);
+    // NaN from a live source must not reach the painter's geometry. The owner sets this
+    // on every tick of its refresh timer, so an unchanged position must cost nothing.
+    const auto clamped = std::isnan (amount) ? 0.0 : juce::jlimit (0.0, 1.0, amount);
+    if (clamped == modulationAmount)
+        return;
+
+    modulationAmount = clamped;
     repaint();
 }
 

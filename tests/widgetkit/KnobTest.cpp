@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KnobFixtures.h"
+#include "support/RepaintCounter.h"
 #include "widgetkit/Knob.h"
 #include "widgetkit/Theme.h"
 
@@ -70,6 +71,27 @@ TEST (Knob, ModulationAmountIsClamped)
     EXPECT_EQ (knob.getModulationAmount(), 0.0);
     knob.setModulationAmount (std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ (knob.getModulationAmount(), 0.0);
+}
+
+TEST (Knob, ModulationAmountRepaintsOnlyWhenThePositionMoves)
+{
+    // Its owner sets the position 20 times a second whether or not anything moved.
+    struct Step { double amount; bool repaints; };
+    const Step steps[] = {
+        { 0.5, true },  { 0.5, false }, { 0.6, true }, { 0.6, false }, { 1.7, true },
+        { 1.0, false }, { 3.0, false }, { std::numeric_limits<double>::quiet_NaN(), true },
+        { 0.0, false }, { -2.0, false },
+    };
+    Knob knob (1, false, true);
+    auto& repaints = brennix::test::RepaintCounter::attachTo (knob);
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.amount);
+        const auto before = repaints.count;
+        knob.setModulationAmount (step.amount);
+        EXPECT_EQ (repaints.count - before, step.repaints ? 1 : 0);
+    }
 }
 
 //==============================================================================

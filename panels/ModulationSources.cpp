@@ -1,0 +1,165 @@
+#include "panels/ModulationSources.h"
+
+#include "editor/ParameterGesture.h"
+#include "editor/ThemePalette.h"
+
+#include <cmath>
+
+namespace brennix::ui::widgets
+{
+const juce::StringArray modSourceIds { "off",     "velocity", "key",       "modwheel",   "aftertouch",
+                                       "lfo1",    "dcw1Env",  "dcw2Env",   "filterEnv",  "ampEnv",
+                                       "noteRandom", "smoothRandom", "beatPhase" };
+
+const juce::StringArray modSourceShortLabels { "OFF",   "VEL",   "KEY",  "MWHL", "AT",   "LFO 1", "DCW 1",
+                                               "DCW 2", "FENV",  "AENV", "NRND", "SRND", "BEAT" };
+
+const std::array<AssignMenuDestination, 20> assignMenuDestinations { {
+    { 101, 4, "OSC 1 DCW" },      { 102, 5, "OSC 2 DCW" },         { 103, 10, "OSC 2 detune" },
+    { 104, 8, "OSC 1 level" },    { 105, 9, "OSC 2 level" },       { 106, 1, "Filter cutoff" },
+    { 107, 14, "Filter resonance" }, { 108, 15, "Filter envelope" }, { 109, 2, "Drive" },
+    { 110, 6, "Sub level" },      { 111, 20, "Noise level" },      { 112, 17, "LFO 1 rate" },
+    { 113, 18, "LFO 1 depth" },   { 114, 19, "Output" },           { 115, 23, "PD morph" },
+    { 116, 24, "Reese beat" },    { 117, 25, "Reese spread" },     { 118, 26, "Phase mix" },
+    { 119, 27, "Phase notch" },   { 120, 28, "Feedback" },
+} };
+
+namespace
+{
+// The palette entry of each source's dot, by source index; sources 8..12 borrow the
+// colour of an earlier source. Read at each call, so a new theme shows at once.
+const juce::Colour* const sourceColours[numSourceIds] = {
+    &ThemePalette::accentPrimary,    &ThemePalette::sourceVelocity, &ThemePalette::sourceKey,
+    &ThemePalette::sourceModwheel,   &ThemePalette::sourceAftertouch, &ThemePalette::sourceLfo1,
+    &ThemePalette::sourceDcw1,       &ThemePalette::sourceDcw2,     &ThemePalette::sourceKey,
+    &ThemePalette::sourceVelocity,   &ThemePalette::sourceAftertouch, &ThemePalette::sourceModwheel,
+    &ThemePalette::sourceLfo1,
+};
+
+constexpr float routedAmount = 0.35f;
+constexpr float silentAmount = 0.001f;
+
+juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+{
+    return dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (id));
+}
+
+float realValue (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+
+void writeAmount (juce::AudioProcessorValueTreeState& tree, int slot, float amount)
+{
+    writeParameterReal (tree, slotAmountId (slot), amount);
+}
+} // namespace
+
+//==============================================================================
+juce::Colour sourceAccentColour (const juce::String& sourceId)
+{
+    return *sourceColours[sourceIndexFromId (sourceId)];
+}
+
+int sourceIndexFromId (const juce::String& sourceId)
+{
+    // Index 0 ("off") is never searched: an unknown id and "off" both mean no source.
+    for (int i = 1; i < modSourceIds.size(); ++i)
+        if (modSourceIds[i] == sourceId)
+            return i;
+
+    return 0;
+}
+
+int readChoiceIndex (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
+{
+    if (auto* choice = choiceParameter (tree, parameterId))
+        return choice->getIndex();
+
+    return -1;
+}
+
+void writeChoiceIndex (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, int index)
+{
+    auto* choice = choiceParameter (tree, parameterId);
+    if (choice == nullptr || choice->choices.size() < 2)
+        return;
+
+    const auto normalised = juce::jlimit (0.0f, 1.0f, (float) index / (float) (choice->choices.size() - 1));
+    writeParameter (tree, *choice, normalised);
+}
+
+namespace
+{
+using SlotIds = std::array<juce::String, numMatrixSlots + 1>;
+
+SlotIds makeSlotIds (const char* suffix)
+{
+    SlotIds ids;
+    for (int slot = 1; slot <= numMatrixSlots; ++slot)
+        ids[(size_t) slot] = "mod" + juce::String (slot) + suffix;
+    return ids;
+}
+
+const juce::String& slotId (const SlotIds& ids, int slot)
+{
+    return juce::isPositiveAndNotGreaterThan (slot, numMatrixSlots) ? ids[(size_t) slot] : ids[0];
+}
+} // namespace
+
+const juce::String& slotSourceId (int slot)
+{
+    static const auto ids = makeSlotIds ("Source");
+    return slotId (ids, slot);
+}
+
+const juce::String& slotDestId (int slot)
+{
+    static const auto ids = makeSlotIds ("Dest");
+    return slotId (ids, slot);
+}
+
+const juce::String& slotAmountId (int slot)
+{
+    static const auto ids = makeSlotIds ("Amount");
+    return slotId (ids, slot);
+}
+
+//==============================================================================
+bool routeSourceToDestination (juce::AudioProcessorValueTreeState& tree, int sourceIndex, int destIndex, int lastSlot)
+{
+    // Destination 0 would match every unused slot, and source 0 would switch a slot off.
+    if (sourceIndex < 1 || destIndex < 1)
+        return false;
+
+    lastSlot = juce::jmin (lastSlot, numMatrixSlots);
+
+    for (int slot = 1; slot <= lastSlot; ++slot)
+    {
+        if (readChoiceIndex (tree, slotDestId (slot)) != destIndex)
+            continue;
+
+        writeChoiceIndex (tree, slotSourceId (slot), sourceIndex);
+
+        // A slot left at (almost) no depth would route the source without being heard.
+        if (auto* amount = tree.getParameter (slotAmountId (slot)); amount != nullptr
+                                                                     && std::abs (realValue (*amount)) < silentAmount)
+            writeAmount (tree, slot, routedAmount);
+
+        return true;
+    }
+
+    for (int slot = 1; slot <= lastSlot; ++slot)
+    {
+        if (readChoiceIndex (tree, slotSourceId (slot)) != 0)
+            continue;
+
+        writeChoiceIndex (tree, slotSourceId (slot), sourceIndex);
+        writeChoiceIndex (tree, slotDestId (slot), destIndex);
+        writeAmount (tree, slot, routedAmount);
+        return true;
+    }
+
+    return false;
+}
+} // namespace brennix::ui::widgets
