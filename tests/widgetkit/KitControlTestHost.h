@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "BareProcessor.h"
+#include "support/ComponentTestAids.h"
 
 #include <ostream>
 
@@ -49,53 +50,10 @@ public:
     juce::AudioProcessorValueTreeState state;
 };
 
-// Counts change gestures on one parameter as the host would see them.
-class GestureCounter : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    int begins = 0;
-    int ends = 0;
-    int changes = 0;
-
-private:
-    void parameterValueChanged (int, float) override { ++changes; }
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-
-    juce::AudioProcessorParameter& parameter;
-};
-
-// A mouse event on a component, in its local coordinates, from the main mouse source.
-inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, int clicks = 1,
-                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, position, now, clicks, false);
-}
-
-// A press and release at one point, as a click reaches the component.
-inline void click (juce::Component& c, juce::Point<float> position)
-{
-    c.mouseDown (mouseAt (c, position));
-    c.mouseUp (mouseAt (c, position, 1, juce::ModifierKeys()));
-}
-
-inline void pumpMessages (int milliseconds = 50)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Paints the component as the screen would show it.
-inline juce::Image snapshot (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
-}
+// The generic aids live with the other programs' support; the kit tests keep their names.
+using brennix::test::click;
+using brennix::test::GestureCounter;
+using brennix::test::mouseAt;
+using brennix::test::pumpMessages;
+using brennix::test::snapshot;
 } // namespace kittest

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "widgetkit/PerformanceControls.h"
-#include "widgetkit/MouseDriver.h"
+#include "support/MouseDriver.h"
 
 using namespace lustav::widgets;
-using lustav::widgets::test::MouseDriver;
+using brennix::test::MouseDriver;
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "widgetkit/PianoKeyboard.h"
-#include "widgetkit/MouseDriver.h"
+#include "support/MouseDriver.h"
 #include "widgetkit/Theme.h"
 
 using lustav::widgets::PianoKeyboard;
-using lustav::widgets::test::MouseDriver;
+using brennix::test::MouseDriver;
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "widgetkit/MouseDriver.h"
+#include "support/MouseDriver.h"
 #include "widgetkit/StepPhraseGrid.h"
 
 using lustav::widgets::StepPhraseGrid;
-using lustav::widgets::test::MouseDriver;
+using brennix::test::MouseDriver;
 using Step = StepPhraseGrid::Step;
 
 namespace

@@ -2,8 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Synthesised mouse events delivered straight to a component, for headless tests.
-namespace lustav::widgets::test
+// Synthesised mouse events delivered straight to a component, for headless tests:
+// down, drag and up with the press position carried along.
+namespace brennix::test
 {
 struct MouseDriver
 {
@@ -38,4 +39,4 @@ struct MouseDriver
         up (x, y);
     }
 };
-} // namespace lustav::widgets::test
+} // namespace brennix::test
