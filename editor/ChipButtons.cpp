@@ -26,8 +26,8 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     iconPainter (g, bounds, colour);
 }
 
-LabeledChipButton::LabeledChipButton (const juce::String& text, int textStyleId, SurfaceVariant chipVariant)
-    : juce::Button (text), textStyle (textStyleId), variant (chipVariant), font (makeStyledFont (textStyleId))
+LabeledChipButton::LabeledChipButton (const juce::String& caption, int textStyleId, SurfaceVariant chipVariant)
+    : juce::Button (caption), textStyle (textStyleId), variant (chipVariant), font (makeStyledFont (textStyleId))
 {
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -31,7 +31,7 @@ private:
 class LabeledChipButton : public juce::Button
 {
 public:
-    LabeledChipButton (const juce::String& text, int textStyleId, SurfaceVariant chipVariant);
+    LabeledChipButton (const juce::String& caption, int textStyleId, SurfaceVariant chipVariant);
 
     int textStyle;
     SurfaceVariant variant;

@@ -3,7 +3,6 @@
 #include "editor/Formatting.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
-#include "widgetkit/Compat.h"
 
 namespace brennix::ui::widgets
 {
@@ -135,15 +134,14 @@ void PresetNavStrip::paint (juce::Graphics& g)
     const auto area = getNameArea();
     const auto n = area.getWidth();
 
-    const auto shownName = textStyleRecord (2).upperCase ? presetName.toUpperCase() : presetName;
-    const auto nameWidth = juce::jmin (n, lustav::widgets::getStringWidthInt (makeStyledFont (2), shownName));
+    const auto nameWidth = juce::jmin (n, styledTextWidth (2, presetName));
 
-    drawStyledText (g, 2, presetName.toRawUTF8(), area.withWidth (nameWidth), ThemePalette::textPrimary,
+    drawStyledText (g, 2, presetName, area.withWidth (nameWidth), ThemePalette::textPrimary,
                     juce::Justification::centredLeft);
 
     const auto counterGap = juce::jmin (gap, n - nameWidth);
     const auto counter = area.withTrimmedLeft (nameWidth + counterGap);
-    drawStyledText (g, 7, formatPosition (presetIndex, presetCount).toRawUTF8(), counter,
+    drawStyledText (g, 7, formatPosition (presetIndex, presetCount), counter,
                     ThemePalette::textTertiary, juce::Justification::centredLeft);
 }
 
@@ -158,7 +156,7 @@ void PresetNavStrip::mouseDown (const juce::MouseEvent& event)
         beginRename();
 }
 
-void PresetNavStrip::showFileMenu()
+juce::PopupMenu PresetNavStrip::createFileMenu()
 {
     juce::PopupMenu menu;
     menu.addItem (saveItem, "Save preset");
@@ -167,8 +165,12 @@ void PresetNavStrip::showFileMenu()
     menu.addItem (loadItem, juce::String::fromUTF8 ("Load preset from file\xe2\x80\xa6"));
     menu.addSeparator();
     menu.addItem (revealItem, "Reveal user preset folder");
+    return menu;
+}
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+void PresetNavStrip::showFileMenu()
+{
+    createFileMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safeThis = juce::Component::SafePointer<PresetNavStrip> (this)] (int result)
                         {
                             if (safeThis == nullptr)

@@ -35,6 +35,10 @@ public:
     // BROWSE chip leave.
     juce::Rectangle<int> getNameArea() const noexcept;
 
+    // The name's right-click menu: items 1 to 4 call onSave, onSaveAs, onLoadFromFile and
+    // onRevealUserFolder.
+    static juce::PopupMenu createFileMenu();
+
     // The counter text, "07 / 68" (two digits are a minimum, not a limit).
     static juce::String formatPosition (int index, int count);
 
