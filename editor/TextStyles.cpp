@@ -4,6 +4,9 @@
 
 #include <BinaryData.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdint>
 #include <cstring>
 
@@ -69,6 +72,26 @@ std::uint16_t readBigEndian16 (const unsigned char* p) noexcept
     return (std::uint16_t) (((unsigned) p[0] << 8) | (unsigned) p[1]);
 }
 
+// Opens the bytes with the font engine the framework uses, as the framework will. The
+// framework dereferences the face without checking it, and picks the first character
+// map when no Unicode one exists, so a face that fails to open or has no character map
+// would crash it.
+bool fontEngineOpens (const void* data, size_t size)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType (&library) != 0)
+        return false;
+
+    FT_Face face = nullptr;
+    const bool opened = FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data), (FT_Long) size, 0, &face) == 0;
+    const bool usable = opened && face != nullptr && face->num_charmaps > 0 && face->charmaps != nullptr
+                        && face->family_name != nullptr && *face->family_name != 0;
+    if (opened)
+        FT_Done_Face (face);
+    FT_Done_FreeType (library);
+    return usable;
+}
+
 constexpr std::uint32_t tag (const char (&t)[5]) noexcept
 {
     return ((std::uint32_t) (unsigned char) t[0] << 24) | ((std::uint32_t) (unsigned char) t[1] << 16)
@@ -132,7 +155,7 @@ bool isLoadableTypefaceData (const void* data, size_t size) noexcept
 
 juce::Typeface::Ptr createCheckedTypeface (const void* data, size_t size)
 {
-    if (! isLoadableTypefaceData (data, size))
+    if (! isLoadableTypefaceData (data, size) || ! fontEngineOpens (data, size))
         return nullptr;
 
     auto typeface = juce::Typeface::createSystemTypefaceFor (data, size);

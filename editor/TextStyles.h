@@ -64,7 +64,8 @@ void drawStyledText (juce::Graphics& g, int id, const juce::String& text, juce::
 // its font engine refuses, so nothing reaches it unchecked.
 bool isLoadableTypefaceData (const void* data, size_t size) noexcept;
 
-// A typeface from font file bytes, or nullptr when the bytes fail the check above or the
-// typeface comes out without a name.
+// A typeface from font file bytes, or nullptr when the bytes fail the check above, the
+// font engine cannot open them or finds no character map, or the typeface comes out
+// without a name.
 juce::Typeface::Ptr createCheckedTypeface (const void* data, size_t size);
 } // namespace brennix::ui

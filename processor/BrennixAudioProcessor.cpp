@@ -56,11 +56,6 @@ void BrennixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     effects.prepare (sampleRate);
 }
 
-juce::AudioProcessorEditor* BrennixAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool BrennixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();

@@ -36,6 +36,7 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
 
+    // Defined with the editor (editor/Editor.cpp): the processor includes no editor header.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
@@ -81,7 +82,8 @@ public:
     // The state as a user preset file stores it (the parameter tree's state with the macros).
     std::unique_ptr<juce::XmlElement> getStateXml();
     // Loads a preset: parameters and macros; keeps MIDI learn, identity and the sounding note.
-    void applyPresetState (const juce::XmlElement& xml);
+    // Returns false, changing nothing, when the XML is not a parameter tree.
+    bool applyPresetState (const juce::XmlElement& xml);
 
     void readMacros (const juce::ValueTree& state);
     void writeMacros (juce::ValueTree& state) const;

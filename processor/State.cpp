@@ -111,15 +111,15 @@ std::unique_ptr<juce::XmlElement> BrennixAudioProcessor::getStateXml()
     return state.createXml();
 }
 
-void BrennixAudioProcessor::applyPresetState (const juce::XmlElement& xml)
+bool BrennixAudioProcessor::applyPresetState (const juce::XmlElement& xml)
 {
     // Only a parameter tree is a preset; anything else would reset every parameter.
     if (! xml.hasTagName (paramsType.toString()))
-        return;
+        return false;
 
     auto tree = juce::ValueTree::fromXml (xml);
     if (! tree.isValid())
-        return;
+        return false;
 
     const MessageThreadGuard guard;
 
@@ -128,6 +128,7 @@ void BrennixAudioProcessor::applyPresetState (const juce::XmlElement& xml)
     presetDirty = false;
     undoManager.clearUndoHistory();
     readMacros (tree);
+    return true;
 }
 
 void BrennixAudioProcessor::replaceParameterState (const juce::ValueTree& tree)

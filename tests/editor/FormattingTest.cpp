@@ -66,3 +66,66 @@ TEST (FormatGlideTime, Table)
         EXPECT_EQ (formatGlideTime (c.seconds), c.expected) << c.seconds;
 }
 } // namespace
+
+namespace
+{
+struct Tokens : ::testing::Test
+{
+    void SetUp() override { applyBuiltinTheme (defaultBuiltinTheme()); }
+    void TearDown() override { applyBuiltinTheme (defaultBuiltinTheme()); }
+};
+
+TEST_F (Tokens, ColourTokenNameFindsTheFirstEntryInTokenOrder)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Colour colour;
+        const char* token;
+    };
+    const Case cases[] = {
+        // border.focus and accent.hero share a colour; border.focus comes first.
+        { "shared by border.focus and accent.hero", ThemePalette::accentHero, "border.focus" },
+        // control.fill holds bg.surface2's colour in "dark".
+        { "shared by bg.surface2 and control.fill", ThemePalette::controlFill, "bg.surface2" },
+        { "text.primary before control.text", ThemePalette::controlText, "text.primary" },
+        { "accent.primary before control.value", ThemePalette::controlValue, "accent.primary" },
+        { "control.fillActive alone", ThemePalette::controlFillActive, "control.fillActive" },
+        { "semantic.error", ThemePalette::semanticError, "semantic.error" },
+        { "black with alpha 0", juce::Colour (0x00000000), "transparent" },
+        { "white with alpha 0", juce::Colour (0x00ffffff), "" },
+        { "opaque black", juce::Colours::black, "" },
+        { "source colour", ThemePalette::sourceDcw2, "" },
+        { "fixed overlay", ThemePalette::overlayBlack, "" },
+        { "accent at another alpha", ThemePalette::accentPrimary.withAlpha (0.5f), "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (colourTokenName (c.colour), c.token) << c.name;
+}
+
+TEST_F (Tokens, LoadValuesShareTheirSourcesToken)
+{
+    // At load, control.fill equals bg.surface2, so that colour gives "bg.surface2".
+    EXPECT_EQ (colourTokenName (ThemePalette::loadValue (34)), "bg.surface2");
+    EXPECT_EQ (colourTokenName (ThemePalette::loadValue (12)), "border.focus");
+}
+
+TEST_F (Tokens, TaggingWritesOnlyATokenAndKeepsAnEarlierOne)
+{
+    juce::Label label;
+    tagThemeToken (label, themeProperty::label, ThemePalette::textTertiary);
+    EXPECT_EQ (label.getProperties()[themeProperty::label].toString(), "text.tertiary");
+
+    tagThemeToken (label, themeProperty::label, juce::Colour (0xff123456));
+    EXPECT_EQ (label.getProperties()[themeProperty::label].toString(), "text.tertiary");
+
+    juce::TextEditor editor;
+    tagThemeToken (editor, themeProperty::editorBackground, juce::Colours::transparentBlack);
+    EXPECT_EQ (editor.getProperties()[themeProperty::editorBackground].toString(), "transparent");
+    EXPECT_FALSE (editor.getProperties().contains (themeProperty::editorText));
+
+    setLabelColour (label, ThemePalette::accentLive);
+    EXPECT_EQ (label.getProperties()[themeProperty::label].toString(), "accent.live");
+    EXPECT_EQ (label.findColour (juce::Label::textColourId), ThemePalette::accentLive);
+}
+} // namespace

@@ -137,7 +137,7 @@ TEST (FactoryPresetData, EachPresetFitsItsCategory)
             BrennixAudioProcessor processor;
             const auto xml = brennix::presets::loadEmbeddedPresetXml (entry.xml);
             ASSERT_NE (xml, nullptr);
-            processor.applyPresetState (*xml);
+            ASSERT_TRUE (processor.applyPresetState (*xml));
 
             const auto sustain = valueOf (processor, "ampSustain");
             const auto decay = valueOf (processor, "ampDecay");
@@ -194,7 +194,7 @@ TEST (FactoryPresetData, WideFlagshipsGetTheirWidthFromTheUpgrade)
         const auto xml = brennix::presets::loadEmbeddedPresetXml (file);
         ASSERT_NE (xml, nullptr);
         ASSERT_EQ (xml->getChildByAttribute ("id", "stereoWidth"), nullptr);
-        processor.applyPresetState (*xml);
+        ASSERT_TRUE (processor.applyPresetState (*xml));
         EXPECT_EQ (valueOf (processor, "stereoWidth"), 1.0f);
     }
 }

@@ -84,7 +84,7 @@ TEST (PresetIdentity, LoadsDoNotMarkDirty)
     processor.getParameterTree().getParameter ("drive")->setValueNotifyingHost (0.9f);
     ASSERT_TRUE (processor.presetDirty.load());
 
-    processor.applyPresetState (*xml);
+    ASSERT_TRUE (processor.applyPresetState (*xml));
     EXPECT_FALSE (processor.presetDirty.load());
     EXPECT_EQ (plain (processor, "drive"), 12.0f);
 }

@@ -493,7 +493,7 @@ TEST (ProcessorState, LoadsClearTheUndoHistory)
     EXPECT_FALSE (undo.canUndo()) << "host state load";
 
     ASSERT_TRUE (makeUndoable());
-    processor.applyPresetState (*brennix::presets::loadEmbeddedPresetXml ("tine_ep.xml"));
+    EXPECT_TRUE (processor.applyPresetState (*brennix::presets::loadEmbeddedPresetXml ("tine_ep.xml")));
     EXPECT_FALSE (undo.canUndo()) << "preset load";
 }
 
@@ -515,7 +515,7 @@ TEST (ProcessorState, PresetLoadKeepsBindingsAndIdentityHostLoadReplacesThem)
 
     const auto preset = brennix::presets::loadEmbeddedPresetXml ("reese_classic.xml");
     ASSERT_NE (preset, nullptr);
-    processor.applyPresetState (*preset);
+    EXPECT_TRUE (processor.applyPresetState (*preset)) << "a parameter tree is applied";
 
     EXPECT_FALSE (processor.presetDirty.load());
     EXPECT_EQ (processor.getPresetName(), "from host") << "the caller sets the identity after a preset load";
@@ -526,7 +526,8 @@ TEST (ProcessorState, PresetLoadKeepsBindingsAndIdentityHostLoadReplacesThem)
 
     // A preset file that is not a parameter tree changes nothing.
     const auto before = snapshot (processor);
-    processor.applyPresetState (*juce::parseXML ("<presetManifest><category/></presetManifest>"));
+    EXPECT_FALSE (processor.applyPresetState (*juce::parseXML ("<presetManifest><category/></presetManifest>")))
+        << "a file that is not a parameter tree is refused";
     expectSame (before, snapshot (processor), processor);
 }
 

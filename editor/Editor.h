@@ -1,0 +1,190 @@
+#pragma once
+
+#include "editor/BrowseView.h"
+#include "editor/Header.h"
+#include "editor/LookAndFeel.h"
+#include "editor/SettingsPanel.h"
+#include "editor/SettingsStore.h"
+#include "editor/SingleCanvasView.h"
+#include "editor/StatusFooter.h"
+#include "panels/FxSlideOut.h"
+#include "panels/MatrixSlideOut.h"
+#include "panels/PlayOverlay.h"
+#include "processor/PresetCatalogue.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <random>
+
+class BrennixAudioProcessor;
+
+namespace brennix::ui
+{
+// Everything in the editor is laid out on this canvas, in canvas units; the window is
+// the canvas scaled by one of the four display scales.
+constexpr int designWidth = 1332;
+constexpr int designHeight = 842;
+constexpr std::array<float, 4> displayScaleSteps { 0.75f, 1.0f, 1.25f, 1.5f };
+
+// The scale step nearest to a window size: the mean of the two axis ratios, ties to the
+// smaller step.
+float nearestScaleForSize (int width, int height);
+// The scale step nearest to any scale, ties to the smaller step; not finite gives 0.75.
+float nearestScaleStep (float scale);
+// The window size of a scale step: the canvas times the step, rounded half to even.
+juce::Point<int> windowSizeForScale (float scale);
+// Whether an environment variable is set to "1", "true", "yes" or "on" (any case, trimmed).
+bool envFlag (const char* name);
+
+// The plug-in's editor window: builds every page once and afterwards only shows, hides
+// and lays them out; keeps the display scale, the tooltips and the theme in the user's
+// settings; polls the processor 20 times a second for the header and the footer.
+class Editor : public juce::AudioProcessorEditor,
+               public juce::DragAndDropContainer,
+               private juce::Timer
+{
+public:
+    enum class Panel : int
+    {
+        Canvas = 0,
+        Browser = 1,
+        Settings = 2,
+        Matrix = 3,
+        Play = 4,
+        Fx = 5
+    };
+
+    // Keeps a dragged window on the four window sizes.
+    class SnapScaleConstrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        ~SnapScaleConstrainer() override;
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+    };
+
+    explicit Editor (BrennixAudioProcessor&);
+    ~Editor() override;
+
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    //==============================================================================
+    void setActivePanel (Panel);
+    void setDisplayScale (float scale);
+    void setShowTooltips (bool on);
+
+    void refreshPresetDisplay();
+    void loadFactoryPresetAt (int position);
+    void selectPresetByXml (const juce::String& xmlName);
+    // The browser loaded the factory preset with this XML file name.
+    void presetLoadedFromBrowser (const juce::String& xmlName);
+
+    //==============================================================================
+    // Settings (this file and EditorThemes.cpp).
+    void persistDisplayScale();
+    void restoreTheme();
+    void chooseBuiltinTheme (const juce::String& themeId);
+    void persistTheme (const juce::String& name, const juce::String& json);
+
+    // Theme files (EditorThemes.cpp).
+    void chooseThemeJson();
+    void importThemeFile (const juce::File& file);
+    void revealThemesFolder();
+
+    // User preset files (EditorPresets.cpp).
+    void saveCurrentPreset (bool askForName);
+    void loadPresetFromFile();
+    void revealUserPresetFolder();
+
+    // The workflow menu (EditorWorkflow.cpp).
+    void showWorkflowMenu();
+
+    // Footer macros (EditorMacros.cpp).
+    void applyMacroGesture (int slot, float value, widgets::StatusFooter::MacroGesture gesture);
+    juce::String formatFooterGlideTime (float seconds) const;
+
+    // Modulation rings and the process-wide hooks (EditorModulation.cpp).
+    void refreshModulationRings();
+
+    //==============================================================================
+    Panel getActivePanel() const noexcept { return activePanel; }
+    float getDisplayScale() const noexcept { return displayScale; }
+    bool getShowTooltips() const noexcept { return showTooltips; }
+    bool isLayoutGridShown() const noexcept { return showLayoutGrid; }
+    const juce::String& getThemeName() const noexcept { return themeName; }
+    int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
+    bool hasTooltipWindow() const noexcept { return tooltipWindow != nullptr; }
+
+    BrennixAudioProcessor& getProcessor() noexcept { return processor; }
+    const presets::Catalogue& getCatalogue() const noexcept { return catalogue; }
+    SettingsStore& getSettings() noexcept { return *settings; }
+    juce::Component& getCanvas() noexcept { return canvas; }
+    Header& getHeader() noexcept { return header; }
+    widgets::StatusFooter& getFooter() noexcept { return footer; }
+    widgets::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
+    widgets::MatrixSlideOut& getMatrixSlideOut() noexcept { return matrixSlideOut; }
+    widgets::PlayOverlay& getPlayOverlay() noexcept { return playOverlay; }
+    widgets::FxSlideOut& getFxSlideOut() noexcept { return fxSlideOut; }
+    views::SingleCanvasView& getCanvasView() noexcept { return *canvasView; }
+    views::BrowseView& getBrowseView() noexcept { return *browseView; }
+    const juce::ValueTree& getSnapshotA() const noexcept { return snapshotA; }
+    const juce::ValueTree& getSnapshotB() const noexcept { return snapshotB; }
+
+private:
+    void timerCallback() override;
+
+    void layoutPages();
+    void applyCanvasTransform();
+    void requestExactSize();
+    void applyExactSize();
+
+    // Filled by the issues that build these parts; each lives in its own file.
+    bool applyStoredThemeJson (const juce::String& json); // EditorThemes.cpp
+    void wirePresetStrip();                                // EditorPresetStrip.cpp
+    void installModulationHooks();                         // EditorModulation.cpp
+    void clearModulationHooks();                           // EditorModulation.cpp
+
+    //==============================================================================
+    BrennixAudioProcessor& processor;
+    LookAndFeel lookAndFeel;
+    presets::Catalogue catalogue;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::Component canvas;
+    Header header;
+    widgets::StatusFooter footer;
+    widgets::SettingsPanel settingsPanel;
+    widgets::MatrixSlideOut matrixSlideOut;
+    widgets::PlayOverlay playOverlay;
+    widgets::FxSlideOut fxSlideOut;
+    std::unique_ptr<views::SingleCanvasView> canvasView;
+    std::unique_ptr<views::BrowseView> browseView;
+    Panel activePanel = Panel::Canvas;
+    int currentPresetIndex = 1;
+    bool lastPresetDirty = false;
+    float displayScale = 1.0f;
+    bool showTooltips = true;
+    bool showLayoutGrid = false;
+    juce::String themeName { "dark" };
+    juce::ValueTree snapshotA, snapshotB;
+    std::mt19937 random;
+    SharedSettingsStore settings;
+    SnapScaleConstrainer constrainer;
+
+    // The deferred exact-size correction: whether one is queued, whether it is running,
+    // and the last window sizes it corrected from, so that a host which puts its own
+    // size back is not answered with another correction, forever.
+    bool exactSizeQueued = false;
+    bool applyingExactSize = false;
+    juce::Array<juce::Point<int>> correctedFromSizes;
+    int focusTicksLeft = 40;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};
+} // namespace brennix::ui
