@@ -27,8 +27,7 @@ const MacroTarget* footerMacroTargets (int macro) noexcept
     return macroRows[(size_t) macro].data();
 }
 
-void applyMacroGesture (juce::AudioProcessorValueTreeState& state, juce::UndoManager* undoManager,
-                        int macro, float value, MacroGesture gesture)
+void MacroGestureWriter::apply (juce::AudioProcessorValueTreeState& state, int macro, float value, MacroGesture gesture)
 {
     const auto* targets = footerMacroTargets (macro);
 
@@ -36,27 +35,46 @@ void applyMacroGesture (juce::AudioProcessorValueTreeState& state, juce::UndoMan
         return;
 
     const auto v = std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+    const auto plain = [&] (size_t i) { return targets[i].scale * v + targets[i].offset; };
 
-    if (gesture == MacroGesture::Begin && undoManager != nullptr)
-        undoManager->beginNewTransaction();
-
-    for (int i = 0; i < 2; ++i)
+    if (gesture == MacroGesture::Begin)
     {
-        auto* parameter = state.getParameter (targets[i].parameterId);
+        for (auto& drag : drags)
+            drag.end();
 
-        if (parameter == nullptr)
-            continue;
+        macroInDrag = macro;
 
-        const auto normalised = parameter->convertTo0to1 (targets[i].scale * v + targets[i].offset);
+        for (size_t i = 0; i < drags.size(); ++i)
+            if (drags[i].begin (state, targets[i].parameterId))
+                drags[i].setReal (plain (i));
 
-        if (gesture == MacroGesture::Begin)
-            parameter->beginChangeGesture();
-
-        parameter->setValueNotifyingHost (normalised);
-
-        if (gesture == MacroGesture::End)
-            parameter->endChangeGesture();
+        return;
     }
+
+    if (macroInDrag != macro)
+    {
+        for (size_t i = 0; i < drags.size(); ++i)
+            writeParameterReal (state, targets[i].parameterId, plain (i));
+
+        return;
+    }
+
+    for (size_t i = 0; i < drags.size(); ++i)
+        drags[i].setReal (plain (i));
+
+    if (gesture == MacroGesture::End)
+    {
+        for (auto& drag : drags)
+            drag.end();
+
+        macroInDrag = -1;
+    }
+}
+
+void applyMacroGesture (juce::AudioProcessorValueTreeState& state, MacroGestureWriter& writer, int macro,
+                        float value, MacroGesture gesture)
+{
+    writer.apply (state, macro, value, gesture);
 }
 
 juce::String unitSuffix (bool withSpace, const char* unit)

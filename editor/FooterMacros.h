@@ -1,7 +1,10 @@
 #pragma once
 
+#include "editor/ParameterGesture.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <optional>
 
 namespace brennix::ui
@@ -28,12 +31,30 @@ inline constexpr int numFooterMacros = 4;
 // The two targets of macro 0..3; an index outside 0..3 gives nullptr.
 const MacroTarget* footerMacroTargets (int macro) noexcept;
 
-// Moves the two parameters of one footer macro. A press, the drags and the release
-// form one host gesture per parameter; the press also starts a new undo transaction,
-// as every gesture of the editor does. A missing parameter is skipped, an index outside
-// 0..3 does nothing, and a value outside 0..1 (or NaN) is brought into range first.
-void applyMacroGesture (juce::AudioProcessorValueTreeState& state, juce::UndoManager* undoManager,
-                        int macro, float value, MacroGesture gesture);
+// The host gestures of the footer's macro drags. A press, the drags and the release of
+// one macro form one host gesture per target parameter, and the press starts a new undo
+// transaction, as every gesture of the editor does. The editor keeps one for its footer;
+// destroying it ends a gesture still open.
+class MacroGestureWriter
+{
+public:
+    void apply (juce::AudioProcessorValueTreeState& state, int macro, float value, MacroGesture gesture);
+
+    // The macro whose gestures are open, -1 when none.
+    int getMacroInDrag() const noexcept { return macroInDrag; }
+
+private:
+    std::array<ParameterDragGesture, 2> drags;
+    int macroInDrag = -1;
+};
+
+// Moves the two parameters of one footer macro to the mapped values of the knob position
+// (0..1; outside that, or NaN, is brought into range first). An index outside 0..3 does
+// nothing and a missing parameter is skipped. A drag or release of a macro whose press
+// was not seen writes its values as one complete gesture, so the host never sees a
+// change outside a gesture nor an end without a begin.
+void applyMacroGesture (juce::AudioProcessorValueTreeState& state, MacroGestureWriter& writer, int macro,
+                        float value, MacroGesture gesture);
 
 // " " + unit when withSpace, else the unit alone.
 juce::String unitSuffix (bool withSpace, const char* unit);

@@ -90,12 +90,18 @@ PresetNavStrip::~PresetNavStrip()
 
 void PresetNavStrip::setPresetName (const juce::String& name)
 {
+    if (name == presetName)
+        return;
+
     presetName = name;
     repaint();
 }
 
 void PresetNavStrip::setPresetPosition (int index, int count)
 {
+    if (index == presetIndex && count == presetCount)
+        return;
+
     presetIndex = index;
     presetCount = count;
     repaint();

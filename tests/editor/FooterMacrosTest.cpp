@@ -3,8 +3,10 @@
 #include "HeaderFooterTestAids.h"
 
 #include "editor/FooterMacros.h"
+#include "processor/BrennixAudioProcessor.h"
 
 using brennix::ui::MacroGesture;
+using brennix::ui::MacroGestureWriter;
 
 namespace
 {
@@ -72,9 +74,12 @@ TEST (FooterMacros, EachMacroMovesItsTwoParametersInOneGestureEach)
         brennix::test::GestureLog log (processor);
         auto& state = processor.getParameterTree();
 
-        brennix::ui::applyMacroGesture (state, &processor.getUndoManager(), c.macro, 0.0f, MacroGesture::Begin);
-        brennix::ui::applyMacroGesture (state, &processor.getUndoManager(), c.macro, c.value * 0.5f, MacroGesture::Drag);
-        brennix::ui::applyMacroGesture (state, &processor.getUndoManager(), c.macro, c.value, MacroGesture::End);
+        MacroGestureWriter writer;
+        writer.apply (state, c.macro, 0.0f, MacroGesture::Begin);
+        EXPECT_EQ (writer.getMacroInDrag(), c.macro);
+        writer.apply (state, c.macro, c.value * 0.5f, MacroGesture::Drag);
+        writer.apply (state, c.macro, c.value, MacroGesture::End);
+        EXPECT_EQ (writer.getMacroInDrag(), -1);
 
         const auto context = "macro " + std::to_string (c.macro);
         EXPECT_NEAR (brennix::test::plainValue (state, c.first), c.firstValue, 0.01f) << context;
@@ -98,27 +103,52 @@ TEST (FooterMacros, OutOfRangeMacroChangesNothing)
     auto& state = processor.getParameterTree();
     const auto before = brennix::test::plainValues (processor);
 
+    MacroGestureWriter writer;
     for (auto macro : { -1, 4, 100 })
         for (auto gesture : { MacroGesture::Begin, MacroGesture::Drag, MacroGesture::End })
-            brennix::ui::applyMacroGesture (state, &processor.getUndoManager(), macro, 0.7f, gesture);
+            brennix::ui::applyMacroGesture (state, writer, macro, 0.7f, gesture);
 
     EXPECT_EQ (brennix::test::plainValues (processor), before);
     EXPECT_EQ (log.totalBegins(), 0);
     EXPECT_EQ (log.totalEnds(), 0);
 }
 
-TEST (FooterMacros, DragWithoutBeginSetsValuesWithoutAGesture)
+TEST (FooterMacros, DragOrReleaseWithoutPressWritesOneWholeGesture)
+{
+    // The host must never see an end without a begin, nor a gesture left open.
+    for (auto gesture : { MacroGesture::Drag, MacroGesture::End })
+    {
+        BrennixAudioProcessor processor;
+        brennix::test::GestureLog log (processor);
+        auto& state = processor.getParameterTree();
+        MacroGestureWriter writer;
+
+        writer.apply (state, 2, 0.5f, gesture);
+
+        EXPECT_NEAR (brennix::test::plainValue (state, "subLevel"), -45.0f, 0.01f);
+        EXPECT_NEAR (brennix::test::plainValue (state, "monoLowFreq"), 140.0f, 0.05f);
+        EXPECT_EQ (log.totalBegins(), 2);
+        EXPECT_EQ (log.totalEnds(), 2);
+        EXPECT_EQ (writer.getMacroInDrag(), -1);
+    }
+}
+
+TEST (FooterMacros, AGestureLeftOpenEndsWithTheWriterOrTheNextPress)
 {
     BrennixAudioProcessor processor;
     brennix::test::GestureLog log (processor);
     auto& state = processor.getParameterTree();
 
-    brennix::ui::applyMacroGesture (state, &processor.getUndoManager(), 2, 0.5f, MacroGesture::Drag);
+    {
+        MacroGestureWriter writer;
+        writer.apply (state, 0, 0.3f, MacroGesture::Begin);
+        writer.apply (state, 1, 0.3f, MacroGesture::Begin);
+        EXPECT_EQ (log.endsOf (state, "drive"), 1) << "a new press ends the previous macro's gestures";
+        EXPECT_EQ (log.endsOf (state, "lfo1Depth"), 0);
+    }
 
-    EXPECT_NEAR (brennix::test::plainValue (state, "subLevel"), -45.0f, 0.01f);
-    EXPECT_NEAR (brennix::test::plainValue (state, "monoLowFreq"), 140.0f, 0.05f);
-    EXPECT_EQ (log.totalBegins(), 0);
-    EXPECT_EQ (log.totalEnds(), 0);
+    EXPECT_EQ (log.totalBegins(), 4);
+    EXPECT_EQ (log.totalEnds(), 4);
 }
 
 TEST (FooterMacros, ValuesOutsideTheKnobRangeAreClamped)
@@ -126,10 +156,11 @@ TEST (FooterMacros, ValuesOutsideTheKnobRangeAreClamped)
     BrennixAudioProcessor processor;
     auto& state = processor.getParameterTree();
 
-    brennix::ui::applyMacroGesture (state, nullptr, 0, 7.0f, MacroGesture::Drag);
+    MacroGestureWriter writer;
+    writer.apply (state, 0, 7.0f, MacroGesture::Begin);
     EXPECT_NEAR (brennix::test::plainValue (state, "drive"), 20.0f, 0.01f);
 
-    brennix::ui::applyMacroGesture (state, nullptr, 0, std::numeric_limits<float>::quiet_NaN(), MacroGesture::Drag);
+    writer.apply (state, 0, std::numeric_limits<float>::quiet_NaN(), MacroGesture::End);
     EXPECT_NEAR (brennix::test::plainValue (state, "drive"), 0.0f, 0.01f);
 }
 
@@ -144,8 +175,9 @@ TEST (FooterMacros, AMacroGestureIsItsOwnUndoStep)
     brennix::test::setPlain (state, "drive", 5.0f);
     brennix::test::flushParameterTree (state);
 
-    brennix::ui::applyMacroGesture (state, &undo, 2, 0.5f, MacroGesture::Begin);
-    brennix::ui::applyMacroGesture (state, &undo, 2, 0.5f, MacroGesture::End);
+    MacroGestureWriter writer;
+    writer.apply (state, 2, 0.5f, MacroGesture::Begin);
+    writer.apply (state, 2, 0.5f, MacroGesture::End);
     brennix::test::flushParameterTree (state);
 
     ASSERT_TRUE (undo.undo());

@@ -111,6 +111,7 @@ inline RepaintLog& logRepaints (juce::Component& component)
 {
     auto* log = new RepaintLog();
     component.setCachedComponentImage (log);
+    log->clear(); // installing it repaints the component once
     return *log;
 }
 
