@@ -216,6 +216,8 @@ void PresetNavStrip::beginRename()
     field.setColour (juce::CaretComponent::caretColourId, ThemePalette::accentPrimary);
     field.setColour (juce::TextEditor::highlightColourId, ThemePalette::accentPrimary.withAlpha (0.3f));
     field.setIndents (2, 0);
+    // The field is as tall as the row; the text sits on the row's middle, where the name was.
+    field.setJustification (juce::Justification::centredLeft);
     field.setText (presetName, true);
 
     field.onReturnKey = [this] { commitRename(); };
@@ -270,6 +272,8 @@ void PresetNavStrip::closeRenameEditor()
     renameEditor->onReturnKey = nullptr;
     renameEditor->onEscapeKey = nullptr;
     renameEditor->onFocusLost = nullptr;
+    // Giving the focus away first keeps the strip from handing it to the first arrow.
+    renameEditor->giveAwayKeyboardFocus();
     removeChildComponent (renameEditor.get());
 
     retiredEditor = std::move (renameEditor);
