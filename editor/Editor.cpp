@@ -88,6 +88,17 @@ bool envFlag (const char* name)
     return false;
 }
 
+bool loadFactoryEntry (BrennixAudioProcessor& processor, const presets::Catalogue::Entry& entry,
+                       const PresetXmlLoader& load)
+{
+    const auto xml = load != nullptr ? load (entry.xml) : nullptr;
+    if (xml == nullptr || ! processor.applyPresetState (*xml))
+        return false;
+
+    processor.setPresetInfo (entry.displayName, "factory:" + entry.xml);
+    return true;
+}
+
 //==============================================================================
 Editor::SnapScaleConstrainer::~SnapScaleConstrainer() = default;
 
@@ -524,12 +535,11 @@ void Editor::loadFactoryPresetAt (int position)
 
     // An entry whose embedded file is missing or does not parse changes nothing: naming
     // it over a sound that did not change would show a clean preset that is not playing.
-    const auto xml = presets::loadEmbeddedPresetXml (entry->xml);
-    if (xml == nullptr || ! processor.applyPresetState (*xml))
+    const auto embedded = [] (const juce::String& name) { return presets::loadEmbeddedPresetXml (name); };
+    if (! loadFactoryEntry (processor, *entry, embedded))
         return;
 
     currentPresetIndex = index;
-    processor.setPresetInfo (entry->displayName, "factory:" + entry->xml);
     refreshPresetDisplay();
 }
 

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -38,6 +39,15 @@ float nearestScaleStep (float scale);
 juce::Point<int> windowSizeForScale (float scale);
 // Whether an environment variable is set to "1", "true", "yes" or "on" (any case, trimmed).
 bool envFlag (const char* name);
+
+// Reads an embedded preset file by its XML file name; null when missing or unparsable.
+using PresetXmlLoader = std::function<std::unique_ptr<juce::XmlElement> (const juce::String& xmlFileName)>;
+
+// Loads a factory entry's preset into the processor and names it after the entry
+// ("factory:" + file name, clean). An entry whose file is missing, does not parse or is
+// no preset changes nothing (the sound, the name and the ID stay) and gives false.
+bool loadFactoryEntry (BrennixAudioProcessor& processor, const presets::Catalogue::Entry& entry,
+                       const PresetXmlLoader& load);
 
 // The plug-in's editor window: builds every page once and afterwards only shows, hides
 // and lays them out; keeps the display scale, the tooltips and the theme in the user's

@@ -33,6 +33,11 @@ public:
     void setPresetPosition (int index, int count);
     void setPresetName (const juce::String& name);
 
+    // What the header shows of the preset.
+    int getPresetIndex() const noexcept { return presetStrip.getPresetIndex(); }
+    int getPresetCount() const noexcept { return presetStrip.getPresetCount(); }
+    const juce::String& getPresetName() const noexcept { return presetStrip.getPresetName(); }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

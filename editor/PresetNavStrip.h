@@ -28,6 +28,8 @@ public:
     void setPresetPosition (int index, int count);
 
     const juce::String& getPresetName() const noexcept { return presetName; }
+    int getPresetIndex() const noexcept { return presetIndex; }
+    int getPresetCount() const noexcept { return presetCount; }
     bool isRenaming() const noexcept { return renameEditor != nullptr; }
     juce::TextEditor* getRenameEditor() const noexcept { return renameEditor.get(); }
 

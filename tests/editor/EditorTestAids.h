@@ -1,0 +1,122 @@
+#pragma once
+
+#include "editor/Editor.h"
+#include "processor/BrennixAudioProcessor.h"
+#include "support/ComponentTestAids.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+// Every editor test runs on a settings folder of its own (XDG_CONFIG_HOME moved into a
+// fresh folder below the one the test program was given), so tests that CTest runs side
+// by side never share a settings file.
+namespace brennix::test
+{
+class FreshSettingsFolder
+{
+public:
+    FreshSettingsFolder()
+    {
+        const auto* base = std::getenv ("XDG_CONFIG_HOME");
+        const auto parent = base != nullptr && juce::File::isAbsolutePath (base)
+                                ? juce::File (base)
+                                : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        root = parent.getNonexistentChildFile ("run", "", false);
+        root.createDirectory();
+        previous = base != nullptr ? juce::String (base) : juce::String();
+        hadPrevious = base != nullptr;
+        setenv ("XDG_CONFIG_HOME", root.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~FreshSettingsFolder()
+    {
+        if (hadPrevious)
+            setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
+        else
+            unsetenv ("XDG_CONFIG_HOME");
+        root.deleteRecursively();
+    }
+
+    juce::File settingsFile() const { return root.getChildFile ("Brennix").getChildFile ("Brennix.settings"); }
+
+    // The settings file as it is on disk now, read without the store.
+    std::unique_ptr<juce::XmlElement> onDisk() const { return juce::parseXML (settingsFile()); }
+
+    juce::String valueOnDisk (const juce::String& key) const
+    {
+        if (auto xml = onDisk())
+            for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+                if (e->getStringAttribute ("name") == key)
+                    return e->getStringAttribute ("val");
+        return {};
+    }
+
+    bool hasKeyOnDisk (const juce::String& key) const
+    {
+        if (auto xml = onDisk())
+            for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+                if (e->getStringAttribute ("name") == key)
+                    return true;
+        return false;
+    }
+
+    int keyCountOnDisk() const
+    {
+        if (auto xml = onDisk())
+            return xml->getNumChildElements();
+        return 0;
+    }
+
+    juce::File root;
+
+private:
+    juce::String previous;
+    bool hadPrevious = false;
+};
+
+// The real processor and an editor on it, in a fresh settings folder.
+struct EditorFixture : ::testing::Test
+{
+    FreshSettingsFolder folder;
+    std::unique_ptr<BrennixAudioProcessor> processor = std::make_unique<BrennixAudioProcessor>();
+    std::unique_ptr<brennix::ui::Editor> editor;
+
+    brennix::ui::Editor& open()
+    {
+        editor.reset();
+        editor = std::make_unique<brennix::ui::Editor> (*processor);
+        return *editor;
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        pumpMessages (10);
+    }
+
+    static bool press (brennix::ui::Editor& e, int keyCode, juce::ModifierKeys mods)
+    {
+        return e.keyPressed (juce::KeyPress (keyCode, mods, 0));
+    }
+
+    static constexpr auto ctrl = juce::ModifierKeys::ctrlModifier;
+    static constexpr auto shift = juce::ModifierKeys::shiftModifier;
+    static constexpr auto alt = juce::ModifierKeys::altModifier;
+};
+
+// The first child button of a component tree whose text is this caption.
+inline juce::Button* findButton (juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            if (button->getButtonText() == text)
+                return button;
+        if (auto* found = findButton (*child, text))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace brennix::test
