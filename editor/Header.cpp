@@ -505,12 +505,17 @@ void Header::paint (juce::Graphics& g)
     if (const auto& logo = logoImage(); logo.isValid())
     {
         const juce::Rectangle<float> square (8.0f, (float) r + (float) (rowHeight - 44) / 2.0f, 44.0f, 44.0f);
+
+        // The 1024-px icon is scaled down once for the screen's pixel size, not on every paint.
+        const auto pixels = juce::jmax (1, juce::roundToInt (44.0f * g.getInternalContext().getPhysicalPixelScaleFactor()));
+        if (scaledLogo.getWidth() != pixels)
+            scaledLogo = logo.rescaled (pixels, pixels, juce::Graphics::highResamplingQuality);
+
         juce::Graphics::ScopedSaveState saved (g);
         juce::Path rounded;
         rounded.addRoundedRectangle (square, 12.0f);
         g.reduceClipRegion (rounded);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (logo, square, juce::RectanglePlacement::stretchToFit);
+        g.drawImage (scaledLogo, square, juce::RectanglePlacement::stretchToFit);
     }
 
     drawStyledText (g, 0, "BRENNIX", { 60, r, 136, rowHeight }, ThemePalette::textPrimary,

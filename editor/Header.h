@@ -154,6 +154,8 @@ private:
     std::unique_ptr<PostedParameterListener> octaveListener;
     std::unique_ptr<PostedParameterListener> syncListener;
     std::vector<int> separatorXs;
+    // The icon at the size the screen last showed it.
+    juce::Image scaledLogo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
 };
