@@ -17,7 +17,9 @@ constexpr float minTempo = 40.0f;
 constexpr float maxTempo = 240.0f;
 constexpr float meterFloorDb = -60.0f;
 constexpr float meterCeilingDb = 6.0f;
-const juce::Rectangle<int> masterColumnX { 1080, 0, 96, 0 };
+// The master chip's column, which holds the output meter.
+constexpr int masterColumnX = 1080;
+constexpr int masterColumnWidth = 96;
 
 void callIfSet (const std::function<void()>& callback)
 {
@@ -430,7 +432,7 @@ void Header::setOutputLevel (float db)
         return;
 
     outputLevelDb = level;
-    repaint (masterColumnX.withHeight (getHeight()));
+    repaint (masterColumnX, 0, masterColumnWidth, getHeight());
 }
 
 void Header::refreshSyncDisplay()
