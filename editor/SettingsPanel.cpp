@@ -1,6 +1,7 @@
 #include "editor/SettingsPanel.h"
 
 #include "editor/Formatting.h"
+#include "editor/LookAndFeel.h"
 #include "editor/Surfaces.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
@@ -155,7 +156,21 @@ void SettingsPanel::styleLabel (juce::Label& label, const juce::String& text, ju
     label.setFont (fontForStyleRecord (textStyleRecord (4), typefaceForWeight (textStyleRecord (4).typefaceSlot)));
     label.setColour (juce::Label::textColourId, colour);
     label.setJustificationType (juce::Justification::topLeft);
+    // No side inset, so the labels line up with the section headings above them.
+    label.setBorderSize ({ 1, 0, 1, 0 });
     label.setInterceptsMouseClicks (false, false);
+}
+
+void SettingsPanel::CloseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    auto& lf = getLookAndFeel();
+    lf.drawButtonBackground (g, *this, findColour (buttonColourId), highlighted, down);
+
+    auto font = makeStyledFont (5);
+    font.setHeight (16.0f);
+    g.setFont (font);
+    g.setColour (LookAndFeel::textButtonColourFor (*this, highlighted));
+    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
 }
 
 lustav::widgets::SectionHeader& SettingsPanel::getSectionHeader (int index)

@@ -21,6 +21,14 @@ class SettingsPanel : public juce::Component,
                       public juce::FileDragAndDropTarget
 {
 public:
+    // The close button: a command chip whose one glyph is drawn large enough to read
+    // (the chip caption's 10 px would leave the cross a few pixels wide).
+    class CloseButton : public juce::TextButton
+    {
+    public:
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    };
+
     SettingsPanel();
     ~SettingsPanel() override;
 
@@ -54,7 +62,7 @@ public:
     void resized() override;
 
     // The parts, for the editor's tests.
-    juce::TextButton& getCloseButton() noexcept { return closeButton; }
+    CloseButton& getCloseButton() noexcept { return closeButton; }
     lustav::widgets::Tab& getScaleTab (int index) { return *scaleTabs[(size_t) index]; }
     lustav::widgets::Tab& getTooltipsOnTab() noexcept { return tooltipsOnTab; }
     lustav::widgets::Tab& getTooltipsOffTab() noexcept { return tooltipsOffTab; }
@@ -75,7 +83,7 @@ private:
 
     lustav::widgets::SectionHeader pageHeader;
     juce::Label subtitle;
-    juce::TextButton closeButton;
+    CloseButton closeButton;
     lustav::widgets::SectionHeader displayHeader;
     juce::Label scaleLabel, tooltipsLabel;
     std::array<std::unique_ptr<lustav::widgets::Tab>, 4> scaleTabs;
