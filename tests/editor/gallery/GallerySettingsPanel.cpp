@@ -1,5 +1,6 @@
 #include "editor/gallery/EditorGallery.h"
 
+#include "editor/LookAndFeel.h"
 #include "editor/SettingsPanel.h"
 #include "editor/ThemePalette.h"
 
@@ -11,12 +12,17 @@ using brennix::ui::widgets::SettingsPanel;
 
 juce::Image paintSettings (float scale, bool tooltips, const juce::String& theme, float galleryScale)
 {
+    // The page inherits the editor's look-and-feel in the window; it gets its own here.
+    brennix::ui::LookAndFeel lookAndFeel;
     SettingsPanel panel;
+    panel.setLookAndFeel (&lookAndFeel);
     panel.setSize (420, 636);
     panel.setScale (scale);
     panel.setTooltipsEnabled (tooltips);
     panel.setTheme (theme);
-    return editorgallery::renderComponent (panel, galleryScale);
+    auto image = editorgallery::renderComponent (panel, galleryScale);
+    panel.setLookAndFeel (nullptr);
+    return image;
 }
 
 EDITOR_GALLERY_EXHIBIT ("settings-page-default", [] (float s) { return paintSettings (1.0f, true, "dark", s); });
