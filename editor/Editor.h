@@ -237,6 +237,7 @@ private:
     // The open dialogs: owned here so that the destructor closes them; their callbacks
     // hold a safe pointer to the editor and do nothing once it is gone.
     std::unique_ptr<juce::AlertWindow> saveDialog;
+    int saveDialogSerial = 0; // tells a dialog's answer from a newer dialog's
     std::unique_ptr<juce::FileChooser> fileChooser;
     bool workflowMenuOpen = false;
     void launchFileChooser (std::unique_ptr<juce::FileChooser> chooser,

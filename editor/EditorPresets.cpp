@@ -38,8 +38,6 @@ bool isUnicodeLetterOrDigit (juce::juce_wchar c)
         return juce::CharacterFunctions::isLetterOrDigit (c);
     return (c >= 0xc0 && c != 0xd7 && c != 0xf7) || c > 0xff;
 }
-
-constexpr const char* dialogFolderProperty = "brennix.presetFolder";
 } // namespace
 
 juce::String safePresetFileName (const juce::String& name)
@@ -96,14 +94,18 @@ void Editor::saveCurrentPreset (bool askForName)
     saveDialog->addTextEditor ("name", name, "Preset name:", false);
     saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    saveDialog->getProperties().set (dialogFolderProperty, folder.getFullPathName());
+    // Its titles and texts in the editor's styles; it goes before the look-and-feel does.
+    saveDialog->setLookAndFeel (&lookAndFeel);
 
     // The host may close the editor while the dialog is open: the callback holds a safe
-    // pointer, and the destructor deletes the dialog (which ends it with result 0).
+    // pointer, and the destructor deletes the dialog (which ends it with result 0). A
+    // dialog replaced by a newer one answers nothing either.
     saveDialog->enterModalState (true, juce::ModalCallbackFunction::create (
-                                           [safe = juce::Component::SafePointer<Editor> (this), folder] (int result)
+                                           [safe = juce::Component::SafePointer<Editor> (this), folder,
+                                            serial = ++saveDialogSerial] (int result)
                                            {
-                                               if (safe == nullptr || safe->saveDialog == nullptr)
+                                               if (safe == nullptr || safe->saveDialog == nullptr
+                                                   || safe->saveDialogSerial != serial)
                                                    return;
 
                                                const auto dialog = std::move (safe->saveDialog);

@@ -112,3 +112,20 @@ TEST_F (EditorDialogsOnDisplay, TheWorkflowMenuOpenWhenTheEditorGoesIsDismissed)
     pumpMessages (200);
     EXPECT_FALSE (again.isWorkflowMenuOpen());
 }
+
+TEST_F (EditorDialogsOnDisplay, ASecondSaveDialogReplacesTheFirstWhoseAnswerIsIgnored)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& e = open();
+    juce::Component::SafePointer<juce::AlertWindow> first (&openSaveDialog (e, "First"));
+    auto& second = openSaveDialog (e, "Second");
+    EXPECT_EQ (first.getComponent(), nullptr);
+    pumpMessages (100);
+    EXPECT_EQ (e.getSaveDialog(), &second) << "the first one's ending does not take the second";
+
+    second.exitModalState (1);
+    pumpMessages (100);
+    EXPECT_EQ (userPresetCount(), 1);
+    EXPECT_TRUE (userFolder().getChildFile ("Second.xml").existsAsFile());
+    EXPECT_EQ (modalCount(), 0);
+}
