@@ -239,6 +239,8 @@ Editor::Editor (BrennixAudioProcessor& p)
 
 Editor::~Editor()
 {
+    // A dialog or the workflow menu may still be open when the host closes the editor.
+    dismissDialogs();
     setLookAndFeel (nullptr);
     clearModulationHooks();
 }

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -39,6 +40,27 @@ float nearestScaleStep (float scale);
 juce::Point<int> windowSizeForScale (float scale);
 // Whether an environment variable is set to "1", "true", "yes" or "on" (any case, trimmed).
 bool envFlag (const char* name);
+
+// A preset name as a file name stem: trimmed; letters and digits of any script, space,
+// "-", "." and "_" kept, every other character one "_"; no leading "." (a hidden file);
+// at most maxPresetFileStemBytes bytes of UTF-8, cut at a whole character; "preset" when
+// nothing is left.
+juce::String safePresetFileName (const juce::String& name);
+constexpr int maxPresetFileStemBytes = 200;
+
+// Applies a custom theme from theme-file JSON: the "dark" theme with the colours the file
+// gives. Anything but a JSON object changes nothing and gives false (with the reason in
+// error when given).
+bool applyThemeJson (const juce::var& json, juce::String* error);
+// Sets entry to the colour json[group][key] holds ("#RRGGBB" or "#AARRGGBB"); leaves it
+// in every other case.
+void readThemeColour (const juce::var& json, const char* group, const char* key, juce::Colour& entry);
+// The template theme file: every key with the "dark" colours, line feeds, no final one.
+juce::String themeTemplateText();
+// Creates the themes folder with the template in it when the folder does not exist yet.
+juce::File ensureThemesFolder();
+// Creates the user preset folder (and its parents) when missing.
+juce::File ensureUserPresetFolder();
 
 // Reads an embedded preset file by its XML file name; null when missing or unparsable.
 using PresetXmlLoader = std::function<std::unique_ptr<juce::XmlElement> (const juce::String& xmlFileName)>;
@@ -110,11 +132,36 @@ public:
 
     // User preset files (EditorPresets.cpp).
     void saveCurrentPreset (bool askForName);
+    // Writes the current state as a user preset named name into the folder; on success
+    // the preset takes the file's identity (clean). A failed write changes nothing.
+    bool writeUserPreset (const juce::File& folder, const juce::String& name);
     void loadPresetFromFile();
+    void applyPresetFile (const juce::FileChooser& chooser);
+    // Loads a preset file; the identity follows only when the state applied.
+    bool applyPresetFile (const juce::File& file);
     void revealUserPresetFolder();
 
     // The workflow menu (EditorWorkflow.cpp).
     void showWorkflowMenu();
+    // The menu as it would open now (its items carry their actions).
+    juce::PopupMenu createWorkflowMenu();
+    void undoEdit();
+    void redoEdit();
+    void captureSnapshot (bool slotB);
+    void recallSnapshot (bool slotB);
+    void morphSnapshots (float t);
+    void randomiseSection (const juce::String& group);
+    void randomiseChoice (const juce::String& parameterId);
+    // The generator's next uniform number in [0, 1 - 2^-24].
+    float nextUniform();
+    // Tests repeat a randomisation by seeding the generator.
+    void seedRandom (std::uint32_t seed) { random.seed (seed); }
+
+    // The save-as dialog while it is open (null otherwise), and whether a file dialog
+    // or the workflow menu is open.
+    juce::AlertWindow* getSaveDialog() const noexcept { return saveDialog.get(); }
+    bool isFileDialogOpen() const noexcept { return fileChooser != nullptr; }
+    bool isWorkflowMenuOpen() const noexcept { return workflowMenuOpen; }
 
     // Footer macros (EditorMacros.cpp).
     void applyMacroGesture (int slot, float value, widgets::StatusFooter::MacroGesture gesture);
@@ -186,6 +233,16 @@ private:
     std::mt19937 random;
     SharedSettingsStore settings;
     SnapScaleConstrainer constrainer;
+
+    // The open dialogs: owned here so that the destructor closes them; their callbacks
+    // hold a safe pointer to the editor and do nothing once it is gone.
+    std::unique_ptr<juce::AlertWindow> saveDialog;
+    int saveDialogSerial = 0; // tells a dialog's answer from a newer dialog's
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    bool workflowMenuOpen = false;
+    void launchFileChooser (std::unique_ptr<juce::FileChooser> chooser,
+                            std::function<void (Editor&, const juce::FileChooser&)> onChosen);
+    void dismissDialogs();
 
     // The deferred exact-size correction: whether one is queued, whether it is running,
     // and the last window sizes it corrected from, so that a host which puts its own

@@ -1,15 +1,218 @@
 // User preset files: save, save as, load from a file, the user preset folder.
 #include "editor/Editor.h"
 
+#include "editor/LocalFiles.h"
+#include "processor/BrennixAudioProcessor.h"
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <locale.h>
+ #include <wctype.h>
+ #if JUCE_MAC || JUCE_BSD
+  #include <xlocale.h>
+ #endif
+#endif
+
 namespace brennix::ui
 {
-// Not built yet: each command does nothing, as a cancelled one would.
-void Editor::saveCurrentPreset (bool askForName)
+namespace
 {
-    juce::ignoreUnused (askForName);
+// Whether a character is a letter or digit of any script. The framework's test asks the
+// C library under the process's locale, which in a host running in the "C" locale knows
+// no letter beyond ASCII; a UTF-8 locale of our own answers the same everywhere.
+bool isUnicodeLetterOrDigit (juce::juce_wchar c)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    static const locale_t utf8 = []
+    {
+        for (auto* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
+            if (auto locale = newlocale (LC_CTYPE_MASK, name, (locale_t) nullptr))
+                return locale;
+        return (locale_t) nullptr;
+    }();
+
+    if (utf8 != (locale_t) nullptr)
+        return iswalnum_l ((wint_t) c, utf8) != 0;
+#endif
+    // No UTF-8 locale: Latin-1's letters by hand, everything above taken as a letter.
+    if (c < 0x80)
+        return juce::CharacterFunctions::isLetterOrDigit (c);
+    return (c >= 0xc0 && c != 0xd7 && c != 0xf7) || c > 0xff;
+}
+} // namespace
+
+juce::String safePresetFileName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+
+    juce::String result;
+    int bytes = 0;
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        const auto keep = isUnicodeLetterOrDigit (c) || c == ' ' || c == '-' || c == '.' || c == '_';
+        if (! keep || (c == '.' && result.isEmpty()))
+            c = '_';
+
+        const auto length = (int) juce::CharPointer_UTF8::getBytesRequiredFor (c);
+        if (bytes + length > maxPresetFileStemBytes)
+            break;
+
+        bytes += length;
+        result += juce::String::charToString (c);
+    }
+
+    result = result.trimEnd();
+    return result.isEmpty() ? juce::String ("preset") : result;
 }
 
-void Editor::loadPresetFromFile() {}
+juce::File ensureUserPresetFolder()
+{
+    auto folder = SettingsStore::getUserPresetFolder();
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    return folder;
+}
 
-void Editor::revealUserPresetFolder() {}
+//==============================================================================
+void Editor::saveCurrentPreset (bool askForName)
+{
+    const auto folder = ensureUserPresetFolder();
+
+    auto name = processor.getPresetName();
+    if (name.isEmpty())
+        name = "untitled";
+
+    if (! askForName)
+    {
+        writeUserPreset (folder, name);
+        return;
+    }
+
+    saveDialog.reset();
+    saveDialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your preset",
+                                                      juce::MessageBoxIconType::NoIcon, nullptr);
+    saveDialog->addTextEditor ("name", name, "Preset name:", false);
+    saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // Its titles and texts in the editor's styles; it goes before the look-and-feel does.
+    saveDialog->setLookAndFeel (&lookAndFeel);
+
+    // The host may close the editor while the dialog is open: the callback holds a safe
+    // pointer, and the destructor deletes the dialog (which ends it with result 0). A
+    // dialog replaced by a newer one answers nothing either.
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create (
+                                           [safe = juce::Component::SafePointer<Editor> (this), folder,
+                                            serial = ++saveDialogSerial] (int result)
+                                           {
+                                               if (safe == nullptr || safe->saveDialog == nullptr
+                                                   || safe->saveDialogSerial != serial)
+                                                   return;
+
+                                               const auto dialog = std::move (safe->saveDialog);
+                                               const auto text = dialog->getTextEditorContents ("name").trim();
+                                               if (result == 1 && text.isNotEmpty())
+                                                   safe->writeUserPreset (folder, text);
+                                           }),
+                                 false);
+}
+
+bool Editor::writeUserPreset (const juce::File& folder, const juce::String& name)
+{
+    const auto file = folder.getChildFile (safePresetFileName (name) + ".xml");
+
+    auto xml = processor.getStateXml();
+    if (xml == nullptr)
+        return false;
+
+    xml->setAttribute ("displayName", name);
+
+    // A write that fails (no permission, a full disk) must not mark the preset as saved:
+    // the user would close a sound that exists nowhere. The identity and the " *" stay.
+    if (! file.replaceWithText (xml->toString(), false, false, "\r\n"))
+        return false;
+
+    processor.setPresetInfo (name, "user:" + file.getFullPathName());
+    refreshPresetDisplay();
+    return true;
+}
+
+void Editor::loadPresetFromFile()
+{
+    const auto folder = ensureUserPresetFolder();
+    launchFileChooser (std::make_unique<juce::FileChooser> ("Load Brennix preset", folder, "*.xml", true),
+                       [] (Editor& editor, const juce::FileChooser& chooser) { editor.applyPresetFile (chooser); });
+}
+
+void Editor::applyPresetFile (const juce::FileChooser& chooser)
+{
+    applyPresetFile (chooser.getResult());
+}
+
+bool Editor::applyPresetFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+
+    const auto text = readRegularTextFile (file, maxPresetFileBytes);
+    if (! text.has_value())
+        return false;
+
+    const auto xml = juce::parseXML (*text);
+    if (xml == nullptr)
+        return false;
+
+    // A file that is no state of this synthesizer changes nothing; naming the sound after
+    // it would show a clean preset that is not what plays.
+    if (! processor.applyPresetState (*xml))
+        return false;
+
+    const auto name = xml->hasAttribute ("displayName") ? xml->getStringAttribute ("displayName")
+                                                        : file.getFileNameWithoutExtension();
+    processor.setPresetInfo (name, "user:" + file.getFullPathName());
+    refreshPresetDisplay();
+    return true;
+}
+
+void Editor::revealUserPresetFolder()
+{
+    revealFolder (ensureUserPresetFolder());
+}
+
+//==============================================================================
+void Editor::launchFileChooser (std::unique_ptr<juce::FileChooser> chooser,
+                                std::function<void (Editor&, const juce::FileChooser&)> onChosen)
+{
+    // One file dialog at a time; a new one replaces (and closes) the last. The chooser
+    // belongs to the editor, so closing the editor closes the dialog, and the callback
+    // does nothing once the editor is gone.
+    fileChooser = std::move (chooser);
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe = juce::Component::SafePointer<Editor> (this),
+                               onChosen = std::move (onChosen)] (const juce::FileChooser& used)
+                              {
+                                  if (safe == nullptr || safe->fileChooser.get() != &used)
+                                      return;
+
+                                  onChosen (*safe, used);
+
+                                  // The chooser is running this callback: it goes once
+                                  // the callback has returned.
+                                  juce::MessageManager::callAsync ([safe, chooser = &used]
+                                  {
+                                      if (safe != nullptr && safe->fileChooser.get() == chooser)
+                                          safe->fileChooser.reset();
+                                  });
+                              });
+}
+
+void Editor::dismissDialogs()
+{
+    // Deleting a modal dialog ends its modal state; its callback then finds no editor.
+    saveDialog.reset();
+    fileChooser.reset();
+
+    if (workflowMenuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
+    workflowMenuOpen = false;
+}
 } // namespace brennix::ui

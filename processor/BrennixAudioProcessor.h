@@ -104,6 +104,35 @@ public:
 
     std::atomic<bool> presetDirty { false };
 
+    //==============================================================================
+    // Bulk changes: many parameters replaced at once, as one restore rather than as
+    // edits. A listener that reacts to a single parameter (a unit switch that converts
+    // a value) asks this during the change, on the thread making it, and leaves a bulk
+    // change alone: the restore sets every value itself.
+
+    // True while the processor replaces its whole state: a host state load, a preset
+    // load, the initial preset. Those changes do not mark the preset dirty.
+    bool isApplyingWholeState() const noexcept { return suppressDirty.load (std::memory_order_relaxed); }
+
+    // Held by editor code around its own bulk restores (A/B recall, undo, redo, morph).
+    // Unlike a whole-state load, the changes still mark the preset dirty. Scopes nest;
+    // message thread.
+    class ScopedBulkChange
+    {
+    public:
+        explicit ScopedBulkChange (BrennixAudioProcessor& p) noexcept : owner (p) { ++owner.bulkChangeDepth; }
+        ~ScopedBulkChange() { --owner.bulkChangeDepth; }
+
+    private:
+        BrennixAudioProcessor& owner;
+        JUCE_DECLARE_NON_COPYABLE (ScopedBulkChange)
+    };
+
+    bool isEditorBulkChangeHeld() const noexcept { return bulkChangeDepth.load (std::memory_order_relaxed) > 0; }
+
+    // Either of the two: a single-parameter reaction should stand aside now.
+    bool isBulkChangeInProgress() const noexcept { return isApplyingWholeState() || isEditorBulkChangeHeld(); }
+
 private:
     void timerCallback() override;
 
@@ -235,6 +264,7 @@ private:
     std::array<Macro, 4> macros;
 
     std::atomic<bool> suppressDirty { false };
+    std::atomic<int> bulkChangeDepth { 0 };
     std::atomic<bool> resetPending { false };
 
     void loadInitPreset();

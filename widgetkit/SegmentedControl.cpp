@@ -82,8 +82,9 @@ void SegmentedControl::ParamListener::parameterValueChanged (int, float)
 }
 
 //==============================================================================
-SegmentedControl::SegmentedControl (juce::AudioParameterChoice& p, const juce::StringArray& labels)
-    : parameter (p), radioGroupId (nextRadioGroupId())
+SegmentedControl::SegmentedControl (juce::AudioParameterChoice& p, const juce::StringArray& labels,
+                                    juce::UndoManager* manager)
+    : parameter (p), undoManager (manager), radioGroupId (nextRadioGroupId())
 {
     for (int i = 0; i < labels.size(); ++i)
     {
@@ -148,6 +149,9 @@ void SegmentedControl::selectSegment (int index)
 
     if (parameter.getIndex() == index)
         return;
+
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
 
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) index));

@@ -28,10 +28,18 @@ private:
 // A row of cells in one radio group over a choice parameter. A click writes the
 // parameter as one host gesture; every change of the parameter, from whatever thread,
 // reaches the cells through a message posted to the message thread.
+//
+// Given the undo manager that records the parameter's tree (as the framework's
+// attachments take one), each click begins a new transaction first, so the click is
+// one undo step of its own rather than part of the edit before it.
 class SegmentedControl : public juce::Component
 {
 public:
-    SegmentedControl (juce::AudioParameterChoice& parameter, const juce::StringArray& labels);
+    SegmentedControl (juce::AudioParameterChoice& parameter, const juce::StringArray& labels,
+                      juce::UndoManager* undoManager = nullptr);
+
+    void setUndoManager (juce::UndoManager* manager) noexcept { undoManager = manager; }
+    juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
     ~SegmentedControl() override;
 
     void setGap (SpacingToken token);
@@ -71,6 +79,7 @@ private:
     void updateSize();
 
     juce::AudioParameterChoice& parameter;
+    juce::UndoManager* undoManager = nullptr;
     std::vector<std::unique_ptr<SegmentCell>> cells;
     std::vector<int> cellWidths;
     int gap = 0;

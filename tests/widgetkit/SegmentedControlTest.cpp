@@ -242,3 +242,48 @@ TEST (SegmentCell, SelectedCellShowsBarAcrossTheTop)
     EXPECT_NE (off.getPixelAt (40, 1), theme.getColour (ColourRole::textPrimary));
     EXPECT_EQ (off.getPixelAt (40, 40), theme.getColour (ColourRole::bgSurface2));
 }
+
+namespace
+{
+// The parameter host with an undo manager recording its tree, as a plug-in's has.
+class UndoableHost : public kittest::BareProcessor
+{
+public:
+    UndoableHost() : state (*this, &undo, "TEST", kittest::ParameterHost::makeLayout()) {}
+    const juce::String getName() const override { return "KitUndoHost"; }
+
+    juce::UndoManager undo;
+    juce::AudioProcessorValueTreeState state;
+};
+} // namespace
+
+TEST (SegmentedControl, AClickIsAnUndoStepOfItsOwnWhenGivenTheUndoManager)
+{
+    for (const auto withManager : { true, false })
+    {
+        SCOPED_TRACE (withManager ? "with the undo manager" : "without");
+        UndoableHost host;
+        auto& mode = *dynamic_cast<juce::AudioParameterChoice*> (host.state.getParameter ("mode"));
+        auto& level = *host.state.getParameter ("level");
+        SegmentedControl control (mode, modeLabels, withManager ? &host.undo : nullptr);
+        control.setSize (300, 44);
+        EXPECT_EQ (control.getUndoManager(), withManager ? &host.undo : nullptr);
+
+        // A first edit in a transaction of its own, written into the tree.
+        host.undo.beginNewTransaction();
+        level.setValueNotifyingHost (level.convertTo0to1 (-12.0f));
+        host.state.copyState();
+
+        kittest::click (control.getCell (2), { 10.0f, 10.0f });
+        host.state.copyState();
+        ASSERT_EQ (mode.getIndex(), 2);
+
+        host.undo.undo();
+        EXPECT_EQ (mode.getIndex(), 0) << "undo reverts the click";
+        if (withManager)
+            EXPECT_FLOAT_EQ (level.convertFrom0to1 (level.getValue()), -12.0f) << "and only the click";
+        else
+            EXPECT_FLOAT_EQ (level.convertFrom0to1 (level.getValue()), 0.0f) << "the click joined the edit before it";
+        kittest::pumpMessages();
+    }
+}

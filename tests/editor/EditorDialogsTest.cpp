@@ -1,0 +1,131 @@
+#include "EditorTestAids.h"
+
+#include "editor/SettingsStore.h"
+
+// The save-as dialog, the file dialogs and the workflow menu are windows of their own:
+// these tests need a display and run on a virtual one.
+namespace
+{
+using namespace brennix::test;
+
+struct EditorDialogsOnDisplay : EditorFixture
+{
+    static int modalCount() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
+
+    juce::File userFolder() const { return brennix::ui::SettingsStore::getUserPresetFolder(); }
+
+    int userPresetCount() const
+    {
+        return userFolder().findChildFiles (juce::File::findFiles, false, "*.xml").size();
+    }
+
+    // Opens the save-as dialog with this text in its name field.
+    juce::AlertWindow& openSaveDialog (brennix::ui::Editor& e, const juce::String& text)
+    {
+        e.saveCurrentPreset (true);
+        auto* dialog = e.getSaveDialog();
+        EXPECT_NE (dialog, nullptr);
+        EXPECT_TRUE (dialog->isCurrentlyModal());
+        EXPECT_EQ (dialog->getTextEditorContents ("name"), processor->getPresetName());
+        dialog->getTextEditor ("name")->setText (text);
+        return *dialog;
+    }
+};
+} // namespace
+
+TEST_F (EditorDialogsOnDisplay, SaveAsWritesTheTypedNameAndCancelOrABlankNameWritesNothing)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& e = open();
+
+    struct Case
+    {
+        const char* typed;
+        int result;
+        int filesAfter;
+    };
+    for (const auto& c : { Case { "Typed Name", 0, 0 }, { "   ", 1, 0 }, { "  Typed Name ", 1, 1 } })
+    {
+        SCOPED_TRACE (c.typed);
+        openSaveDialog (e, c.typed).exitModalState (c.result);
+        pumpMessages (100);
+        EXPECT_EQ (e.getSaveDialog(), nullptr) << "the dialog is gone after its answer";
+        EXPECT_EQ (userPresetCount(), c.filesAfter);
+    }
+    EXPECT_TRUE (userFolder().getChildFile ("Typed Name.xml").existsAsFile());
+    EXPECT_EQ (processor->getPresetName(), "Typed Name");
+    EXPECT_EQ (modalCount(), 0);
+}
+
+TEST_F (EditorDialogsOnDisplay, ADialogOpenWhenTheEditorGoesIsDismissedAndItsAnswerDoesNothing)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& e = open();
+    juce::Component::SafePointer<juce::AlertWindow> dialog (&openSaveDialog (e, "Never saved"));
+    ASSERT_EQ (modalCount(), 1);
+
+    editor.reset();
+    EXPECT_EQ (dialog.getComponent(), nullptr) << "the editor's destructor closes its dialog";
+    pumpMessages (200);
+    EXPECT_EQ (modalCount(), 0);
+    EXPECT_EQ (userPresetCount(), 0);
+}
+
+TEST_F (EditorDialogsOnDisplay, AFileDialogOpenWhenTheEditorGoesIsClosed)
+{
+    ASSERT_TRUE (hasDisplay());
+    for (const auto importTheme : { false, true })
+    {
+        SCOPED_TRACE (importTheme ? "theme import" : "preset load");
+        auto& e = open();
+        if (importTheme)
+            e.chooseThemeJson();
+        else
+            e.loadPresetFromFile();
+        pumpMessages (100);
+        EXPECT_TRUE (e.isFileDialogOpen());
+
+        editor.reset();
+        pumpMessages (200);
+        EXPECT_EQ (modalCount(), 0);
+    }
+}
+
+TEST_F (EditorDialogsOnDisplay, TheWorkflowMenuOpenWhenTheEditorGoesIsDismissed)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& e = open();
+    e.showWorkflowMenu();
+    pumpMessages (100);
+    EXPECT_TRUE (e.isWorkflowMenuOpen());
+    EXPECT_GE (modalCount(), 1);
+
+    editor.reset();
+    pumpMessages (200);
+    EXPECT_EQ (modalCount(), 0);
+
+    // Dismissed by itself, the menu reports it to a living editor.
+    auto& again = open();
+    again.showWorkflowMenu();
+    pumpMessages (100);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (200);
+    EXPECT_FALSE (again.isWorkflowMenuOpen());
+}
+
+TEST_F (EditorDialogsOnDisplay, ASecondSaveDialogReplacesTheFirstWhoseAnswerIsIgnored)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& e = open();
+    juce::Component::SafePointer<juce::AlertWindow> first (&openSaveDialog (e, "First"));
+    auto& second = openSaveDialog (e, "Second");
+    EXPECT_EQ (first.getComponent(), nullptr);
+    pumpMessages (100);
+    EXPECT_EQ (e.getSaveDialog(), &second) << "the first one's ending does not take the second";
+
+    second.exitModalState (1);
+    pumpMessages (100);
+    EXPECT_EQ (userPresetCount(), 1);
+    EXPECT_TRUE (userFolder().getChildFile ("Second.xml").existsAsFile());
+    EXPECT_EQ (modalCount(), 0);
+}
