@@ -195,6 +195,9 @@ private:
     juce::Array<juce::Point<int>> correctedFromSizes;
     int focusTicksLeft = 40;
 
+    // The open host gestures of a footer macro drag (EditorMacros.cpp).
+    MacroGestureWriter macroGestures;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };
 } // namespace brennix::ui

@@ -1,18 +1,17 @@
 // The footer's macro knobs and the time texts of the footer.
 #include "editor/Editor.h"
 
-#include "editor/Formatting.h"
+#include "editor/FooterMacros.h"
 
 namespace brennix::ui
 {
-// Not built yet: the macro knobs move nothing.
 void Editor::applyMacroGesture (int slot, float value, widgets::StatusFooter::MacroGesture gesture)
 {
-    juce::ignoreUnused (slot, value, gesture);
+    macroGestures.apply (processor.getParameterTree(), slot, value, gesture);
 }
 
 juce::String Editor::formatFooterGlideTime (float seconds) const
 {
-    return formatGlideTime (seconds);
+    return brennix::ui::formatFooterGlideTime (seconds);
 }
 } // namespace brennix::ui

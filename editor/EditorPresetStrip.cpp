@@ -1,10 +1,23 @@
 // The header's preset strip: rename, save, save as, load and the user folder.
 #include "editor/Editor.h"
 
+#include "processor/BrennixAudioProcessor.h"
+
 namespace brennix::ui
 {
-// The header has no preset strip yet; the strip's callbacks are assigned here once it
-// has one (rename: processor.setPresetName, then refreshPresetDisplay; save and save as:
-// saveCurrentPreset; load: loadPresetFromFile; folder: revealUserPresetFolder).
-void Editor::wirePresetStrip() {}
+void Editor::wirePresetStrip()
+{
+    auto& strip = header.presetStrip;
+
+    strip.onRename = [this] (const juce::String& name)
+    {
+        processor.setPresetName (name);
+        refreshPresetDisplay();
+    };
+
+    strip.onSave = [this] { saveCurrentPreset (false); };
+    strip.onSaveAs = [this] { saveCurrentPreset (true); };
+    strip.onLoadFromFile = [this] { loadPresetFromFile(); };
+    strip.onRevealUserFolder = [this] { revealUserPresetFolder(); };
+}
 } // namespace brennix::ui

@@ -1,84 +1,553 @@
 #include "editor/Header.h"
 
-#include "editor/Surfaces.h"
+#include "editor/Formatting.h"
+#include "editor/ParameterGesture.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
-#include "processor/BrennixAudioProcessor.h"
+
+#include <BinaryData.h>
+
+#include <cmath>
 
 namespace brennix::ui
 {
-Header::Header (BrennixAudioProcessor& p) : processor (p)
+namespace
 {
-    const auto wire = [this] (juce::TextButton& button, const juce::String& title, std::function<void()> Header::*callback)
+constexpr float minTempo = 40.0f;
+constexpr float maxTempo = 240.0f;
+constexpr float meterFloorDb = -60.0f;
+constexpr float meterCeilingDb = 6.0f;
+// The master chip's column, which holds the output meter.
+constexpr int masterColumnX = 1080;
+constexpr int masterColumnWidth = 96;
+
+void callIfSet (const std::function<void()>& callback)
+{
+    if (callback != nullptr)
+        callback();
+}
+
+int rowTop (int height) noexcept { return juce::jmin (30, height); }
+
+// The icon, decoded once per process and kept for every editor the process opens.
+const juce::Image& logoImage()
+{
+    static const juce::Image image = juce::ImageCache::getFromMemory (BinaryData::icon_1024_png,
+                                                                      BinaryData::icon_1024_pngSize);
+    return image;
+}
+
+juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState& state, const char* id)
+{
+    return dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id));
+}
+} // namespace
+
+//==============================================================================
+bool isLfoSyncOn (juce::AudioProcessorValueTreeState& state)
+{
+    const auto* sync = choiceParameter (state, "lfo1Sync");
+    return sync != nullptr && sync->getIndex() != 0;
+}
+
+juce::String formatOctaveChip (juce::AudioProcessorValueTreeState& state)
+{
+    const auto* octave = choiceParameter (state, "octave");
+
+    if (octave == nullptr || octave->choices.isEmpty())
+        return "0";
+
+    const auto item = octave->choices[juce::jlimit (0, octave->choices.size() - 1, octave->getIndex())].trim();
+
+    if (item.isEmpty())
+        return "0";
+
+    if (item.startsWithIgnoreCase ("oct"))
     {
-        button.setTitle (title);
-        button.setWantsKeyboardFocus (true);
-        button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        button.onClick = [this, callback]
+        const auto rest = item.fromFirstOccurrenceOf (" ", false, false);
+        return rest.isEmpty() ? juce::String ("0") : rest;
+    }
+
+    return item;
+}
+
+juce::String formatMasterChip (double db)
+{
+    if (db <= -59.5 || std::isnan (db))
+        return juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e dB");
+
+    return formatNumber (db, 1, false, false, false) + " dB";
+}
+
+void paintMoreIcon (juce::Graphics& g, const juce::Rectangle<float>& bounds, juce::Colour colour)
+{
+    const auto c = bounds.getCentre();
+    g.setColour (colour);
+
+    for (auto dx : { -11.0f, 0.0f, 11.0f })
+        g.fillEllipse (juce::Rectangle<float> (4.4f, 4.4f).withCentre ({ c.x + dx, c.y }));
+}
+
+void paintGearIcon (juce::Graphics& g, const juce::Rectangle<float>& bounds, juce::Colour colour)
+{
+    const auto c = bounds.getCentre();
+    g.setColour (colour);
+    g.drawEllipse (juce::Rectangle<float> (10.0f, 10.0f).withCentre (c), 1.4f);
+    g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre (c));
+
+    for (int i = 0; i < 8; ++i)
+    {
+        // Angle 0 points right; y grows downwards, so the angle runs clockwise on screen.
+        const auto angle = (float) i * juce::MathConstants<float>::twoPi / 8.0f;
+        const auto dx = std::cos (angle), dy = std::sin (angle);
+        g.drawLine (c.x + 8.0f * dx, c.y + 8.0f * dy, c.x + 10.4f * dx, c.y + 10.4f * dy, 1.3f);
+    }
+}
+
+//==============================================================================
+//==============================================================================
+Header::HeaderValueChip::HeaderValueChip()
+{
+    setSliderStyle (juce::Slider::LinearVertical);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setRange (0.0, 1.0);
+    setVelocityBasedMode (true);
+    setVelocityModeParameters (0.25, 1, 0.0, false);
+    setWantsKeyboardFocus (true);
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    setFormatter (nullptr);
+    setSize (96, 44);
+}
+
+void Header::HeaderValueChip::setFormatter (std::function<juce::String (double)> newFormatter)
+{
+    formatter = newFormatter != nullptr ? std::move (newFormatter)
+                                        : [] (double value) { return juce::String (value, 2); };
+    repaint();
+}
+
+void Header::HeaderValueChip::mouseEnter (const juce::MouseEvent& event)
+{
+    hovered = true;
+    repaint();
+    juce::Slider::mouseEnter (event);
+}
+
+void Header::HeaderValueChip::mouseExit (const juce::MouseEvent& event)
+{
+    hovered = false;
+    pressed = false;
+    repaint();
+    juce::Slider::mouseExit (event);
+}
+
+void Header::HeaderValueChip::mouseDown (const juce::MouseEvent& event)
+{
+    pressed = true;
+    repaint();
+    juce::Slider::mouseDown (event);
+}
+
+void Header::HeaderValueChip::mouseUp (const juce::MouseEvent& event)
+{
+    pressed = false;
+    repaint();
+    juce::Slider::mouseUp (event);
+}
+
+void Header::HeaderValueChip::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds();
+    paintChip (g, bounds.toFloat(), hovered, pressed, false, hasKeyboardFocus (false), isEnabled(),
+               SurfaceVariant::valueField);
+    drawStyledText (g, 5, getShownText(), bounds.reduced (8, 0),
+                    isEnabled() ? ThemePalette::textPrimary : ThemePalette::textDisabled,
+                    juce::Justification::centred);
+}
+
+//==============================================================================
+Header::StepChip::StepChip (const juce::String& caption)
+    : LabeledChipButton (caption, 6, SurfaceVariant::stepper)
+{
+    const auto up = caption == "+";
+    setTitle (up ? "Octave up" : "Octave down");
+    setTooltip (up ? "Raise oscillator pitch by one octave" : "Lower oscillator pitch by one octave");
+    setSize (44, 44);
+}
+
+Header::LegatoButton::LegatoButton() : juce::Button ("legato")
+{
+    setClickingTogglesState (true);
+    setSize (96, 44);
+    setWantsKeyboardFocus (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTitle ("Legato");
+    setTooltip ("Legato: held notes glide without retriggering envelopes.");
+}
+
+void Header::LegatoButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto on = getToggleState();
+    const auto bounds = getLocalBounds();
+    paintChip (g, bounds.toFloat(), highlighted, down, on, hasKeyboardFocus (false), isEnabled(),
+               SurfaceVariant::valueField);
+
+    const auto colour = ! isEnabled() ? ThemePalette::textDisabled
+                        : on          ? ThemePalette::textPrimary
+                                      : ThemePalette::textSecondary;
+    drawStyledText (g, 5, on ? "ON" : "OFF", bounds.reduced (8, 0), colour, juce::Justification::centred);
+}
+
+Header::WorkflowButton::WorkflowButton() : IconButton ("workflow", paintMoreIcon, SurfaceVariant::iconButton)
+{
+    setSize (44, 44);
+    setTitle ("Workflow menu");
+    setTooltip ("Open workflow tools: undo, compare slots, randomise, matrix, and browser.");
+}
+
+Header::SettingsButton::SettingsButton() : IconButton ("settings", paintGearIcon, SurfaceVariant::iconButton)
+{
+    setSize (44, 44);
+    setTitle ("Settings menu");
+    setTooltip ("Open editor settings for display scale, tooltips, themes, and files.");
+}
+
+//==============================================================================
+Header::TransportBpmDisplay::TransportBpmDisplay (juce::AudioProcessorValueTreeState& s)
+    : state (s)
+{
+    setInterceptsMouseClicks (true, false);
+    setWantsKeyboardFocus (true);
+    setMouseCursor (juce::MouseCursor::IBeamCursor);
+    setTooltip ("Standalone tempo for synced modulation. Double-click to edit.");
+}
+
+Header::TransportBpmDisplay::~TransportBpmDisplay()
+{
+    for (auto* field : { editor.get(), retiredEditor.get() })
+        if (field != nullptr)
         {
-            if (this->*callback)
-                (this->*callback)();
-        };
-        addAndMakeVisible (button);
+            field->onReturnKey = nullptr;
+            field->onEscapeKey = nullptr;
+            field->onFocusLost = nullptr;
+        }
+}
+
+juce::String Header::TransportBpmDisplay::getShownText() const
+{
+    return bpm < 100.0 ? juce::String (bpm, 1) : juce::String (juce::roundToInt (bpm));
+}
+
+void Header::TransportBpmDisplay::setTempo (double newBpm, bool newSyncOn)
+{
+    const auto oldText = getShownText();
+    const auto oldSync = syncOn;
+
+    bpm = newBpm;
+    syncOn = newSyncOn;
+
+    if (oldSync != syncOn || oldText != getShownText())
+        repaint();
+}
+
+void Header::TransportBpmDisplay::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto focused = hasKeyboardFocus (true);
+    const auto surfaceState = focused ? SurfaceState::focused : syncOn ? SurfaceState::selected : SurfaceState::normal;
+    paintSurface (g, bounds, SurfaceKind::raised, surfaceState);
+
+    if (syncOn)
+    {
+        g.setColour (ThemePalette::overlayLime);
+        g.fillRoundedRectangle (bounds, 2.0f);
+        g.setColour (ThemePalette::controlValue);
+        g.fillRect (bounds.withHeight (2.0f));
+    }
+
+    if (! focused)
+    {
+        g.setColour (ThemePalette::controlBorder);
+        g.drawRoundedRectangle (bounds.getX() + 0.5f, bounds.getY() + 0.5f, juce::jmax (0.0f, bounds.getWidth() - 1.0f),
+                                juce::jmax (0.0f, bounds.getHeight() - 1.0f), 2.0f, 1.0f);
+    }
+
+    if (editor == nullptr)
+        drawStyledText (g, 5, getShownText(), getLocalBounds().reduced (8, 0),
+                        ThemePalette::textSecondary, juce::Justification::centredLeft);
+}
+
+void Header::TransportBpmDisplay::resized()
+{
+    if (editor != nullptr)
+        editor->setBounds (getLocalBounds().reduced (8, 4));
+}
+
+void Header::TransportBpmDisplay::focusGained (FocusChangeType) { repaint(); }
+void Header::TransportBpmDisplay::focusLost (FocusChangeType) { repaint(); }
+void Header::TransportBpmDisplay::focusOfChildComponentChanged (FocusChangeType) { repaint(); }
+
+void Header::TransportBpmDisplay::mouseDoubleClick (const juce::MouseEvent&)
+{
+    beginEdit();
+}
+
+void Header::TransportBpmDisplay::beginEdit()
+{
+    if (editor != nullptr)
+        return;
+
+    editor = std::make_unique<juce::TextEditor>();
+    auto& field = *editor;
+
+    tagThemeToken (field, "brennix.theme.editor.bg", juce::Colours::transparentBlack);
+    tagThemeToken (field, "brennix.theme.editor.outline", juce::Colours::transparentBlack);
+    tagThemeToken (field, "brennix.theme.editor.focus", juce::Colours::transparentBlack);
+    tagThemeToken (field, "brennix.theme.editor.text", ThemePalette::textPrimary);
+
+    field.setFont (makeStyledFont (5));
+    field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    field.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    field.setColour (juce::CaretComponent::caretColourId, juce::Colours::transparentBlack);
+    field.setColour (juce::TextEditor::textColourId, ThemePalette::textPrimary);
+    field.setColour (juce::TextEditor::highlightedTextColourId, ThemePalette::textPrimary);
+    field.setColour (juce::TextEditor::highlightColourId, ThemePalette::accentPrimary.withAlpha (0.35f));
+    field.setInputRestrictions (0, "0123456789.");
+    field.setText (juce::String (bpm, 1), false);
+    field.selectAll();
+
+    field.onReturnKey = [this] { finishEdit (true); };
+    field.onFocusLost = [this] { finishEdit (true); };
+    field.onEscapeKey = [this] { closeEditor(); repaint(); };
+
+    addAndMakeVisible (field);
+    resized();
+    field.grabKeyboardFocus();
+    repaint();
+}
+
+void Header::TransportBpmDisplay::finishEdit (bool apply)
+{
+    if (editor == nullptr)
+        return;
+
+    const auto text = editor->getText().trim();
+
+    if (apply && text.isNotEmpty())
+    {
+        auto typed = text.getDoubleValue();
+        typed = std::isfinite (typed) ? juce::jlimit ((double) minTempo, (double) maxTempo, typed) : (double) minTempo;
+
+        if (auto* tempo = state.getParameter ("lfoSyncBpm"))
+            writeParameterReal (state, *tempo, (float) typed);
+
+        bpm = typed;
+    }
+
+    closeEditor();
+    repaint();
+}
+
+void Header::TransportBpmDisplay::closeEditor()
+{
+    if (editor == nullptr)
+        return;
+
+    // The field may be the one whose callback is running: silence it, take it out of the
+    // readout and destroy it on a later turn of the message loop.
+    editor->onReturnKey = nullptr;
+    editor->onEscapeKey = nullptr;
+    editor->onFocusLost = nullptr;
+    removeChildComponent (editor.get());
+
+    retiredEditor = std::move (editor);
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<TransportBpmDisplay> (this)]
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->retiredEditor.reset();
+                                     });
+}
+
+//==============================================================================
+Header::Header (BrennixAudioProcessor& p)
+    : processor (p), state (p.getParameterTree()), bpmDisplay (state)
+{
+    addAndMakeVisible (presetStrip);
+    presetStrip.onPrevious = [this] { callIfSet (onPreviousPreset); };
+    presetStrip.onNext = [this] { callIfSet (onNextPreset); };
+    presetStrip.onBrowse = [this] { callIfSet (onBrowsePresets); };
+
+    octaveDown.onClick = [this] { stepOctave (-1); };
+    octaveUp.onClick = [this] { stepOctave (+1); };
+    addAndMakeVisible (octaveDown);
+    addAndMakeVisible (octaveUp);
+
+    const auto attachChip = [this] (HeaderValueChip& chip, const char* parameterId, const char* title,
+                                    std::function<juce::String (double)> formatter)
+    {
+        chip.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, chip);
+        chip.label = title;
+        chip.setTitle (title);
+        chip.setFormatter (std::move (formatter));
+        addAndMakeVisible (chip);
     };
 
-    wire (previousButton, "Previous preset", &Header::onPreviousPreset);
-    wire (nextButton, "Next preset", &Header::onNextPreset);
-    wire (browseButton, "Browse presets", &Header::onBrowsePresets);
-    wire (workflowButton, "Workflow menu", &Header::onWorkflowMenu);
-    wire (settingsButton, "Settings menu", &Header::onOpenSettings);
+    attachChip (octaveChip, "octave", "Octave", [this] (double) { return formatOctaveChip (state); });
+    octaveChip.setTooltip ("Current octave offset.");
+    attachChip (glideChip, "glideTime", "Glide amount", [] (double seconds) { return formatGlideTime (seconds); });
+
+    addAndMakeVisible (legatoButton);
+    legatoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, "legato", legatoButton);
+
+    addAndMakeVisible (bpmDisplay);
+
+    attachChip (masterChip, "outputGain", "Master volume", [] (double db) { return formatMasterChip (db); });
+
+    workflowButton.onClick = [this] { callIfSet (onWorkflowMenu); };
+    settingsButton.onClick = [this] { callIfSet (onOpenSettings); };
+    addAndMakeVisible (workflowButton);
+    addAndMakeVisible (settingsButton);
+
+    octaveListener = std::make_unique<PostedParameterListener> (state, *this, juce::StringArray { "octave" },
+                                                                [this] (const juce::String&, float) { repaint(); });
+    syncListener = std::make_unique<PostedParameterListener> (state, *this, juce::StringArray { "lfo1Sync", "lfoSyncBpm" },
+                                                              [this] (const juce::String&, float) { refreshSyncDisplay(); });
+
+    repaint();
+    refreshSyncDisplay();
 }
 
 Header::~Header() = default;
 
-void Header::setOutputLevel (float decibels)
+void Header::setPresetPosition (int index, int count) { presetStrip.setPresetPosition (index, count); }
+void Header::setPresetName (const juce::String& name) { presetStrip.setPresetName (name); }
+
+void Header::setOutputLevel (float db)
 {
-    // No meter here yet; the value is kept for the real header.
-    outputLevelDb = decibels;
+    // Silence and a level that is not a number both read as the floor.
+    const auto level = std::isnan (db) ? meterFloorDb : juce::jlimit (meterFloorDb, meterCeilingDb, db);
+
+    if (juce::approximatelyEqual (level, outputLevelDb))
+        return;
+
+    outputLevelDb = level;
+    repaint (masterColumnX, 0, masterColumnWidth, getHeight());
 }
 
 void Header::refreshSyncDisplay()
 {
-    juce::ignoreUnused (processor);
+    const auto syncOn = isLfoSyncOn (state);
+
+    // The host's play head may be read only inside block processing: the processor
+    // publishes the tempo it saw there. Without a host tempo the parameter shows at
+    // once, so a typed tempo appears even while no audio runs.
+    double tempo = 120.0;
+
+    if (processor.hostSuppliesTempo.load (std::memory_order_relaxed))
+        tempo = processor.blockTempoBpm.load (std::memory_order_relaxed);
+    else if (const auto* raw = state.getRawParameterValue ("lfoSyncBpm"))
+        tempo = (double) raw->load (std::memory_order_relaxed);
+
+    tempo = std::isfinite (tempo) ? juce::jlimit ((double) minTempo, (double) maxTempo, tempo) : 120.0;
+
+    if (syncOn != bpmDisplay.isSyncOn())
+        repaint (bpmDisplay.getX(), 8, 96, juce::jmin (22, juce::jmax (0, getHeight() - 8)));
+
+    bpmDisplay.setTempo (tempo, syncOn);
 }
 
-void Header::setPresetPosition (int index, int count)
+void Header::stepOctave (int delta)
 {
-    if (index == presetIndex && count == presetCount)
+    auto* octave = choiceParameter (state, "octave");
+
+    if (octave == nullptr || octave->choices.isEmpty())
         return;
 
-    presetIndex = index;
-    presetCount = count;
-    repaint();
-}
+    const auto current = octave->getIndex();
+    const auto next = juce::jlimit (0, octave->choices.size() - 1, current + delta);
 
-void Header::setPresetName (const juce::String& name)
-{
-    if (name == presetName)
-        return;
-
-    presetName = name;
-    repaint();
-}
-
-void Header::paint (juce::Graphics& g)
-{
-    paintSurface (g, getLocalBounds().toFloat(), SurfaceKind::card, SurfaceState::normal);
-    drawStyledText (g, 0, "Brennix", { 20, 0, 120, getHeight() }, ThemePalette::textPrimary,
-                    juce::Justification::centredLeft);
-
-    const auto position = juce::String (presetIndex).paddedLeft ('0', 3) + " / " + juce::String (presetCount).paddedLeft ('0', 3);
-    drawStyledText (g, 7, position, { 248, 22, 120, 16 }, ThemePalette::textTertiary, juce::Justification::centredLeft);
-    drawStyledText (g, 2, presetName, { 248, 42, 320, 18 }, ThemePalette::textPrimary, juce::Justification::centredLeft);
+    if (next != current)
+        writeParameter (state, *octave, octave->convertTo0to1 ((float) next));
 }
 
 void Header::resized()
 {
-    const auto y = (getHeight() - 44) / 2;
-    previousButton.setBounds (144, y, 44, 44);
-    nextButton.setBounds (196, y, 44, 44);
-    browseButton.setBounds (576, y, 112, 44);
-    settingsButton.setBounds (getWidth() - 20 - 120, y, 120, 44);
-    workflowButton.setBounds (settingsButton.getX() - 8 - 128, y, 128, 44);
+    const auto h = getHeight();
+    const auto r = rowTop (h);
+    const auto rh = juce::jmin (44, h - r);
+
+    presetStrip.setBounds (216, 0, 420, h);
+    octaveDown.setBounds (648, r, 28, rh);
+    octaveChip.setBounds (676, r, 40, rh);
+    octaveUp.setBounds (716, r, 28, rh);
+    glideChip.setBounds (756, r, 96, rh);
+    legatoButton.setBounds (864, r, 96, rh);
+    bpmDisplay.setBounds (972, r, 96, rh);
+    masterChip.setBounds (1080, r, 96, rh);
+    workflowButton.setBounds (1188, r, 44, rh);
+    settingsButton.setBounds (1240, r, 44, rh);
+
+    // The header's columns follow a 108-px pitch; separators sit in the gutters.
+    separatorXs.clear();
+    for (auto k : { 2, 6, 10 })
+        separatorXs.push_back (k * 108 - 6);
+}
+
+void Header::paint (juce::Graphics& g)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto r = rowTop (h);
+    const auto rowHeight = juce::jmin (44, juce::jmax (0, h - r));
+
+    g.setColour (ThemePalette::borderHair);
+    g.fillRect (0, h - 1, w, 1);
+
+    if (const auto& logo = logoImage(); logo.isValid())
+    {
+        const juce::Rectangle<float> square (8.0f, (float) r + (float) (rowHeight - 44) / 2.0f, 44.0f, 44.0f);
+
+        // The 1024-px icon is scaled down once for the screen's pixel size, not on every paint.
+        const auto pixels = juce::jmax (1, juce::roundToInt (44.0f * g.getInternalContext().getPhysicalPixelScaleFactor()));
+        if (scaledLogo.getWidth() != pixels)
+            scaledLogo = logo.rescaled (pixels, pixels, juce::Graphics::highResamplingQuality);
+
+        juce::Graphics::ScopedSaveState saved (g);
+        juce::Path rounded;
+        rounded.addRoundedRectangle (square, 12.0f);
+        g.reduceClipRegion (rounded);
+        g.drawImage (scaledLogo, square, juce::RectanglePlacement::stretchToFit);
+    }
+
+    drawStyledText (g, 0, "BRENNIX", { 60, r, 136, rowHeight }, ThemePalette::textPrimary,
+                    juce::Justification::centredLeft);
+
+    const auto captionHeight = juce::jmin (22, h - 8);
+    const auto caption = [&] (int x, const char* text)
+    {
+        drawStyledText (g, 7, text, { x, 8, 96, captionHeight }, ThemePalette::textTertiary,
+                        juce::Justification::centredLeft);
+    };
+    caption (648, "OCT");
+    caption (756, "GLIDE");
+    caption (864, "LEGATO");
+    caption (972, isLfoSyncOn (state) ? "SYNC BPM" : "BPM");
+    caption (1080, "MASTER");
+
+    g.setColour (ThemePalette::borderHair);
+    for (auto x : separatorXs)
+        g.fillRect (x, 16, 1, juce::jmax (0, h - 32));
+
+    const juce::Rectangle<float> meter (1080.0f, (float) h - 5.0f, 96.0f, 4.0f);
+    g.setColour (ThemePalette::bgSurface2);
+    g.fillRoundedRectangle (meter, 2.0f);
+
+    const auto fraction = juce::jlimit (0.0f, 1.0f, (outputLevelDb - meterFloorDb) / (meterCeilingDb - meterFloorDb));
+    if (fraction > 0.0f)
+    {
+        g.setColour (outputLevelDb > -1.0f ? ThemePalette::semanticWarn : ThemePalette::accentPrimary);
+        g.fillRoundedRectangle (meter.withWidth (96.0f * fraction), 2.0f);
+    }
 }
 } // namespace brennix::ui

@@ -1,89 +1,287 @@
 #include "editor/StatusFooter.h"
 
-#include "editor/Surfaces.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
-#include "widgetkit/Compat.h"
+
+#include <cmath>
 
 namespace brennix::ui::widgets
 {
+namespace
+{
+constexpr int knobSize = 44;
+constexpr int knobLeft = 324;
+constexpr int knobPitch = 52;
+constexpr int buttonWidth = 96;
+constexpr float arcStart = -0.78f * juce::MathConstants<float>::pi;
+constexpr float arcSweep = 1.56f * juce::MathConstants<float>::pi;
+
+void callIfSet (const std::function<void()>& callback)
+{
+    if (callback != nullptr)
+        callback();
+}
+
+juce::Colour macroColour (int slot)
+{
+    switch (slot)
+    {
+        case 0:  return ThemePalette::accentEmber;
+        case 1:  return ThemePalette::accentModRing;
+        case 2:  return ThemePalette::accentPrimary;
+        default: return ThemePalette::accentLive;
+    }
+}
+
+void drawStatusBlock (juce::Graphics& g, juce::Rectangle<int> column, const juce::String& caption,
+                      const juce::String& value, juce::Colour colour, juce::Justification justification)
+{
+    auto area = column.withTrimmedTop (8);
+    area.setHeight (juce::jmax (0, area.getHeight() - 8));
+    const auto captionArea = area.removeFromTop (juce::jmin (22, area.getHeight()));
+
+    drawStyledText (g, 7, caption, captionArea, ThemePalette::textTertiary, justification);
+    drawStyledText (g, 2, value, area, colour, justification);
+}
+} // namespace
+
+StatusFooter::FooterButton::FooterButton (const juce::String& caption)
+    : LabeledChipButton (caption, 7, SurfaceVariant::statusChip)
+{
+    setClickingTogglesState (false);
+}
+
 StatusFooter::StatusFooter (juce::AudioProcessorValueTreeState&)
 {
-    const auto wire = [this] (juce::TextButton& button, std::function<void()> StatusFooter::*callback)
-    {
-        button.getProperties().set (surfaceVariantProperty, "statusChip");
-        button.setClickingTogglesState (false);
-        button.setWantsKeyboardFocus (true);
-        button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        button.onClick = [this, callback]
-        {
-            if (this->*callback)
-                (this->*callback)();
-        };
+    for (auto* button : { &matrixButton, &performButton, &fxButton, &macrosButton })
         addAndMakeVisible (button);
-    };
 
-    wire (matrixButton, &StatusFooter::onToggleMatrix);
-    wire (performButton, &StatusFooter::onTogglePerform);
-    wire (fxButton, &StatusFooter::onToggleFx);
+    matrixButton.onClick = [this] { toggleButton (matrixButton, matrixActive, onToggleMatrix); };
+    performButton.onClick = [this] { toggleButton (performButton, performActive, onTogglePerform); };
+    fxButton.onClick = [this] { toggleButton (fxButton, fxActive, onToggleFx); };
+    macrosButton.onClick = [this] { toggleButton (macrosButton, macrosActive, nullptr); };
 }
 
 StatusFooter::~StatusFooter() = default;
 
+void StatusFooter::toggleButton (FooterButton& button, bool& flag, const std::function<void()>& callback)
+{
+    flag = ! flag;
+    button.setToggleState (flag, juce::dontSendNotification);
+    repaint();
+    callIfSet (callback);
+}
+
+void StatusFooter::setFlag (bool& flag, bool value, FooterButton& button, juce::Component& owner)
+{
+    if (flag == value)
+        return;
+
+    flag = value;
+    button.setToggleState (value, juce::dontSendNotification);
+    owner.repaint();
+}
+
 void StatusFooter::setCpuLoad (float percent)
 {
-    if (lustav::widgets::approxEqual (percent, cpuLoad))
+    // A load that is not a number would compare unequal on every tick and repaint forever.
+    if (! std::isfinite (percent))
+        percent = 0.0f;
+
+    if (juce::approximatelyEqual (percent, cpuLoad))
         return;
+
     cpuLoad = percent;
     repaint();
 }
 
 void StatusFooter::setSampleRate (double hz)
 {
-    if (lustav::widgets::approxEqual (hz, sampleRate))
+    if (! std::isfinite (hz))
+        hz = 0.0;
+
+    if (juce::approximatelyEqual (hz, sampleRate))
         return;
+
     sampleRate = hz;
     repaint();
 }
 
 void StatusFooter::setDirty (bool isDirty)
 {
-    if (isDirty == dirty)
+    if (dirty == isDirty)
         return;
+
     dirty = isDirty;
     repaint();
 }
 
 void StatusFooter::setVoiceText (const juce::String& text)
 {
-    if (text == voiceText)
+    if (voiceText == text)
         return;
+
     voiceText = text;
     repaint();
 }
 
-void StatusFooter::setMatrixActive (bool active) { matrixButton.setToggleState (active, juce::dontSendNotification); }
-void StatusFooter::setPerformActive (bool active) { performButton.setToggleState (active, juce::dontSendNotification); }
-void StatusFooter::setFxActive (bool active) { fxButton.setToggleState (active, juce::dontSendNotification); }
+void StatusFooter::setMatrixActive (bool active)  { setFlag (matrixActive, active, matrixButton, *this); }
+void StatusFooter::setPerformActive (bool active) { setFlag (performActive, active, performButton, *this); }
+void StatusFooter::setFxActive (bool active)      { setFlag (fxActive, active, fxButton, *this); }
 
-void StatusFooter::paint (juce::Graphics& g)
+float StatusFooter::getMacroValue (int slot) const noexcept
 {
-    paintSurface (g, getLocalBounds().toFloat(), SurfaceKind::card, SurfaceState::normal);
+    return juce::isPositiveAndBelow (slot, (int) macroValues.size()) ? macroValues[(size_t) slot] : 0.0f;
+}
 
-    const auto y = (getHeight() - 16) / 2;
-    drawStyledText (g, 7, "VOICE " + voiceText, { 340, y, 300, 16 }, ThemePalette::textSecondary,
-                    juce::Justification::centredLeft);
-    drawStyledText (g, 7, "CPU " + juce::String (cpuLoad, 1) + "% / " + juce::String (sampleRate / 1000.0, 1) + " KHZ",
-                    { 700, y, 300, 16 }, ThemePalette::textSecondary, juce::Justification::centredLeft);
-    drawStyledText (g, 7, dirty ? "MODIFIED" : "SAVED", { getWidth() - 20 - 200, y, 200, 16 },
-                    dirty ? ThemePalette::semanticWarn : ThemePalette::textTertiary, juce::Justification::centredRight);
+juce::Rectangle<int> StatusFooter::getMacroKnobBounds (int slot) const noexcept
+{
+    return { knobLeft + knobPitch * slot, juce::jmax (0, (getHeight() - knobSize) / 2), knobSize, knobSize };
+}
+
+juce::String StatusFooter::formatSampleRate (double hz)
+{
+    const auto kHz = hz / 1000.0;
+    const auto nearest = std::nearbyint (kHz);
+
+    if (juce::approximatelyEqual (kHz, nearest))
+        return juce::String ((juce::int64) nearest) + " kHz";
+
+    return juce::String (kHz, 1) + " kHz";
+}
+
+juce::AttributedString StatusFooter::makeAudioLine() const
+{
+    const auto font = makeStyledFont (2);
+
+    juce::AttributedString line;
+    line.setJustification (juce::Justification::centredRight);
+    line.setWordWrap (juce::AttributedString::none);
+    line.append (juce::String::formatted ("%.1f%%", (double) cpuLoad), font,
+                 cpuLoad >= 70.0f ? ThemePalette::semanticWarn : ThemePalette::textSecondary);
+    line.append (juce::String::fromUTF8 (" \xc2\xb7 "), font, ThemePalette::textTertiary);
+    line.append (formatSampleRate (sampleRate), font, ThemePalette::textSecondary);
+    return line;
 }
 
 void StatusFooter::resized()
 {
-    const auto y = juce::jmax (0, (getHeight() - 44) / 2);
-    matrixButton.setBounds (0, y, 96, 44);
-    performButton.setBounds (104, y, 96, 44);
-    fxButton.setBounds (208, y, 96, 44);
+    const auto y = (getHeight() - knobSize) / 2;
+
+    matrixButton.setBounds (0, y, buttonWidth, knobSize);
+    performButton.setBounds (104, y, buttonWidth, knobSize);
+    fxButton.setBounds (208, y, buttonWidth, knobSize);
+    macrosButton.setBounds (648, y, buttonWidth, knobSize);
+}
+
+void StatusFooter::mouseDown (const juce::MouseEvent& event)
+{
+    activeMacro = -1;
+
+    for (int slot = 0; slot < (int) macroValues.size(); ++slot)
+        if (getMacroKnobBounds (slot).contains (event.getPosition()))
+        {
+            activeMacro = slot;
+            break;
+        }
+
+    if (activeMacro >= 0)
+        updateMacroFromPointer (event.getPosition(), MacroGesture::Begin);
+}
+
+void StatusFooter::mouseDrag (const juce::MouseEvent& event)
+{
+    updateMacroFromPointer (event.getPosition(), MacroGesture::Drag);
+}
+
+void StatusFooter::mouseUp (const juce::MouseEvent&)
+{
+    if (activeMacro >= 0)
+    {
+        const auto slot = activeMacro;
+
+        if (onMacroGesture != nullptr)
+            onMacroGesture (slot, macroValues[(size_t) slot], MacroGesture::End);
+    }
+
+    activeMacro = -1;
+    repaint();
+}
+
+void StatusFooter::updateMacroFromPointer (juce::Point<int> position, MacroGesture gesture)
+{
+    if (activeMacro < 0)
+        return;
+
+    const auto knob = getMacroKnobBounds (activeMacro);
+    // The knob follows the pointer's position across its width, not the distance dragged.
+    const auto value = juce::jlimit (0.0f, 1.0f, (float) (position.x - knob.getX()) / (float) knobSize);
+    macroValues[(size_t) activeMacro] = value;
+
+    if (onMacroGesture != nullptr)
+        onMacroGesture (activeMacro, value, gesture);
+
+    repaint (knob);
+}
+
+void StatusFooter::paint (juce::Graphics& g)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    g.setColour (ThemePalette::borderHair);
+    g.fillRect (0, 0, w, 1);
+
+    for (auto k : { 3, 7, 9 })
+        g.fillRect (k * 108 - 6, 8, 1, juce::jmax (0, h - 16));
+
+    paintMacroKnobs (g);
+
+    drawStatusBlock (g, { 756, 0, 204, h }, "VOICE", voiceText, ThemePalette::textSecondary,
+                     juce::Justification::centredLeft);
+
+    // The AUDIO value line mixes colours, so it is an attributed text under the caption
+    // of a normal status block.
+    const juce::Rectangle<int> audioColumn { 972, 0, 204, h };
+    drawStatusBlock (g, audioColumn, "AUDIO", {}, ThemePalette::textSecondary, juce::Justification::centredRight);
+    auto valueArea = audioColumn.withTrimmedTop (8);
+    valueArea.setHeight (juce::jmax (0, valueArea.getHeight() - 8));
+    valueArea.removeFromTop (juce::jmin (22, valueArea.getHeight()));
+    makeAudioLine().draw (g, valueArea.toFloat());
+
+    drawStatusBlock (g, { 1188, 0, 96, h }, "STATUS", dirty ? "DIRTY" : "READY",
+                     dirty ? ThemePalette::semanticWarn : ThemePalette::textTertiary,
+                     juce::Justification::centredRight);
+}
+
+void StatusFooter::paintMacroKnobs (juce::Graphics& g)
+{
+    const auto captionFont = makeStyledFont (7);
+
+    for (int slot = 0; slot < (int) macroValues.size(); ++slot)
+    {
+        const auto square = getMacroKnobBounds (slot);
+        const auto centre = square.toFloat().getCentre();
+
+        g.setColour (ThemePalette::bgSurface2.withAlpha (slot == activeMacro ? 0.9f : 0.62f));
+        g.fillEllipse (juce::Rectangle<float> (40.0f, 40.0f).withCentre (centre));
+
+        juce::Path track;
+        track.addCentredArc (centre.x, centre.y, 20.0f, 20.0f, 0.0f, arcStart, arcStart + arcSweep, true);
+        g.setColour (ThemePalette::borderHair);
+        g.strokePath (track, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+        if (const auto v = macroValues[(size_t) slot]; v > 0.0f)
+        {
+            juce::Path arc;
+            arc.addCentredArc (centre.x, centre.y, 20.0f, 20.0f, 0.0f, arcStart, arcStart + v * arcSweep, true);
+            g.setColour (macroColour (slot));
+            g.strokePath (arc, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+
+        g.setFont (captionFont);
+        g.setColour (ThemePalette::textSecondary);
+        g.drawText (macroNames[(size_t) slot].toUpperCase(), square, juce::Justification::centred, true);
+    }
 }
 } // namespace brennix::ui::widgets
