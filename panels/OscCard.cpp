@@ -1,14 +1,410 @@
 #include "panels/OscCard.h"
 
+#include "editor/Formatting.h"
+#include "editor/ParameterGesture.h"
+#include "editor/Surfaces.h"
+#include "editor/TextStyles.h"
+#include "editor/ThemePalette.h"
+#include "engine/PdWave.h"
 #include "processor/BrennixAudioProcessor.h"
+
+#include <atomic>
 
 namespace brennix::ui::widgets
 {
-OscCard::OscCard (BrennixAudioProcessor& processor, int oscIndex)
-    : PlaceholderPanel ("OSC " + juce::String (oscIndex), brennix::ui::SurfaceKind::card, false)
+namespace
 {
-    juce::ignoreUnused (processor);
+constexpr int waveCount = 10;
+constexpr float glyphWidth = 28.0f;
+constexpr float glyphHeight = 9.0f;
+
+// The cards' wave-button radio groups count up from here; the kit's segmented
+// controls count from 2000, so the two never meet.
+std::atomic<int> waveRadioGroupCounter { 4000 };
+
+juce::Path sampledGlyph (int wave)
+{
+    // The glyphs use a resonance ratio of 4: at 16 the resonant waves' ripples would be
+    // finer than the 28-unit box can show.
+    constexpr int points = 40;
+    juce::Path path;
+    for (int i = 0; i < points; ++i)
+    {
+        const auto t = (float) i / (float) (points - 1);
+        const juce::Point<float> p { glyphWidth * t, 4.5f - 4.0f * juce::jlimit (-1.0f, 1.0f, pdWaveSample (wave, t, 0.38f, 4.0f)) };
+        if (i == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
+    return path;
 }
 
-OscCard::~OscCard() = default;
+juce::Path polylineGlyph (std::initializer_list<juce::Point<float>> points)
+{
+    juce::Path path;
+    auto first = true;
+    for (const auto& p : points)
+    {
+        if (first)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+        first = false;
+    }
+    return path;
+}
+
+std::array<juce::Path, waveCount> buildGlyphs()
+{
+    std::array<juce::Path, waveCount> g;
+    g[0] = polylineGlyph ({ { 0, 0.5f }, { 28, 8.5f }, { 28, 0.5f } });
+    g[1] = polylineGlyph ({ { 0, 0.5f }, { 14, 0.5f }, { 14, 8.5f }, { 28, 8.5f } });
+    g[2] = polylineGlyph ({ { 0, 8.5f }, { 7, 8.5f }, { 7, 0.5f }, { 14, 0.5f }, { 14, 8.5f }, { 28, 8.5f } });
+    g[3] = polylineGlyph ({ { 0, 8.5f }, { 4, 8.5f }, { 4, 0.5f }, { 10, 0.5f }, { 10, 8.5f }, { 18, 8.5f },
+                            { 18, 0.5f }, { 24, 0.5f }, { 24, 8.5f }, { 28, 8.5f } });
+    g[4].startNewSubPath (0, 8.5f);
+    g[4].lineTo (4, 8.5f);
+    g[4].cubicTo (8, 8.5f, 8, 0.5f, 14, 0.5f);
+    g[4].cubicTo (20, 0.5f, 20, 8.5f, 24, 8.5f);
+    g[4].lineTo (28, 8.5f);
+    g[5] = sampledGlyph (5);
+    g[6] = sampledGlyph (6);
+    g[7] = sampledGlyph (7);
+    g[8] = polylineGlyph ({ { 0, 0.5f }, { 10, 0.5f }, { 10, 8.5f }, { 28, 8.5f } });
+    g[9] = sampledGlyph (9);
+    return g;
+}
+
+} // namespace
+
+const juce::Path& waveGlyph (int waveIndex)
+{
+    static const auto glyphs = buildGlyphs();
+    return glyphs[(size_t) (waveIndex >= 0 && waveIndex < waveCount ? waveIndex : 0)];
+}
+
+juce::String waveTooltip (int waveIndex)
+{
+    static const char* const tooltips[waveCount] = {
+        "Sawtooth \xe2\x80\x94 bright, classic",
+        "Square \xe2\x80\x94 hollow, woody",
+        "Pulse \xe2\x80\x94 narrow, nasal",
+        "Short pulse \xe2\x80\x94 thin, buzzy",
+        "Half sine \xe2\x80\x94 soft, dark",
+        "Resonant saw \xe2\x80\x94 vocal, formant-y",
+        "Resonant triangle \xe2\x80\x94 chimey, glassy",
+        "Resonant trapezoid \xe2\x80\x94 hollow formant",
+        "Pulse-width modulation \xe2\x80\x94 band-limited rect, duty via PW knob",
+        "Resonant pulse \xe2\x80\x94 nasal formant pulse",
+    };
+    if (waveIndex < 0 || waveIndex >= waveCount)
+        return {};
+    return juce::String::fromUTF8 (tooltips[waveIndex]);
+}
+
+//==============================================================================
+WaveCell::WaveCell (int index) : juce::Button ({}), waveIndex (index)
+{
+    setClickingTogglesState (true);
+    setWantsKeyboardFocus (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTooltip (waveTooltip (index));
+    setTitle (waveTooltip (index));
+    setSize (44, 44);
+}
+
+void WaveCell::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto b = getLocalBounds().toFloat();
+    const auto toggled = getToggleState();
+    const auto enabled = isEnabled();
+
+    paintChip (g, b, highlighted, down, toggled, hasKeyboardFocus (false), enabled, SurfaceVariant::waveCell);
+
+    if (enabled)
+    {
+        const juce::Rectangle<float> inner { b.getX() + 0.5f, b.getY() + 0.5f, juce::jmax (0.0f, b.getWidth() - 1.0f),
+                                             juce::jmax (0.0f, b.getHeight() - 1.0f) };
+        juce::Colour outline;
+        if (toggled)
+        {
+            g.setColour (ThemePalette::accentPrimary.withAlpha (highlighted ? 0.96f : 0.88f));
+            g.fillRoundedRectangle (inner, 2.0f);
+            outline = ThemePalette::accentPrimary;
+        }
+        else if (highlighted)
+        {
+            g.setColour (ThemePalette::overlayWhite);
+            g.fillRoundedRectangle (inner, 2.0f);
+            outline = ThemePalette::controlBorderHover;
+        }
+        else
+        {
+            outline = ThemePalette::borderHair;
+        }
+        g.setColour (outline);
+        g.drawRoundedRectangle (inner, 2.0f, toggled ? 0.5f : 1.0f);
+    }
+
+    const auto glyphColour = ! enabled ? ThemePalette::textDisabled
+                           : toggled   ? ThemePalette::accentPrimaryText
+                           : highlighted ? ThemePalette::textPrimary
+                                         : ThemePalette::textSecondary;
+
+    const auto area = b.reduced (2.0f);
+    const auto s = juce::jmin (area.getHeight() / glyphHeight, area.getWidth() / glyphWidth);
+    const auto transform = juce::AffineTransform::scale (s).translated (area.getX() + (area.getWidth() - glyphWidth * s) / 2.0f,
+                                                                         area.getY() + (area.getHeight() - glyphHeight * s) / 2.0f);
+    g.setColour (glyphColour);
+    g.strokePath (waveGlyph (waveIndex), juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                  transform);
+}
+
+//==============================================================================
+DcwVisualiser::DcwVisualiser (juce::AudioProcessorValueTreeState& s, int index)
+    : state (s),
+      oscIndex (index),
+      referenceCurve ((size_t) curvePoints, 0.0f),
+      currentCurve ((size_t) curvePoints, 0.0f)
+{
+    const auto prefix = "osc" + juce::String (oscIndex);
+    waveParam = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (prefix + "Wave"));
+    depthParam = state.getParameter (prefix + "DcwDepth");
+    setDragParameter (state, prefix + "DcwDepth", 150.0f);
+
+    setOpaque (false);
+    setTitle ("OSC " + juce::String (oscIndex) + " wave");
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    setSize (96, 96);
+    recomputeCurves();
+    startTimerHz (30);
+}
+
+DcwVisualiser::~DcwVisualiser()
+{
+    stopTimer();
+}
+
+bool DcwVisualiser::recomputeCurves()
+{
+    if (waveParam == nullptr || depthParam == nullptr)
+        return false;
+
+    const auto wave = waveParam->getIndex();
+    const auto depth = depthParam->convertFrom0to1 (depthParam->getValue());
+    if (wave == lastWave && std::abs (depth - lastDepth) < 0.005f)
+        return false;
+
+    lastWave = wave;
+    lastDepth = depth;
+    const auto w = juce::jlimit (0, waveCount - 1, wave);
+    for (int i = 0; i < curvePoints; ++i)
+    {
+        const auto phase = (float) i / (float) curvePoints;
+        referenceCurve[(size_t) i] = pdWaveSample (w, phase, 0.0f, 16.0f);
+        currentCurve[(size_t) i] = pdWaveSample (w, phase, depth, 16.0f);
+    }
+    ++recomputeCount;
+    pathPlot = {};
+    repaint();
+    return true;
+}
+
+juce::Path DcwVisualiser::buildCurvePath (juce::Rectangle<float> plot, const std::vector<float>& curve) const
+{
+    const auto centreY = plot.getY() + plot.getHeight() / 2.0f;
+    const auto halfHeight = plot.getHeight() / 2.0f;
+    return polyline (plot, (int) curve.size(), [&curve] (int i) { return curve[(size_t) i]; },
+                     [=] (float v) { return centreY - juce::jlimit (-1.0f, 1.0f, v) * halfHeight * 0.85f; });
+}
+
+void DcwVisualiser::paint (juce::Graphics& g)
+{
+    paintInsetSurface (g);
+
+    const auto plot = plotBounds (4.0f);
+    if (plot.getWidth() < 4.0f || plot.getHeight() < 4.0f)
+        return;
+
+    // The paths change only with the curves or the size, not with every repaint.
+    if (plot != pathPlot)
+    {
+        referencePath = buildCurvePath (plot, referenceCurve);
+        currentPath = buildCurvePath (plot, currentCurve);
+        pathPlot = plot;
+    }
+
+    const auto centreY = plot.getY() + plot.getHeight() / 2.0f;
+    g.setColour (ThemePalette::borderHair);
+    g.drawLine (plot.getX(), centreY, plot.getRight(), centreY, 1.0f);
+
+    g.setColour (ThemePalette::textTertiary.withAlpha (0.72f));
+    g.strokePath (referencePath, juce::PathStrokeType (1.0f));
+    g.setColour (ThemePalette::accentPrimary);
+    g.strokePath (currentPath, juce::PathStrokeType (1.5f));
+}
+
+//==============================================================================
+OscCard::OscCard (BrennixAudioProcessor& p, int index)
+    : processor (p),
+      apvts (p.getParameterTree()),
+      oscIndex (index),
+      prefix ("osc" + juce::String (index))
+{
+    const auto osc = juce::String (oscIndex);
+
+    title = std::make_unique<lustav::widgets::SectionTitle> ("OSC " + osc);
+    addAndMakeVisible (*title);
+
+    visualiser = std::make_unique<DcwVisualiser> (apvts, oscIndex);
+    addAndMakeVisible (*visualiser);
+
+    radioGroupId = ++waveRadioGroupCounter;
+    for (int i = 0; i < waveCount; ++i)
+    {
+        auto& cell = waveCells[(size_t) i];
+        cell = std::make_unique<WaveCell> (i);
+        cell->setRadioGroupId (radioGroupId, juce::sendNotification);
+        cell->setClickingTogglesState (true);
+        cell->onClick = [this, i] { selectWave (i); };
+        addAndMakeVisible (*cell);
+    }
+
+    dcwEnvelope = std::make_unique<AdsrEnvelopeEditor> (apvts, prefix + "DcwAttack", prefix + "DcwDecay",
+                                                        prefix + "DcwSustain", prefix + "DcwRelease");
+    dcwEnvelope->setGraphHeightRange (44, 56);
+    dcwEnvelope->setKnobLabels ("A", "D", "S", "R");
+    addAndMakeVisible (*dcwEnvelope);
+
+    const auto makeKnob = [this] (const juce::String& caption, std::function<juce::String (double)> formatter,
+                                  const char* tooltip, const juce::String& paramId,
+                                  std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment)
+    {
+        auto knob = std::make_unique<lustav::widgets::Knob> (0, false, false);
+        knob->setLabel (caption);
+        knob->setValueFormatter (std::move (formatter));
+        knob->setTooltip (tooltip);
+        if (apvts.getParameter (paramId) != nullptr)
+            attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, paramId, *knob);
+        return knob;
+    };
+
+    dcwKnob = makeKnob ("DCW", formatDcwPercent, "Phase distortion amount for this oscillator.", prefix + "DcwDepth",
+                        dcwAttachment);
+
+    levelKnob = makeKnob ("LEVEL", formatLevelDecibels, "Oscillator level into the main filter.", prefix + "Level",
+                          levelAttachment);
+    levelKnob->setCentreSnap (true, 0.5);
+
+    morphKnob = makeKnob ("MORPH", formatMorphPercent, "Morphs both PD oscillators toward the next wave shape.",
+                          "pdMorphAmount", morphAttachment);
+
+    knobRow = std::make_unique<lustav::widgets::KnobRow> (0);
+    knobRow->setKnobs ({ dcwKnob.get(), levelKnob.get(), morphKnob.get() });
+    addAndMakeVisible (*knobRow);
+
+    semitoneChip = std::make_unique<lustav::widgets::ValueChip> (apvts, prefix + "Semitone", "SEMI");
+    semitoneChip->setValueFormatter (formatSemitones);
+    semitoneChip->setTooltip ("OSC " + osc + " coarse pitch in semitones.");
+    semitoneChip->setShowStepperArrows (false);
+    addAndMakeVisible (*semitoneChip);
+
+    fineChip = std::make_unique<lustav::widgets::ValueChip> (apvts, prefix + "Fine", "FINE");
+    fineChip->setValueFormatter (formatFineCents);
+    fineChip->setTooltip ("OSC " + osc + " fine pitch in cents.");
+    fineChip->setShowStepperArrows (false);
+    addAndMakeVisible (*fineChip);
+
+    // Host automation may change the wave on the audio thread; the cells follow in the
+    // message the listener posts.
+    waveListener = std::make_unique<PostedParameterListener> (apvts, *this, juce::StringArray { prefix + "Wave" },
+                                                              [this] (const juce::String&, float) { syncWaveCells(); });
+
+    syncWaveCells();
+    startTimerHz (15);
+}
+
+OscCard::~OscCard()
+{
+    stopTimer();
+    waveListener.reset();
+    // The attachments talk to the knobs, so they go before them.
+    dcwAttachment.reset();
+    levelAttachment.reset();
+    morphAttachment.reset();
+}
+
+void OscCard::syncWaveCells()
+{
+    auto* wave = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (prefix + "Wave"));
+    const auto current = wave != nullptr ? wave->getIndex() : 0;
+    for (int i = 0; i < waveCount; ++i)
+        waveCells[(size_t) i]->setToggleState (i == current, juce::dontSendNotification);
+}
+
+void OscCard::selectWave (int waveIndex)
+{
+    auto* wave = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (prefix + "Wave"));
+    if (wave == nullptr || wave->getIndex() == waveIndex)
+        return;
+    writeParameter (apvts, *wave, wave->convertTo0to1 ((float) waveIndex));
+}
+
+juce::String OscCard::formatDcwPercent (double v) { return juce::String (juce::roundToInt (v * 100.0)) + "%"; }
+
+juce::String OscCard::formatMorphPercent (double v) { return formatDcwPercent (v); }
+
+juce::String OscCard::formatLevelDecibels (double v)
+{
+    if (v <= -90.0)
+        return juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e dB");
+    return formatNumber (v, 1, false, true, false) + " dB";
+}
+
+juce::String OscCard::formatSemitones (double v)
+{
+    const auto n = juce::roundToInt (v);
+    return (n >= 1 ? "+" : "") + juce::String (n) + " st";
+}
+
+juce::String OscCard::formatFineCents (double v) { return formatNumber (v, 1, false, true, false) + " c"; }
+
+void OscCard::paint (juce::Graphics& g)
+{
+    SectionFrame::paint (g);
+    drawStyledText (g, 7, "DCW ENV", { 236, 8, 164, 22 }, ThemePalette::textSecondary, juce::Justification::centredLeft);
+}
+
+void OscCard::resized()
+{
+    const auto b = getLocalBounds();
+    const auto x = b.getX(), y = b.getY();
+
+    title->setBounds (x + 20, y + 8, 164, 22);
+
+    visualiser->setBounds (x + 16, y + 62, 172, 126);
+
+    constexpr int cellW = 28, cellH = 24, pitch = 36;
+    for (int i = 0; i < waveCount; ++i)
+        if (auto& cell = waveCells[(size_t) i])
+            cell->setBounds (x + 16 + (i % 5) * pitch, y + (i < 5 ? 232 : 264), cellW, cellH);
+
+    dcwEnvelope->setBounds (x + 232, y + 38, 172, 160);
+
+    // The knob area: at the main page's card size it touches the card's bottom and right
+    // edges, and then keeps 16 px clear of each.
+    juce::Rectangle<int> knobArea { x + 216, y + 216, 204, 96 };
+    if (knobArea.getBottom() >= b.getBottom())
+        knobArea.setHeight (knobArea.getHeight() - 16);
+    if (knobArea.getRight() >= b.getRight())
+        knobArea.setWidth (knobArea.getWidth() - 16);
+
+    auto chipColumn = knobArea.removeFromRight (juce::jmin (96, knobArea.getWidth()));
+    knobArea.removeFromRight (juce::jmin (12, knobArea.getWidth()));
+    knobRow->setBounds (knobArea);
+
+    semitoneChip->setBounds (chipColumn.getX(), chipColumn.getBottom() - 96, 96, 44);
+    fineChip->setBounds (chipColumn.getX(), chipColumn.getBottom() - 44, 96, 44);
+}
 } // namespace brennix::ui::widgets

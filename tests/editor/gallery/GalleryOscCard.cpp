@@ -1,0 +1,43 @@
+#include "editor/gallery/EditorGallery.h"
+
+#include "panels/OscCard.h"
+#include "processor/BrennixAudioProcessor.h"
+
+// The oscillator card at its main-page size: as a fresh processor shows it, and with a
+// resonant wave, a deep DCW, moved pitch chips and a routing on the badge.
+namespace
+{
+using namespace brennix::ui::widgets;
+
+void setReal (BrennixAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* param = p.getParameterTree().getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+EDITOR_GALLERY_EXHIBIT ("osc-card", [] (float scale) {
+    BrennixAudioProcessor processor;
+    OscCard card (processor, 1);
+    card.setSize (420, 312);
+    card.getDcwEnvelope().getGraphRow().pollParameters();
+    return editorgallery::renderComponent (card, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("osc-card-modulated", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "osc2Wave", 6.0f);
+    setReal (processor, "osc2DcwDepth", 0.7f);
+    setReal (processor, "osc2Semitone", 7.0f);
+    setReal (processor, "osc2Fine", -12.0f);
+    setReal (processor, "osc2Level", -6.0f);
+    setReal (processor, "mod2Source", 8.0f); // filter env
+    setReal (processor, "mod2Dest", 9.0f);   // osc2 level
+    setReal (processor, "mod2Amount", -0.5f);
+    OscCard card (processor, 2);
+    card.setSize (420, 312);
+    card.syncWaveCells();
+    card.getVisualiser().recomputeCurves();
+    card.getDcwEnvelope().getGraphRow().pollParameters();
+    return editorgallery::renderComponent (card, scale);
+});
+} // namespace

@@ -1,0 +1,338 @@
+#include "editor/Surfaces.h"
+#include "editor/ThemePalette.h"
+#include "panels/OscCard.h"
+#include "processor/BrennixAudioProcessor.h"
+#include "support/ComponentTestAids.h"
+#include "support/Analysis.h"
+#include "support/MouseDriver.h"
+#include "support/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using brennix::ui::widgets::DcwVisualiser;
+using brennix::ui::widgets::OscCard;
+
+namespace
+{
+struct CardRig
+{
+    BrennixAudioProcessor processor;
+    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
+
+    juce::RangedAudioParameter& param (const juce::String& id) { return *tree.getParameter (id); }
+    void setReal (const juce::String& id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
+    float real (const juce::String& id) { return param (id).convertFrom0to1 (param (id).getValue()); }
+
+    void route (int slot, int source, int dest, float amount)
+    {
+        const auto n = juce::String (slot);
+        setReal ("mod" + n + "Source", (float) source);
+        setReal ("mod" + n + "Dest", (float) dest);
+        setReal ("mod" + n + "Amount", amount);
+    }
+    void clearSlot (int slot) { route (slot, 0, 0, 0.0f); }
+};
+
+int toggledCell (OscCard& card)
+{
+    int found = -1;
+    for (int i = 0; i < 10; ++i)
+        if (card.getWaveCell (i).getToggleState())
+            found = found < 0 ? i : 99;
+    return found;
+}
+
+// Matrix source and destination indices of the choice lists.
+constexpr int srcVelocity = 1, srcLfo1 = 5, srcFilterEnv = 8;
+constexpr int destOsc1Dcw = 4, destOsc1Level = 8, destOsc2Level = 9;
+} // namespace
+
+TEST (OscCard, WaveCellsFollowAChangeMadeOnAnotherThreadOnceTheLoopRuns)
+{
+    CardRig rig;
+    rig.clearSlot (1);
+    OscCard card (rig.processor, 1);
+    ASSERT_EQ (toggledCell (card), 0);
+
+    std::thread automation ([&rig] { rig.setReal ("osc1Wave", 6.0f); });
+    automation.join();
+    EXPECT_EQ (toggledCell (card), 0) << "the cells are touched only on the message thread";
+
+    brennix::test::pumpMessages (60);
+    EXPECT_EQ (toggledCell (card), 6);
+}
+
+TEST (OscCard, ClickingTheSelectedCellWritesNothingAnotherCellWritesOneGesture)
+{
+    CardRig rig;
+    OscCard card (rig.processor, 2);
+    brennix::test::GestureCounter wave (rig.param ("osc2Wave"));
+
+    card.getWaveCell (0).triggerClick();
+    brennix::test::pumpMessages (60);
+    EXPECT_EQ (wave.begins + wave.changes + wave.ends, 0);
+    EXPECT_EQ (toggledCell (card), 0);
+
+    card.getWaveCell (7).triggerClick();
+    brennix::test::pumpMessages (60);
+    EXPECT_EQ (wave.begins, 1);
+    EXPECT_EQ (wave.ends, 1);
+    EXPECT_EQ (juce::roundToInt (rig.real ("osc2Wave")), 7);
+    EXPECT_EQ (toggledCell (card), 7);
+}
+
+TEST (OscCard, CardsTakeTheirOwnRadioGroupsAbove4000)
+{
+    CardRig rig;
+    OscCard a (rig.processor, 1), b (rig.processor, 2);
+    EXPECT_GT (a.getRadioGroupId(), 4000);
+    EXPECT_EQ (b.getRadioGroupId(), a.getRadioGroupId() + 1);
+    EXPECT_EQ (a.getWaveCell (3).getRadioGroupId(), a.getRadioGroupId());
+}
+
+TEST (OscCardTexts, ChipsAndKnobsShowTheirValues)
+{
+    CardRig rig;
+    OscCard card (rig.processor, 1);
+    rig.setReal ("osc1Semitone", 1.0f);
+    rig.setReal ("osc1Fine", -12.0f);
+    rig.setReal ("osc1Level", -6.0f);
+    rig.setReal ("osc1DcwDepth", 0.45f);
+    brennix::test::pumpMessages (60);
+
+    EXPECT_EQ (card.getSemitoneChip().getValueText(), "+1 st");
+    EXPECT_EQ (card.getFineChip().getValueText(), juce::String::fromUTF8 ("\xe2\x88\x92" "12.0 c"));
+    EXPECT_EQ (card.getLevelKnob().getValueText(), juce::String::fromUTF8 ("\xe2\x88\x92" "6.0 dB"));
+    EXPECT_EQ (card.getDcwKnob().getValueText(), "45%");
+}
+
+TEST (OscCardTexts, Formatters)
+{
+    struct Case { double v; const char* semis; const char* cents; const char* db; const char* percent; };
+    const Case cases[] = {
+        { 1.0, "+1 st", "1.0 c", "1.0 dB", "100%" },
+        { 0.0, "0 st", "0.0 c", "0.0 dB", "0%" },
+        { -12.5, "-12 st", "\xe2\x88\x92" "12.5 c", "\xe2\x88\x92" "12.5 dB", "-1250%" },
+        { 7.0, "+7 st", "7.0 c", "7.0 dB", "700%" },
+        { 0.5, "0 st", "0.5 c", "0.5 dB", "50%" },
+        { -95.0, "-95 st", "\xe2\x88\x92" "95.0 c", "\xe2\x88\x92\xe2\x88\x9e dB", "-9500%" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (OscCard::formatSemitones (c.v), c.semis) << c.v;
+        EXPECT_EQ (OscCard::formatFineCents (c.v), juce::String::fromUTF8 (c.cents)) << c.v;
+        EXPECT_EQ (OscCard::formatLevelDecibels (c.v), juce::String::fromUTF8 (c.db)) << c.v;
+        EXPECT_EQ (OscCard::formatDcwPercent (c.v), c.percent) << c.v;
+        EXPECT_EQ (OscCard::formatMorphPercent (c.v), c.percent) << c.v;
+    }
+}
+
+TEST (OscCardLayout, PlacesEveryPartAtTheMainPageSize)
+{
+    CardRig rig;
+    OscCard card (rig.processor, 1);
+    card.setBounds (0, 0, 420, 312);
+
+    EXPECT_EQ (card.getVisualiser().getBounds(), (juce::Rectangle<int> { 16, 62, 172, 126 }));
+    EXPECT_EQ (card.getWaveCell (0).getBounds(), (juce::Rectangle<int> { 16, 232, 28, 24 }));
+    EXPECT_EQ (card.getWaveCell (4).getBounds(), (juce::Rectangle<int> { 160, 232, 28, 24 }));
+    EXPECT_EQ (card.getWaveCell (5).getBounds(), (juce::Rectangle<int> { 16, 264, 28, 24 }));
+    EXPECT_EQ (card.getDcwEnvelope().getBounds(), (juce::Rectangle<int> { 232, 38, 172, 160 }));
+    // The knob area (216, 216, 204 x 96) touches the card's bottom and right edges and
+    // loses 16 px at each; the chips take 96 px and a 12-px gap off its right.
+    EXPECT_EQ (card.getKnobRow().getBounds(), (juce::Rectangle<int> { 216, 216, 80, 80 }));
+    EXPECT_EQ (card.getSemitoneChip().getBounds(), (juce::Rectangle<int> { 308, 200, 96, 44 }));
+    EXPECT_EQ (card.getFineChip().getBounds(), (juce::Rectangle<int> { 308, 252, 96, 44 }));
+    // The DCW envelope's graph gets its full 56 px above the knobs.
+    EXPECT_EQ (card.getDcwEnvelope().getGraphRow().getHeight(), 56);
+}
+
+TEST (OscCardLayout, AWiderCardKeepsTheWholeKnobArea)
+{
+    CardRig rig;
+    OscCard card (rig.processor, 1);
+    card.setBounds (0, 0, 500, 400);
+    EXPECT_EQ (card.getKnobRow().getBounds(), (juce::Rectangle<int> { 216, 216, 96, 96 }));
+}
+
+TEST (WaveGlyphs, AreBuiltOnceAndSampledFromTheWaveFunction)
+{
+    using brennix::ui::widgets::waveGlyph;
+    EXPECT_EQ (&waveGlyph (3), &waveGlyph (3));
+    EXPECT_EQ (&waveGlyph (-1), &waveGlyph (0));
+    EXPECT_EQ (&waveGlyph (10), &waveGlyph (0));
+
+    for (const int wave : { 5, 6, 7, 9 })
+    {
+        const auto box = waveGlyph (wave).getBounds();
+        EXPECT_NEAR (box.getX(), 0.0f, 1.0e-4f) << wave;
+        EXPECT_NEAR (box.getRight(), 28.0f, 1.0e-4f) << wave;
+        EXPECT_GE (box.getY(), 0.5f - 1.0e-4f) << wave;
+        EXPECT_LE (box.getBottom(), 8.5f + 1.0e-4f) << wave;
+        EXPECT_GT (box.getHeight(), 2.0f) << wave;
+    }
+    EXPECT_EQ (waveGlyph (1).getBounds(), (juce::Rectangle<float> { 0.0f, 0.5f, 28.0f, 8.0f }));
+}
+
+TEST (WaveGlyphs, TooltipsNameEveryWave)
+{
+    using brennix::ui::widgets::waveTooltip;
+    EXPECT_EQ (waveTooltip (0), juce::String::fromUTF8 ("Sawtooth \xe2\x80\x94 bright, classic"));
+    EXPECT_EQ (waveTooltip (9), juce::String::fromUTF8 ("Resonant pulse \xe2\x80\x94 nasal formant pulse"));
+    EXPECT_TRUE (waveTooltip (10).isEmpty());
+    EXPECT_TRUE (waveTooltip (-1).isEmpty());
+}
+
+TEST (WaveCell, DrawsItsGlyphInTheSelectedTextColourWhenToggled)
+{
+    brennix::ui::widgets::WaveCell cell (0);
+    cell.setSize (56, 48);
+    cell.setToggleState (true, juce::dontSendNotification);
+    const auto image = brennix::test::snapshot (cell);
+
+    // The saw glyph's rising edge crosses the cell's centre.
+    auto found = false;
+    for (int y = 0; y < image.getHeight() && ! found; ++y)
+        for (int x = 0; x < image.getWidth() && ! found; ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            const auto glyph = brennix::ui::ThemePalette::accentPrimaryText;
+            found = std::abs (c.getPerceivedBrightness() - glyph.getPerceivedBrightness()) < 0.08f
+                 && std::abs (c.getHue() - glyph.getHue()) < 0.1f && c.getAlpha() == 255
+                 && ! c.isTransparent() && c != brennix::ui::ThemePalette::accentPrimary;
+        }
+    EXPECT_TRUE (found);
+}
+
+TEST (DcwDisplay, DraggingUpMovesTheDepthBy150PxPerRange)
+{
+    CardRig rig;
+    rig.setReal ("osc1DcwDepth", 0.2f);
+    DcwVisualiser display (rig.tree, 1);
+    display.setSize (172, 126);
+    brennix::test::GestureCounter depth (rig.param ("osc1DcwDepth"));
+
+    brennix::test::MouseDriver mouse { display, {} };
+    mouse.down (80.0f, 100.0f);
+    mouse.drag (80.0f, 25.0f);
+    EXPECT_NEAR (rig.real ("osc1DcwDepth"), 0.7f, 1.0e-5f);
+    mouse.drag (80.0f, -200.0f);
+    EXPECT_FLOAT_EQ (rig.real ("osc1DcwDepth"), 1.0f);
+    mouse.drag (80.0f, 400.0f);
+    EXPECT_FLOAT_EQ (rig.real ("osc1DcwDepth"), 0.0f);
+    mouse.up (80.0f, 400.0f);
+    EXPECT_EQ (depth.begins, 1);
+    EXPECT_EQ (depth.ends, 1);
+    EXPECT_FALSE (display.isDragging());
+}
+
+TEST (DcwDisplay, CurvesAreTheWaveAtDcwZeroAndAtTheDepth)
+{
+    CardRig rig;
+    rig.setReal ("osc2Wave", 0.0f);
+    rig.setReal ("osc2DcwDepth", 1.0f);
+    DcwVisualiser display (rig.tree, 2);
+    const auto& reference = display.getReferenceCurve();
+    const auto& current = display.getCurrentCurve();
+    ASSERT_EQ (reference.size(), 128u);
+    // The saw at DCW 0 is a plain cosine; at full DCW its falling edge is steep, so the
+    // two part ways just after the start of the cycle.
+    EXPECT_NEAR (reference[0], 1.0f, 1.0e-5f);
+    EXPECT_NEAR (reference[64], -1.0f, 1.0e-5f);
+    EXPECT_NEAR (reference[32], 0.0f, 1.0e-3f);
+    EXPECT_LT (current[4], reference[4] - 0.3f);
+}
+
+TEST (DcwDisplay, ADisplaySmallerThan12By12PaintsOnlyItsSurface)
+{
+    CardRig rig;
+    rig.setReal ("osc1DcwDepth", 0.8f);
+    for (const auto size : { juce::Point<int> { 11, 40 }, { 40, 11 }, { 11, 11 } })
+    {
+        DcwVisualiser display (rig.tree, 1);
+        display.setSize (size.x, size.y);
+        const auto painted = brennix::test::snapshot (display);
+
+        juce::Image surfaceOnly (juce::Image::ARGB, size.x, size.y, true);
+        {
+            juce::Graphics g (surfaceOnly);
+            brennix::ui::paintSurface (g, display.getLocalBounds().toFloat(), brennix::ui::SurfaceKind::inset,
+                                       brennix::ui::SurfaceState::normal);
+        }
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                ASSERT_EQ (painted.getPixelAt (x, y), surfaceOnly.getPixelAt (x, y)) << size.x << " x " << size.y;
+    }
+
+    DcwVisualiser large (rig.tree, 1);
+    large.setSize (12, 12);
+    const auto painted = brennix::test::snapshot (large);
+    juce::Image surfaceOnly (juce::Image::ARGB, 12, 12, true);
+    {
+        juce::Graphics g (surfaceOnly);
+        brennix::ui::paintSurface (g, { 0.0f, 0.0f, 12.0f, 12.0f }, brennix::ui::SurfaceKind::inset,
+                                   brennix::ui::SurfaceState::normal);
+    }
+    auto differs = false;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            differs = differs || painted.getPixelAt (x, y) != surfaceOnly.getPixelAt (x, y);
+    EXPECT_TRUE (differs) << "from 12 x 12 on the curves show";
+}
+
+TEST (OscCardLifetime, DestroyingACardWithPostedWaveChangesPendingIsClean)
+{
+    CardRig rig;
+    auto card = std::make_unique<OscCard> (rig.processor, 1);
+    rig.setReal ("osc1Wave", 4.0f);
+    card.reset();
+    brennix::test::pumpMessages (60);
+    rig.setReal ("osc1Wave", 5.0f);
+    brennix::test::pumpMessages (60);
+}
+
+namespace
+{
+// The level of harmonics 2 to 5 over the fundamental's in the last 0.2 s of a held
+// A3 (220 Hz): a phase-distortion wave at DCW 0 is nearly a sine.
+double harmonicRatio (BrennixAudioProcessor& processor)
+{
+    brennix::test::RenderSpec spec;
+    spec.numSamples = 24000;
+    spec.midi = brennix::test::heldNote (57, 0.8f, 0, -1);
+    const auto out = brennix::test::render (processor, spec);
+    const auto tail = brennix::test::channel (out, 0, 14400, 9600);
+    double harmonics = 0.0;
+    for (int h = 2; h <= 5; ++h)
+        harmonics += brennix::test::amplitudeAt (tail, spec.sampleRate, 220.0 * h);
+    return harmonics / juce::jmax (1.0e-9, brennix::test::amplitudeAt (tail, spec.sampleRate, 220.0));
+}
+} // namespace
+
+TEST (OscCardSound, DraggingTheDisplayAndChoosingAWaveChangeTheSoundAndTheKnobFollows)
+{
+    CardRig rig;
+    rig.setReal ("osc1Wave", 0.0f);
+    rig.setReal ("osc1DcwDepth", 0.0f);
+    rig.setReal ("osc2Level", -60.0f);
+    OscCard card (rig.processor, 1);
+    card.setBounds (0, 0, 420, 312);
+    const auto plain = harmonicRatio (rig.processor);
+
+    brennix::test::MouseDriver mouse { card.getVisualiser(), {} };
+    mouse.down (80.0f, 120.0f);
+    mouse.drag (80.0f, -30.0f);
+    mouse.up (80.0f, -30.0f);
+    brennix::test::pumpMessages (80);
+    EXPECT_DOUBLE_EQ (card.getDcwKnob().getValue(), 1.0);
+    EXPECT_EQ (card.getDcwKnob().getValueText(), "100%");
+    const auto shaped = harmonicRatio (rig.processor);
+    EXPECT_GT (shaped, plain * 4.0) << "plain " << plain << ", full DCW " << shaped;
+
+    card.getWaveCell (1).triggerClick();
+    brennix::test::pumpMessages (80);
+    const auto square = harmonicRatio (rig.processor);
+    EXPECT_GT (std::abs (square - shaped), 0.1 * shaped) << "saw " << shaped << ", square " << square;
+}
