@@ -44,6 +44,8 @@ FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& st
                 [this] (const juce::String&, float) { refreshCurves(); })
 {
     setOpaque (false);
+    setTitle ("Filter response");
+    setHelpText ("Drag the handle across for the cutoff and up or down for the resonance.");
     setSize (580, 96);
     startTimerHz (15);
 }
