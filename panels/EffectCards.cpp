@@ -1,0 +1,266 @@
+#include "panels/EffectCards.h"
+
+#include "editor/Formatting.h"
+#include "panels/KnobWiring.h"
+#include "processor/BrennixAudioProcessor.h"
+
+#include <cmath>
+
+namespace brennix::ui::widgets
+{
+juce::String percentText (double value, int style)
+{
+    // nearbyint keeps the default rounding mode: halves go to the even neighbour.
+    const auto scaled = value * 100.0;
+    const auto whole = std::isfinite (scaled) ? std::nearbyint (juce::jlimit (-1.0e15, 1.0e15, scaled)) : 0.0;
+    return juce::String ((juce::int64) whole) + (style == 1 ? " %" : "%");
+}
+
+juce::String EffectFormat::bits (double v) { return juce::String::formatted ("%.1f b", v); }
+
+juce::String EffectFormat::frequency (double v)
+{
+    return v < 1000.0 ? juce::String::formatted ("%.0f Hz", v) : juce::String::formatted ("%.1f kHz", v * 0.001);
+}
+
+juce::String EffectFormat::time (double v)
+{
+    return v < 100.0 ? juce::String::formatted ("%.0f ms", v) : juce::String::formatted ("%.2f s", v * 0.001);
+}
+
+juce::String EffectFormat::rate (double v) { return juce::String::formatted ("%.2f Hz", v); }
+
+juce::String EffectFormat::hertz (double v) { return juce::String::formatted ("%.0f Hz", v); }
+
+juce::String EffectFormat::milliseconds (double v) { return juce::String::formatted ("%.0f ms", v); }
+
+juce::String EffectFormat::decibels (double v) { return formatNumber (v, 1, false, false, false) + " dB"; }
+
+juce::String EffectFormat::percent (double v) { return percentText (v, 1); }
+
+//==============================================================================
+EffectCard::EffectCard (juce::AudioProcessorValueTreeState& state, BrennixAudioProcessor& processor,
+                        EffectCardSpec cardSpec)
+    : BypassablePanel (cardSpec.title),
+      spec (std::move (cardSpec)),
+      enableButton (state, spec.enableParameterId, spec.enableTitle, spec.enableHelpText)
+{
+    addAndMakeVisible (enableButton);
+    setHeaderAccessory (&enableButton, 36);
+    enableButton.onEnabledChanged = [this] (bool on) { setEnabledState (on); };
+    setEnabledState (enableButton.getToggleState());
+
+    for (const auto& choice : spec.choices)
+    {
+        auto dropdown = std::make_unique<lustav::widgets::ChoiceDropdown> (state, choice.parameterId, choice.caption);
+        dropdown->setJustification (juce::Justification::centredLeft);
+        dropdown->setCompactStyle (true);
+
+        auto box = std::make_unique<lustav::widgets::FieldBox> (choice.boxCaption);
+        box->setCompact (true);
+        box->setContent (dropdown.get());
+        addAndMakeVisible (*box);
+        addDimmedChild (*box);
+
+        modeDropdowns.push_back (std::move (dropdown));
+        modeBoxes.push_back (std::move (box));
+    }
+
+    for (const auto& k : spec.knobs)
+    {
+        auto knob = std::make_unique<lustav::widgets::Knob> (0, k.bipolar, false);
+        knob->setLabel (k.caption);
+        knob->setValueFormatter (k.formatter);
+        knobs.push_back (std::move (knob));
+    }
+
+    for (auto& knob : knobs)
+    {
+        addAndMakeVisible (*knob);
+        addDimmedChild (*knob);
+    }
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        if (state.getParameter (spec.knobs[i].parameterId) != nullptr)
+            attachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+                state, spec.knobs[i].parameterId, *knobs[i]));
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        if (spec.knobs[i].destination > 0)
+            matrix::wireKnob (*knobs[i], processor, spec.knobs[i].parameterId, spec.knobs[i].destination);
+
+    resized();
+}
+
+EffectCard::~EffectCard()
+{
+    // The attachments talk to the knobs; release them first whatever the member order.
+    attachments.clear();
+}
+
+lustav::widgets::Knob* EffectCard::findKnob (const juce::String& parameterId) const
+{
+    for (size_t i = 0; i < knobs.size(); ++i)
+        if (parameterId == spec.knobs[i].parameterId)
+            return knobs[i].get();
+    return nullptr;
+}
+
+void EffectCard::resized()
+{
+    BypassablePanel::resized();
+    if (knobs.empty())
+        return;
+
+    constexpr int inset = 16, headerHeight = 38, modeBoxHeight = 66, gapBelowModes = 16;
+
+    const auto area = getLocalBounds().reduced (inset);
+    auto y = area.getY();
+    auto left = area.getHeight();
+    const auto take = [&] (int amount)
+    {
+        const auto taken = juce::jmin (amount, left);
+        y += taken;
+        left -= taken;
+        return taken;
+    };
+
+    take (headerHeight);
+
+    switch (spec.layout)
+    {
+        case EffectCardSpec::Layout::modeBoxAbove:
+        {
+            const auto top = y;
+            const auto height = take (modeBoxHeight);
+            for (auto& box : modeBoxes)
+                box->setBounds (area.getX(), top, area.getWidth(), height);
+            take (gapBelowModes);
+            break;
+        }
+        case EffectCardSpec::Layout::bandModeBoxes:
+        {
+            // Each band's mode box stands above its amount knob, so the knobs go first.
+            layoutKnobRow (area, y, left);
+            const auto top = left < modeBoxHeight ? y + (left - modeBoxHeight) / 2 : y;
+            for (size_t i = 0; i < modeBoxes.size() && i < knobs.size(); ++i)
+                modeBoxes[i]->setBounds (knobs[i]->getX(), top, knobWidth, modeBoxHeight);
+            take (modeBoxHeight);
+            take (gapBelowModes);
+            break;
+        }
+        case EffectCardSpec::Layout::knobsOnly:
+            break;
+    }
+
+    layoutKnobRow (area, y, left);
+}
+
+void EffectCard::layoutKnobRow (juce::Rectangle<int> area, int top, int heightLeft)
+{
+    const auto count = (int) knobs.size();
+    const auto fullWidth = count * knobWidth + juce::jmax (0, count - 1) * knobGap;
+    const auto rowWidth = juce::jmin (area.getWidth(), fullWidth);
+    auto x = area.getX() + (area.getWidth() - rowWidth) / 2;
+    // A row taller than the room left is centred on it and overlaps the edges.
+    const auto y = heightLeft < knobHeight ? top + (heightLeft - knobHeight) / 2 : top;
+
+    auto rowLeft = rowWidth;
+    for (auto& knob : knobs)
+    {
+        const auto w = juce::jmin (knobWidth, rowLeft);
+        knob->setBounds (x, y, w, knobHeight);
+        x += w;
+        rowLeft -= w;
+        const auto gap = juce::jmin (knobGap, rowLeft);
+        x += gap;
+        rowLeft -= gap;
+    }
+}
+
+//==============================================================================
+using Layout = EffectCardSpec::Layout;
+
+EffectCardSpec MultibandDriveCard::makeSpec()
+{
+    return { "MULTIBAND DRIVE", "mbdEnable", "Multiband drive enable", "Enable multiband drive.",
+             { { "mbdLowMode", "Multiband low mode", "MODE" },
+               { "mbdMidMode", "Multiband mid mode", "MODE" },
+               { "mbdHighMode", "Multiband high mode", "MODE" } },
+             { { "LOW", "mbdLowAmount", EffectFormat::decibels, 29, false },
+               { "MID", "mbdMidAmount", EffectFormat::decibels, 30, false },
+               { "HIGH", "mbdHighAmount", EffectFormat::decibels, 31, false },
+               { "X-LOW", "mbdLowCross", EffectFormat::hertz, 0, false },
+               { "X-HI", "mbdHighCross", EffectFormat::hertz, 0, false },
+               { "MIX", "mbdMix", EffectFormat::percent, 0, false } },
+             Layout::bandModeBoxes };
+}
+
+EffectCardSpec ModFxCard::makeSpec()
+{
+    return { "MOD FX", "modFxEnable", "Mod FX enable", "Enable mod FX.",
+             { { "modFxMode", "Mod FX mode", "MODE" } },
+             { { "RATE", "modFxRate", EffectFormat::rate, 32, false },
+               { "DEPTH", "modFxDepth", EffectFormat::percent, 33, false },
+               { "FDBK", "modFxFeedback", EffectFormat::percent, 0, false },
+               { "MIX", "modFxMix", EffectFormat::percent, 0, false } },
+             Layout::modeBoxAbove };
+}
+
+EffectCardSpec PostEqCard::makeSpec()
+{
+    return { "POST EQ", "postEqEnable", "Post EQ enable", "Enable post EQ.",
+             {},
+             { { "TILT", "postEqTilt", EffectFormat::decibels, 0, true },
+               { "NOTCH", "postEqNotchHz", EffectFormat::hertz, 34, false },
+               { "DEPTH", "postEqNotchDepth", EffectFormat::percent, 0, false } },
+             Layout::knobsOnly };
+}
+
+EffectCardSpec DelayCard::makeSpec()
+{
+    return { "DELAY", "delayEnable", "Delay enable", "Enable master delay.",
+             { { "delayPingPong", "Delay mode", "MODE" } },
+             { { "TIME", "delayTimeMs", EffectFormat::time, 0, false },
+               { "FDBK", "delayFeedback", EffectFormat::percent, 0, false },
+               { "TONE", "delayTone", EffectFormat::frequency, 0, false },
+               { "MIX", "delayMix", EffectFormat::percent, 0, false } },
+             Layout::modeBoxAbove };
+}
+
+EffectCardSpec ReverbCard::makeSpec()
+{
+    return { "REVERB", "reverbEnable", "Reverb enable", "Enable plate reverb.",
+             {},
+             { { "PRE", "reverbPredelayMs", EffectFormat::milliseconds, 0, false },
+               { "BW", "reverbBandwidth", EffectFormat::percent, 0, false },
+               { "DECAY", "reverbDecay", EffectFormat::percent, 0, false },
+               { "DAMP", "reverbDamping", EffectFormat::percent, 0, false },
+               { "MIX", "reverbMix", EffectFormat::percent, 0, false } },
+             Layout::knobsOnly };
+}
+
+EffectCardSpec BitCrushCard::makeSpec()
+{
+    return { "BIT CRUSH", "crushEnable", "Bit crush enable", "Enable bit crusher.",
+             { { "crushDither", "Crush dither", "DITHER" } },
+             { { "BITS", "crushBits", EffectFormat::bits, 0, false },
+               { "RATE", "crushRateHz", EffectFormat::frequency, 0, false },
+               { "JITT", "crushJitter", EffectFormat::percent, 0, false },
+               { "MIX", "crushMix", EffectFormat::percent, 0, false } },
+             Layout::modeBoxAbove };
+}
+
+MultibandDriveCard::MultibandDriveCard (juce::AudioProcessorValueTreeState& s, BrennixAudioProcessor& p)
+    : EffectCard (s, p, makeSpec()) {}
+ModFxCard::ModFxCard (juce::AudioProcessorValueTreeState& s, BrennixAudioProcessor& p)
+    : EffectCard (s, p, makeSpec()) {}
+PostEqCard::PostEqCard (juce::AudioProcessorValueTreeState& s, BrennixAudioProcessor& p)
+    : EffectCard (s, p, makeSpec()) {}
+DelayCard::DelayCard (juce::AudioProcessorValueTreeState& s, BrennixAudioProcessor& p)
+    : EffectCard (s, p, makeSpec()) {}
+ReverbCard::ReverbCard (juce::AudioProcessorValueTreeState& s, BrennixAudioProcessor& p)
+    : EffectCard (s, p, makeSpec()) {}
+BitCrushCard::BitCrushCard (juce::AudioProcessorValueTreeState& s, BrennixAudioProcessor& p)
+    : EffectCard (s, p, makeSpec()) {}
+} // namespace brennix::ui::widgets
