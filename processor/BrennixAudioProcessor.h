@@ -102,7 +102,33 @@ public:
 
     std::atomic<bool> presetDirty { false };
 
+    // True while the processor applies a whole state (a host state, a preset, the
+    // initial preset) or while editor code holds a ScopedBulkChange. Parameter listeners
+    // ask it, on the thread making the change, to tell such a change from a user's edit
+    // of one parameter. Any thread.
+    bool isApplyingWholeState() const noexcept
+    {
+        return suppressDirty.load (std::memory_order_relaxed) || bulkChanges.load (std::memory_order_relaxed) > 0;
+    }
+
+    // Held by editor code around the bulk changes the processor does not see as a whole
+    // state: recalling a compare slot, undo, redo, a morph. Unlike a state load it does
+    // not keep the preset clean: those changes still mark it dirty. Markers nest.
+    class ScopedBulkChange
+    {
+    public:
+        explicit ScopedBulkChange (BrennixAudioProcessor& p) noexcept : processor (p) { ++processor.bulkChanges; }
+        ~ScopedBulkChange() { --processor.bulkChanges; }
+
+    private:
+        BrennixAudioProcessor& processor;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedBulkChange)
+    };
+
 private:
+    std::atomic<int> bulkChanges { 0 };
+
     void timerCallback() override;
 
     void bindFxParameters();
