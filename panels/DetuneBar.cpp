@@ -132,6 +132,8 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& state) : apvts (state)
             detuneUnitSwitch->getCell (1).setTooltip ("Hertz detune unit (relative to A4).");
         }
         detuneUnitField = std::make_unique<lustav::widgets::SegmentField> ("DETUNE", *detuneUnitSwitch);
+        // 44 px hold a caption and a control only in the compact arrangement.
+        detuneUnitField->setCompact (true);
         addAndMakeVisible (*detuneUnitField);
     }
 
@@ -142,6 +144,7 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& state) : apvts (state)
     phaseModeDropdown->setCompactStyle (true);
     phaseModeDropdown->setJustification (juce::Justification::centred);
     phaseModeField = std::make_unique<lustav::widgets::FieldBox> ("PHASE");
+    phaseModeField->setCompact (true);
     phaseModeField->setContent (phaseModeDropdown.get());
     addAndMakeVisible (*phaseModeField);
 
@@ -152,7 +155,7 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& state) : apvts (state)
     modeListener = std::make_unique<PostedParameterListener> (
         apvts, *this, juce::StringArray { modeId },
         [owner] (const juce::String&, float)
-        { return owner != nullptr && owner->isApplyingWholeState() ? rebindOnly : rebindAndConvert; },
+        { return owner != nullptr && owner->isBulkChangeInProgress() ? rebindOnly : rebindAndConvert; },
         [this] (const juce::String&, float, int change) { syncDetuneBinding (change == rebindAndConvert); });
 
     syncDetuneBinding (false);

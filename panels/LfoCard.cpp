@@ -17,6 +17,7 @@ constexpr int destLfoRate = 17;
 constexpr int destLfoDepth = 18;
 constexpr int curvePoints = 256;
 constexpr float wrapCycles = 16.0f;
+constexpr int chipWidth = 96;
 
 float realValue (const juce::RangedAudioParameter& p)
 {
@@ -245,7 +246,8 @@ void LfoCard::resized()
     title->setBounds (x + 20, y + 8, 74, 22);
     modeDropdown->setBounds (x + 102, y + 12, 82, 22);
     preview->setBounds (x + 16, y + 62, 172, 126);
-    sourceChip->setBounds (x + 16, y + 170, 74, 22);
+    // Wide enough for the dot, "LFO" and the drag grip the chip draws.
+    sourceChip->setBounds (x + 16, y + 170, chipWidth, 22);
     knobRow->setBounds (x, y + 216, 96, 96);
     shapeBox->setBounds (x + 108, y + 216, w <= 204 ? 80 : 96, h <= 260 ? 28 : 44);
 }

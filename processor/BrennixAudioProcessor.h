@@ -102,33 +102,36 @@ public:
 
     std::atomic<bool> presetDirty { false };
 
-    // True while the processor applies a whole state (a host state, a preset, the
-    // initial preset) or while editor code holds a ScopedBulkChange. Parameter listeners
-    // ask it, on the thread making the change, to tell such a change from a user's edit
-    // of one parameter. Any thread.
-    bool isApplyingWholeState() const noexcept
-    {
-        return suppressDirty.load (std::memory_order_relaxed) || bulkChanges.load (std::memory_order_relaxed) > 0;
-    }
+    //==============================================================================
+    // Bulk changes: many parameters replaced at once, as one restore rather than as
+    // edits. A listener that reacts to a single parameter (a unit switch that converts
+    // a value) asks this during the change, on the thread making it, and leaves a bulk
+    // change alone: the restore sets every value itself.
 
-    // Held by editor code around the bulk changes the processor does not see as a whole
-    // state: recalling a compare slot, undo, redo, a morph. Unlike a state load it does
-    // not keep the preset clean: those changes still mark it dirty. Markers nest.
+    // True while the processor replaces its whole state: a host state load, a preset
+    // load, the initial preset. Those changes do not mark the preset dirty.
+    bool isApplyingWholeState() const noexcept { return suppressDirty.load (std::memory_order_relaxed); }
+
+    // Held by editor code around its own bulk restores (A/B recall, undo, redo, morph).
+    // Unlike a whole-state load, the changes still mark the preset dirty. Scopes nest;
+    // message thread.
     class ScopedBulkChange
     {
     public:
-        explicit ScopedBulkChange (BrennixAudioProcessor& p) noexcept : processor (p) { ++processor.bulkChanges; }
-        ~ScopedBulkChange() { --processor.bulkChanges; }
+        explicit ScopedBulkChange (BrennixAudioProcessor& p) noexcept : owner (p) { ++owner.bulkChangeDepth; }
+        ~ScopedBulkChange() { --owner.bulkChangeDepth; }
 
     private:
-        BrennixAudioProcessor& processor;
-
+        BrennixAudioProcessor& owner;
         JUCE_DECLARE_NON_COPYABLE (ScopedBulkChange)
     };
 
-private:
-    std::atomic<int> bulkChanges { 0 };
+    bool isEditorBulkChangeHeld() const noexcept { return bulkChangeDepth.load (std::memory_order_relaxed) > 0; }
 
+    // Either of the two: a single-parameter reaction should stand aside now.
+    bool isBulkChangeInProgress() const noexcept { return isApplyingWholeState() || isEditorBulkChangeHeld(); }
+
+private:
     void timerCallback() override;
 
     void bindFxParameters();
@@ -255,6 +258,7 @@ private:
     std::array<Macro, 4> macros;
 
     std::atomic<bool> suppressDirty { false };
+    std::atomic<int> bulkChangeDepth { 0 };
     std::atomic<bool> resetPending { false };
 
     void loadInitPreset();

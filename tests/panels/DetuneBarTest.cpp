@@ -168,10 +168,11 @@ TEST (DetuneBar, ACompareSlotRecalledUnderTheBulkMarkerDoesNotConvert)
 
     {
         const BrennixAudioProcessor::ScopedBulkChange bulk (rig.processor);
-        EXPECT_TRUE (rig.processor.isApplyingWholeState());
+        EXPECT_TRUE (rig.processor.isBulkChangeInProgress());
+        EXPECT_FALSE (rig.processor.isApplyingWholeState()) << "the marker is not a state load";
         rig.tree.replaceState (saved.tree.createCopy());
     }
-    EXPECT_FALSE (rig.processor.isApplyingWholeState());
+    EXPECT_FALSE (rig.processor.isBulkChangeInProgress());
     brennix::test::pumpMessages (50);
 
     EXPECT_EQ (bar.getBoundDetuneId(), "osc2DetuneHz");

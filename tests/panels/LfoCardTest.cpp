@@ -190,7 +190,7 @@ TEST (LfoCard, LayoutFollowsTheGrid)
     LfoCard card (rig.tree, rig.processor);
     card.setSize (204, 312);
     EXPECT_EQ (card.getPreview().getBounds(), juce::Rectangle<int> (16, 62, 172, 126));
-    EXPECT_EQ (card.getSourceChip().getBounds(), juce::Rectangle<int> (16, 170, 74, 22));
+    EXPECT_EQ (card.getSourceChip().getBounds(), juce::Rectangle<int> (16, 170, 96, 22));
     EXPECT_EQ (card.getKnobRow().getBounds(), juce::Rectangle<int> (0, 216, 96, 96));
     EXPECT_EQ (card.getShapeBox().getBounds(), juce::Rectangle<int> (108, 216, 80, 44));
     EXPECT_EQ (card.getModeDropdown().getBounds(), juce::Rectangle<int> (102, 12, 82, 22));
