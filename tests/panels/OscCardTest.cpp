@@ -275,27 +275,36 @@ TEST (WaveGlyphs, TooltipsNameEveryWave)
     EXPECT_TRUE (waveTooltip (-1).isEmpty());
 }
 
-TEST (WaveCell, DrawsItsGlyphInTheSelectedTextColourWhenToggled)
+TEST (WaveCell, DrawsItsGlyphInTheColourOfItsState)
 {
-    brennix::ui::widgets::WaveCell cell (0);
-    cell.setSize (56, 48);
-    cell.setToggleState (true, juce::dontSendNotification);
-    const auto image = brennix::test::snapshot (cell);
+    using brennix::ui::ThemePalette;
+    struct Case { const char* name; bool toggled; bool enabled; juce::Colour glyph; };
+    const Case cases[] = {
+        { "selected", true, true, ThemePalette::accentPrimaryText },
+        { "not selected", false, true, ThemePalette::textSecondary },
+        { "disabled", true, false, ThemePalette::textDisabled },
+    };
 
-    // The saw glyph's rising edge crosses the cell's centre.
-    auto found = false;
-    for (int y = 0; y < image.getHeight() && ! found; ++y)
-        for (int x = 0; x < image.getWidth() && ! found; ++x)
+    for (const auto& c : cases)
+    {
+        // The square's glyph at scale 1 in a 32 x 13 cell: its box sits at (2, 2), so its
+        // two 1-px flat runs fill pixel rows 2 and 10 exactly.
+        brennix::ui::widgets::WaveCell cell (1);
+        cell.setSize (32, 13);
+        cell.setToggleState (c.toggled, juce::dontSendNotification);
+        cell.setEnabled (c.enabled);
+        const auto image = brennix::test::snapshot (cell);
+
+        for (const auto at : { juce::Point<int> { 8, 2 }, juce::Point<int> { 24, 10 } })
         {
-            const auto c = image.getPixelAt (x, y);
-            const auto glyph = brennix::ui::ThemePalette::accentPrimaryText;
-            found = std::abs (c.getPerceivedBrightness() - glyph.getPerceivedBrightness()) < 0.08f
-                 && std::abs (c.getHue() - glyph.getHue()) < 0.1f && c.getAlpha() == 255
-                 && ! c.isTransparent() && c != brennix::ui::ThemePalette::accentPrimary;
+            const auto p = image.getPixelAt (at.x, at.y);
+            const auto distance = std::abs (p.getRed() - c.glyph.getRed()) + std::abs (p.getGreen() - c.glyph.getGreen())
+                                + std::abs (p.getBlue() - c.glyph.getBlue());
+            EXPECT_LE (distance, 6) << c.name << " at " << at.x << ", " << at.y << ": " << p.toDisplayString (true)
+                                    << " for " << c.glyph.toDisplayString (true);
         }
-    EXPECT_TRUE (found);
+    }
 }
-
 TEST (DcwDisplay, DraggingUpMovesTheDepthBy150PxPerRange)
 {
     CardRig rig;
