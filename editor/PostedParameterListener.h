@@ -24,6 +24,19 @@ public:
                              juce::Component& owner,
                              const juce::StringArray& parameterIds,
                              Handler handler);
+
+    // For a handler that must know something only true while the change happens (for
+    // instance whether the processor is applying a whole state): the probe runs inside
+    // the change, on the thread making it, and what it returns travels with the posted
+    // message to the handler. Keep the probe short: it may run on the audio thread.
+    using Probe = std::function<int (const juce::String& parameterId, float value)>;
+    using ProbedHandler = std::function<void (const juce::String& parameterId, float value, int probe)>;
+
+    PostedParameterListener (juce::AudioProcessorValueTreeState& state,
+                             juce::Component& owner,
+                             const juce::StringArray& parameterIds,
+                             Probe probe,
+                             ProbedHandler handler);
     ~PostedParameterListener() override;
 
     const juce::StringArray& getParameterIds() const noexcept { return ids; }
@@ -36,7 +49,8 @@ private:
     juce::StringArray ids;
     // Shared with the messages in flight, which hold it weakly: once the listener is
     // gone they find it empty and do nothing.
-    std::shared_ptr<Handler> handler;
+    std::shared_ptr<ProbedHandler> handler;
+    Probe probe;
 
     JUCE_DECLARE_NON_COPYABLE (PostedParameterListener)
 };

@@ -1,14 +1,245 @@
 #include "panels/DetuneBar.h"
 
+#include "editor/Formatting.h"
+#include "editor/ParameterGesture.h"
 #include "processor/BrennixAudioProcessor.h"
+
+#include <cmath>
+
+namespace brennix::ui::hidden
+{
+void selectChoiceItem (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, int index)
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (parameterId));
+    if (choice == nullptr)
+        return;
+
+    const auto n = choice->choices.size();
+    if (n <= 1)
+        return;
+
+    writeParameter (state, *choice, juce::jlimit (0.0f, 1.0f, (float) index / (float) (n - 1)));
+}
+
+void addChoiceSubmenu (juce::PopupMenu& menu, juce::AudioProcessorValueTreeState& state,
+                       const juce::String& parameterId, const juce::String& title)
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (parameterId));
+    if (choice == nullptr)
+        return;
+
+    juce::PopupMenu sub;
+    const auto current = choice->getIndex();
+    for (int i = 0; i < choice->choices.size(); ++i)
+    {
+        juce::PopupMenu::Item item (choice->choices[i]);
+        item.itemID = 9001 + i;
+        item.isTicked = i == current;
+        item.action = [&state, parameterId, i] { selectChoiceItem (state, parameterId, i); };
+        sub.addItem (std::move (item));
+    }
+
+    menu.addSubMenu (title + juce::String::fromUTF8 ("  \xc2\xb7  ") + choice->getCurrentChoiceName(), sub);
+}
+} // namespace brennix::ui::hidden
 
 namespace brennix::ui::widgets
 {
-DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& state)
-    : PlaceholderPanel ("OSC LINK", brennix::ui::SurfaceKind::card, false)
+namespace
 {
-    juce::ignoreUnused (state);
+constexpr const char* centsId = "osc2Detune";
+constexpr const char* hertzId = "osc2DetuneHz";
+constexpr const char* modeId = "detuneMode";
+constexpr double a4 = 440.0;
+
+// The parameter's real value (its normalised value clamped to 0..1 and converted); 0
+// when the tree has no such parameter.
+float getRealParameterValue (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    auto* p = state.getParameter (id);
+    return p != nullptr ? p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getValue())) : 0.0f;
 }
 
-DetuneBar::~DetuneBar() = default;
+// What a change of "detuneMode" carries to the message thread: whether it is a user's
+// switch (convert) or part of a whole state (only rebind). Decided during the change,
+// when the processor's flags still say which it is.
+enum ModeChange : int
+{
+    rebindOnly = 0,
+    rebindAndConvert = 1
+};
+} // namespace
+
+juce::String formatSignedInteger (int n, bool plusSign, bool unicodeMinus)
+{
+    if (n < 0)
+        return (unicodeMinus ? juce::String::fromUTF8 ("\xe2\x88\x92") : juce::String ("-")) + juce::String (-(juce::int64) n);
+    if (n >= 1 && plusSign)
+        return "+" + juce::String (n);
+    return juce::String (n);
+}
+
+juce::String DetuneBar::formatCentsDetune (double v) { return formatSignedInteger (juce::roundToInt (v), true, false) + " ct"; }
+
+juce::String DetuneBar::formatHertzDetune (double v) { return formatNumber (v, 1, true, false, false) + " Hz"; }
+
+juce::String DetuneBar::formatPhaseDegrees (double v)
+{
+    return formatSignedInteger (juce::roundToInt (v), true, false) + juce::String::fromUTF8 ("\xc2\xb0");
+}
+
+juce::String DetuneBar::formatPercent (double v) { return juce::String (juce::roundToInt (v * 100.0)) + "%"; }
+
+DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& state) : apvts (state)
+{
+    title = std::make_unique<lustav::widgets::SectionTitle> ("OSC LINK");
+    addAndMakeVisible (*title);
+
+    const auto makeKnob = [this] (bool bipolar, const juce::String& caption, const char* tooltip)
+    {
+        auto knob = std::make_unique<lustav::widgets::Knob> (0, bipolar, false);
+        knob->setLabel (caption);
+        knob->setTooltip (tooltip);
+        addAndMakeVisible (*knob);
+        return knob;
+    };
+
+    detuneKnob = makeKnob (true, "DETUNE", "Oscillator 2 pitch offset relative to oscillator 1.");
+    detuneKnob->setExtraMenuItems ([this] (juce::PopupMenu& menu)
+                                   { hidden::addChoiceSubmenu (menu, apvts, modeId, "Detune mode"); });
+
+    phaseKnob = makeKnob (true, "PHASE", "Oscillator 2 phase offset relative to oscillator 1.");
+    phaseKnob->setValueFormatter (formatPhaseDegrees);
+    phaseKnob->setExtraMenuItems ([this] (juce::PopupMenu& menu)
+                                  { hidden::addChoiceSubmenu (menu, apvts, "phaseMode", "Phase mode"); });
+    phaseKnob->attachToParameter (apvts, "osc2PhaseOffset");
+
+    driftKnob = makeKnob (false, "Z-DRIFT", "Shared experimental oscillator drift for unstable beating.");
+    driftKnob->setValueFormatter (formatPercent);
+    driftKnob->attachToParameter (apvts, "oscDrift");
+
+    stereoKnob = makeKnob (false, "STEREO", "Detune width from mono-safe to full opposing stereo.");
+    stereoKnob->setValueFormatter (formatPercent);
+    stereoKnob->attachToParameter (apvts, "stereoWidth");
+
+    if (auto* mode = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (modeId)))
+    {
+        detuneUnitSwitch = std::make_unique<lustav::widgets::SegmentedControl> (*mode, juce::StringArray { "CT", "HZ" });
+        detuneUnitSwitch->setGap (1);
+        if (detuneUnitSwitch->getNumCells() == 2)
+        {
+            detuneUnitSwitch->getCell (0).setTooltip ("Cents detune unit.");
+            detuneUnitSwitch->getCell (1).setTooltip ("Hertz detune unit (relative to A4).");
+        }
+        detuneUnitField = std::make_unique<lustav::widgets::SegmentField> ("DETUNE", *detuneUnitSwitch);
+        // 44 px hold a caption and a control only in the compact arrangement.
+        detuneUnitField->setCompact (true);
+        addAndMakeVisible (*detuneUnitField);
+    }
+
+    if (apvts.getParameter ("phaseMode") != nullptr)
+        phaseModeDropdown = std::make_unique<lustav::widgets::ChoiceDropdown> (apvts, "phaseMode", "Phase mode");
+    else
+        phaseModeDropdown = std::make_unique<lustav::widgets::ChoiceDropdown> ("Phase mode");
+    phaseModeDropdown->setCompactStyle (true);
+    phaseModeDropdown->setJustification (juce::Justification::centred);
+    phaseModeField = std::make_unique<lustav::widgets::FieldBox> ("PHASE");
+    phaseModeField->setCompact (true);
+    phaseModeField->setContent (phaseModeDropdown.get());
+    addAndMakeVisible (*phaseModeField);
+
+    // The probe runs inside the change, on the thread making it: a whole state being
+    // applied (or a bulk change the editor marks) is over by the time the message runs,
+    // so the decision has to be taken here and carried along.
+    auto* owner = dynamic_cast<BrennixAudioProcessor*> (&apvts.processor);
+    modeListener = std::make_unique<PostedParameterListener> (
+        apvts, *this, juce::StringArray { modeId },
+        [owner] (const juce::String&, float)
+        { return owner != nullptr && owner->isBulkChangeInProgress() ? rebindOnly : rebindAndConvert; },
+        [this] (const juce::String&, float, int change) { syncDetuneBinding (change == rebindAndConvert); });
+
+    syncDetuneBinding (false);
+}
+
+DetuneBar::~DetuneBar()
+{
+    modeListener.reset();
+}
+
+void DetuneBar::syncDetuneBinding (bool convertValue)
+{
+    auto* mode = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (modeId));
+    const juce::String target = mode != nullptr && mode->getIndex() != 0 ? hertzId : centsId;
+
+    if (target == boundDetuneId)
+        return;
+
+    if (convertValue && boundDetuneId.isNotEmpty())
+    {
+        if (target == hertzId)
+        {
+            const auto cents = (double) getRealParameterValue (apvts, centsId);
+            writeParameterReal (apvts, hertzId, (float) (a4 * (std::pow (2.0, cents / 1200.0) - 1.0)));
+        }
+        else
+        {
+            const auto hertz = (double) getRealParameterValue (apvts, hertzId);
+            writeParameterReal (apvts, centsId, (float) (1200.0 * std::log2 ((hertz + a4) / a4)));
+        }
+    }
+
+    boundDetuneId = target;
+    detuneKnob->setValueFormatter (target == centsId ? formatCentsDetune : formatHertzDetune);
+    // The knob drops its old binding before it makes the new one, so the new value never
+    // reaches the parameter it leaves.
+    detuneKnob->attachToParameter (apvts, target);
+    detuneKnob->repaint();
+}
+
+void DetuneBar::paint (juce::Graphics& g)
+{
+    SectionFrame::paint (g);
+}
+
+void DetuneBar::resized()
+{
+    const auto b = getLocalBounds();
+    const auto x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
+
+    title->setBounds (x + 20, y + 8, 164, 22);
+
+    // Fields are pulled 8 px in from any edge of the bar they reach.
+    const auto insetField = [&] (juce::Rectangle<int> r)
+    {
+        if (r.getX() <= x)
+            r = r.withLeft (x + 8);
+        if (r.getBottom() >= y + h)
+            r.setHeight (juce::jmax (0, r.getHeight() - 8));
+        if (r.getRight() >= x + w)
+            r.setWidth (juce::jmax (0, r.getWidth() - 8));
+        return r;
+    };
+
+    if (detuneUnitField != nullptr)
+        detuneUnitField->setBounds (insetField ({ x, y + 38, 96, 44 }));
+    phaseModeField->setBounds (insetField ({ x + 108, y + 38, 96, 44 }));
+
+    const auto left = y + 108;
+    const auto available = juce::jmax (0, h - 108);
+    const auto rowHeight = juce::jlimit (0, available, (h - 116) / 2);
+    const auto leftWidth = w / 2, rightWidth = w - w / 2;
+
+    const auto place = [] (lustav::widgets::Knob& knob, juce::Rectangle<int> cell)
+    {
+        knob.setBounds (cell.getX() + (cell.getWidth() - 44) / 2, cell.getY() + (cell.getHeight() - 96) / 2, 44, 96);
+    };
+
+    const juce::Rectangle<int> row1 (x, left, w, rowHeight);
+    const juce::Rectangle<int> row2 (x, juce::jmin (left + rowHeight + 8, y + h), w,
+                                     juce::jlimit (0, juce::jmax (0, y + h - (left + rowHeight + 8)), rowHeight));
+    place (*detuneKnob, row1.withWidth (leftWidth));
+    place (*phaseKnob, row1.withX (x + leftWidth).withWidth (rightWidth));
+    place (*driftKnob, row2.withWidth (leftWidth));
+    place (*stereoKnob, row2.withX (x + leftWidth).withWidth (rightWidth));
+}
 } // namespace brennix::ui::widgets

@@ -1,14 +1,295 @@
 #include "panels/SourceUtilityStrip.h"
 
+#include "editor/Formatting.h"
+#include "editor/ParameterGesture.h"
+#include "panels/EffectCards.h"
+#include "panels/OscCard.h"
 #include "processor/BrennixAudioProcessor.h"
 
 namespace brennix::ui::widgets
 {
-SourceUtilityStrip::SourceUtilityStrip (BrennixAudioProcessor& processor)
-    : PlaceholderPanel ("SUB / NOISE", brennix::ui::SurfaceKind::card, false)
+namespace
 {
-    juce::ignoreUnused (processor);
+// Selects a choice parameter's item as one gesture, and only when it is not selected.
+void setChoiceParameterIndex (juce::AudioProcessorValueTreeState& state, const juce::String& id, int index)
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id));
+    if (choice == nullptr || choice->getIndex() == index)
+        return;
+
+    writeParameter (state, *choice, choice->convertTo0to1 ((float) index));
 }
 
-SourceUtilityStrip::~SourceUtilityStrip() = default;
+const char* const subWaveItems[] = { "SINE", "SAW", "SQR", "PLS", "SPLS", "HALF", "RSAW", "RTRI", "RTRP", "PWM" };
+
+// The sub wave item that stands for a PD wave: ID k shows PD wave k - 2.
+constexpr int firstPdItemId = 2;
+} // namespace
+
+//==============================================================================
+FloatEndpointSegmentedControl::FloatEndpointSegmentedControl (juce::AudioProcessorValueTreeState& s,
+                                                              const juce::String& id,
+                                                              const juce::StringArray& labels,
+                                                              const juce::String& tooltip0,
+                                                              const juce::String& tooltip1)
+    : state (s), parameterId (id)
+{
+    segments = std::make_unique<lustav::widgets::SegmentedControl> (labels);
+    segments->setGap (1);
+    if (segments->getNumCells() >= 2)
+    {
+        segments->getCell (0).setTooltip (tooltip0);
+        segments->getCell (1).setTooltip (tooltip1);
+    }
+    segments->onChange = [this] (int index) { onSegmentChosen (index); };
+    addAndMakeVisible (*segments);
+
+    listener = std::make_unique<PostedParameterListener> (state, *this, juce::StringArray { parameterId },
+                                                          [this] (const juce::String&, float) { syncFromParameter(); });
+    syncFromParameter();
+    setSize (segments->getWidth(), 44);
+}
+
+FloatEndpointSegmentedControl::~FloatEndpointSegmentedControl()
+{
+    listener.reset();
+}
+
+void FloatEndpointSegmentedControl::syncFromParameter()
+{
+    auto* parameter = state.getParameter (parameterId);
+    if (parameter == nullptr)
+        return;
+
+    const auto real = parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
+    segments->setSelectedIndex (real >= 0.5f ? 1 : 0);
+}
+
+void FloatEndpointSegmentedControl::onSegmentChosen (int index)
+{
+    writeParameterReal (state, parameterId, index > 0 ? 1.0f : 0.0f);
+    // A write the parameter refused leaves the switch showing the parameter, not the click.
+    syncFromParameter();
+}
+
+void FloatEndpointSegmentedControl::resized()
+{
+    segments->setBounds (getLocalBounds());
+}
+
+//==============================================================================
+juce::String SourceUtilityStrip::formatSubLevel (double v)
+{
+    if (v <= -120.0)
+        return juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e dB");
+    return formatNumber (v, 1, false, true) + " dB";
+}
+
+SourceUtilityStrip::SourceUtilityStrip (BrennixAudioProcessor& processor) : apvts (processor.getParameterTree())
+{
+    subFrame = std::make_unique<lustav::widgets::SectionFrame>();
+    noiseFrame = std::make_unique<lustav::widgets::SectionFrame>();
+    subTitle = std::make_unique<lustav::widgets::SectionTitle> ("SUB");
+    noiseTitle = std::make_unique<lustav::widgets::SectionTitle> ("NOISE");
+    for (auto* c : { (juce::Component*) subFrame.get(), (juce::Component*) noiseFrame.get(),
+                     (juce::Component*) subTitle.get(), (juce::Component*) noiseTitle.get() })
+        addAndMakeVisible (c);
+
+    const auto makeField = [this] (const juce::String& caption, juce::Component* content)
+    {
+        auto field = std::make_unique<lustav::widgets::FieldBox> (caption);
+        field->setCompact (true);
+        field->setContent (content);
+        addAndMakeVisible (*field);
+        return field;
+    };
+
+    const auto makeSegmentField = [this] (const juce::String& caption, lustav::widgets::SegmentedControl& control)
+    {
+        auto field = std::make_unique<lustav::widgets::SegmentField> (caption, control);
+        field->setCompact (true);
+        addAndMakeVisible (*field);
+        return field;
+    };
+
+    const auto makeSwitch = [this] (const juce::String& id, const juce::StringArray& labels,
+                                    const juce::StringArray& tooltips) -> std::unique_ptr<lustav::widgets::SegmentedControl>
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (id));
+        if (choice == nullptr)
+            return {};
+        auto control = std::make_unique<lustav::widgets::SegmentedControl> (*choice, labels);
+        control->setGap (1);
+        for (int i = 0; i < control->getNumCells() && i < tooltips.size(); ++i)
+            control->getCell (i).setTooltip (tooltips[i]);
+        return control;
+    };
+
+    const auto makeKnob = [this] (const juce::String& id, std::function<juce::String (double)> formatter,
+                                  const char* tooltip)
+    {
+        auto knob = std::make_unique<lustav::widgets::Knob> (0, false, false);
+        knob->setShowValueText (false);
+        knob->setValueFormatter (std::move (formatter));
+        knob->setTooltip (tooltip);
+        knob->attachToParameter (apvts, id);
+        return knob;
+    };
+
+    subWaveDropdown = std::make_unique<lustav::widgets::ChoiceDropdown> ("Sub wave");
+    for (int i = 0; i < (int) std::size (subWaveItems); ++i)
+        subWaveDropdown->addItem (subWaveItems[i], i + 1);
+    subWaveDropdown->setJustification (juce::Justification::centredLeft);
+    subWaveDropdown->getComboBox().onChange = [this] { onSubWaveChosen(); };
+    subWaveField = makeField ("WAVE", subWaveDropdown.get());
+
+    subRouteSwitch = makeSwitch ("subRouting", { "DRV", "CLN" }, { "Before drive and filter.", "After drive and filter." });
+    if (subRouteSwitch != nullptr)
+        subRouteField = makeSegmentField ("ROUTE", *subRouteSwitch);
+
+    subLevelKnob = makeKnob ("subLevel", formatSubLevel, "Sub oscillator level into the bass path.");
+    subLevelField = makeField ("LEVEL", subLevelKnob.get());
+    subDirtKnob = makeKnob ("subDriveSend", [] (double v) { return percentText (v, 1); },
+                            "Sub amount sent into drive; the remainder stays clean.");
+    subDirtField = makeField ("DIRT", subDirtKnob.get());
+
+    noiseColourSwitch = makeSwitch ("noiseColour", { "W", "P", "B" }, { "White noise", "Pink noise", "Brown noise" });
+    if (noiseColourSwitch != nullptr)
+        noiseColourField = makeSegmentField ("COLOUR", *noiseColourSwitch);
+
+    if (apvts.getParameter ("noiseRouting") != nullptr)
+    {
+        noiseRouteSwitch = std::make_unique<FloatEndpointSegmentedControl> (
+            apvts, "noiseRouting", juce::StringArray { "PRE", "POST" }, "Noise before the filter.", "Noise after the filter.");
+        noiseRouteField = makeField ("ROUTE", noiseRouteSwitch.get());
+    }
+
+    noiseLevelKnob = makeKnob ("noiseLevel", OscCard::formatLevelDecibels, "Noise source level into the filter and amp envelope.");
+    noiseLevelField = makeField ("LEVEL", noiseLevelKnob.get());
+
+    listener = std::make_unique<PostedParameterListener> (
+        apvts, *this, juce::StringArray { "subMode", "subWave", "subLevel", "noiseLevel" },
+        [this] (const juce::String& id, float)
+        {
+            if (id == "subLevel")
+                updateSubDimming();
+            else if (id == "noiseLevel")
+                updateNoiseDimming();
+            else
+                syncSubWaveDropdown();
+        });
+
+    syncSubWaveDropdown();
+    updateSubDimming();
+    updateNoiseDimming();
+}
+
+SourceUtilityStrip::~SourceUtilityStrip()
+{
+    listener.reset();
+    subWaveDropdown->getComboBox().onChange = nullptr;
+}
+
+float SourceUtilityStrip::realValue (const juce::String& id) const
+{
+    auto* p = apvts.getParameter (id);
+    return p != nullptr ? p->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getValue())) : 0.0f;
+}
+
+void SourceUtilityStrip::onSubWaveChosen()
+{
+    const auto id = subWaveDropdown->getSelectedId();
+    if (syncing || id == 0)
+        return;
+
+    if (id == 1)
+    {
+        setChoiceParameterIndex (apvts, "subMode", 0);
+    }
+    else
+    {
+        setChoiceParameterIndex (apvts, "subMode", 1);
+        setChoiceParameterIndex (apvts, "subWave", id - firstPdItemId);
+    }
+
+    syncSubWaveDropdown();
+}
+
+void SourceUtilityStrip::syncSubWaveDropdown()
+{
+    auto* mode = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter ("subMode"));
+    auto* wave = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter ("subWave"));
+
+    // A PD wave without an item (the resonant pulse) gives an ID no item has: the box
+    // then shows no selection rather than a wave the sub does not play.
+    const auto id = mode != nullptr && mode->getIndex() == 0 ? 1 : (wave != nullptr ? wave->getIndex() : 0) + firstPdItemId;
+
+    const juce::ScopedValueSetter<bool> guard (syncing, true);
+    subWaveDropdown->setSelectedId (id, juce::dontSendNotification);
+    repaint();
+}
+
+void SourceUtilityStrip::setGroupAlpha (std::initializer_list<juce::Component*> parts, float alpha)
+{
+    for (auto* part : parts)
+        if (part != nullptr)
+            part->setAlpha (alpha);
+}
+
+void SourceUtilityStrip::updateSubDimming()
+{
+    // The parameter decides, not the knob: a knob lags its parameter until the
+    // attachment's own update has run.
+    const auto dim = realValue ("subLevel") <= -120.0f;
+    if (dim == subDimmed)
+        return;
+
+    subDimmed = dim;
+    setGroupAlpha ({ subFrame.get(), subTitle.get(), subWaveField.get(), subRouteField.get(), subLevelField.get(),
+                     subDirtField.get() },
+                   dim ? dimmedAlpha : 1.0f);
+}
+
+void SourceUtilityStrip::updateNoiseDimming()
+{
+    const auto dim = realValue ("noiseLevel") <= -90.0f;
+    if (dim == noiseDimmed)
+        return;
+
+    noiseDimmed = dim;
+    setGroupAlpha ({ noiseFrame.get(), noiseTitle.get(), noiseColourField.get(), noiseRouteField.get(),
+                     noiseLevelField.get() },
+                   dim ? dimmedAlpha : 1.0f);
+}
+
+void SourceUtilityStrip::resized()
+{
+    const auto b = getLocalBounds();
+    if (b.getWidth() < 1 || b.getHeight() < 1)
+        return;
+
+    const auto x = b.getX(), y = b.getY();
+    subFrame->setBounds (x, y, 96, 312);
+    noiseFrame->setBounds (x + 108, y, 96, 312);
+    subTitle->setBounds (x + 20, y + 8, 56, 22);
+    noiseTitle->setBounds (x + 128, y + 8, 56, 22);
+
+    const auto stack = [y] (int fieldX, std::initializer_list<juce::Component*> fields)
+    {
+        auto top = y + 38;
+        auto room = 274;
+        for (auto* field : fields)
+        {
+            if (field == nullptr)
+                continue;
+            const auto h = juce::jmax (0, juce::jmin (52, room));
+            field->setBounds (fieldX, top, 80, h);
+            top += h + 8;
+            room -= h + 8;
+        }
+    };
+
+    stack (x + 8, { subWaveField.get(), subRouteField.get(), subLevelField.get(), subDirtField.get() });
+    stack (x + 116, { noiseColourField.get(), noiseRouteField.get(), noiseLevelField.get() });
+}
 } // namespace brennix::ui::widgets

@@ -84,7 +84,33 @@ void SegmentedControl::ParamListener::parameterValueChanged (int, float)
 //==============================================================================
 SegmentedControl::SegmentedControl (juce::AudioParameterChoice& p, const juce::StringArray& labels,
                                     juce::UndoManager* manager)
-    : parameter (p), undoManager (manager), radioGroupId (nextRadioGroupId())
+    : parameter (&p), undoManager (manager), radioGroupId (nextRadioGroupId())
+{
+    addCells (labels);
+
+    // The posted update may run after this control is gone (an editor closed or a row
+    // rebuilt between the post and the message loop): it carries a safe pointer made
+    // here, on the message thread, and does nothing once the control is deleted.
+    listener = std::make_unique<ParamListener> (p,
+                                                [safeThis = juce::Component::SafePointer<SegmentedControl> (this)]
+                                                {
+                                                    if (auto* control = safeThis.getComponent())
+                                                        control->syncFromParameter();
+                                                });
+
+    syncFromParameter();
+    updateSize();
+}
+
+SegmentedControl::SegmentedControl (const juce::StringArray& labels)
+    : radioGroupId (nextRadioGroupId())
+{
+    addCells (labels);
+    syncFromParameter();
+    updateSize();
+}
+
+void SegmentedControl::addCells (const juce::StringArray& labels)
 {
     for (int i = 0; i < labels.size(); ++i)
     {
@@ -96,19 +122,20 @@ SegmentedControl::SegmentedControl (juce::AudioParameterChoice& p, const juce::S
         cellWidths.push_back (cell->getWidth());
         cells.push_back (std::move (cell));
     }
+}
 
-    // The posted update may run after this control is gone (an editor closed or a row
-    // rebuilt between the post and the message loop): it carries a safe pointer made
-    // here, on the message thread, and does nothing once the control is deleted.
-    listener = std::make_unique<ParamListener> (parameter,
-                                                [safeThis = juce::Component::SafePointer<SegmentedControl> (this)]
-                                                {
-                                                    if (auto* control = safeThis.getComponent())
-                                                        control->syncFromParameter();
-                                                });
+void SegmentedControl::setSelectedIndex (int index)
+{
+    if (parameter != nullptr)
+        return;
 
+    selectedIndex = juce::isPositiveAndBelow (index, (int) cells.size()) ? index : -1;
     syncFromParameter();
-    updateSize();
+}
+
+int SegmentedControl::getSelectedIndex() const noexcept
+{
+    return parameter != nullptr ? parameter->getIndex() : selectedIndex;
 }
 
 SegmentedControl::~SegmentedControl()
@@ -147,15 +174,27 @@ void SegmentedControl::selectSegment (int index)
     if (index < 0 || index >= (int) cells.size())
         return;
 
-    if (parameter.getIndex() == index)
-        return;
+    if (parameter == nullptr)
+    {
+        // The cell a click lit stays lit; the owner may move it back with setSelectedIndex.
+        if (selectedIndex == index)
+            return;
 
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
+        selectedIndex = index;
+        syncFromParameter();
+    }
+    else
+    {
+        if (parameter->getIndex() == index)
+            return;
 
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) index));
-    parameter.endChangeGesture();
+        if (undoManager != nullptr)
+            undoManager->beginNewTransaction();
+
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+        parameter->endChangeGesture();
+    }
 
     if (onChange != nullptr)
         onChange (index);
@@ -163,7 +202,7 @@ void SegmentedControl::selectSegment (int index)
 
 void SegmentedControl::syncFromParameter()
 {
-    const auto current = parameter.getIndex();
+    const auto current = getSelectedIndex();
 
     for (size_t i = 0; i < cells.size(); ++i)
         cells[i]->setToggleState ((int) i == current, juce::dontSendNotification);

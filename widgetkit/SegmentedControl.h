@@ -32,23 +32,37 @@ private:
 // Given the undo manager that records the parameter's tree (as the framework's
 // attachments take one), each click begins a new transaction first, so the click is
 // one undo step of its own rather than part of the edit before it.
+//
+// Without a parameter the control only shows and reports: the owner lights a cell with
+// setSelectedIndex (no notification) and hears a click on another cell through onChange,
+// so it can stand for any value its owner maps onto a few segments.
 class SegmentedControl : public juce::Component
 {
 public:
     SegmentedControl (juce::AudioParameterChoice& parameter, const juce::StringArray& labels,
                       juce::UndoManager* undoManager = nullptr);
+    explicit SegmentedControl (const juce::StringArray& labels);
 
     void setUndoManager (juce::UndoManager* manager) noexcept { undoManager = manager; }
     juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
     ~SegmentedControl() override;
 
+    // Parameter-free mode: lights cell `index` (none when outside the cells) without
+    // calling onChange. With a parameter the parameter decides and this does nothing.
+    void setSelectedIndex (int index);
+    // The lit cell's index, -1 when none.
+    int getSelectedIndex() const noexcept;
+    bool hasParameter() const noexcept { return parameter != nullptr; }
+
     void setGap (SpacingToken token);
     int getGap() const noexcept { return gap; }
 
-    // Writes the parameter when the index differs from its current one.
+    // Writes the parameter when the index differs from its current one (parameter-free:
+    // lights the cell and calls onChange when it differs from the lit one).
     void selectSegment (int index);
 
-    // Lights the cell of the parameter's current index, without notifications.
+    // Lights the cell of the parameter's current index (parameter-free: of the selected
+    // index), without notifications.
     void syncFromParameter();
 
     int getNumCells() const noexcept { return (int) cells.size(); }
@@ -76,10 +90,12 @@ private:
         std::function<void()> callback;
     };
 
+    void addCells (const juce::StringArray& labels);
     void updateSize();
 
-    juce::AudioParameterChoice& parameter;
+    juce::AudioParameterChoice* parameter = nullptr;
     juce::UndoManager* undoManager = nullptr;
+    int selectedIndex = -1;
     std::vector<std::unique_ptr<SegmentCell>> cells;
     std::vector<int> cellWidths;
     int gap = 0;

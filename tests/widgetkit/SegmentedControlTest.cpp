@@ -287,3 +287,31 @@ TEST (SegmentedControl, AClickIsAnUndoStepOfItsOwnWhenGivenTheUndoManager)
         kittest::pumpMessages();
     }
 }
+
+TEST (SegmentedControl, WithoutAParameterShowsTheOwnersIndexAndReportsClicksOnOtherCells)
+{
+    SegmentedControl control ({ "Pre", "Post" });
+    control.setSize (200, 44);
+    EXPECT_FALSE (control.hasParameter());
+    EXPECT_EQ (litCell (control), -1);
+
+    std::vector<int> changes;
+    control.onChange = [&] (int index) { changes.push_back (index); };
+
+    // Set by the owner: lit, no callback; an index outside the cells lights none.
+    control.setSelectedIndex (1);
+    EXPECT_EQ (litCell (control), 1);
+    control.setSelectedIndex (5);
+    EXPECT_EQ (litCell (control), -1);
+    EXPECT_EQ (control.getSelectedIndex(), -1);
+    control.setSelectedIndex (0);
+    EXPECT_TRUE (changes.empty());
+
+    kittest::click (control.getCell (0), { 10.0f, 10.0f });
+    EXPECT_TRUE (changes.empty()) << "the lit cell reports nothing";
+
+    kittest::click (control.getCell (1), { 10.0f, 10.0f });
+    EXPECT_EQ (changes, std::vector<int> { 1 });
+    EXPECT_EQ (litCell (control), 1);
+    EXPECT_EQ (control.getSelectedIndex(), 1);
+}

@@ -1,0 +1,90 @@
+#include "editor/gallery/EditorGallery.h"
+
+#include "panels/DetuneBar.h"
+#include "panels/LfoCard.h"
+#include "panels/SourceUtilityStrip.h"
+#include "processor/BrennixAudioProcessor.h"
+
+// OSC LINK, SUB/NOISE and the LFO card at their main-page sizes: as a fresh processor
+// shows them, and with the detune in hertz, both sources sounding and the LFO synced.
+namespace
+{
+using namespace brennix::ui::widgets;
+
+void setReal (BrennixAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* param = p.getParameterTree().getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+
+EDITOR_GALLERY_EXHIBIT ("detune-bar", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "osc2Detune", 12.0f);
+    setReal (processor, "osc2PhaseOffset", 90.0f);
+    DetuneBar bar (processor.getParameterTree());
+    bar.setSize (204, 312);
+    return editorgallery::renderComponent (bar, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("detune-bar-hertz", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "detuneMode", 1.0f);
+    setReal (processor, "osc2DetuneHz", -1.5f);
+    setReal (processor, "stereoWidth", 0.6f);
+    DetuneBar bar (processor.getParameterTree());
+    bar.setSize (204, 312);
+    return editorgallery::renderComponent (bar, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("source-utility-strip", [] (float scale) {
+    BrennixAudioProcessor processor;
+    SourceUtilityStrip strip (processor);
+    strip.setSize (204, 312);
+    return editorgallery::renderComponent (strip, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("source-utility-strip-sounding", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "subMode", 1.0f);
+    setReal (processor, "subWave", 5.0f);
+    setReal (processor, "subLevel", -6.0f);
+    setReal (processor, "noiseLevel", -18.0f);
+    setReal (processor, "noiseColour", 1.0f);
+    setReal (processor, "noiseRouting", 1.0f);
+    SourceUtilityStrip strip (processor);
+    strip.setSize (204, 312);
+    settle();
+    return editorgallery::renderComponent (strip, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("lfo-card", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "lfo1Depth", 0.6f);
+    LfoCard card (processor.getParameterTree(), processor);
+    card.setSize (204, 312);
+    return editorgallery::renderComponent (card, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("lfo-card-synced-sample-and-hold", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "lfo1Sync", 1.0f);
+    setReal (processor, "lfo1Shape", 3.0f);
+    setReal (processor, "lfo1Depth", 0.8f);
+    LfoCard card (processor.getParameterTree(), processor);
+    card.setSize (204, 312);
+    for (int i = 0; i < 20; ++i)
+        card.getPreview().advance();
+    return editorgallery::renderComponent (card, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("lfo-card-faint", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "lfo1Shape", 1.0f);
+    setReal (processor, "lfo1Depth", 0.01f);
+    LfoCard card (processor.getParameterTree(), processor);
+    card.setSize (204, 312);
+    return editorgallery::renderComponent (card, scale);
+});
+} // namespace
