@@ -360,11 +360,11 @@ TEST_F (EditorWindow, FooterTogglesOpenAndCloseTheirPagesAndEveryPageClosesBackT
     for (auto panel : { Panel::Matrix, Panel::Play, Panel::Fx })
     {
         e.setActivePanel (panel);
-        auto& page = panel == Panel::Matrix ? static_cast<brennix::ui::PlaceholderPanel&> (e.getMatrixSlideOut())
-                     : panel == Panel::Play ? static_cast<brennix::ui::PlaceholderPanel&> (e.getPlayOverlay())
-                                            : static_cast<brennix::ui::PlaceholderPanel&> (e.getFxSlideOut());
-        ASSERT_TRUE (page.onClose);
-        page.onClose();
+        auto& onClose = panel == Panel::Matrix ? e.getMatrixSlideOut().onClose
+                        : panel == Panel::Play ? e.getPlayOverlay().onClose
+                                               : e.getFxSlideOut().onClose;
+        ASSERT_TRUE (onClose);
+        onClose();
         EXPECT_EQ (e.getActivePanel(), Panel::Canvas);
     }
 
