@@ -1,14 +1,377 @@
 #include "panels/VoiceFilterPanel.h"
 
+#include "editor/Formatting.h"
+#include "editor/TextStyles.h"
+#include "editor/ThemePalette.h"
+#include "engine/MultiModelFilter.h"
+#include "panels/EffectCards.h"
+#include "panels/KnobWiring.h"
 #include "processor/BrennixAudioProcessor.h"
+
+#include <cmath>
 
 namespace brennix::ui::widgets
 {
-VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, BrennixAudioProcessor& processor)
-    : PlaceholderPanel ("FILTER", brennix::ui::SurfaceKind::card, false)
+namespace
 {
-    juce::ignoreUnused (state, processor);
+constexpr double lowestHz = 20.0, highestHz = 20000.0;
+constexpr double bottomDb = -36.0, spanDb = 48.0;
+constexpr int labelTextStyle = 6;
+
+double frequencyPosition (double hz)
+{
+    if (! (hz > 0.0))
+        return 0.0;
+    const auto p = (std::log10 (hz) - std::log10 (lowestHz)) / (std::log10 (highestHz) - std::log10 (lowestHz));
+    return juce::jlimit (0.0, 1.0, p);
 }
 
-VoiceFilterPanel::~VoiceFilterPanel() = default;
+double frequencyAt (double position)
+{
+    return std::pow (10.0, std::log10 (lowestHz) + position * (std::log10 (highestHz) - std::log10 (lowestHz)));
+}
+} // namespace
+
+//==============================================================================
+FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& state)
+    : apvts (state),
+      cutoffParam (state.getParameter ("filterCutoff")),
+      resoParam (state.getParameter ("filterReso")),
+      modelParam (state.getParameter ("filterModel")),
+      listener (state, *this, { "filterCutoff", "filterReso", "filterModel" },
+                [this] (const juce::String&, float) { refreshCurves(); })
+{
+    setOpaque (false);
+    setSize (580, 96);
+    startTimerHz (15);
+}
+
+FilterResponseStrip::~FilterResponseStrip() = default;
+
+float FilterResponseStrip::xForFrequency (double hz) const
+{
+    return (float) plot.getX() + (float) plot.getWidth() * (float) frequencyPosition (hz);
+}
+
+float FilterResponseStrip::yForDecibels (double db) const
+{
+    const auto level = std::isfinite (db) ? juce::jlimit (0.0, 1.0, (db - bottomDb) / spanDb) : 0.0;
+    return (float) plot.getBottom() - (float) plot.getHeight() * (float) level;
+}
+
+juce::Point<float> FilterResponseStrip::cutoffMarkerPosition() const
+{
+    if (cutoffParam == nullptr || plot.isEmpty())
+        return {};
+    return { xForFrequency (realOf (cutoffParam)),
+             (float) plot.getBottom() - (float) plot.getHeight() * normalisedOf (resoParam) };
+}
+
+std::array<juce::Rectangle<int>, 5> FilterResponseStrip::frequencyLabelBoxes() const
+{
+    constexpr std::array<double, 5> frequencies { 20.0, 100.0, 1000.0, 10000.0, 20000.0 };
+    constexpr int boxW = 32, boxH = 12;
+
+    const auto handle = juce::Rectangle<float> (handleSize, handleSize).withCentre (cutoffMarkerPosition());
+    std::array<juce::Rectangle<int>, 5> boxes;
+    for (size_t i = 0; i < frequencies.size(); ++i)
+    {
+        const auto x = juce::roundToInt (xForFrequency (frequencies[i]));
+        const auto left = i == 0 ? x : i == frequencies.size() - 1 ? x - boxW : x - boxW / 2;
+        auto box = juce::Rectangle<int> (left, plot.getBottom(), boxW, boxH);
+        if (box.toFloat().intersects (handle))
+            box.translate (0, -boxH);
+        boxes[i] = box;
+    }
+    return boxes;
+}
+
+void FilterResponseStrip::resized()
+{
+    auto area = getLocalBounds().reduced (8);
+    area.removeFromBottom (juce::jmin (16, area.getHeight()));
+    plot = area;
+    responsePath.clear();
+    // The curve belongs to the plot it was built for: build the new one now rather than
+    // showing none until the next check.
+    refreshCurves();
+}
+
+void FilterResponseStrip::timerCallback()
+{
+    refreshCurves();
+}
+
+bool FilterResponseStrip::refreshCurves()
+{
+    const std::array<float, 3> now { normalisedOf (cutoffParam), normalisedOf (resoParam), normalisedOf (modelParam) };
+    auto moved = false;
+    for (size_t i = 0; i < now.size(); ++i)
+        moved = moved || std::abs (now[i] - lastValues[i]) >= 0.00001f;
+
+    // An empty plot has no curve to build; only a moved value is worth a repaint there.
+    if (! moved && (! responsePath.isEmpty() || plot.isEmpty()))
+        return false;
+
+    lastValues = now;
+    if (plot.isEmpty())
+    {
+        repaint();
+        return true;
+    }
+
+    const auto model = modelParam != nullptr ? juce::roundToInt (realOf (modelParam)) : 0;
+    buildResponsePath (responsePath, realOf (cutoffParam), realOf (resoParam), model);
+    repaint();
+    return true;
+}
+
+void FilterResponseStrip::buildResponsePath (juce::Path& path, float cutoffHz, float resonance, int model) const
+{
+    path.clear();
+    if (plot.isEmpty())
+        return;
+
+    const auto fc = juce::jmax (cutoffHz, 1.0f);
+    path.preallocateSpace (3 * curvePoints + 3);
+    for (int i = 0; i < curvePoints; ++i)
+    {
+        const auto f = frequencyAt ((double) i / (double) (curvePoints - 1));
+        const juce::Point<float> p { xForFrequency (f),
+                                     yForDecibels (filterDisplayResponseDb (model, (float) f, fc, resonance)) };
+        if (i == 0)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+    }
+}
+
+void FilterResponseStrip::paint (juce::Graphics& g)
+{
+    paintInsetSurface (g);
+    if (plot.isEmpty())
+        return;
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (plot);
+        const auto left = (float) plot.getX(), right = (float) plot.getRight();
+        const auto top = (float) plot.getY(), bottom = (float) plot.getBottom();
+
+        g.setColour (ThemePalette::borderHair.withAlpha (0.14f));
+        for (const auto db : { -24.0, -12.0, 0.0, 12.0 })
+        {
+            const auto y = yForDecibels (db);
+            g.drawLine (left, y, right, y, 1.0f);
+        }
+
+        for (const auto decade : { 10.0, 100.0, 1000.0, 10000.0 })
+            for (int m = 1; m <= 9; ++m)
+            {
+                const auto f = m * decade;
+                if (f < lowestHz || f > highestHz)
+                    continue;
+                const auto edge = m == 1 || f == lowestHz || f == highestHz;
+                const auto alpha = edge ? 0.28f : (m == 2 || m == 5) ? 0.18f : 0.10f;
+                const auto x = (float) juce::roundToInt (xForFrequency (f));
+                g.setColour (ThemePalette::borderHair.withAlpha (alpha));
+                g.drawLine (x, top, x, bottom, 1.0f);
+            }
+    }
+
+    static const char* const labels[] = { "20", "100", "1k", "10k", "20k" };
+    const auto boxes = frequencyLabelBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        const auto justification = i == 0                  ? juce::Justification::centredLeft
+                                   : i == boxes.size() - 1 ? juce::Justification::centredRight
+                                                           : juce::Justification::centred;
+        drawStyledText (g, labelTextStyle, labels[i], boxes[i], ThemePalette::textTertiary, justification);
+    }
+
+    g.setColour (ThemePalette::accentPrimary);
+    g.strokePath (responsePath, juce::PathStrokeType (1.5f));
+
+    const auto handle = juce::Rectangle<float> (handleSize, handleSize).withCentre (cutoffMarkerPosition());
+    g.setColour (ThemePalette::accentModRing);
+    g.fillEllipse (handle);
+    g.setColour (ThemePalette::textPrimary);
+    g.drawEllipse (handle, 2.0f);
+}
+
+void FilterResponseStrip::mouseDown (const juce::MouseEvent& e)
+{
+    dragging = ! plot.isEmpty() && e.position.getDistanceFrom (cutoffMarkerPosition()) <= grabRadius;
+    if (! dragging)
+        return;
+
+    if (cutoffParam != nullptr)
+        cutoffGesture.begin (apvts, cutoffParam->paramID);
+    if (resoParam != nullptr)
+        resoGesture.begin (apvts, resoParam->paramID);
+}
+
+void FilterResponseStrip::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging || plot.isEmpty())
+        return;
+
+    // The handle follows the pointer wherever the press began.
+    const auto t = juce::jlimit (0.0f, 1.0f, (e.position.x - (float) plot.getX()) / (float) juce::jmax (plot.getWidth(), 1));
+    cutoffGesture.setReal ((float) frequencyAt (t));
+    resoGesture.setNormalised (juce::jlimit (0.0f, 1.0f, 1.0f - (e.position.y - (float) plot.getY()) / (float) plot.getHeight()));
+}
+
+void FilterResponseStrip::mouseUp (const juce::MouseEvent&)
+{
+    if (! dragging)
+        return;
+    cutoffGesture.end();
+    resoGesture.end();
+    dragging = false;
+}
+
+//==============================================================================
+juce::String VoiceFilterPanel::formatCutoff (double hz)
+{
+    if (std::abs (hz) < 1000.0)
+        return juce::String (juce::roundToInt (hz)) + " Hz";
+    return juce::String (hz / 1000.0, 1) + " kHz";
+}
+
+juce::String VoiceFilterPanel::formatEnvAmount (double semitones)
+{
+    // The filter envelope moves the cutoff in semitones.
+    return formatNumber (semitones, 1, true, false, false) + " st";
+}
+
+VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, BrennixAudioProcessor& processor)
+    : BypassablePanel ("FILTER"), apvts (state)
+{
+    responseStrip = std::make_unique<FilterResponseStrip> (state);
+    envelopeEditor = std::make_unique<AdsrEnvelopeEditor> (state, "filterAttack", "filterDecay", "filterSustain",
+                                                           "filterRelease");
+    for (juce::Component* c : { (juce::Component*) responseStrip.get(), (juce::Component*) envelopeEditor.get() })
+    {
+        addAndMakeVisible (c);
+        addDimmedChild (*c);
+    }
+
+    modelChoice = std::make_unique<lustav::widgets::HeaderChoice> (state, "filterModel", "Filter model");
+    addAndMakeVisible (*modelChoice);
+    addDimmedChild (*modelChoice);
+
+    enableButton = std::make_unique<PanelEnableButton> (state, "filterEnabled", "Filter enabled", "Filter enabled");
+    addAndMakeVisible (*enableButton);
+    setHeaderAccessory (enableButton.get(), 36);
+    enableButton->onEnabledChanged = [this] (bool on) { setEnabledState (on); };
+    setEnabledState (enableButton->getToggleState());
+
+    struct KnobSpec
+    {
+        std::unique_ptr<lustav::widgets::Knob>& knob;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment;
+        const char* caption;
+        const char* parameterId;
+        juce::String (*formatter) (double);
+        int destination;
+        bool bipolar;
+    };
+    const KnobSpec knobs[] = {
+        { cutoffKnob, cutoffAttachment, "CUTOFF", "filterCutoff", formatCutoff, 1, false },
+        { resoKnob, resoAttachment, "RESO", "filterReso", EffectFormat::percent, 14, false },
+        { phaseKnob, phaseAttachment, "PHASE", "phaseMix", EffectFormat::percent, 26, false },
+        { notchKnob, notchAttachment, "NOTCH", "phaseNotch", EffectFormat::percent, 27, false },
+        { envKnob, envAttachment, "ENV", "filterEnvAmount", formatEnvAmount, 15, true },
+    };
+    for (const auto& k : knobs)
+    {
+        k.knob = std::make_unique<lustav::widgets::Knob> (0, k.bipolar, false);
+        k.knob->setLabel (k.caption);
+        k.knob->setValueFormatter (k.formatter);
+        if (state.getParameter (k.parameterId) != nullptr)
+            k.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, k.parameterId,
+                                                                                                   *k.knob);
+        matrix::wireKnob (*k.knob, processor, k.parameterId, k.destination);
+
+        if (k.knob == envKnob)
+        {
+            envelopeEditor->setCompanionComponent (envKnob.get());
+        }
+        else
+        {
+            addAndMakeVisible (*k.knob);
+            addDimmedChild (*k.knob);
+        }
+    }
+
+    startTimerHz (15);
+    updateModelControls();
+    resized();
+}
+
+VoiceFilterPanel::~VoiceFilterPanel()
+{
+    stopTimer();
+    // The envelope editor outlives the knob it holds as its companion: let go of it
+    // before the knob goes.
+    envelopeEditor->setCompanionComponent (nullptr);
+    cutoffAttachment.reset();
+    resoAttachment.reset();
+    phaseAttachment.reset();
+    notchAttachment.reset();
+    envAttachment.reset();
+}
+
+void VoiceFilterPanel::updateModelControls()
+{
+    auto* model = apvts.getParameter ("filterModel");
+    const auto phaseModel = model != nullptr && model->convertFrom0to1 (model->getValue()) >= 2.5f;
+
+    phaseKnob->setVisible (phaseModel);
+    notchKnob->setVisible (phaseModel);
+    if (phaseModel != phaseModelShown)
+    {
+        phaseModelShown = phaseModel;
+        resized();
+    }
+}
+
+void VoiceFilterPanel::resized()
+{
+    BypassablePanel::resized();
+    if (modelChoice == nullptr || envKnob == nullptr)
+        return;
+
+    const auto bounds = getLocalBounds();
+    const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+
+    // The header row: the model choice at the right end of what the chip leaves, the
+    // title in the rest.
+    const auto top = juce::jmin (h, 8);
+    const juce::Rectangle<int> row (x + 20, y + top, juce::jmax (w - 40, 0), juce::jlimit (0, 22, h - top));
+    auto available = juce::jmax (0, row.getWidth() - getHeaderReservedWidth());
+    const auto choiceW = juce::jmin (available, juce::jmin (modelChoice->getIdealWidth(), juce::jmax (available - 16, 0)));
+    modelChoice->setBounds (row.getX() + available - choiceW, row.getY() + 4, choiceW, row.getHeight());
+    available -= choiceW;
+    available -= juce::jmin (8, available);
+    getTitle().setBounds (x + 20, row.getY(), available, row.getHeight());
+
+    // The knob row: two knobs centred in 204 px, four in 312 px.
+    constexpr int knobW = 44, knobH = 96, knobGap = 4, rowTop = 216;
+    const auto spanW = phaseModelShown ? 312 : 204;
+    const auto count = phaseModelShown ? 4 : 2;
+    const auto rowW = count * knobW + (count - 1) * knobGap;
+    auto knobX = x + (spanW - rowW) / 2;
+    for (auto* knob : { cutoffKnob.get(), resoKnob.get(), phaseKnob.get(), notchKnob.get() })
+    {
+        if (! knob->isVisible())
+            continue;
+        knob->setBounds (knobX, y + rowTop, knobW, knobH);
+        knobX += knobW + knobGap;
+    }
+
+    responseStrip->setBounds (x + 16, y + 62, 172, 126);
+    envelopeEditor->setBounds (x + 232, y + 62, 280, 234);
+}
 } // namespace brennix::ui::widgets
