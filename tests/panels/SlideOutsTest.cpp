@@ -103,9 +103,10 @@ TEST (MatrixSlideOut, LaysTheEightRowsOutInTwoColumnsUnderTheTitle)
     EXPECT_EQ (page.getRow (4).getBottom(), 460 - 16);
     EXPECT_EQ (page.getRow (8).getBottom(), 460 - 16);
 
-    page.setSize (1284, 300);  // short: the last rows take what is left, never more
-    EXPECT_EQ (page.getRow (4).getBottom(), 300 - 16);
-    EXPECT_EQ (page.getRow (4).getHeight(), 300 - 16 - 356);
+    page.setSize (1284, 400);  // short: the last rows take what is left, never more
+    EXPECT_EQ (page.getRow (4).getBottom(), 400 - 16);
+    EXPECT_EQ (page.getRow (4).getHeight(), 28);
+    EXPECT_EQ (page.getRow (8).getHeight(), 28);
 }
 
 TEST (MatrixSlideOut, CloseButtonShowsTheCrossAndAsksToClose)
@@ -262,6 +263,7 @@ TEST (SlideOutPages, ClicksOnThePageNeverReachTheMainPageBeneath)
     FreshSettingsFolder folder;
     BrennixAudioProcessor processor;
     Editor editor (processor);
+    editor.setVisible (true);  // hit-testing looks at visible components only
     ASSERT_EQ (editor.getWidth(), 1332);
 
     struct Case
