@@ -10,7 +10,7 @@ namespace brennix::ui::widgets
 {
 namespace
 {
-constexpr int padding = 16;
+constexpr int pagePadding = 16;
 constexpr int titleHeight = 44;
 constexpr int gap = 8;
 constexpr int captionHeight = 22;
@@ -73,7 +73,7 @@ void FxSlideOut::paint (juce::Graphics& g)
 
 void FxSlideOut::resized()
 {
-    auto content = getLocalBounds().reduced (padding);
+    auto content = getLocalBounds().reduced (pagePadding);
     content.setSize (juce::jmax (0, content.getWidth()), juce::jmax (0, content.getHeight()));
 
     auto top = content.removeFromTop (juce::jmin (titleHeight, content.getHeight()));

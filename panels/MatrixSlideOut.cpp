@@ -11,7 +11,7 @@ namespace brennix::ui::widgets
 {
 namespace
 {
-constexpr int padding = 16;
+constexpr int pagePadding = 16;
 constexpr int titleHeight = 44;
 constexpr int gap = 8;
 constexpr int columnGap = 12;
@@ -87,7 +87,7 @@ void MatrixSlideOut::paint (juce::Graphics& g)
 
 void MatrixSlideOut::resized()
 {
-    auto content = getLocalBounds().reduced (padding);
+    auto content = getLocalBounds().reduced (pagePadding);
     content.setSize (juce::jmax (0, content.getWidth()), juce::jmax (0, content.getHeight()));
 
     auto top = content.removeFromTop (juce::jmin (titleHeight, content.getHeight()));
