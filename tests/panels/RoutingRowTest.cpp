@@ -4,9 +4,11 @@
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
 #include "support/MouseDriver.h"
+#include "support/PreparedProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using brennix::ui::widgets::RoutingRow;
@@ -293,4 +295,47 @@ TEST (RoutingRow, ClearButtonAndChipCarryTheirNames)
     ASSERT_NE (row.getCurveControl(), nullptr);
     EXPECT_EQ (row.getCurveControl()->getNumCells(), 2);
     EXPECT_EQ (row.getCurveControl()->getCell (1).getButtonText(), "EXP");
+}
+
+namespace
+{
+// The level of a held note over a quarter of a second, after the row edit was made.
+double renderedLevel (const std::function<void (RoutingRow&)>& edit)
+{
+    PreparedProcessor rig (256, 48000.0);
+    RoutingRow row (rig.processor.getParameterTree(), 1);
+    edit (row);
+    pumpMessages (10);
+
+    rig.processor.pushNoteOn (60, 0.5f);
+    double sum = 0.0;
+    int samples = 0;
+    for (int block = 0; block < 47; ++block)
+    {
+        rig.block();
+        if (block < 8)
+            continue;  // past the attack
+        for (int i = 0; i < rig.buffer.getNumSamples(); ++i, ++samples)
+            sum += (double) rig.buffer.getSample (0, i) * rig.buffer.getSample (0, i);
+    }
+    return std::sqrt (sum / samples);
+}
+} // namespace
+
+TEST (RoutingRow, EditingARowChangesTheSound)
+{
+    const auto untouched = renderedLevel ([] (RoutingRow&) {});
+    ASSERT_GT (untouched, 1.0e-3);
+
+    const auto dragged = renderedLevel ([] (RoutingRow& row)
+    {
+        MouseDriver mouse { row.getAmountBar(), {} };
+        mouse.down (80.0f, 22.0f);
+        mouse.drag (0.0f, 22.0f);  // velocity now takes level away
+        mouse.up (0.0f, 22.0f);
+    });
+    const auto cleared = renderedLevel ([] (RoutingRow& row) { row.getClearButton().triggerClick(); });
+
+    EXPECT_LT (dragged, untouched * 0.8) << "amount -100 % against +40 %";
+    EXPECT_GT (std::abs (cleared - untouched), untouched * 0.05) << "no velocity on the level any more";
 }
