@@ -1,5 +1,6 @@
 #include "editor/gallery/EditorGallery.h"
 
+#include "editor/Editor.h"
 #include "editor/LookAndFeel.h"
 #include "panels/FxSlideOut.h"
 #include "panels/MatrixSlideOut.h"
@@ -103,8 +104,22 @@ juce::Image renderRows (float scale)
     sheet.setLookAndFeel (nullptr);
     return image;
 }
+// The whole editor with the page open over the main page, as the window shows it.
+juce::Image renderEditorWith (brennix::ui::Editor::Panel panel, float scale)
+{
+    BrennixAudioProcessor processor;
+    routeSomeSlots (processor.getParameterTree());
+    brennix::ui::Editor editor (processor);
+    editor.setActivePanel (panel);
+    settle();
+    return editorgallery::renderComponent (editor, scale);
+}
 } // namespace
 
+EDITOR_GALLERY_EXHIBIT ("editor-matrix-page",
+                        [] (float scale) { return renderEditorWith (brennix::ui::Editor::Panel::Matrix, scale); });
+EDITOR_GALLERY_EXHIBIT ("editor-fx-page",
+                        [] (float scale) { return renderEditorWith (brennix::ui::Editor::Panel::Fx, scale); });
 EDITOR_GALLERY_EXHIBIT ("matrix-slideout", renderMatrix);
 EDITOR_GALLERY_EXHIBIT ("fx-slideout", renderFx);
 EDITOR_GALLERY_EXHIBIT ("routing-rows", renderRows);
