@@ -135,6 +135,10 @@ Editor::Editor (BrennixAudioProcessor& p)
     setWantsKeyboardFocus (true);
 
     addAndMakeVisible (canvas);
+    // A click on a part of a page that takes no focus passes the focus up to the canvas;
+    // without this the framework would hand it to the first focusable control of the
+    // canvas (a header button), which would then show a focus ring after every click.
+    canvas.setWantsKeyboardFocus (true);
     canvas.addAndMakeVisible (header);
     canvas.addAndMakeVisible (footer);
 

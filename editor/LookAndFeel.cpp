@@ -35,6 +35,13 @@ int LookAndFeel::textButtonStyleFor (const juce::String& text, int buttonHeight)
     return buttonHeight >= 25 && ! shortCaps && length >= 3 ? 3 : 6;
 }
 
+juce::Colour LookAndFeel::textButtonColourFor (const juce::Button& button, bool highlighted)
+{
+    if (! button.isEnabled())
+        return ThemePalette::textDisabled;
+    return highlighted || button.getToggleState() ? ThemePalette::controlText : ThemePalette::textSecondary;
+}
+
 //==============================================================================
 void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
@@ -55,12 +62,8 @@ juce::Font LookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonH
 void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
                                   bool)
 {
-    const auto colour = ! button.isEnabled() ? ThemePalette::textDisabled
-                        : (shouldDrawButtonAsHighlighted || button.getToggleState()) ? ThemePalette::controlText
-                                                                                     : ThemePalette::textSecondary;
-
     g.setFont (getTextButtonFont (button, button.getHeight()));
-    g.setColour (colour);
+    g.setColour (textButtonColourFor (button, shouldDrawButtonAsHighlighted));
 
     const juce::Rectangle<int> area (8, 0, juce::jmax (0, button.getWidth() - 16), juce::jmax (0, button.getHeight()));
     g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 1, 1.0f);

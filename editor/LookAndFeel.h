@@ -26,6 +26,8 @@ public:
     static bool isCompactChoice (const juce::Component& box);
     // The text style a text button's caption uses at this height (3 or 6).
     static int textButtonStyleFor (const juce::String& text, int buttonHeight);
+    // The colour of a text button's caption.
+    static juce::Colour textButtonColourFor (const juce::Button& button, bool highlighted);
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace brennix::ui
 {
@@ -60,8 +61,14 @@ SettingsStore::SettingsStore() : SettingsStore (getDefaultSettingsFile()) {}
 
 SettingsStore::SettingsStore (const juce::File& settingsFile)
     : file (settingsFile),
+      // One lock per user (the framework keeps a lock file per name in the shared
+      // temporary folder, which another user could not open), for every settings file
+      // of the user's processes: writes are rare and short.
       processLock (std::make_unique<juce::InterProcessLock> (
-          "Brennix-settings-" + juce::String::toHexString (settingsFile.getFullPathName().hashCode64()))),
+          "Brennix-settings-"
+          + juce::String::toHexString (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                           .getFullPathName()
+                                           .hashCode64()))),
       // The framework's constructor reads the file once without the lock, which is safe
       // (saves replace the file in one rename); the locked reload then starts clean.
       properties (std::make_unique<juce::PropertiesFile> (settingsFile, settingsOptions()))
@@ -95,9 +102,17 @@ juce::File SettingsStore::getUserPresetFolder() { return getSettingsFolder().get
 juce::File SettingsStore::getThemesFolder() { return getSettingsFolder().getChildFile ("Themes"); }
 
 //==============================================================================
-juce::Time SettingsStore::fileTime() const
+SettingsStore::FileStamp SettingsStore::stampOnDisk() const
 {
-    return file.getLastModificationTime();
+    // Nanosecond times: another process's save in the same millisecond as ours still shows.
+    std::error_code error;
+    const std::filesystem::path path (file.getFullPathName().toStdString());
+    FileStamp stamp;
+    stamp.time = std::filesystem::last_write_time (path, error);
+    stamp.exists = ! error;
+    if (stamp.exists)
+        stamp.size = std::filesystem::file_size (path, error);
+    return stamp;
 }
 
 void SettingsStore::reloadLocked()
@@ -106,7 +121,7 @@ void SettingsStore::reloadLocked()
     // so start empty. A file that exists but does not read keeps what was held, which the
     // next save writes back.
     const auto exists = file.existsAsFile();
-    auto held = properties->getAllProperties();
+    const auto held = properties->getAllProperties();
 
     if (exists)
     {
@@ -126,14 +141,12 @@ void SettingsStore::reloadLocked()
         properties->removeValue (key);
 
     properties->setNeedsToBeSaved (false);
-    loadedExisting = exists;
-    loadedTime = exists ? fileTime() : juce::Time();
+    loaded = stampOnDisk();
 }
 
 void SettingsStore::reloadIfChangedOnDisk()
 {
-    const auto exists = file.existsAsFile();
-    if (exists == loadedExisting && (! exists || fileTime() == loadedTime))
+    if (stampOnDisk() == loaded)
         return;
 
     const Lock lock (*this);
@@ -225,8 +238,7 @@ bool SettingsStore::write (std::initializer_list<std::pair<juce::String, juce::v
     {
         unsaved.clear();
         unsavedRemovals.clear();
-        loadedExisting = true;
-        loadedTime = fileTime();
+        loaded = stampOnDisk();
     }
 
     return saved;

@@ -3,6 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -61,10 +63,22 @@ public:
 private:
     class Lock;
 
+    struct FileStamp
+    {
+        bool exists = false;
+        std::filesystem::file_time_type time {};
+        std::uintmax_t size = 0;
+
+        bool operator== (const FileStamp& other) const
+        {
+            return exists == other.exists && time == other.time && size == other.size;
+        }
+    };
+
     bool write (std::initializer_list<std::pair<juce::String, juce::var>> values, const juce::String& keyToRemove);
     void reloadLocked();
     void reloadIfChangedOnDisk();
-    juce::Time fileTime() const;
+    FileStamp stampOnDisk() const;
 
     const juce::File file;
     juce::CriticalSection threadLock;
@@ -72,8 +86,7 @@ private:
     std::unique_ptr<juce::PropertiesFile> properties;
     juce::NamedValueSet unsaved;
     juce::StringArray unsavedRemovals;
-    juce::Time loadedTime;
-    bool loadedExisting = false;
+    FileStamp loaded;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsStore)
 };

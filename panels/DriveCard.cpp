@@ -33,6 +33,8 @@ DriveThumbnail::DriveThumbnail (juce::AudioProcessorValueTreeState& state)
       modeParam (state.getParameter ("driveMode")),
       listener (state, *this, { "drive", "driveMode" }, [this] (const juce::String&, float) { repaint(); })
 {
+    setTitle ("Drive curve");
+    setHelpText ("Drag up or down for the drive amount; double-click to type it.");
     setSize (160, 68);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setDragParameter (state, "drive", 200.0f);

@@ -1,11 +1,13 @@
 #include "panels/OscCard.h"
 
 #include "editor/Formatting.h"
+#include "editor/KnobRegistry.h"
 #include "editor/ParameterGesture.h"
 #include "editor/Surfaces.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
 #include "engine/PdWave.h"
+#include "panels/KnobWiring.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <atomic>
@@ -257,6 +259,11 @@ OscCard::OscCard (BrennixAudioProcessor& p, int index)
     title = std::make_unique<lustav::widgets::SectionTitle> ("OSC " + osc);
     addAndMakeVisible (*title);
 
+    badge = std::make_unique<SourceChip> ("off", juce::String());
+    badge->setDraggable (false);
+    badge->setEmpty (true);
+    addChildComponent (*badge);
+
     visualiser = std::make_unique<DcwVisualiser> (apvts, oscIndex);
     addAndMakeVisible (*visualiser);
 
@@ -292,13 +299,16 @@ OscCard::OscCard (BrennixAudioProcessor& p, int index)
 
     dcwKnob = makeKnob ("DCW", formatDcwPercent, "Phase distortion amount for this oscillator.", prefix + "DcwDepth",
                         dcwAttachment);
+    matrix::wireKnob (*dcwKnob, processor, prefix + "DcwDepth", 4 + (oscIndex != 1 ? 1 : 0));
 
     levelKnob = makeKnob ("LEVEL", formatLevelDecibels, "Oscillator level into the main filter.", prefix + "Level",
                           levelAttachment);
     levelKnob->setCentreSnap (true, 0.5);
+    matrix::wireKnob (*levelKnob, processor, prefix + "Level", 8 + (oscIndex != 1 ? 1 : 0));
 
     morphKnob = makeKnob ("MORPH", formatMorphPercent, "Morphs both PD oscillators toward the next wave shape.",
                           "pdMorphAmount", morphAttachment);
+    matrix::wireKnob (*morphKnob, processor, "pdMorphAmount", 23);
 
     knobRow = std::make_unique<lustav::widgets::KnobRow> (0);
     knobRow->setKnobs ({ dcwKnob.get(), levelKnob.get(), morphKnob.get() });
@@ -322,6 +332,7 @@ OscCard::OscCard (BrennixAudioProcessor& p, int index)
                                                               [this] (const juce::String&, float) { syncWaveCells(); });
 
     syncWaveCells();
+    refreshModulationChip();
     startTimerHz (15);
 }
 
@@ -333,6 +344,81 @@ OscCard::~OscCard()
     dcwAttachment.reset();
     levelAttachment.reset();
     morphAttachment.reset();
+}
+
+OscCard::Modulation OscCard::findModulationFor (int destination) const
+{
+    const auto slot = findRoutingForParam (processor, destination);
+    if (slot <= 0)
+        return {};
+
+    const auto n = juce::String (slot);
+    auto* source = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter ("mod" + n + "Source"));
+    auto* amount = apvts.getParameter ("mod" + n + "Amount");
+    if (source == nullptr || amount == nullptr || source->getIndex() <= 0)
+        return {};
+
+    return { source->getCurrentChoiceName(), amount->convertFrom0to1 (amount->getValue()) };
+}
+
+namespace
+{
+// The badge's colour comes from the source id; sources without an id of their own in
+// the first seven take the LFO's.
+juce::String badgeSourceId (const juce::String& sourceName)
+{
+    const auto s = sourceName.toUpperCase();
+    if (s.contains ("LFO")) return "lfo1";
+    if (s.contains ("VEL")) return "velocity";
+    if (s.contains ("KEY")) return "key";
+    if (s.contains ("WHEEL")) return "modwheel";
+    if (s.contains ("AFTER")) return "aftertouch";
+    if (s.contains ("DCW") && s.contains ("1")) return "dcw1Env";
+    if (s.contains ("DCW") && s.contains ("2")) return "dcw2Env";
+    return "lfo1";
+}
+} // namespace
+
+void OscCard::refreshModulationChip()
+{
+    const auto second = oscIndex != 1 ? 1 : 0;
+    const auto levelHit = findModulationFor (8 + second);
+    const auto dcwHit = findModulationFor (4 + second);
+
+    const Modulation* chosen = nullptr;
+    if (std::abs (levelHit.amount) >= std::abs (dcwHit.amount) && levelHit.sourceName.isNotEmpty())
+        chosen = &levelHit;
+    else if (dcwHit.sourceName.isNotEmpty())
+        chosen = &dcwHit;
+
+    if (chosen == nullptr)
+    {
+        if (badge->isVisible())
+        {
+            badge->setVisible (false);
+            resized();
+        }
+        lastBadgeSourceId.clear();
+        lastBadgeText.clear();
+        return;
+    }
+
+    const auto id = badgeSourceId (chosen->sourceName);
+    const auto percent = juce::roundToInt (chosen->amount * 100.0f);
+    const auto text = shortSourceLabel (chosen->sourceName) + (percent >= 0 ? "+" : "") + juce::String (percent);
+
+    if (id != lastBadgeSourceId || text != lastBadgeText)
+    {
+        badge->setSource (id, text, false);
+        lastBadgeSourceId = id;
+        lastBadgeText = text;
+    }
+
+    if (! badge->isVisible())
+    {
+        badge->setVisible (true);
+        resized();
+    }
 }
 
 void OscCard::syncWaveCells()
@@ -381,7 +467,15 @@ void OscCard::resized()
     const auto b = getLocalBounds();
     const auto x = b.getX(), y = b.getY();
 
-    title->setBounds (x + 20, y + 8, 164, 22);
+    if (badge->isVisible())
+    {
+        title->setBounds (x + 20, y + 8, 82, 22);
+        badge->setBounds (x + 110, y + 12, 74, 22);
+    }
+    else
+    {
+        title->setBounds (x + 20, y + 8, 164, 22);
+    }
 
     visualiser->setBounds (x + 16, y + 62, 172, 126);
 

@@ -2,6 +2,7 @@
 
 #include "editor/PostedParameterListener.h"
 #include "panels/EnvelopePanels.h"
+#include "panels/SourceChip.h"
 #include "panels/Visualiser.h"
 #include "widgetkit/Knob.h"
 #include "widgetkit/KnobRow.h"
@@ -90,6 +91,16 @@ public:
     OscCard (BrennixAudioProcessor& processor, int oscIndex);
     ~OscCard() override;
 
+    struct Modulation
+    {
+        juce::String sourceName;
+        float amount = 0.0f;
+    };
+
+    // The first slot routing a source to the destination, with its source's choice
+    // text and its amount; an empty name when none.
+    Modulation findModulationFor (int destination) const;
+    void refreshModulationChip();
     void syncWaveCells();
     void selectWave (int waveIndex);
 
@@ -103,6 +114,7 @@ public:
     int getRadioGroupId() const noexcept { return radioGroupId; }
     DcwVisualiser& getVisualiser() const noexcept { return *visualiser; }
     lustav::widgets::SectionTitle& getTitle() const noexcept { return *title; }
+    SourceChip& getBadge() const noexcept { return *badge; }
     WaveCell& getWaveCell (int index) const { return *waveCells[(size_t) index]; }
     AdsrEnvelopeEditor& getDcwEnvelope() const noexcept { return *dcwEnvelope; }
     lustav::widgets::Knob& getDcwKnob() const noexcept { return *dcwKnob; }
@@ -116,7 +128,7 @@ public:
     void resized() override;
 
 private:
-    void timerCallback() override {}
+    void timerCallback() override { refreshModulationChip(); }
 
     BrennixAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& apvts;
@@ -124,6 +136,7 @@ private:
     juce::String prefix;
     std::unique_ptr<DcwVisualiser> visualiser;
     std::unique_ptr<lustav::widgets::SectionTitle> title;
+    std::unique_ptr<SourceChip> badge;
     juce::String lastBadgeSourceId;
     juce::String lastBadgeText;
     std::array<std::unique_ptr<WaveCell>, 10> waveCells;

@@ -17,6 +17,8 @@ namespace
 constexpr double lowestHz = 20.0, highestHz = 20000.0;
 constexpr double bottomDb = -36.0, spanDb = 48.0;
 constexpr int labelTextStyle = 6;
+constexpr int labelGap = 6;
+const char* const frequencyLabels[] = { "20", "100", "1k", "10k", "20k" };
 
 double frequencyPosition (double hz)
 {
@@ -42,6 +44,8 @@ FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& st
                 [this] (const juce::String&, float) { refreshCurves(); })
 {
     setOpaque (false);
+    setTitle ("Filter response");
+    setHelpText ("Drag the handle across for the cutoff and up or down for the resonance.");
     setSize (580, 96);
     startTimerHz (15);
 }
@@ -72,17 +76,39 @@ std::array<juce::Rectangle<int>, 5> FilterResponseStrip::frequencyLabelBoxes() c
     constexpr std::array<double, 5> frequencies { 20.0, 100.0, 1000.0, 10000.0, 20000.0 };
     constexpr int boxW = 32, boxH = 12;
 
-    const auto handle = juce::Rectangle<float> (handleSize, handleSize).withCentre (cutoffMarkerPosition());
     std::array<juce::Rectangle<int>, 5> boxes;
     for (size_t i = 0; i < frequencies.size(); ++i)
     {
         const auto x = juce::roundToInt (xForFrequency (frequencies[i]));
         const auto left = i == 0 ? x : i == frequencies.size() - 1 ? x - boxW : x - boxW / 2;
-        auto box = juce::Rectangle<int> (left, plot.getBottom(), boxW, boxH);
-        if (box.toFloat().intersects (handle))
-            box.translate (0, -boxH);
-        boxes[i] = box;
+        boxes[i] = { left, plot.getBottom(), boxW, boxH };
     }
+
+    // On a narrow plot the decades crowd the ends: a middle label whose text would run
+    // into the text of a neighbour shown is left out, so the two ends always read.
+    const auto textSpan = [&boxes] (size_t i)
+    {
+        const auto w = styledTextWidth (labelTextStyle, frequencyLabels[i]);
+        const auto left = i == 0 ? boxes[i].getX()
+                          : i == boxes.size() - 1 ? boxes[i].getRight() - w
+                                                  : boxes[i].getCentreX() - w / 2;
+        return juce::Range<int> (left - labelGap / 2, left + w + labelGap / 2);
+    };
+    auto next = textSpan (boxes.size() - 1);
+    const auto first = textSpan (0);
+    for (size_t i = boxes.size() - 2; i >= 1; --i)
+    {
+        const auto span = textSpan (i);
+        if (span.intersects (next) || span.intersects (first))
+            boxes[i] = {};
+        else
+            next = span;
+    }
+
+    const auto handle = juce::Rectangle<float> (handleSize, handleSize).withCentre (cutoffMarkerPosition());
+    for (auto& box : boxes)
+        if (! box.isEmpty() && box.toFloat().intersects (handle))
+            box.translate (0, -boxH);
     return boxes;
 }
 
@@ -179,14 +205,15 @@ void FilterResponseStrip::paint (juce::Graphics& g)
             }
     }
 
-    static const char* const labels[] = { "20", "100", "1k", "10k", "20k" };
     const auto boxes = frequencyLabelBoxes();
     for (size_t i = 0; i < boxes.size(); ++i)
     {
+        if (boxes[i].isEmpty())
+            continue;
         const auto justification = i == 0                  ? juce::Justification::centredLeft
                                    : i == boxes.size() - 1 ? juce::Justification::centredRight
                                                            : juce::Justification::centred;
-        drawStyledText (g, labelTextStyle, labels[i], boxes[i], ThemePalette::textTertiary, justification);
+        drawStyledText (g, labelTextStyle, frequencyLabels[i], boxes[i], ThemePalette::textTertiary, justification);
     }
 
     g.setColour (ThemePalette::accentPrimary);

@@ -45,7 +45,8 @@ public:
     bool isDraggingHandle() const noexcept { return dragging; }
 
     // The boxes of the labels 20, 100, 1K, 10K and 20K, a box under the handle lifted
-    // by 12 px so the handle never hides it.
+    // by 12 px so the handle never hides it; an empty box for a middle label left out
+    // because it would run into its neighbour.
     std::array<juce::Rectangle<int>, 5> frequencyLabelBoxes() const;
 
     // The axes: x of a frequency and y of a level in dB, both clamped to the plot.

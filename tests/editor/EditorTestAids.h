@@ -23,7 +23,8 @@ public:
         const auto parent = base != nullptr && juce::File::isAbsolutePath (base)
                                 ? juce::File (base)
                                 : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        root = parent.getNonexistentChildFile ("run", "", false);
+        // A name no other test program running beside this one can pick.
+        root = parent.getChildFile ("run-" + juce::Uuid().toString());
         root.createDirectory();
         previous = base != nullptr ? juce::String (base) : juce::String();
         hadPrevious = base != nullptr;

@@ -357,16 +357,21 @@ TEST_F (EditorWindow, FooterTogglesOpenAndCloseTheirPagesAndEveryPageClosesBackT
     e.getSettingsPanel().onClose();
     EXPECT_EQ (e.getActivePanel(), Panel::Canvas);
 
-    for (auto panel : { Panel::Matrix, Panel::Play, Panel::Fx })
-    {
-        e.setActivePanel (panel);
-        auto& onClose = panel == Panel::Matrix ? e.getMatrixSlideOut().onClose
-                        : panel == Panel::Play ? e.getPlayOverlay().onClose
-                                               : e.getFxSlideOut().onClose;
-        ASSERT_TRUE (onClose);
-        onClose();
-        EXPECT_EQ (e.getActivePanel(), Panel::Canvas);
-    }
+    // Each page's own close callback (its close button) returns to the main page.
+    e.setActivePanel (Panel::Matrix);
+    ASSERT_TRUE (e.getMatrixSlideOut().onClose);
+    e.getMatrixSlideOut().onClose();
+    EXPECT_EQ (e.getActivePanel(), Panel::Canvas);
+
+    e.setActivePanel (Panel::Play);
+    ASSERT_TRUE (e.getPlayOverlay().onClose);
+    e.getPlayOverlay().onClose();
+    EXPECT_EQ (e.getActivePanel(), Panel::Canvas);
+
+    e.setActivePanel (Panel::Fx);
+    ASSERT_TRUE (e.getFxSlideOut().onClose);
+    e.getFxSlideOut().onClose();
+    EXPECT_EQ (e.getActivePanel(), Panel::Canvas);
 
     // Every trigger works from every page: MATRIX from the effects page opens the matrix.
     e.setActivePanel (Panel::Fx);

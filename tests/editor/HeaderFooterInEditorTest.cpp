@@ -10,20 +10,20 @@ using brennix::ui::Editor;
 namespace
 {
 // The real editor with its 20 Hz poll; no audio block is ever processed.
-struct EditorFixture : ::testing::Test
+struct HeaderFooterInEditor : ::testing::Test
 {
     BrennixAudioProcessor processor;
     juce::AudioProcessorValueTreeState& state = processor.getParameterTree();
     std::unique_ptr<Editor> editor;
 
-    EditorFixture()
+    HeaderFooterInEditor()
     {
         editor = std::make_unique<Editor> (processor);
         editor->setVisible (true);
         pumpMessages (200);
     }
 
-    ~EditorFixture() override
+    ~HeaderFooterInEditor() override
     {
         editor.reset();
         pumpMessages (20);
@@ -36,7 +36,7 @@ struct EditorFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F (EditorFixture, IdleTicksRepaintNeitherHeaderNorFooter)
+TEST_F (HeaderFooterInEditor, IdleTicksRepaintNeitherHeaderNorFooter)
 {
     auto& headerLog = logRepaints (header());
     auto& footerLog = logRepaints (footer());
@@ -58,7 +58,7 @@ TEST_F (EditorFixture, IdleTicksRepaintNeitherHeaderNorFooter)
     EXPECT_EQ (footerLog.count(), 0);
 }
 
-TEST_F (EditorFixture, TypedParameterTempoShowsAtTheNextTickWithoutAudio)
+TEST_F (HeaderFooterInEditor, TypedParameterTempoShowsAtTheNextTickWithoutAudio)
 {
     ASSERT_FALSE (processor.hostSuppliesTempo.load());
     setPlain (state, "lfoSyncBpm", 87.5f);
@@ -72,7 +72,7 @@ TEST_F (EditorFixture, TypedParameterTempoShowsAtTheNextTickWithoutAudio)
     EXPECT_EQ (header().bpmDisplay.getShownText(), "240");
 }
 
-TEST_F (EditorFixture, FooterMacroMovesItsTwoParametersInOneGestureEach)
+TEST_F (HeaderFooterInEditor, FooterMacroMovesItsTwoParametersInOneGestureEach)
 {
     GestureLog log (processor);
     auto& footer = this->footer();
@@ -98,7 +98,7 @@ TEST_F (EditorFixture, FooterMacroMovesItsTwoParametersInOneGestureEach)
     EXPECT_EQ (log.totalEnds(), 2);
 }
 
-TEST_F (EditorFixture, RenamingInTheStripRenamesThePreset)
+TEST_F (HeaderFooterInEditor, RenamingInTheStripRenamesThePreset)
 {
     auto& strip = header().presetStrip;
     const juce::Point<float> at (60.0f, 40.0f);
@@ -114,7 +114,7 @@ TEST_F (EditorFixture, RenamingInTheStripRenamesThePreset)
     EXPECT_TRUE (strip.getPresetName().startsWith ("Night Bass"));
 }
 
-TEST_F (EditorFixture, NextAndPreviousStepThroughTheFactoryList)
+TEST_F (HeaderFooterInEditor, NextAndPreviousStepThroughTheFactoryList)
 {
     const auto start = editor->getCurrentPresetIndex();
     header().presetStrip.nextArrow.triggerClick();
@@ -126,7 +126,7 @@ TEST_F (EditorFixture, NextAndPreviousStepThroughTheFactoryList)
     EXPECT_EQ (editor->getCurrentPresetIndex(), start);
 }
 
-TEST_F (EditorFixture, FooterButtonsOpenAndClosePagesAndFollowTheEditor)
+TEST_F (HeaderFooterInEditor, FooterButtonsOpenAndClosePagesAndFollowTheEditor)
 {
     struct Case
     {
@@ -166,7 +166,7 @@ TEST_F (EditorFixture, FooterButtonsOpenAndClosePagesAndFollowTheEditor)
     EXPECT_TRUE (footer().fxButton.getToggleState());
 }
 
-TEST_F (EditorFixture, HeaderButtonsOpenTheBrowserAndSettings)
+TEST_F (HeaderFooterInEditor, HeaderButtonsOpenTheBrowserAndSettings)
 {
     header().presetStrip.browseButton.triggerClick();
     pumpMessages (30);

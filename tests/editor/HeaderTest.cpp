@@ -368,3 +368,32 @@ TEST_F (HeaderFixture, LayoutFollowsTheColumns)
     EXPECT_EQ (header.workflowButton.getBounds(), juce::Rectangle<int> (1188, 30, 44, 44));
     EXPECT_EQ (header.settingsButton.getBounds(), juce::Rectangle<int> (1240, 30, 44, 44));
 }
+
+TEST_F (HeaderFixture, EachHeaderGestureIsItsOwnUndoStep)
+{
+    auto& undo = processor.getUndoManager();
+
+    // The octave step, then the legato click and a glide drag, each its own step.
+    header.octaveUp.triggerClick();
+    pumpMessages (250);
+    header.legatoButton.triggerClick();
+    pumpMessages (250);
+
+    auto& glide = header.glideChip;
+    const juce::Point<float> from (48.0f, 30.0f), to (48.0f, 5.0f);
+    glide.mouseDown (mouseEventFor (glide, from, leftButton(), from));
+    glide.mouseDrag (mouseEventFor (glide, to, leftButton(), from, 1, true));
+    glide.mouseUp (mouseEventFor (glide, to, {}, from));
+    pumpMessages (250);
+
+    ASSERT_GT (plainValue (state, "glideTime"), 0.0f);
+    ASSERT_TRUE (undo.undo());
+    pumpMessages (250);
+    EXPECT_FLOAT_EQ (plainValue (state, "glideTime"), 0.0f);
+    EXPECT_FLOAT_EQ (plainValue (state, "legato"), 1.0f);
+
+    ASSERT_TRUE (undo.undo());
+    pumpMessages (250);
+    EXPECT_FLOAT_EQ (plainValue (state, "legato"), 0.0f);
+    EXPECT_EQ (octaveIndex(), 3);
+}

@@ -107,8 +107,11 @@ TEST_F (Surfaces, ChipLayersAtNamedPixels)
     const VariantCase variants[] = {
         { SurfaceVariant::commandButton, P::accentPrimary, P::borderHair, false },
         { SurfaceVariant::choiceField, P::textPrimary, P::borderHair, true },
+        { SurfaceVariant::stepper, P::accentPrimary, P::borderHair, false },
         { SurfaceVariant::toggle, P::textPrimary, P::borderHair, true },
         { SurfaceVariant::valueField, P::controlValue, P::controlBorder, false },
+        { SurfaceVariant::iconButton, P::accentPrimary, P::borderHair, false },
+        { SurfaceVariant::waveCell, P::textPrimary, P::borderHair, true },
         { SurfaceVariant::plotPanel, P::accentPrimary, P::borderHair, false },
         { SurfaceVariant::statusChip, P::accentPrimary, P::borderHair, true },
         { static_cast<SurfaceVariant> (42), P::controlValue, P::controlBorder, false },

@@ -44,6 +44,17 @@ TEST (TextStyles, StyledFontsTable)
     }
 }
 
+TEST (TextStyles, EmbeddedFontTakesTrackingAsKerning)
+{
+    const auto wide = typefaceForWeight (5);
+    const auto tracked = makeEmbeddedFont (wide, 9.0f, 1.08f);
+    EXPECT_EQ (tracked.getTypefacePtr().get(), wide.get());
+    EXPECT_FLOAT_EQ (tracked.getHeight(), 9.0f);
+    EXPECT_NEAR (tracked.getExtraKerningFactor(), 0.12f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (makeEmbeddedFont (wide, 12.0f, 0.0f).getExtraKerningFactor(), 0.0f);
+    EXPECT_FLOAT_EQ (makeEmbeddedFont (wide, 0.0f, 1.0f).getExtraKerningFactor(), 0.0f);
+}
+
 TEST (TextStyles, RecordsOutsideTheTableAreStyleThree)
 {
     for (const auto id : { -1, 10, 1000, 3 })

@@ -144,6 +144,9 @@ TEST (HostReliability, EditorOpensAndClosesWhileAudioRuns_Thread)
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        // The plug-in's own editor at its design size, not the framework's parameter list.
+        EXPECT_EQ (editor->getWidth(), 1332);
+        EXPECT_EQ (editor->getHeight(), 842);
         editor.reset();
     }
 

@@ -4,7 +4,9 @@
 #include "panels/ModulationSources.h"
 #include "panels/VoiceFilterPanel.h"
 #include "processor/BrennixAudioProcessor.h"
+#include "support/Analysis.h"
 #include "support/ComponentTestAids.h"
+#include "support/Render.h"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +265,30 @@ TEST (EffectCards, LayoutsCentreTheirRowsAndShareOutTheHeight)
     // No room at all never breaks the layout.
     reverb.setSize (0, 0);
     delay.setSize (10, 10);
+}
+
+TEST (EffectCards, TheDelayChipSwitchesTheEchoesHeardAfterANote)
+{
+    CardRig rig;
+    rig.param ("delayEnable").setValueNotifyingHost (0.0f);
+    pumpMessages (20);
+    DelayCard card (rig.tree, rig.processor);
+
+    RenderSpec spec;
+    spec.numSamples = 48000;
+    spec.midi = heldNote (57, 0.9f, 0, 4800);
+    // Well after the note's release: only echoes can sound there.
+    const auto tailLevel = [&]
+    {
+        const auto out = render (rig.processor, spec);
+        return rms (channel (out, 0, 24000, 24000));
+    };
+
+    const auto dry = tailLevel();
+    card.getEnableButton().triggerClick();
+    pumpMessages (50);
+    ASSERT_EQ (rig.param ("delayEnable").getValue(), 1.0f);
+    const auto echoing = tailLevel();
+    EXPECT_LT (dry, 1.0e-4f);
+    EXPECT_GT (echoing, 1.0e-3f);
 }

@@ -5,6 +5,7 @@
 #include "support/ComponentTestAids.h"
 #include "support/Analysis.h"
 #include "support/MouseDriver.h"
+#include "support/RepaintCounter.h"
 #include "support/Render.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,95 @@ TEST (OscCard, CardsTakeTheirOwnRadioGroupsAbove4000)
     EXPECT_EQ (b.getRadioGroupId(), a.getRadioGroupId() + 1);
     EXPECT_EQ (a.getWaveCell (3).getRadioGroupId(), a.getRadioGroupId());
 }
+
+TEST (OscCardBadge, ShowsTheStrongestRoutingOfLevelOrDcw)
+{
+    struct Case
+    {
+        const char* name;
+        int source1, dest1;
+        float amount1;
+        int source2, dest2;
+        float amount2;
+        const char* text;
+        const char* id;
+    };
+    const Case cases[] = {
+        { "filter env on the level at -0.5", srcFilterEnv, destOsc1Level, -0.5f, 0, 0, 0.0f, "FENV-50", "lfo1" },
+        { "a small positive amount", srcVelocity, destOsc1Dcw, 0.004f, 0, 0, 0.0f, "VEL+0", "velocity" },
+        { "a small negative amount", srcVelocity, destOsc1Dcw, -0.004f, 0, 0, 0.0f, "VEL+0", "velocity" },
+        { "a tie goes to the level", srcVelocity, destOsc1Dcw, 0.5f, srcLfo1, destOsc1Level, -0.5f, "LFO1-50", "lfo1" },
+        { "a stronger DCW routing wins", srcVelocity, destOsc1Dcw, 0.75f, srcLfo1, destOsc1Level, -0.5f, "VEL+75", "velocity" },
+        { "the other oscillator's level is not ours", srcLfo1, destOsc2Level, 0.9f, srcVelocity, destOsc1Dcw, 0.2f, "VEL+20", "velocity" },
+    };
+
+    for (const auto& c : cases)
+    {
+        CardRig rig;
+        rig.route (1, c.source1, c.dest1, c.amount1);
+        rig.route (2, c.source2, c.dest2, c.amount2);
+        OscCard card (rig.processor, 1);
+        card.setBounds (0, 0, 420, 312);
+        card.refreshModulationChip();
+
+        auto& badge = card.getBadge();
+        EXPECT_TRUE (badge.isVisible()) << c.name;
+        EXPECT_EQ (badge.getLabel(), c.text) << c.name;
+        EXPECT_EQ (badge.getSourceId(), c.id) << c.name;
+        EXPECT_EQ (badge.getAccent(), brennix::ui::widgets::SourceChip::colourForSource (c.id)) << c.name;
+        EXPECT_FALSE (badge.isEmpty()) << c.name;
+        EXPECT_EQ (badge.getBounds(), (juce::Rectangle<int> { 110, 12, 74, 22 })) << c.name;
+        EXPECT_EQ (card.getTitle().getWidth(), 82) << c.name;
+    }
+}
+
+
+TEST (OscCardBadge, FilterEnvTakesTheLfoColour)
+{
+    CardRig rig;
+    rig.clearSlot (1);
+    rig.route (1, srcFilterEnv, destOsc1Level, -0.5f);
+    OscCard card (rig.processor, 1);
+    EXPECT_EQ (card.getBadge().getAccent(), brennix::ui::ThemePalette::sourceLfo1);
+}
+
+
+TEST (OscCardBadge, HidesWhenTheLastRoutingGoesAndTheTitleRegainsItsWidth)
+{
+    CardRig rig;
+    rig.clearSlot (1);
+    OscCard card (rig.processor, 1);
+    card.setBounds (0, 0, 420, 312);
+    EXPECT_FALSE (card.getBadge().isVisible());
+    EXPECT_EQ (card.getTitle().getWidth(), 164);
+
+    rig.route (3, srcLfo1, destOsc1Dcw, 0.35f);
+    brennix::test::pumpMessages (150); // the card's own 15 Hz tick
+    EXPECT_TRUE (card.getBadge().isVisible());
+    EXPECT_EQ (card.getBadge().getLabel(), "LFO1+35");
+    EXPECT_EQ (card.getTitle().getWidth(), 82);
+
+    rig.setReal ("mod3Source", 0.0f);
+    brennix::test::pumpMessages (150);
+    EXPECT_FALSE (card.getBadge().isVisible());
+    EXPECT_EQ (card.getTitle().getBounds(), (juce::Rectangle<int> { 20, 8, 164, 22 }));
+}
+
+
+TEST (OscCardBadge, AnUnchangedRoutingDoesNotTouchTheBadge)
+{
+    CardRig rig;
+    rig.clearSlot (1);
+    rig.route (1, srcLfo1, destOsc1Level, 0.5f);
+    OscCard card (rig.processor, 1);
+    card.setBounds (0, 0, 420, 312);
+    auto& repaints = brennix::test::RepaintCounter::attachTo (card.getBadge());
+    const auto before = repaints.count;
+    card.refreshModulationChip();
+    card.refreshModulationChip();
+    EXPECT_EQ (repaints.count, before);
+}
+
 
 TEST (OscCardTexts, ChipsAndKnobsShowTheirValues)
 {
@@ -185,27 +275,36 @@ TEST (WaveGlyphs, TooltipsNameEveryWave)
     EXPECT_TRUE (waveTooltip (-1).isEmpty());
 }
 
-TEST (WaveCell, DrawsItsGlyphInTheSelectedTextColourWhenToggled)
+TEST (WaveCell, DrawsItsGlyphInTheColourOfItsState)
 {
-    brennix::ui::widgets::WaveCell cell (0);
-    cell.setSize (56, 48);
-    cell.setToggleState (true, juce::dontSendNotification);
-    const auto image = brennix::test::snapshot (cell);
+    using brennix::ui::ThemePalette;
+    struct Case { const char* name; bool toggled; bool enabled; juce::Colour glyph; };
+    const Case cases[] = {
+        { "selected", true, true, ThemePalette::accentPrimaryText },
+        { "not selected", false, true, ThemePalette::textSecondary },
+        { "disabled", true, false, ThemePalette::textDisabled },
+    };
 
-    // The saw glyph's rising edge crosses the cell's centre.
-    auto found = false;
-    for (int y = 0; y < image.getHeight() && ! found; ++y)
-        for (int x = 0; x < image.getWidth() && ! found; ++x)
+    for (const auto& c : cases)
+    {
+        // The square's glyph at scale 1 in a 32 x 13 cell: its box sits at (2, 2), so its
+        // two 1-px flat runs fill pixel rows 2 and 10 exactly.
+        brennix::ui::widgets::WaveCell cell (1);
+        cell.setSize (32, 13);
+        cell.setToggleState (c.toggled, juce::dontSendNotification);
+        cell.setEnabled (c.enabled);
+        const auto image = brennix::test::snapshot (cell);
+
+        for (const auto at : { juce::Point<int> { 8, 2 }, juce::Point<int> { 24, 10 } })
         {
-            const auto c = image.getPixelAt (x, y);
-            const auto glyph = brennix::ui::ThemePalette::accentPrimaryText;
-            found = std::abs (c.getPerceivedBrightness() - glyph.getPerceivedBrightness()) < 0.08f
-                 && std::abs (c.getHue() - glyph.getHue()) < 0.1f && c.getAlpha() == 255
-                 && ! c.isTransparent() && c != brennix::ui::ThemePalette::accentPrimary;
+            const auto p = image.getPixelAt (at.x, at.y);
+            const auto distance = std::abs (p.getRed() - c.glyph.getRed()) + std::abs (p.getGreen() - c.glyph.getGreen())
+                                + std::abs (p.getBlue() - c.glyph.getBlue());
+            EXPECT_LE (distance, 6) << c.name << " at " << at.x << ", " << at.y << ": " << p.toDisplayString (true)
+                                    << " for " << c.glyph.toDisplayString (true);
         }
-    EXPECT_TRUE (found);
+    }
 }
-
 TEST (DcwDisplay, DraggingUpMovesTheDepthBy150PxPerRange)
 {
     CardRig rig;
@@ -227,6 +326,31 @@ TEST (DcwDisplay, DraggingUpMovesTheDepthBy150PxPerRange)
     EXPECT_EQ (depth.ends, 1);
     EXPECT_FALSE (display.isDragging());
 }
+
+TEST (DcwDisplay, ATickWithASmallDepthMoveRecomputesAndRepaintsNothing)
+{
+    CardRig rig;
+    rig.setReal ("osc1DcwDepth", 0.5f);
+    DcwVisualiser display (rig.tree, 1);
+    display.setSize (172, 126);
+    auto& repaints = brennix::test::RepaintCounter::attachTo (display);
+    const auto computed = display.getRecomputeCount();
+
+    rig.setReal ("osc1DcwDepth", 0.504f);
+    EXPECT_FALSE (display.recomputeCurves());
+    brennix::test::pumpMessages (100);
+    EXPECT_EQ (display.getRecomputeCount(), computed);
+    EXPECT_EQ (repaints.count, 0);
+
+    rig.setReal ("osc1DcwDepth", 0.51f);
+    EXPECT_TRUE (display.recomputeCurves());
+    EXPECT_EQ (repaints.count, 1);
+
+    rig.setReal ("osc1Wave", 2.0f);
+    EXPECT_TRUE (display.recomputeCurves());
+    EXPECT_EQ (repaints.count, 2);
+}
+
 
 TEST (DcwDisplay, CurvesAreTheWaveAtDcwZeroAndAtTheDepth)
 {

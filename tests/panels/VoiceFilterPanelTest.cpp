@@ -265,3 +265,25 @@ TEST (FilterResponseStrip, AStripTooSmallForAPlotPaintsOnlyItsSurfaceAndIgnoresD
     mouse.up (5.0f, 5.0f);
     EXPECT_TRUE (host.events.empty());
 }
+
+TEST (FilterResponseStrip, OnANarrowPlotAMiddleLabelThatWouldRunIntoItsNeighbourIsLeftOut)
+{
+    FilterRig rig;
+    rig.setReal ("filterReso", 1.0f);
+    auto strip = makeStrip (rig.tree);
+    auto boxes = strip->frequencyLabelBoxes();
+    EXPECT_FALSE (boxes[0].isEmpty());
+    EXPECT_FALSE (boxes[1].isEmpty()) << "100 clears the 20 by its text, not its box";
+    EXPECT_FALSE (boxes[2].isEmpty());
+    EXPECT_TRUE (boxes[3].isEmpty()) << "10K would run into 20K on the card's 156-px plot";
+    EXPECT_FALSE (boxes[4].isEmpty());
+
+    strip->setSize (580, 96);
+    boxes = strip->frequencyLabelBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        EXPECT_FALSE (boxes[i].isEmpty()) << i;
+        if (i > 0)
+            EXPECT_LE (boxes[i - 1].getRight(), boxes[i].getX()) << i;
+    }
+}

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Starts the standalone program on a virtual display, checks that it opens its window
+# with the editor at its design size (1332 x 842 or more, with the window's own bar)
 # and keeps running, then stops it. Works with no sound card: the program still opens.
 set -u
 program="$1"
@@ -10,7 +11,7 @@ cat > "$work/inner.sh" <<'INNER'
 #!/usr/bin/env bash
 set -u
 program="$1"; log="$2"
-HOME="$3" "$program" > "$log" 2>&1 &
+HOME="$3" XDG_CONFIG_HOME="$3/.config" "$program" > "$log" 2>&1 &
 pid=$!
 found=0
 for _ in $(seq 1 40); do
@@ -25,6 +26,17 @@ done
 sleep 2
 if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"; echo "the program died with code $?"; cat "$log"; exit 1
+fi
+if [ "$found" -eq 1 ]; then
+    # The largest window named Brennix: the program's window (its frame included).
+    size=$(xwininfo -root -tree 2>/dev/null | grep '"Brennix"' | grep -o '[0-9]*x[0-9]*+' | tr -d '+' \
+           | sort -t x -k1,1n | tail -n1)
+    width=${size%x*}; height=${size#*x}
+    if [ -z "$size" ] || [ "$width" -lt 1332 ] || [ "$height" -lt 842 ]; then
+        echo "the Brennix window is ${size:-of no size}, smaller than the editor's 1332 x 842"; cat "$log"
+        kill -KILL "$pid" 2>/dev/null; exit 1
+    fi
+    echo "window $width x $height"
 fi
 kill -TERM "$pid"
 for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done

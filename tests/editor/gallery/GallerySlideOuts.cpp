@@ -2,16 +2,14 @@
 
 #include "editor/Editor.h"
 #include "editor/LookAndFeel.h"
-#include "panels/FxSlideOut.h"
 #include "panels/MatrixSlideOut.h"
 #include "panels/RoutingRow.h"
 #include "processor/BrennixAudioProcessor.h"
 
-// The matrix page with a few slots routed, the effects page, and a routing row at the
-// three widths its layout changes at (value text on, text off, bar gone).
+// The matrix page with a few slots routed, both pages open in the editor, and a routing
+// row at the three widths its layout changes at (value text on, text off, bar gone).
 namespace
 {
-using brennix::ui::widgets::FxSlideOut;
 using brennix::ui::widgets::MatrixSlideOut;
 using brennix::ui::widgets::RoutingRow;
 
@@ -56,15 +54,6 @@ juce::Image renderMatrix (float scale)
     routeSomeSlots (processor.getParameterTree());
     MatrixSlideOut page (processor);
     page.setSize (1284, 460);
-    settle();
-    return renderPage (page, scale);
-}
-
-juce::Image renderFx (float scale)
-{
-    BrennixAudioProcessor processor;
-    FxSlideOut page (processor);
-    page.setSize (1284, 626);
     settle();
     return renderPage (page, scale);
 }
@@ -121,5 +110,4 @@ EDITOR_GALLERY_EXHIBIT ("editor-matrix-page",
 EDITOR_GALLERY_EXHIBIT ("editor-fx-page",
                         [] (float scale) { return renderEditorWith (brennix::ui::Editor::Panel::Fx, scale); });
 EDITOR_GALLERY_EXHIBIT ("matrix-slideout", renderMatrix);
-EDITOR_GALLERY_EXHIBIT ("fx-slideout", renderFx);
 EDITOR_GALLERY_EXHIBIT ("routing-rows", renderRows);

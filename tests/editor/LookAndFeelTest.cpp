@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "editor/LookAndFeel.h"
+#include "editor/TextStyles.h"
+#include "editor/ThemePalette.h"
+#include "support/ComponentTestAids.h"
+
+namespace
+{
+using brennix::ui::LookAndFeel;
+using brennix::ui::SurfaceVariant;
+using brennix::ui::ThemePalette;
+
+struct EditorLookAndFeel : ::testing::Test
+{
+    void SetUp() override
+    {
+        brennix::ui::applyBuiltinThemeById ("dark");
+        brennix::ui::syncKitPalette();
+    }
+
+    LookAndFeel lookAndFeel;
+};
+
+TEST_F (EditorLookAndFeel, TextButtonCaptionsPickTheirStyleByTextAndHeight)
+{
+    struct Case
+    {
+        const char* text;
+        int height;
+        int style;
+        float fontHeight; // 0: the style's own height
+    };
+    const Case cases[] = {
+        { "Save", 44, 3, 0 }, { "LOAD", 44, 6, 0 },   { "OK", 44, 6, 0 },     { "Cancel", 44, 3, 0 },
+        { "Import theme", 25, 3, 0 }, { "Import theme", 24, 6, 0 }, { "SETTINGS", 44, 3, 0 },
+        { "Save", 18, 6, 10 },  { "Save", 12, 6, 8 }, { "Save", 19, 6, 11 }, { "Save", 20, 6, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.text) + " at " + juce::String (c.height));
+        EXPECT_EQ (LookAndFeel::textButtonStyleFor (c.text, c.height), c.style);
+
+        juce::TextButton button (c.text);
+        const auto font = lookAndFeel.getTextButtonFont (button, c.height);
+        const auto expected = brennix::ui::makeStyledFont (c.style);
+        EXPECT_FLOAT_EQ (font.getHeight(), c.fontHeight > 0 ? c.fontHeight : expected.getHeight());
+        EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), expected.getExtraKerningFactor());
+    }
+}
+
+TEST_F (EditorLookAndFeel, TextButtonCaptionColourFollowsEnabledHighlightAndToggle)
+{
+    struct Case
+    {
+        bool enabled, toggled, highlighted;
+        juce::Colour* expected;
+    };
+    const Case cases[] = {
+        { false, true, true, &ThemePalette::textDisabled },
+        { true, true, false, &ThemePalette::controlText },
+        { true, false, true, &ThemePalette::controlText },
+        { true, false, false, &ThemePalette::textSecondary },
+    };
+    for (const auto& c : cases)
+    {
+        juce::TextButton button ("Save");
+        button.setEnabled (c.enabled);
+        button.setToggleState (c.toggled, juce::dontSendNotification);
+        EXPECT_EQ (LookAndFeel::textButtonColourFor (button, c.highlighted), *c.expected)
+            << c.enabled << c.toggled << c.highlighted;
+    }
+}
+
+TEST_F (EditorLookAndFeel, TheSurfaceVariantPropertyMatchesExactNamesOnly)
+{
+    struct Case
+    {
+        const char* value; // null: no property
+        SurfaceVariant expected;
+    };
+    const Case cases[] = {
+        { nullptr, SurfaceVariant::choiceField }, { "", SurfaceVariant::choiceField },
+        { "toggle", SurfaceVariant::toggle },     { "Toggle", SurfaceVariant::choiceField },
+        { "statusChip", SurfaceVariant::statusChip }, { "plotPanel", SurfaceVariant::plotPanel },
+        { "commandButton", SurfaceVariant::choiceField }, { " stepper", SurfaceVariant::choiceField },
+    };
+    for (const auto& c : cases)
+    {
+        juce::Component component;
+        if (c.value != nullptr)
+            component.getProperties().set (brennix::ui::surfaceVariantProperty, juce::String (c.value));
+        EXPECT_EQ (LookAndFeel::surfaceVariantOf (component, SurfaceVariant::choiceField), c.expected)
+            << (c.value != nullptr ? c.value : "(none)");
+    }
+}
+
+TEST_F (EditorLookAndFeel, ComboBoxTextSitsInsideTheChipAndCompactOnlyWhenAsked)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var lustav, brennix; // void: not set
+        bool compact;
+    };
+    const Case cases[] = {
+        { "no properties", {}, {}, false },
+        { "kit compact", true, {}, true },
+        { "editor compact", false, true, true },
+        { "both off", false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::ComboBox box;
+        box.setSize (160, 44);
+        if (! c.lustav.isVoid())
+            box.getProperties().set ("lustav.compactChoice", c.lustav);
+        if (! c.brennix.isVoid())
+            box.getProperties().set ("brennix.compactChoice", c.brennix);
+        box.setJustificationType (juce::Justification::centred);
+
+        juce::Label label;
+        lookAndFeel.positionComboBoxText (box, label);
+        EXPECT_EQ (LookAndFeel::isCompactChoice (box), c.compact);
+        EXPECT_EQ (label.getBounds(), c.compact ? juce::Rectangle<int> (4, 1, 146, 42) : juce::Rectangle<int> (8, 1, 130, 42));
+        EXPECT_FLOAT_EQ (label.getFont().getHeight(), c.compact ? 9.0f : 11.0f);
+        EXPECT_FLOAT_EQ (label.getFont().getExtraKerningFactor(), c.compact ? 0.12f : 0.0f);
+        EXPECT_EQ (label.getJustificationType(), juce::Justification::centred);
+    }
+}
+
+TEST_F (EditorLookAndFeel, TheComboBoxChevronSitsFourteenOrEightUnitsFromTheRightEdge)
+{
+    for (const auto compact : { false, true })
+    {
+        SCOPED_TRACE (compact ? "compact" : "normal");
+        juce::ComboBox box;
+        box.setSize (120, 44);
+        box.getProperties().set ("brennix.compactChoice", compact);
+
+        juce::Image image (juce::Image::ARGB, 120, 44, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawComboBox (g, 120, 44, false, 0, 0, 0, 0, box);
+
+        // The chevron's tip is at (cx, 24); the fill beside it is the chip.
+        const auto cx = compact ? 112 : 106;
+        const auto tip = image.getPixelAt (cx, 23);
+        const auto fill = image.getPixelAt (cx, 34);
+        EXPECT_GT (tip.getPerceivedBrightness(), fill.getPerceivedBrightness() + 0.2f);
+        const auto other = compact ? 106 : 112;
+        EXPECT_NEAR (image.getPixelAt (other, 23).getPerceivedBrightness(), fill.getPerceivedBrightness(), 0.05f);
+    }
+}
+
+TEST_F (EditorLookAndFeel, FontsForAlertsMenusSlidersAndLabels)
+{
+    EXPECT_FLOAT_EQ (lookAndFeel.getAlertWindowTitleFont().getHeight(), brennix::ui::makeStyledFont (1).getHeight());
+    EXPECT_FLOAT_EQ (lookAndFeel.getAlertWindowMessageFont().getHeight(), 14.0f);
+    EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 14.0f);
+    juce::Slider slider;
+    EXPECT_FLOAT_EQ (lookAndFeel.getSliderPopupFont (slider).getHeight(), 11.0f);
+    juce::ComboBox box;
+    EXPECT_FLOAT_EQ (lookAndFeel.getComboBoxFont (box).getHeight(), 11.0f);
+
+    juce::Label label;
+    label.setFont (juce::Font (23.0f));
+    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (label).getHeight(), 23.0f) << "a label keeps its own font";
+}
+
+TEST_F (EditorLookAndFeel, AButtonIsPaintedAsAChipOfItsVariant)
+{
+    juce::TextButton plain ("Save"), toggled ("Save");
+    for (auto* b : { &plain, &toggled })
+    {
+        b->setSize (96, 44);
+        b->setLookAndFeel (&lookAndFeel);
+    }
+    toggled.setToggleState (true, juce::dontSendNotification);
+
+    const auto a = brennix::test::snapshot (plain);
+    const auto b = brennix::test::snapshot (toggled);
+    EXPECT_NE (a.getPixelAt (48, 1), b.getPixelAt (48, 1)) << "a toggled chip shows its accent bar";
+    EXPECT_EQ (b.getPixelAt (48, 1), ThemePalette::accentPrimary) << "command buttons bar in accent.primary";
+
+    plain.setLookAndFeel (nullptr);
+    toggled.setLookAndFeel (nullptr);
+}
+} // namespace

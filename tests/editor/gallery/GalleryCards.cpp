@@ -1,0 +1,149 @@
+#include "editor/gallery/EditorGallery.h"
+
+#include "editor/LookAndFeel.h"
+
+#include "panels/DriveCard.h"
+#include "panels/EffectCards.h"
+#include "panels/FxSlideOut.h"
+#include "panels/PanelEnableButton.h"
+#include "panels/VoiceFilterPanel.h"
+#include "processor/BrennixAudioProcessor.h"
+
+// The enable chip in its states, the six effect cards (on and bypassed), the filter
+// panel in the ladder and phase models, the drive card at a safe and a hot amount, and
+// the effects page holding the six cards.
+namespace
+{
+using namespace brennix::ui::widgets;
+
+void setReal (BrennixAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* param = p.getParameterTree().getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+
+// Drawn with the editor's look-and-feel, as the editor window shows the cards (their
+// drop-downs take their compact layout from it).
+juce::Image render (juce::Component& component, float scale)
+{
+    brennix::ui::LookAndFeel look;
+    component.setLookAndFeel (&look);
+    auto image = editorgallery::renderComponent (component, scale);
+    component.setLookAndFeel (nullptr);
+    return image;
+}
+
+EDITOR_GALLERY_EXHIBIT ("enable-chips", [] (float scale) {
+    BrennixAudioProcessor processor;
+    auto& tree = processor.getParameterTree();
+    setReal (processor, "delayEnable", 1.0f);
+    setReal (processor, "reverbEnable", 0.0f);
+    juce::Component sheet;
+    sheet.setSize (200, 40);
+    PanelEnableButton on (tree, "delayEnable", "Delay enable", "Enable master delay.");
+    PanelEnableButton off (tree, "reverbEnable", "Reverb enable", "Enable plate reverb.");
+    PanelEnableButton disabled (tree, "delayEnable", "Delay enable", "Enable master delay.");
+    PanelEnableButton unbound (tree, "noSuchSwitch", "Nothing", "Nothing.");
+    disabled.setEnabled (false);
+    int x = 8;
+    for (auto* chip : { &on, &off, &disabled, &unbound })
+    {
+        sheet.addAndMakeVisible (chip);
+        chip->setTopLeftPosition (x, 9);
+        x += 48;
+    }
+    return render (sheet, scale);
+});
+
+template <typename Card>
+juce::Image renderEffectCard (float scale, const char* enableId, bool on)
+{
+    BrennixAudioProcessor processor;
+    setReal (processor, enableId, on ? 1.0f : 0.0f);
+    settle();
+    Card card (processor.getParameterTree(), processor);
+    card.setSize (412, 248);
+    return render (card, scale);
+}
+
+EDITOR_GALLERY_EXHIBIT ("fx-card-multiband-drive", [] (float s) { return renderEffectCard<MultibandDriveCard> (s, "mbdEnable", true); });
+EDITOR_GALLERY_EXHIBIT ("fx-card-mod-fx", [] (float s) { return renderEffectCard<ModFxCard> (s, "modFxEnable", true); });
+EDITOR_GALLERY_EXHIBIT ("fx-card-post-eq", [] (float s) { return renderEffectCard<PostEqCard> (s, "postEqEnable", true); });
+EDITOR_GALLERY_EXHIBIT ("fx-card-delay", [] (float s) { return renderEffectCard<DelayCard> (s, "delayEnable", true); });
+EDITOR_GALLERY_EXHIBIT ("fx-card-reverb-bypassed", [] (float s) { return renderEffectCard<ReverbCard> (s, "reverbEnable", false); });
+EDITOR_GALLERY_EXHIBIT ("fx-card-bit-crush", [] (float s) { return renderEffectCard<BitCrushCard> (s, "crushEnable", true); });
+
+EDITOR_GALLERY_EXHIBIT ("fx-page", [] (float scale) {
+    BrennixAudioProcessor processor;
+    FxSlideOut page (processor);
+    page.setSize (1284, 626);
+    return render (page, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("filter-panel", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "filterCutoff", 1200.0f);
+    setReal (processor, "filterReso", 0.55f);
+    setReal (processor, "filterEnvAmount", 12.0f);
+    VoiceFilterPanel panel (processor.getParameterTree(), processor);
+    panel.setSize (528, 312);
+    panel.getEnvelopeEditor().getGraphRow().pollParameters();
+    return render (panel, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("filter-panel-phase", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "filterModel", 3.0f);
+    setReal (processor, "filterCutoff", 800.0f);
+    setReal (processor, "filterReso", 0.3f);
+    VoiceFilterPanel panel (processor.getParameterTree(), processor);
+    panel.setSize (528, 312);
+    panel.getEnvelopeEditor().getGraphRow().pollParameters();
+    return render (panel, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("filter-panel-off-corner-handle", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "filterEnabled", 0.0f);
+    setReal (processor, "filterCutoff", 20.0f);
+    setReal (processor, "filterReso", 0.0f);
+    settle();
+    VoiceFilterPanel panel (processor.getParameterTree(), processor);
+    panel.setSize (528, 312);
+    panel.getEnvelopeEditor().getGraphRow().pollParameters();
+    return render (panel, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("drive-card", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "driveMode", 1.0f);
+    setReal (processor, "drive", 9.5f);
+    setReal (processor, "driveMix", 0.47f);
+    settle();
+    DriveCard card (processor.getParameterTree(), processor);
+    card.setSize (204, 312);
+    return render (card, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("drive-card-hot-and-off", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "driveMode", 2.0f);
+    setReal (processor, "drive", 18.0f);
+    setReal (processor, "driveMix", 0.0f);
+    settle();
+    DriveCard card (processor.getParameterTree(), processor);
+    card.setSize (204, 312);
+    return render (card, scale);
+});
+
+EDITOR_GALLERY_EXHIBIT ("drive-thumbnail-typing", [] (float scale) {
+    BrennixAudioProcessor processor;
+    setReal (processor, "drive", 12.1f);
+    DriveThumbnail thumbnail (processor.getParameterTree());
+    thumbnail.setSize (172, 126);
+    thumbnail.showValueEditor();
+    return render (thumbnail, scale);
+});
+} // namespace

@@ -1,0 +1,95 @@
+#include "editor/Editor.h"
+#include "editor/EditorTestAids.h"
+#include "editor/SingleCanvasView.h"
+#include "panels/KnobWiring.h"
+#include "panels/ModulationSources.h"
+#include "panels/OscCard.h"
+#include "panels/SourceChip.h"
+#include "processor/BrennixAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+// The oscillator card inside the real editor window: a source chip dragged by a real
+// (peer-driven) mouse onto the card's DCW knob. Skips itself without a display; the xvfb
+// twin of this program runs it.
+namespace
+{
+void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+// A real mouse event through the editor window's peer, at a point of the editor.
+void send (juce::Component& window, juce::Point<float> at, juce::ModifierKeys mods)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+    pump (10);
+}
+
+void dragBetween (juce::Component& window, juce::Point<float> from, juce::Point<float> to)
+{
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    send (window, from, {});
+    send (window, from, held);
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        send (window, from + (to - from) * ((float) i / (float) steps), held);
+    send (window, to, {});
+    pump (50);
+}
+
+int choice (BrennixAudioProcessor& processor, const juce::String& id)
+{
+    return brennix::ui::widgets::readChoiceIndex (processor.getParameterTree(), id);
+}
+} // namespace
+
+TEST (OscCardOnDisplay, DroppingTheLfoChipOnTheOsc1DcwKnobOfTheRealEditorRoutesIt)
+{
+    if (! brennix::test::hasDisplay())
+        GTEST_SKIP() << "needs a display; runs in the xvfb twin";
+
+    brennix::test::FreshSettingsFolder settings;
+    BrennixAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
+    auto* editor = dynamic_cast<brennix::ui::Editor*> (window.get());
+    ASSERT_NE (editor, nullptr);
+    window->addToDesktop (0);
+    window->setTopLeftPosition (20, 20);
+    window->setVisible (true);
+    pump (200);
+
+    // The LFO card that will hold the draggable chip is not on the page yet; a chip of
+    // the editor's own stands in for it, over the header.
+    brennix::ui::widgets::SourceChip chip ("lfo1", "LFO 1");
+    editor->addAndMakeVisible (chip);
+    chip.setBounds (400, 8, 156, 44);
+
+    auto& card = editor->getCanvasView().getOsc1Card();
+    auto& knob = card.getDcwKnob();
+    ASSERT_TRUE (knob.isShowing());
+    ASSERT_FALSE (knob.getHasModulation());
+    ASSERT_FALSE (card.getBadge().isVisible());
+
+    const auto from = editor->getLocalPoint (&chip, chip.getLocalBounds().getCentre().toFloat());
+    const auto to = editor->getLocalPoint (&knob, juce::Point<float> (knob.getWidth() / 2.0f, 12.0f));
+    dragBetween (*window, from, to);
+
+    // The initial preset routes velocity to amp in slot 1, so the drop takes slot 2.
+    EXPECT_EQ (choice (processor, "mod1Source"), 1);
+    EXPECT_EQ (choice (processor, "mod2Source"), 5);
+    EXPECT_EQ (choice (processor, "mod2Dest"), 4);
+    EXPECT_NEAR (processor.getParameterTree().getRawParameterValue ("mod2Amount")->load(), 0.35f, 1.0e-6);
+    EXPECT_TRUE (knob.getHasModulation());
+    EXPECT_FALSE (editor->getCanvasView().getOsc2Card().getDcwKnob().getHasModulation());
+
+    // The card's own tick puts the routing on its badge.
+    pump (200);
+    EXPECT_TRUE (card.getBadge().isVisible());
+    EXPECT_EQ (card.getBadge().getLabel(), "LFO1+35");
+    EXPECT_FALSE (editor->getCanvasView().getOsc2Card().getBadge().isVisible());
+
+    editor->removeChildComponent (&chip);
+    window->removeFromDesktop();
+}
