@@ -138,6 +138,7 @@ void DriveThumbnail::showValueEditor()
     e.setColour (juce::TextEditor::highlightedTextColourId, ThemePalette::controlText);
     e.setColour (juce::CaretComponent::caretColourId, ThemePalette::borderFocus);
     e.setBorder (juce::BorderSize<int> (1, 4, 1, 4));
+    e.setJustification (juce::Justification::centredLeft);
     e.setText (juce::String (driveDb(), 1), false);
     e.setBounds (4, 6, juce::jmax (0, getWidth() - 8), juce::jmax (0, getHeight() - 12));
 

@@ -399,6 +399,12 @@ void VoiceFilterPanel::resized()
     }
 
     responseStrip->setBounds (x + 16, y + 62, 172, 126);
-    envelopeEditor->setBounds (x + 232, y + 62, 280, 234);
+
+    // Four knobs reach x + 250, past the envelope's ENV knob at x + 232: the envelope
+    // then starts a gap after the row instead (its right edge stays), so no knob lies
+    // on another.
+    constexpr int envelopeX = 232, envelopeRight = 512, envelopeGap = 8;
+    const auto envelopeLeft = juce::jmax (x + envelopeX, x + (spanW + rowW) / 2 + envelopeGap);
+    envelopeEditor->setBounds (envelopeLeft, y + 62, juce::jmax (0, x + envelopeRight - envelopeLeft), 234);
 }
 } // namespace brennix::ui::widgets

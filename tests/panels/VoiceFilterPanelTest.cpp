@@ -62,12 +62,17 @@ TEST (VoiceFilterPanel, SwitchingToThePhaseModelShowsItsKnobsWithinOneTickAndRec
     EXPECT_EQ (panel.getNotchKnob().getLabel(), "NOTCH");
     EXPECT_EQ (panel.getCutoffKnob().getX(), 62);
     EXPECT_EQ (panel.getNotchKnob().getX(), 62 + 3 * 48);
+    // The envelope makes room: its ENV knob no longer lies on NOTCH.
+    const auto env = panel.getLocalArea (&panel.getEnvKnob(), panel.getEnvKnob().getLocalBounds());
+    EXPECT_GE (env.getX(), panel.getNotchKnob().getRight() + 8);
+    EXPECT_EQ (panel.getEnvelopeEditor().getRight(), 512);
 
     rig.setReal ("filterModel", 2.0f);
     panel.updateModelControls();
     EXPECT_FALSE (panel.getPhaseKnob().isVisible());
     EXPECT_FALSE (panel.getNotchKnob().isVisible());
     EXPECT_EQ (panel.getCutoffKnob().getX(), 56);
+    EXPECT_EQ (panel.getEnvelopeEditor().getBounds(), juce::Rectangle<int> (232, 62, 280, 234));
 }
 
 TEST (VoiceFilterPanel, ItPlacesItsPartsAndBindsItsKnobs)
