@@ -287,7 +287,12 @@ void Editor::setActivePanel (Panel panel)
         case Panel::Matrix:   matrixSlideOut.grabKeyboardFocus(); break;
         case Panel::Play:     playOverlay.grabKeyboardFocus(); break;
         case Panel::Fx:       fxSlideOut.grabKeyboardFocus(); break;
-        case Panel::Canvas:   break;
+        case Panel::Canvas:
+            // A hidden page gives its focus back to the editor, which keeps Escape and the
+            // zoom keys, rather than to whichever control comes next.
+            if (isShowing())
+                grabKeyboardFocus();
+            break;
     }
 
     activePanel = panel;

@@ -2,13 +2,46 @@
 
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
+#include "panels/MatrixSlideOut.h"
+#include "panels/PanelStyle.h"
 #include "processor/BrennixAudioProcessor.h"
 
 namespace brennix::ui::widgets
 {
-FxSlideOut::FxSlideOut (BrennixAudioProcessor& processor)
-    : PlaceholderPanel ("FX", brennix::ui::SurfaceKind::page, true)
+namespace
 {
+constexpr int pagePadding = 16;
+constexpr int titleHeight = 44;
+constexpr int gap = 8;
+constexpr int captionHeight = 22;
+constexpr int maxCardHeight = 248;
+constexpr int groupGap = 16;
+} // namespace
+
+FxSlideOut::FxSlideOut (BrennixAudioProcessor& p)
+    : processor (p)
+{
+    // The frame lets clicks through itself; this page lies over the main page and must not.
+    setInterceptsMouseClicks (true, true);
+    // Shown pages take the keyboard focus, so that Escape reaches the editor.
+    setWantsKeyboardFocus (true);
+    setTitle ("FX");
+
+    styleCaptionLabel (titleLabel, "FX", makeStyledFont (2), ThemePalette::textSecondary);
+    addAndMakeVisible (titleLabel);
+    styleCaptionLabel (voiceCaption, "VOICE", makeStyledFont (6), ThemePalette::textSecondary);
+    styleCaptionLabel (masterCaption, "MASTER", makeStyledFont (6), ThemePalette::textSecondary);
+    addAndMakeVisible (voiceCaption);
+    addAndMakeVisible (masterCaption);
+
+    styleSlideOutCloseButton (closeButton, "Close FX panel", "Close the FX panel.");
+    closeButton.onClick = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+    addAndMakeVisible (closeButton);
+
     auto& state = processor.getParameterTree();
     multibandDriveCard = std::make_unique<MultibandDriveCard> (state, processor);
     modFxCard = std::make_unique<ModFxCard> (state, processor);
@@ -35,47 +68,38 @@ FxSlideOut::~FxSlideOut()
 
 void FxSlideOut::paint (juce::Graphics& g)
 {
-    PlaceholderPanel::paint (g);
-    drawStyledText (g, 6, "VOICE", voiceCaptionArea, ThemePalette::textSecondary, juce::Justification::centredLeft);
-    drawStyledText (g, 6, "MASTER", masterCaptionArea, ThemePalette::textSecondary, juce::Justification::centredLeft);
+    paintSlideOutPage (g, getLocalBounds());
 }
 
 void FxSlideOut::resized()
 {
-    PlaceholderPanel::resized();
-    if (bitCrushCard == nullptr)
-        return;
+    auto content = getLocalBounds().reduced (pagePadding);
+    content.setSize (juce::jmax (0, content.getWidth()), juce::jmax (0, content.getHeight()));
 
-    // A title row, then each group: its caption, and three cards side by side with
-    // 8-px gaps, at most 248 high.
-    constexpr int gap = 8, captionHeight = 22, maxCardHeight = 248, groupGap = 16;
-    auto content = getLocalBounds().reduced (16);
-    content.removeFromTop (juce::jmin (44, content.getHeight()));
+    auto top = content.removeFromTop (juce::jmin (titleHeight, content.getHeight()));
+    closeButton.setBounds (top.removeFromRight (juce::jmin (titleHeight, top.getWidth()))
+                               .withSizeKeepingCentre (titleHeight, titleHeight));
+    titleLabel.setBounds (top);
     content.removeFromTop (juce::jmin (gap, content.getHeight()));
 
-    const auto layGroup = [&] (juce::Rectangle<int>& captionArea, std::initializer_list<juce::Component*> cards)
+    // Each group: its caption, a gap, three cards side by side (the last takes what the
+    // integer division leaves), then the gap to the next group.
+    const auto layGroup = [&content] (juce::Label& caption, juce::Component& first, juce::Component& second,
+                                      juce::Component& third)
     {
-        captionArea = content.removeFromTop (juce::jmin (captionHeight, content.getHeight()));
+        caption.setBounds (content.removeFromTop (juce::jmin (captionHeight, content.getHeight())));
         content.removeFromTop (juce::jmin (gap, content.getHeight()));
-        const auto cardW = (content.getWidth() - 2 * gap) / 3;
+        const auto cardWidth = (content.getWidth() - 2 * gap) / 3;
         auto row = content.removeFromTop (juce::jmin (maxCardHeight, content.getHeight()));
-        auto index = 0;
-        for (auto* card : cards)
-        {
-            if (index++ < 2)
-            {
-                card->setBounds (row.removeFromLeft (juce::jmax (0, juce::jmin (cardW, row.getWidth()))));
-                row.removeFromLeft (juce::jmin (gap, row.getWidth()));
-            }
-            else
-            {
-                card->setBounds (row);
-            }
-        }
+        first.setBounds (row.removeFromLeft (juce::jlimit (0, row.getWidth(), cardWidth)));
+        row.removeFromLeft (juce::jmin (gap, row.getWidth()));
+        second.setBounds (row.removeFromLeft (juce::jlimit (0, row.getWidth(), cardWidth)));
+        row.removeFromLeft (juce::jmin (gap, row.getWidth()));
+        third.setBounds (row);
         content.removeFromTop (juce::jmin (groupGap, content.getHeight()));
     };
 
-    layGroup (voiceCaptionArea, { multibandDriveCard.get(), modFxCard.get(), postEqCard.get() });
-    layGroup (masterCaptionArea, { delayCard.get(), reverbCard.get(), bitCrushCard.get() });
+    layGroup (voiceCaption, *multibandDriveCard, *modFxCard, *postEqCard);
+    layGroup (masterCaption, *delayCard, *reverbCard, *bitCrushCard);
 }
 } // namespace brennix::ui::widgets

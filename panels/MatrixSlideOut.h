@@ -1,22 +1,55 @@
 #pragma once
 
-#include "editor/PlaceholderPanel.h"
+#include "panels/RoutingRow.h"
+#include "widgetkit/SectionFrame.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
 
 class BrennixAudioProcessor;
 
 namespace brennix::ui::widgets
 {
-// The modulation matrix page over the lower part of the main page; calls onClose from its close button.
-// Stands in until the real page lands: a framed surface with its caption.
-class MatrixSlideOut : public brennix::ui::PlaceholderPanel
+// The modulation matrix page over the lower part of the main page: the eight slots as
+// routing rows in two columns under the caption, with a close button that calls onClose.
+// While the pointer moves over a row with a destination, the knobs of this editor wired
+// to that destination flash.
+//
+// The page lies over the main page, so it takes every click that lands on it (a gap
+// between rows, the caption): nothing falls through to a hidden knob below.
+class MatrixSlideOut : public lustav::widgets::SectionFrame
 {
 public:
     explicit MatrixSlideOut (BrennixAudioProcessor& processor);
     ~MatrixSlideOut() override;
 
+    std::function<void()> onClose;
+
+    static constexpr int numRows = 8;
+    RoutingRow& getRow (int slot) const { return *rows[(size_t) (slot - 1)]; }
+    juce::Label& getTitleLabel() noexcept { return titleLabel; }
+    juce::TextButton& getCloseButton() noexcept { return closeButton; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
 private:
+    void rowHovered (int destination);
+
+    BrennixAudioProcessor& processor;
+    juce::Label titleLabel;
+    juce::TextButton closeButton;
+    std::array<std::unique_ptr<RoutingRow>, numRows> rows;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixSlideOut)
 };
+
+// The accent bar and page surface both slide-outs paint under their content.
+void paintSlideOutPage (juce::Graphics& g, juce::Rectangle<int> bounds);
+
+// The close button of a slide-out: "✕" as a command chip with its accessible names.
+void styleSlideOutCloseButton (juce::TextButton& button, const juce::String& title, const juce::String& helpText);
 } // namespace brennix::ui::widgets
