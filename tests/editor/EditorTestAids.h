@@ -120,4 +120,13 @@ inline juce::Button* findButton (juce::Component& root, const juce::String& text
     }
     return nullptr;
 }
+// Moves the screen's real pointer to a corner, away from any test window. A pointer
+// left inside a window makes the X server send motion events at its own place, which
+// cut into drags synthesised through the window's peer.
+inline void parkScreenPointer()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (4, 4));
+}
+
 } // namespace brennix::test

@@ -19,10 +19,7 @@ struct EditorOnScreen
 
     EditorOnScreen()
     {
-        // The screen's real pointer would otherwise sit inside this large window, and the
-        // server's own motion events at its place would cut into the synthesised drags.
-        if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-            juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (4, 4));
+        brennix::test::parkScreenPointer();
         editor->addToDesktop (0);
         editor->setTopLeftPosition (20, 20);
         editor->setVisible (true);

@@ -54,6 +54,7 @@ TEST (LfoCardOnDisplay, DraggingTheLfoChipOntoTheCutoffKnobOfTheRealEditorRoutes
     std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
     auto* editor = dynamic_cast<brennix::ui::Editor*> (window.get());
     ASSERT_NE (editor, nullptr);
+    brennix::test::parkScreenPointer();
     window->addToDesktop (0);
     window->setTopLeftPosition (20, 20);
     window->setVisible (true);
