@@ -129,4 +129,27 @@ inline void parkScreenPointer()
         juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (4, 4));
 }
 
+// A real mouse event through a desktop window's peer, at a point of that window.
+inline void sendPeerMouse (juce::Component& window, juce::Point<float> at, juce::ModifierKeys mods)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+// A left-button drag through the window's peer, in `steps` moves, then the release.
+inline void peerDragBetween (juce::Component& window, juce::Point<float> from, juce::Point<float> to, int steps)
+{
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    sendPeerMouse (window, from, {});
+    sendPeerMouse (window, from, held);
+    for (int i = 1; i <= steps; ++i)
+        sendPeerMouse (window, from + (to - from) * ((float) i / (float) steps), held);
+    sendPeerMouse (window, to, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
 } // namespace brennix::test

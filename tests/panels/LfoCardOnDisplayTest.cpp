@@ -16,26 +16,9 @@ namespace
 {
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
-void send (juce::Component& window, juce::Point<float> at, juce::ModifierKeys mods)
-{
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::Time::currentTimeMillis());
-    pump (10);
-}
-
 void dragBetween (juce::Component& window, juce::Point<float> from, juce::Point<float> to)
 {
-    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    send (window, from, {});
-    send (window, from, held);
-    constexpr int steps = 16;
-    for (int i = 1; i <= steps; ++i)
-        send (window, from + (to - from) * ((float) i / (float) steps), held);
-    send (window, to, {});
-    pump (50);
+    brennix::test::peerDragBetween (window, from, to, 16);
 }
 
 int choice (BrennixAudioProcessor& processor, const juce::String& id)
