@@ -122,7 +122,10 @@ TEST_F (PlayOverlayOnDisplay, PerformOpensTheOverlayWithTheFocusAndSpaceTogglesP
     EXPECT_TRUE (overlay.isPlaying());
 
     perform->triggerClick();
-    brennix::test::pumpMessages (20);
+    // The window system grants the focus asynchronously; a loaded machine may take longer.
+    for (int i = 0; i < 50 && ! overlay.hasKeyboardFocus (true); ++i)
+        brennix::test::pumpMessages (20);
+    ASSERT_TRUE (overlay.hasKeyboardFocus (true));
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey));
     EXPECT_FALSE (overlay.isPlaying());
 }
