@@ -4,7 +4,7 @@
 #include "editor/ParameterGesture.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
-#include "engine/DriveShaper.h"
+#include "engine/voice/DriveShaper.h"
 #include "panels/EffectCards.h"
 #include "panels/KnobWiring.h"
 #include "processor/BrennixAudioProcessor.h"
@@ -65,7 +65,7 @@ juce::Path DriveThumbnail::buildCurvePath() const
     for (int i = 0; i < curvePoints; ++i)
     {
         const auto t = (float) i / (float) (curvePoints - 1);
-        const auto y = driveDisplayCurve (mode, 2.0f * t - 1.0f, gain);
+        const auto y = engine::driveDisplayCurve (mode, 2.0f * t - 1.0f, gain);
         const juce::Point<float> p { area.getX() + area.getWidth() * t, midY - 0.45f * area.getHeight() * y };
         if (i == 0)
             path.startNewSubPath (p);

@@ -2,7 +2,7 @@
 
 #include "editor/Surfaces.h"
 #include "editor/ThemePalette.h"
-#include "engine/Lfo.h"
+#include "engine/dsp/Lfo.h"
 #include "panels/EffectCards.h"
 #include "panels/KnobWiring.h"
 #include "processor/BrennixAudioProcessor.h"
@@ -26,9 +26,9 @@ float realValue (const juce::RangedAudioParameter& p)
 
 // The division the engine plays for a rate knob at normalised position n: the engine's
 // own rule, so the card never names another row.
-const LfoSyncDivision& divisionAt (float normalised)
+const engine::LfoSyncDivision& divisionAt (float normalised)
 {
-    return lfoSyncDivisions[(size_t) lfoSyncDivisionIndex (normalised)];
+    return engine::lfoSyncDivisions[(size_t) engine::lfoSyncDivisionIndex (normalised)];
 }
 } // namespace
 

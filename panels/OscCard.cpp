@@ -6,7 +6,7 @@
 #include "editor/Surfaces.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
-#include "engine/PdWave.h"
+#include "engine/voice/PdWave.h"
 #include "panels/KnobWiring.h"
 #include "processor/BrennixAudioProcessor.h"
 
@@ -33,7 +33,7 @@ juce::Path sampledGlyph (int wave)
     for (int i = 0; i < points; ++i)
     {
         const auto t = (float) i / (float) (points - 1);
-        const juce::Point<float> p { glyphWidth * t, 4.5f - 4.0f * juce::jlimit (-1.0f, 1.0f, pdWaveSample (wave, t, 0.38f, 4.0f)) };
+        const juce::Point<float> p { glyphWidth * t, 4.5f - 4.0f * juce::jlimit (-1.0f, 1.0f, engine::pdWaveSample (wave, t, 0.38f, 4.0f)) };
         if (i == 0)
             path.startNewSubPath (p);
         else
@@ -204,8 +204,8 @@ bool DcwVisualiser::recomputeCurves()
     for (int i = 0; i < curvePoints; ++i)
     {
         const auto phase = (float) i / (float) curvePoints;
-        referenceCurve[(size_t) i] = pdWaveSample (w, phase, 0.0f, 16.0f);
-        currentCurve[(size_t) i] = pdWaveSample (w, phase, depth, 16.0f);
+        referenceCurve[(size_t) i] = engine::pdWaveSample (w, phase, 0.0f, 16.0f);
+        currentCurve[(size_t) i] = engine::pdWaveSample (w, phase, depth, 16.0f);
     }
     ++recomputeCount;
     pathPlot = {};

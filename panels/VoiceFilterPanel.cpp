@@ -3,7 +3,7 @@
 #include "editor/Formatting.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
-#include "engine/MultiModelFilter.h"
+#include "engine/voice/MultiModelFilter.h"
 #include "panels/EffectCards.h"
 #include "panels/KnobWiring.h"
 #include "processor/BrennixAudioProcessor.h"
@@ -164,7 +164,7 @@ void FilterResponseStrip::buildResponsePath (juce::Path& path, float cutoffHz, f
     {
         const auto f = frequencyAt ((double) i / (double) (curvePoints - 1));
         const juce::Point<float> p { xForFrequency (f),
-                                     yForDecibels (filterDisplayResponseDb (model, (float) f, fc, resonance)) };
+                                     yForDecibels (engine::filterDisplayResponseDb (model, (float) f, fc, resonance)) };
         if (i == 0)
             path.startNewSubPath (p);
         else

@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "engine/EffectsChain.h"
-#include "engine/SynthEngine.h"
+#include "engine/fx/EffectsChain.h"
+#include "engine/voice/SynthEngine.h"
 #include "processor/HeldNoteStack.h"
 #include "processor/PerformanceEventSink.h"
 #include "processor/UiEventQueue.h"
@@ -153,8 +153,8 @@ private:
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
-    SynthEngine engine;
-    EffectsChain effects;
+    brennix::engine::SynthEngine engine;
+    brennix::engine::EffectsChain effects;
 
     //==============================================================================
     // Editor-event queue and held-note stack
@@ -181,8 +181,8 @@ public:
     std::atomic<double> blockTempoBpm { 120.0 };
     std::atomic<bool> hostSuppliesTempo { false };
 
-    const SynthEngine& getEngine() const noexcept { return engine; }
-    SynthEngine& getEngine() noexcept { return engine; }
+    const brennix::engine::SynthEngine& getEngine() const noexcept { return engine; }
+    brennix::engine::SynthEngine& getEngine() noexcept { return engine; }
 
     // Sees every call the processor makes on the engine, after the engine; a test may
     // write into the stretch just rendered to stand in for a sounding voice. Only tests

@@ -1,14 +1,16 @@
 #include "BenchRates.h"
 
-#include "engine/AdsrEnvelope.h"
-#include "engine/Lfo.h"
-#include "engine/ModulationMatrix.h"
+#include "engine/dsp/AdsrEnvelope.h"
+#include "engine/dsp/Lfo.h"
+#include "engine/voice/ModulationMatrix.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <memory>
+
+using namespace brennix::engine;
 
 // The control step's building blocks, one host block per iteration: the envelope as
 // the oscillators run it (per voice sample) and as the control step runs it (per host

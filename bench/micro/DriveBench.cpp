@@ -1,10 +1,12 @@
 #include "BenchRates.h"
 
-#include "engine/DriveShaper.h"
-#include "engine/MultibandDrive.h"
-#include "engine/PostEq.h"
+#include "engine/voice/DriveShaper.h"
+#include "engine/voice/MultibandDrive.h"
+#include "engine/voice/PostEq.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace brennix::engine;
 
 // The voice's drive stages: the shaper in each mode and the three-band drive at the
 // voice rate, the post equaliser at the host rate; one host block per iteration.

@@ -1,16 +1,18 @@
 #include "BenchRates.h"
 
-#include "engine/BitCrusher.h"
-#include "engine/ModFx.h"
-#include "engine/OnePoleHighpass.h"
-#include "engine/PlateReverb.h"
-#include "engine/StereoDelay.h"
+#include "engine/fx/BitCrusher.h"
+#include "engine/fx/ModFx.h"
+#include "engine/dsp/OnePoleHighpass.h"
+#include "engine/fx/PlateReverb.h"
+#include "engine/fx/StereoDelay.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
+
+using namespace brennix::engine;
 
 // The effects after the voice, each on its own at the host rate over a stereo pair,
 // one host block per iteration.

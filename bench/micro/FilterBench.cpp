@@ -1,10 +1,12 @@
 #include "BenchRates.h"
 
-#include "engine/MultiModelFilter.h"
+#include "engine/voice/MultiModelFilter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+
+using namespace brennix::engine;
 
 // The voice filter at the voice rate, one host block per iteration, each model on
 // its own. "static" holds the cutoff; "swept" moves it every host sample as a filter

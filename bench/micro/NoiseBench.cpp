@@ -1,8 +1,10 @@
 #include "BenchRates.h"
 
-#include "engine/NoiseGenerator.h"
+#include "engine/dsp/NoiseGenerator.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace brennix::engine;
 
 // Both sides' noise as the voice draws it: three samples per side at every host step
 // (one after the voice chain, one into each of the two 2x samples); one host block per

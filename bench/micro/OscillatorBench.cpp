@@ -1,12 +1,14 @@
 #include "BenchRates.h"
 
-#include "engine/AdsrEnvelope.h"
-#include "engine/NoiseGenerator.h"
-#include "engine/PdOscillator.h"
-#include "engine/PdWave.h"
-#include "engine/SubOscillator.h"
+#include "engine/dsp/AdsrEnvelope.h"
+#include "engine/dsp/NoiseGenerator.h"
+#include "engine/voice/PdOscillator.h"
+#include "engine/voice/PdWave.h"
+#include "engine/voice/SubOscillator.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace brennix::engine;
 
 // Each iteration renders one host block's worth of samples at the rate the voice
 // runs the block at, so "items per second" reads as samples per second and the time

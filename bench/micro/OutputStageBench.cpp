@@ -1,11 +1,13 @@
 #include "BenchRates.h"
 
-#include "engine/HalfBandDownsampler.h"
-#include "engine/OnePoleHighpass.h"
+#include "engine/dsp/HalfBandDownsampler.h"
+#include "engine/dsp/OnePoleHighpass.h"
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+using namespace brennix::engine;
 
 // The voice's way back to the host rate as the output stage runs it: one host block per
 // iteration, from the 2x saw (alike sides, then parted) down to host samples, and the

@@ -1,11 +1,13 @@
 #include "BenchRates.h"
 
-#include "engine/SynthEngine.h"
+#include "engine/voice/SynthEngine.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+using namespace brennix::engine;
 
 // One whole voice: SynthEngine rendering a held note, one host block per iteration,
 // with the parameters of a processor's tree (default patch, or every voice stage on).

@@ -1,5 +1,5 @@
-#include "engine/AdsrEnvelope.h"
-#include "engine/FloatBits.h"
+#include "engine/dsp/AdsrEnvelope.h"
+#include "engine/math/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+using namespace brennix::engine;
 
 // AdsrEnvelope must give juce::ADSR's values bit for bit: the voice's envelopes were
 // tuned and the factory sounds measured with the framework's envelope. Every case

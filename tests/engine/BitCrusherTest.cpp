@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/BitCrusher.h"
-#include "engine/FloatBits.h"
+#include "engine/fx/BitCrusher.h"
+#include "engine/math/FloatBits.h"
 #include "support/Analysis.h"
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+using namespace brennix::engine;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "engine/DelayLine.h"
+#include "engine/dsp/DelayLine.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 #include <vector>
+
+using namespace brennix::engine;
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/DiodeStepTable.h"
-#include "engine/DriveShaper.h"
+#include "engine/voice/DiodeStepTable.h"
+#include "engine/voice/DriveShaper.h"
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
 
@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/EffectsChain.h"
+#include "engine/fx/EffectsChain.h"
 #include "support/AllocationCounter.h"
 #include "support/Analysis.h"
 #include "support/Render.h"
 
 #include <cmath>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

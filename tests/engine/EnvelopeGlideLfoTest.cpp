@@ -1,8 +1,10 @@
-#include "engine/Lfo.h"
+#include "engine/dsp/Lfo.h"
 #include "VoiceMeasure.h"
 #include "VoiceRig.h"
 
 #include <gtest/gtest.h>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

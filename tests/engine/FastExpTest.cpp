@@ -1,10 +1,12 @@
-#include "engine/FastExp.h"
+#include "engine/math/FastExp.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+using namespace brennix::engine;
 
 namespace
 {

@@ -1,5 +1,5 @@
-#include "engine/FastSine.h"
-#include "engine/FloatBits.h"
+#include "engine/math/FastSine.h"
+#include "engine/math/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+
+using namespace brennix::engine;
 
 namespace
 {

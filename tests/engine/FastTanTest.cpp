@@ -1,9 +1,11 @@
-#include "engine/FastTan.h"
+#include "engine/math/FastTan.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+using namespace brennix::engine;
 
 // The coefficient tan's stated bounds, held over a dense sweep of everything the
 // filters pass it: cutoffs from 20 Hz to 0.45 of the rate, at low and high rates.

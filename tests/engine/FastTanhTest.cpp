@@ -1,5 +1,5 @@
-#include "engine/FastTanh.h"
-#include "engine/FloatBits.h"
+#include "engine/math/FastTanh.h"
+#include "engine/math/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+
+using namespace brennix::engine;
 
 // The filters' tanh: its stated error bound, held over a dense sweep of the inputs the
 // feedback paths see and far beyond.

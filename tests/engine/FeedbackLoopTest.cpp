@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/DriveShaper.h"
-#include "engine/FeedbackLoop.h"
-#include "engine/MultiModelFilter.h"
+#include "engine/voice/DriveShaper.h"
+#include "engine/voice/FeedbackLoop.h"
+#include "engine/voice/MultiModelFilter.h"
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
 
 #include <cmath>
 #include <limits>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/FloatBits.h"
+#include "engine/math/FloatBits.h"
 
 #include <cmath>
 #include <limits>
+
+using namespace brennix::engine;
 
 namespace
 {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/FlushTiny.h"
+#include "engine/math/FlushTiny.h"
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
 #include <vector>
+
+using namespace brennix::engine;
 
 #if defined(__SSE2__)
 // The lane test the recursions use to skip the per-sample flush must pick exactly the

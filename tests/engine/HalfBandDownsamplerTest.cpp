@@ -1,8 +1,10 @@
-#include "engine/HalfBandDownsampler.h"
+#include "engine/dsp/HalfBandDownsampler.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
+
+using namespace brennix::engine;
 
 // The voice's decimator must sound like the framework's 2x oversampler it stands in for
 // (the same filter, to rounding), and a side carried on from the other's state must

@@ -1,10 +1,12 @@
-#include "engine/FloatBits.h"
-#include "engine/Lfo.h"
+#include "engine/math/FloatBits.h"
+#include "engine/dsp/Lfo.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+
+using namespace brennix::engine;
 
 namespace
 {

@@ -1,9 +1,11 @@
-#include "engine/LogTwoCosh.h"
+#include "engine/math/LogTwoCosh.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+using namespace brennix::engine;
 
 namespace
 {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/ModFx.h"
+#include "engine/fx/ModFx.h"
 #include "support/Analysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

@@ -1,5 +1,5 @@
-#include "engine/ModulationMatrix.h"
-#include "engine/FloatBits.h"
+#include "engine/voice/ModulationMatrix.h"
+#include "engine/math/FloatBits.h"
 #include "VoiceMeasure.h"
 #include "VoiceRig.h"
 
@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/MultiModelFilter.h"
+#include "engine/voice/MultiModelFilter.h"
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
 
@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

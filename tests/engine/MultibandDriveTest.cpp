@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/MultibandDrive.h"
+#include "engine/voice/MultibandDrive.h"
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
 
 #include <cmath>
 #include <limits>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

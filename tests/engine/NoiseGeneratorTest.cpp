@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/NoiseGenerator.h"
+#include "engine/dsp/NoiseGenerator.h"
 #include "support/Analysis.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+using namespace brennix::engine;
 
 namespace
 {

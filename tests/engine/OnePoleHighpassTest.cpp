@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/OnePoleHighpass.h"
+#include "engine/dsp/OnePoleHighpass.h"
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
 
@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

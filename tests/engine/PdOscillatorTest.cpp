@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/PdOscillator.h"
-#include "engine/PdWave.h"
+#include "engine/voice/PdOscillator.h"
+#include "engine/voice/PdWave.h"
 #include "support/Analysis.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+
+using namespace brennix::engine;
 
 namespace
 {

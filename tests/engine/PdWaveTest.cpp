@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "engine/FloatBits.h"
-#include "engine/PdWave.h"
+#include "engine/math/FloatBits.h"
+#include "engine/voice/PdWave.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+using namespace brennix::engine;
 
 namespace
 {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/PlateReverb.h"
+#include "engine/fx/PlateReverb.h"
 #include "support/Analysis.h"
 #include "support/StereoSignal.h"
 
 #include <cmath>
 #include <vector>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/PostEq.h"
+#include "engine/voice/PostEq.h"
 #include "support/Analysis.h"
 #include "support/FilterMeasure.h"
 
 #include <cmath>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

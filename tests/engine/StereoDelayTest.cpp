@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/StereoDelay.h"
+#include "engine/fx/StereoDelay.h"
 #include "support/Analysis.h"
 #include "support/StereoSignal.h"
 
 #include <cmath>
 #include <vector>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

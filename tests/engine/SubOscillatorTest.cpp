@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "engine/FloatBits.h"
-#include "engine/PdWave.h"
-#include "engine/SubOscillator.h"
+#include "engine/math/FloatBits.h"
+#include "engine/voice/PdWave.h"
+#include "engine/voice/SubOscillator.h"
 #include "support/Analysis.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+using namespace brennix::engine;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "engine/SynthEngine.h"
+#include "engine/voice/SynthEngine.h"
 #include "support/Render.h"
 #include "VoiceMeasure.h"
 #include "VoiceRig.h"
@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using namespace brennix::engine;
 
 using namespace brennix::test;
 

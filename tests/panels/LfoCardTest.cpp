@@ -1,10 +1,12 @@
-#include "engine/Lfo.h"
+#include "engine/dsp/Lfo.h"
 #include "panels/LfoCard.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
 #include "support/MouseDriver.h"
 
 #include <gtest/gtest.h>
+
+using namespace brennix::engine;
 
 using brennix::ui::widgets::LfoCard;
 using brennix::ui::widgets::LfoPreviewStrip;

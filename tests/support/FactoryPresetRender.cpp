@@ -1,13 +1,15 @@
 #include "support/FactoryPresetRender.h"
 
-#include "engine/EffectsChain.h"
-#include "engine/SynthEngine.h"
+#include "engine/fx/EffectsChain.h"
+#include "engine/voice/SynthEngine.h"
 #include "processor/PresetCatalogue.h"
 #include "support/Analysis.h"
 #include "support/Render.h"
 
 #include <algorithm>
 #include <cmath>
+
+using namespace brennix::engine;
 
 namespace brennix::test
 {

@@ -1,12 +1,14 @@
 #include "support/ReferenceRender.h"
 
-#include "engine/FloatBits.h"
+#include "engine/math/FloatBits.h"
 #include "processor/PresetCatalogue.h"
 #include "support/Render.h"
 
 #include <cmath>
 #include <cstring>
 #include <sstream>
+
+using namespace brennix::engine;
 
 namespace brennix::test::reference
 {

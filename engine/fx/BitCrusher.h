@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace brennix::engine
+{
+
+// Sample-rate reduction with optional timing jitter, then quantisation to 4 .. 16 bits
+// with optional high-passed triangular dither, mixed with the dry signal.
+class BitCrusher
+{
+public:
+    // Resets the hold clock, held values, dither and noise, so jitter and dither
+    // sequences restart identically (44100 Hz when the rate is not above 0).
+    void prepare (double sampleRate) noexcept;
+
+    // Rounds x to the word length (halves away from zero), within -1 .. 1.
+    float quantise (float x, float& ditherState) noexcept;
+
+    // One stereo sample in place; while off or at mix 0 the clock stands still and the
+    // held values stay.
+    void process (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
+
+    // The same over numSamples pairs in place, the clock and held values in locals.
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+
+    // Off, fully dry or not prepared: process leaves the signal and its state as they are.
+    bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f); }
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    bool enabled = false;
+    bool dither = false;
+    float bits = 12.0f;
+    float rate = 22050.0f;  // hold rate in Hz
+    float jitter = 0.0f;    // 0 .. 1
+    float mix = 0.5f;
+
+private:
+    // xorshift32, shared by jitter and dither; uniform in 0 .. 1.
+    float nextNoise() noexcept;
+    // levels for the current word length, worked out again only when it changed.
+    void updateLevels() noexcept;
+    // quantise at the levels updateLevels left.
+    float quantiseAtLevels (float x, float& ditherState) noexcept;
+
+    double sampleRate = 44100.0;
+    float heldLeft = 0.0f, heldRight = 0.0f;
+    float phase = 0.0f;
+    float ditherLeft = 0.0f, ditherRight = 0.0f;
+    std::uint32_t noiseState = 0xc0ffee;
+    // 2^(bits - 1) for the word length it was computed from (NaN: not yet).
+    float levelsBits = std::numeric_limits<float>::quiet_NaN();
+    float levels = 0.0f;
+};
+
+} // namespace brennix::engine

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/fx/BitCrusher.h"
+#include "engine/fx/ModFx.h"
+#include "engine/fx/PlateReverb.h"
+#include "engine/fx/StereoDelay.h"
+
+#include <array>
+#include <atomic>
+
+namespace brennix::engine
+{
+
+// The effects after the voice, run over the whole block in place, one effect after the
+// other over stretches of up to 256 samples: a left and a right modulation effect, the
+// stereo delay, the plate reverb and the bit crusher. The chain runs on every block, whether or not a note sounds, so tails ring
+// out; none of it is modulated by the matrix.
+class EffectsChain
+{
+public:
+    // Takes the raw value pointers of the chain's 24 parameters, once, when the processor
+    // is built. An ID the tree lacks leaves its pointer null, and the effect then uses a
+    // fixed value in its place.
+    void bindParameters (juce::AudioProcessorValueTreeState& parameters);
+
+    // Allocates every line for the rate (44100 when not above 0) and clears all state.
+    void prepare (double sampleRate);
+
+    // Once per block, before process().
+    void updateParameters() noexcept;
+
+    // After a whole state was applied: the next updateParameters starts the delay at
+    // the loaded time instead of gliding there from the old one. Any thread.
+    void snapToParametersAtNextBlock() noexcept { snapPending.store (true, std::memory_order_release); }
+
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Whether process() would leave every sample as it is: every effect off or fully dry.
+    bool passesThrough() const noexcept
+    {
+        return modFxLeft.passesThrough() && modFxRight.passesThrough() && delay.passesThrough() && reverb.passesThrough()
+               && crusher.passesThrough();
+    }
+
+    // Silences every line and state without allocating: the recovery after a
+    // non-finite sample reached the chain.
+    void reset() noexcept;
+
+    // The IDs in binding order.
+    static const std::array<const char*, 24> parameterIds;
+
+    // Read access for tests and visualisers.
+    const StereoDelay& getDelay() const noexcept { return delay; }
+    const PlateReverb& getReverb() const noexcept { return reverb; }
+    const BitCrusher& getCrusher() const noexcept { return crusher; }
+
+private:
+    enum Param
+    {
+        delayEnable, delayPingPong, delayTimeMs, delayFeedback, delayTone, delayMix,
+        reverbEnable, reverbPredelayMs, reverbBandwidth, reverbDecay, reverbDamping, reverbMix,
+        crushEnable, crushBits, crushRateHz, crushJitter, crushDither, crushMix,
+        modFxEnable, modFxMode, modFxRate, modFxDepth, modFxFeedback, modFxMix
+    };
+
+    // The parameter's raw value, or the fallback when it is unbound or not a number.
+    float read (Param p, float fallback) const noexcept;
+    void updateDelayTime() noexcept;
+
+    ModFx modFxLeft, modFxRight;
+    StereoDelay delay;
+    PlateReverb reverb;
+    BitCrusher crusher;
+
+    std::array<std::atomic<float>*, 24> raw {};
+    std::atomic<bool> snapPending { false };
+};
+
+} // namespace brennix::engine

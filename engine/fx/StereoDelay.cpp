@@ -1,0 +1,468 @@
+#include "engine/fx/StereoDelay.h"
+
+#include "engine/math/FastTanh.h"
+#include "engine/math/FlushTiny.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <emmintrin.h>
+
+namespace brennix::engine
+{
+
+namespace
+{
+// The block path's longest run of one pass before the next.
+constexpr int maximumStretch = 128;
+
+// The interpolated sample delay samples before the write index of a ring of n samples.
+inline float readRing (const float* ring, int n, int mask, int writeIndex, double delay) noexcept
+{
+    // In double: with up to half a million samples a float position keeps too few
+    // fraction bits for a clean interpolation.
+    const double position = (double) writeIndex - delay;
+    int k;
+    float frac;
+    if (position > -1.0e9 && position < 1.0e9)
+    {
+        // Truncation corrected by one step is floor here, and the power-of-two mask wraps
+        // a negative index as the modulo would.
+        int whole = (int) position;
+        if ((double) whole > position)
+            --whole;
+        frac = (float) (position - (double) whole);
+        k = whole & mask;
+    }
+    else
+    {
+        const double whole = std::floor (position);
+        frac = (float) (position - whole);
+        k = (((int) std::fmod (whole, (double) n)) + n) & mask;
+    }
+    const float a = ring[k];
+    const float b = ring[(k + 1) & mask];
+    return a + (b - a) * frac;
+}
+// readRing's whole index and fraction for count samples from write index w, the times
+// of sample i at 2 i (left) and 2 i + 1 (right), with readRing's operations; every
+// position must lie in its plain range.
+void readPositions (const double* times, int w, int mask, int* whole, float* frac, int count) noexcept
+{
+    int i = 0;
+    const __m128d one = _mm_set1_pd (1.0);
+    for (; i < count; ++i)
+    {
+        const __m128d position = _mm_sub_pd (_mm_set1_pd ((double) ((w + i) & mask)), _mm_loadu_pd (times + 2 * i));
+        __m128d floor = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (position));
+        floor = _mm_sub_pd (floor, _mm_and_pd (_mm_cmpgt_pd (floor, position), one));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (whole + 2 * i), _mm_cvttpd_epi32 (floor));
+        _mm_storel_pi (reinterpret_cast<__m64*> (frac + 2 * i), _mm_cvtpd_ps (_mm_sub_pd (position, floor)));
+    }
+    for (; i < count; ++i)
+        for (int side = 0; side < 2; ++side)
+        {
+            const double position = (double) ((w + i) & mask) - times[2 * i + side];
+            int k = (int) position;
+            if ((double) k > position)
+                --k;
+            whole[2 * i + side] = k;
+            frac[2 * i + side] = (float) (position - (double) k);
+        }
+}
+// One side's interpolated reads for a stretch, flushed (interpolating between a tiny sample
+// and its neighbour can cancel to a subnormal), its whole indexes and fractions at 2 i + side.
+// A held time keeps the whole index stepping with the write index, and the reads are then
+// one run of memory (unless it wraps), which the loop takes four at a time.
+void readSide (const float* ring, int mask, const int* whole, const float* frac, int side, float* out, int count) noexcept
+{
+    const int first = whole[side];
+    int drift = 0;
+    for (int i = 0; i < count; ++i)
+        drift |= whole[2 * i + side] - i - first;
+
+    const int start = first & mask;
+    if (drift == 0 && start + count <= mask)
+    {
+        float f[maximumStretch];
+        for (int i = 0; i < count; ++i)
+            f[i] = frac[2 * i + side];
+        const float* const run = ring + start;
+        for (int i = 0; i < count; ++i)
+        {
+            const float a = run[i];
+            out[i] = flushTiny (a + (run[i + 1] - a) * f[i]);
+        }
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int k = whole[2 * i + side] & mask;
+        const float a = ring[k];
+        out[i] = flushTiny (a + (ring[(k + 1) & mask] - a) * frac[2 * i + side]);
+    }
+}
+
+// readSide for a time held over the stretch: positions w + i - time, each exact in double
+// (a held time is a float's value, and both it and the index lie far below 2^24), step by
+// exactly one, so every read has the first one's fraction and the whole index one on from
+// the one before. Equal to readPositions and readSide bit for bit.
+void readSideHeld (const float* ring, int mask, int w, double time, float* out, int count) noexcept
+{
+    const double position = (double) (w & mask) - time;
+    int whole = (int) position;
+    if ((double) whole > position)
+        --whole;
+    const auto frac = (float) (position - (double) whole);
+    const int start = whole & mask;
+    if (start + count <= mask)
+    {
+        const float* const run = ring + start;
+        for (int i = 0; i < count; ++i)
+        {
+            const float a = run[i];
+            out[i] = flushTiny (a + (run[i + 1] - a) * frac);
+        }
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int k = (start + i) & mask;
+        const float a = ring[k];
+        out[i] = flushTiny (a + (ring[(k + 1) & mask] - a) * frac);
+    }
+}
+// The feedback filters (tone low-pass, then the high-pass) of both sides over a stretch
+// without the flush, sample i's outputs into f at 2 i (left) and 2 i + 1 (right); false,
+// with the states as they were, when a state came out tiny and the stretch must go again
+// with the flush. The two sides' recursions run in two lanes of one vector, each lane
+// with the scalar operations in their order, so the samples are the same bit for bit.
+bool feedbackFilters (const float* dL, const float* dR, float* f, int count, float toneC, float highPassC, float& toneL,
+                      float& toneR, float& inL, float& inR, float& outL, float& outR) noexcept
+{
+    // Lanes 2 and 3 carry copies along that are never stored. Four samples' states leave
+    // the recursion as vectors of (left, right) pairs, checked for tiny values (see
+    // hasTinyNonZero) in registers; only the outputs are stored.
+    __m128 tone = _mm_setr_ps (toneL, toneR, 0.0f, 0.0f), in = _mm_setr_ps (inL, inR, 0.0f, 0.0f),
+           out = _mm_setr_ps (outL, outR, 0.0f, 0.0f);
+    const __m128 tc = _mm_set1_ps (toneC), hc = _mm_set1_ps (highPassC);
+    const __m128 zero = _mm_setzero_ps();
+    const auto step = [&] (__m128 d)
+    {
+        tone = _mm_add_ps (tone, _mm_mul_ps (_mm_sub_ps (d, tone), tc));
+        const __m128 h = _mm_mul_ps (hc, _mm_sub_ps (_mm_add_ps (out, tone), in));
+        in = tone;
+        out = h;
+    };
+    __m128 tiny = zero;
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps (dL + i), b = _mm_loadu_ps (dR + i);
+        const __m128 low = _mm_unpacklo_ps (a, b), high = _mm_unpackhi_ps (a, b);
+        step (low);
+        const __m128 t0 = tone, h0 = out;
+        step (_mm_movehl_ps (low, low));
+        const __m128 tonesLow = _mm_movelh_ps (t0, tone), outsLow = _mm_movelh_ps (h0, out);
+        step (high);
+        const __m128 t2 = tone, h2 = out;
+        step (_mm_movehl_ps (high, high));
+        const __m128 tonesHigh = _mm_movelh_ps (t2, tone), outsHigh = _mm_movelh_ps (h2, out);
+        tiny = _mm_or_ps (tiny, _mm_or_ps (_mm_or_ps (tinyNonZeroLanes (tonesLow), tinyNonZeroLanes (tonesHigh)),
+                                           _mm_or_ps (tinyNonZeroLanes (outsLow), tinyNonZeroLanes (outsHigh))));
+        _mm_storeu_ps (f + 2 * i, outsLow);
+        _mm_storeu_ps (f + 2 * i + 4, outsHigh);
+    }
+    for (; i < count; ++i)
+    {
+        step (_mm_unpacklo_ps (_mm_load_ss (dL + i), _mm_load_ss (dR + i)));
+        tiny = _mm_or_ps (tiny, _mm_movelh_ps (_mm_or_ps (tinyNonZeroLanes (tone), tinyNonZeroLanes (out)), zero));
+        _mm_storel_pi (reinterpret_cast<__m64*> (f + 2 * i), out);
+    }
+    if (_mm_movemask_ps (tiny) != 0)
+        return false;
+    alignas (16) float lanes[3][4];
+    _mm_store_ps (lanes[0], tone);
+    _mm_store_ps (lanes[1], in);
+    _mm_store_ps (lanes[2], out);
+    toneL = lanes[0][0];
+    toneR = lanes[0][1];
+    inL = lanes[1][0];
+    inR = lanes[1][1];
+    outL = lanes[2][0];
+    outR = lanes[2][1];
+    return true;
+}
+
+// The feedback writes and the wet mix for a run of samples that does not wrap the rings:
+// f the saturated feedback at 2 i (left) and 2 i + 1 (right), d the echoes, l and r the
+// dry input, replaced by the mix. Ping-pong writes each side's feedback into the other
+// side's ring with the other side's dry input.
+void writeAndMix (const float* f, float* l, float* r, const float* dL, const float* dR, float* writeL, float* writeR,
+                  int count, float gain, float wet, bool crossed) noexcept
+{
+    int i = 0;
+    const __m128 g = _mm_set1_ps (gain), w = _mm_set1_ps (wet);
+    const __m128 signBit = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (1.0e-30f);
+    // flushTiny's test and choice, lane by lane.
+    const auto flush = [&] (__m128 v) { return _mm_andnot_ps (_mm_cmplt_ps (_mm_andnot_ps (signBit, v), limit), v); };
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 p = _mm_loadu_ps (f + 2 * i), q = _mm_loadu_ps (f + 2 * i + 4);
+        __m128 fl = _mm_shuffle_ps (p, q, _MM_SHUFFLE (2, 0, 2, 0)), fr = _mm_shuffle_ps (p, q, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 lv = _mm_loadu_ps (l + i), rv = _mm_loadu_ps (r + i);
+        __m128 dryL = lv, dryR = rv;
+        if (crossed)
+        {
+            std::swap (fl, fr);
+            std::swap (dryL, dryR);
+        }
+        _mm_storeu_ps (writeL + i, flush (_mm_add_ps (_mm_mul_ps (g, fl), dryL)));
+        _mm_storeu_ps (writeR + i, flush (_mm_add_ps (_mm_mul_ps (g, fr), dryR)));
+        _mm_storeu_ps (l + i, _mm_add_ps (lv, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (dL + i), lv), w)));
+        _mm_storeu_ps (r + i, _mm_add_ps (rv, _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (dR + i), rv), w)));
+    }
+    for (; i < count; ++i)
+    {
+        const float dryL = l[i], dryR = r[i];
+        const float intoL = crossed ? f[2 * i + 1] : f[2 * i];
+        const float intoR = crossed ? f[2 * i] : f[2 * i + 1];
+        writeL[i] = flushTiny (gain * intoL + (crossed ? dryR : dryL));
+        writeR[i] = flushTiny (gain * intoR + (crossed ? dryL : dryR));
+        l[i] = dryL + (dL[i] - dryL) * wet;
+        r[i] = dryR + (dR[i] - dryR) * wet;
+    }
+}
+} // namespace
+
+void StereoDelay::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    const int minimumLength = (int) std::ceil (maximumSeconds * sampleRate) + 4;
+    int length = 1;
+    while (length < minimumLength)
+        length <<= 1;
+
+    leftRing.assign ((size_t) length, 0.0f);
+    rightRing.assign ((size_t) length, 0.0f);
+    mask = length - 1;
+    writeIndex = 0;
+
+    updateCoefficients();
+    toneLeft = toneRight = 0.0f;
+    highPassInLeft = highPassOutLeft = highPassInRight = highPassOutRight = 0.0f;
+    snapTimesToTargets();
+}
+
+void StereoDelay::reset() noexcept
+{
+    std::fill (leftRing.begin(), leftRing.end(), 0.0f);
+    std::fill (rightRing.begin(), rightRing.end(), 0.0f);
+    writeIndex = 0;
+    toneLeft = toneRight = 0.0f;
+    highPassInLeft = highPassOutLeft = highPassInRight = highPassOutRight = 0.0f;
+    snapTimesToTargets();
+}
+
+void StereoDelay::updateCoefficients()
+{
+    if (! (sampleRate > 0.0))
+    {
+        timeCoefficient = 0.001;
+        highPassCoefficient = 0.99f;
+        toneCoefficient = 0.5f;
+        return;
+    }
+
+    // Called once per block; the tone and the rate rarely move, and the three exponentials
+    // cost more than the rest of the block's settings.
+    if (tone == coefficientsTone && sampleRate == coefficientsRate)
+        return;
+    coefficientsTone = tone;
+    coefficientsRate = sampleRate;
+
+    const double twoPi = 6.283185307179586;
+    timeCoefficient = 1.0 - std::exp (-1.0 / (0.03 * sampleRate));
+    highPassCoefficient = (float) std::exp (-twoPi * 120.0 / sampleRate);
+    toneCoefficient = (float) (1.0 - std::exp (-twoPi * (double) tone / sampleRate));
+}
+
+void StereoDelay::snapTimesToTargets() noexcept
+{
+    timeLeft = targetLeft;
+    timeRight = targetRight;
+}
+
+float StereoDelay::readDelayed (const std::vector<float>& ring, double delay) const noexcept
+{
+    if (ring.empty())
+        return 0.0f;
+    return readRing (ring.data(), (int) ring.size(), mask, writeIndex, delay);
+}
+
+void StereoDelay::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    if (passesThrough() || numSamples <= 0)
+        return;
+
+    // Locals: the rings hold floats, so a store into one would otherwise make the
+    // compiler load every float member again.
+    float* const ringL = leftRing.data();
+    float* const ringR = rightRing.data();
+    const int n = (int) leftRing.size();
+    const int m = mask;
+    int w = writeIndex;
+    const double goalL = targetLeft, goalR = targetRight, glide = timeCoefficient;
+    double tL = timeLeft, tR = timeRight;
+    const float toneC = toneCoefficient, highPassC = highPassCoefficient, gain = feedback, wet = mix;
+    float toneL = toneLeft, toneR = toneRight;
+    float inL = highPassInLeft, outL = highPassOutLeft, inR = highPassInRight, outR = highPassOutRight;
+    const bool crossed = pingPong;
+
+    constexpr int stretch = maximumStretch;
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int count = std::min (stretch, numSamples - start);
+        float* const l = left + start;
+        float* const r = right + start;
+
+        // The times first: once a time has reached its target the glide adds exactly 0.
+        // Left and right times side by side, as the lanes of the position pass take them.
+        double times[2 * stretch];
+        double shortest, longest;
+        const bool held = tL == goalL && tR == goalR;
+        if (held)
+        {
+            // The times array is filled below only if the stretch goes sample by sample.
+            shortest = std::min (tL, tR);
+            longest = std::max (tL, tR);
+        }
+        else
+        {
+            shortest = longest = tL;
+            for (int i = 0; i < count; ++i)
+            {
+                tL += (goalL - tL) * glide;
+                tR += (goalR - tR) * glide;
+                times[2 * i] = tL;
+                times[2 * i + 1] = tR;
+                shortest = std::min ({ shortest, tL, tR });
+                longest = std::max ({ longest, tL, tR });
+            }
+        }
+
+        // An echo more than a stretch old (and less than a ring) was written before the
+        // stretch: then the reads go first, two memory gathers after positions worked out
+        // two lanes at a time, and the feedback filters, saturation and writes each run as
+        // a pass of their own.
+        if (count >= 8 && shortest > (double) count && longest < (double) (n - 1))
+        {
+            float dL[stretch], dR[stretch];
+            if (held)
+            {
+                readSideHeld (ringL, m, w, tL, dL, count);
+                readSideHeld (ringR, m, w, tR, dR, count);
+            }
+            else
+            {
+                // Sample i's left and right read positions, whole and fraction, at 2 i and 2 i + 1.
+                int whole[2 * stretch];
+                float frac[2 * stretch];
+                readPositions (times, w, m, whole, frac, count);
+                readSide (ringL, m, whole, frac, 0, dL, count);
+                readSide (ringR, m, whole, frac, 1, dR, count);
+            }
+
+            // The feedback filters without the per-sample flush, and again with it only when
+            // a state came out tiny (see hasTinyNonZero). Their outputs go to f with sample
+            // i's left at 2 i and right at 2 i + 1.
+            float f[2 * stretch];
+            if (! feedbackFilters (dL, dR, f, count, toneC, highPassC, toneL, toneR, inL, inR, outL, outR))
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    toneL = flushTiny (toneL + (dL[i] - toneL) * toneC);
+                    const float hL = flushTiny (highPassC * (outL + toneL - inL));
+                    inL = toneL;
+                    outL = hL;
+                    f[2 * i] = hL;
+
+                    toneR = flushTiny (toneR + (dR[i] - toneR) * toneC);
+                    const float hR = flushTiny (highPassC * (outR + toneR - inR));
+                    inR = toneR;
+                    outR = hR;
+                    f[2 * i + 1] = hR;
+                }
+            }
+            fastTanhRun (f, f, 2 * count);
+
+            for (int done = 0; done < count;)
+            {
+                const int piece = std::min (count - done, n - w);
+                writeAndMix (f + 2 * done, l + done, r + done, dL + done, dR + done, ringL + w, ringR + w, piece, gain, wet,
+                             crossed);
+                w = (w + piece) & m;
+                done += piece;
+            }
+            continue;
+        }
+
+        if (held)
+            for (int i = 0; i < count; ++i)
+            {
+                times[2 * i] = tL;
+                times[2 * i + 1] = tR;
+            }
+        for (int i = 0; i < count; ++i)
+        {
+            const float dL = flushTiny (readRing (ringL, n, m, w, times[2 * i]));
+            const float dR = flushTiny (readRing (ringR, n, m, w, times[2 * i + 1]));
+
+            toneL = flushTiny (toneL + (dL - toneL) * toneC);
+            const float hL = flushTiny (highPassC * (outL + toneL - inL));
+            inL = toneL;
+            outL = hL;
+
+            toneR = flushTiny (toneR + (dR - toneR) * toneC);
+            const float hR = flushTiny (highPassC * (outR + toneR - inR));
+            inR = toneR;
+            outR = hR;
+
+            const float fL = fastTanh (hL);
+            const float fR = fastTanh (hR);
+
+            const float dryL = l[i], dryR = r[i];
+            if (crossed)
+            {
+                ringL[w] = flushTiny (gain * fR + dryR);
+                ringR[w] = flushTiny (gain * fL + dryL);
+            }
+            else
+            {
+                ringL[w] = flushTiny (gain * fL + dryL);
+                ringR[w] = flushTiny (gain * fR + dryR);
+            }
+            w = (w + 1) & m;
+
+            l[i] = dryL + (dL - dryL) * wet;
+            r[i] = dryR + (dR - dryR) * wet;
+        }
+    }
+
+    writeIndex = w;
+    timeLeft = tL;
+    timeRight = tR;
+    toneLeft = toneL;
+    toneRight = toneR;
+    highPassInLeft = inL;
+    highPassOutLeft = outL;
+    highPassInRight = inR;
+    highPassOutRight = outR;
+}
+
+} // namespace brennix::engine

@@ -1,0 +1,389 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/math/FloatBits.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace brennix::engine
+{
+
+// The numbering of the modulation sources and destinations: the indexes of the
+// matrix's choice parameters, shared by the engine, the presets and the editor.
+namespace modulation
+{
+enum Source
+{
+    sourceOff = 0,
+    sourceVelocity,
+    sourceKey,
+    sourceModWheel,
+    sourceAftertouch,
+    sourceLfo1,
+    sourceDcwEnv1,
+    sourceDcwEnv2,
+    sourceFilterEnv,
+    sourceAmpEnv,
+    sourceNoteRandom,
+    sourceSmoothRandom,
+    sourceBeatPhase,
+    numSources
+};
+
+enum Destination
+{
+    destOff = 0,
+    destCutoff,
+    destDrive,
+    destAmp,
+    destOsc1Dcw,
+    destOsc2Dcw,
+    destSubLevel,
+    destPitch,
+    destOsc1Level,
+    destOsc2Level,
+    destOsc2Detune,
+    destOsc2DetuneHz,
+    destOsc2Phase,
+    destSubDcw,
+    destResonance,
+    destFilterEnv,
+    destDrift,
+    destLfo1Rate,
+    destLfo1Depth,
+    destOutput,
+    destNoiseLevel,
+    destOsc1Pw,
+    destOsc2Pw,
+    destPdMorph,
+    destReeseBeat,
+    destReeseSpread,
+    destPhaseMix,
+    destPhaseNotch,
+    destFeedback,
+    destMbdLow,
+    destMbdMid,
+    destMbdHigh,
+    destModFxRate,
+    destModFxDepth,
+    destEqNotchHz,
+    numDestinations
+};
+
+constexpr int numSlots = 8;
+
+// What one unit of modulation means at a destination (semitones, dB, Hz, cents,
+// degrees or a plain 0 .. 1 amount). "amp" multiplies and has no scale.
+float destinationScale (int destination) noexcept;
+
+// Curve 1 ("exp") squares the value and keeps its sign; every other index is linear.
+float applyCurve (float value, int curve) noexcept;
+
+// A dB offset as a gain factor: exactly 1 for no offset, silence at -90 dB or below.
+float gainFactorFromDb (float db) noexcept;
+
+// A level knob's gain moved by a dB offset from the matrix, held at or below the
+// knob's own top (ceilingDb). Each slot may add up to 60 dB to a level, and eight
+// slots stack: unheld, a velocity-to-level slot at full amount made a note a thousand
+// times louder than the knob can. Downward modulation is untouched.
+float modulatedLevel (float knobGain, float offsetDb, float ceilingDb) noexcept;
+} // namespace modulation
+
+// The eight matrix slots: read once per chunk from their parameters, summed once per
+// host sample into one offset per destination and an amplitude multiplier.
+class ModulationMatrix
+{
+public:
+    using Sources = std::array<float, modulation::numSources>;
+
+    ModulationMatrix();
+
+    void bind (juce::AudioProcessorValueTreeState& parameters);
+    void readSlots() noexcept;
+    // Returns the destinations (bit d for destination d; destAmp for the amplitude
+    // multiplier) whose offsets may differ from the last call's: those of slots whose
+    // source moved, or all of them once the slots changed.
+    // Inline so that a step where no read source moved costs one compare per source
+    // and no call. A moved source that feeds one slot, the only one on its
+    // destination (nearly every slot), is redone here too; the rest is one call.
+    std::uint64_t process (const Sources& sources) noexcept
+    {
+        if (slotsChanged)
+            return processAll (sources);
+
+        return compareAndRedo (sources, watched.data() + numWatched);
+    }
+
+    // process() for a caller that changes the velocity, key and note random sources
+    // only before a readSlots call (at a note-on, or with a chunk's block-rate
+    // values; the engine reads the slots at every chunk's start): the first call
+    // after readSlots compares every read source, the later ones only the sources
+    // that can move within a chunk. Same results as process() under that rule.
+    std::uint64_t processWithinChunk (const Sources& sources) noexcept
+    {
+        if (fullCompareDue)
+            return compareAll (sources);
+
+        // Nearly every sound moves one source within a chunk (an LFO or an envelope),
+        // feeding quick terms: then a step is one compare, and no loop.
+        if (soleQuickStepWatched != nullptr)
+            return compareSoleQuick (sources, *soleQuickStepWatched);
+
+        // One moving source whose terms are all quick ones but too many to be worked
+        // inline, or entering two-term sums with a term of a source that holds.
+        if (soleSummedStepWatched != nullptr)
+            return compareSoleSummed (sources, *soleSummedStepWatched);
+
+        return compareAndRedo (sources, stepWatchedEnd);
+    }
+
+    float offset (modulation::Destination d) const noexcept { return values[(size_t) d]; }
+
+    // Whether any slot reads the source (as of the last readSlots), so that a source
+    // nothing reads need not be computed.
+    bool readsSource (modulation::Source s) const noexcept { return (sourcesRead & (1u << (unsigned) s)) != 0; }
+    bool hasActiveSlots() const noexcept { return numActive > 0; }
+    // Whether a slot reads a source that can move within a chunk (anything but
+    // velocity, key and note random), as of the last readSlots. When not, every
+    // processWithinChunk call after a chunk's first returns 0 and changes nothing, so
+    // a caller may skip those calls and the sources they would read.
+    bool readsSourcesMovingWithinChunk() const noexcept { return numStepWatched > 0; }
+    float amplitudeMultiplier() const noexcept { return values[ampIndex]; }
+    // The part of the amplitude multiplier that the slots reading the source s make
+    // when s has the value v (1 when no slot reads it onto the amplitude), as of the
+    // last readSlots.
+    float amplitudeFactorOf (modulation::Source s, float v) const noexcept;
+
+    // What slot (0 .. 7) contributed at the last host step, amount times curved source;
+    // the editor's modulation rings read it from the message thread.
+    float getLiveValue (int slot) const noexcept
+    {
+        return juce::isPositiveAndBelow (slot, modulation::numSlots) ? live[(size_t) slot].load (std::memory_order_relaxed) : 0.0f;
+    }
+
+private:
+    struct SlotParameters
+    {
+        std::atomic<float>* source = nullptr;
+        std::atomic<float>* destination = nullptr;
+        std::atomic<float>* amount = nullptr;
+        std::atomic<float>* curve = nullptr;
+    };
+
+    std::array<SlotParameters, modulation::numSlots> slotParameters {};
+
+    // Each slot's source, destination, amount and curve as the last readSlots read
+    // them, before bounding.
+    using SlotValues = std::array<std::array<float, 4>, modulation::numSlots>;
+    SlotValues lastRead {};
+    bool haveRead = false;
+
+    // One array for what the terms write: the offsets by destination, then the
+    // amplitude multiplier, then the shares of destinations with more than one slot,
+    // which are summed from there. A term writes to one index whatever its kind.
+    static constexpr size_t ampIndex = (size_t) modulation::numDestinations;
+    static constexpr size_t termBase = ampIndex + 1;
+    std::array<float, termBase + modulation::numSlots> values {};
+
+    // The slots with a source, a destination and an amount, in slot order, with their
+    // indexes checked and their scale looked up; only they cost anything per host
+    // sample. Source and destination are -1 when out of range.
+    struct ActiveSlot
+    {
+        int slot = 0, source = -1, destination = -1;
+        std::uint64_t bit = 0;
+        float amount = 0.0f, scale = 0.0f;
+        int curve = 0;
+    };
+
+    std::array<ActiveSlot, modulation::numSlots> active {};
+    int numActive = 0;
+    bool slotsChanged = true;
+
+    // The per-step form of the active slots, built by readSlots. A term is one slot's
+    // share (amount x curved value x scale, or its amplitude factor), kept until its
+    // source moves. The terms are ordered by destination, in slot order within one,
+    // so that a destination is summed from a contiguous run of terms in the order the
+    // slots give; a destination whose terms did not move keeps its sum. The only term
+    // of a destination writes that destination's value itself.
+    enum class GroupKind { offset, amp, none };
+
+    // Eight words, so that a term's address is one shift from its index.
+    struct Term
+    {
+        float amount = 0.0f, scale = 0.0f, depth = 0.0f;
+        int source = -1, slot = 0;
+        // Where the term's value goes in values.
+        int target = 0;
+        int curved = 0, amp = 0;
+    };
+
+    struct Group
+    {
+        int begin = 0, end = 0, destination = 0;
+        GroupKind kind = GroupKind::none;
+    };
+
+    // A term in the quick form: the linear curve, an offset or an amplitude factor
+    // with a positive amount, written to its destination (the only slot there) or to
+    // its share of a sum. value = (share x scale + bias) - drop
+    // is computeTerm's arithmetic for both: for an offset, scale is the destination's
+    // and bias and drop are 0 ((y + 0) - 0 is 0 + y, bit for bit); for an amplitude
+    // factor, scale is 1 (the product is the share, exactly) and bias and drop are 1
+    // and the depth, which equals the amount, so share is depth x w as computeTerm
+    // has it.
+    // In a source's full list (Watched::quick), a term of another form (a curve, a
+    // negative amount on amp) names its index in terms for computeTerm; else general
+    // is -1. Eight words, so that the end of a list is one shift from its count.
+    struct QuickTerm
+    {
+        float amount = 0.0f, scale = 0.0f, bias = 0.0f, drop = 0.0f;
+        int target = 0, slot = 0, general = -1;
+        // For the sole moving source in a paired plan (compareSoleSummed): 0 for a
+        // term written to its destination; for a term in a two-term sum, the sum's
+        // kind, its other term's index in values and its destination's (pair*).
+        int pairing = 0;
+    };
+
+    static constexpr int pairSum = 1, pairProduct = 2, pairOtherFirst = 4, pairKindMask = 7;
+    static constexpr int pairOtherShift = 3, pairOtherMask = 255, pairDestinationShift = 11;
+
+    // Any count: the inline loop runs over numQuick terms, however many.
+    static constexpr int maxQuickTerms = modulation::numSlots;
+
+    // Each source some slot reads, once, with its value's bits at the last step and
+    // what moves when it changes: the terms it feeds, quick[0 .. numTermsFed), and
+    // the groups (bit g for group g) whose sums they enter. When it feeds terms that
+    // are all quick ones and no sum (nearly always), numQuick is their
+    // count and they are worked inline; else numQuick is 0 and redoFrom works them.
+    struct Watched
+    {
+        int source = 0;
+        std::uint32_t lastBits = 0;
+        int numQuick = 0;
+        std::uint64_t destinations = 0;
+        std::array<QuickTerm, modulation::numSlots> quick {};
+        int numTermsFed = 0;
+        std::uint32_t groupsFed = 0;
+    };
+
+    void buildPlan() noexcept;
+
+    // Compares watched[0 .. end) with their last values and redoes what the moved
+    // ones feed. The first moved source that is not quick hands the rest of the walk
+    // to redoFrom, a call the loop need not survive.
+    std::uint64_t compareAndRedo (const Sources& sources, Watched* const end) noexcept
+    {
+        std::uint64_t moved = 0;
+
+        for (Watched* w = watched.data(); w != end; ++w)
+        {
+            // Compared as bits: a source holds when its bits do. A NaN that repeats
+            // its bits holds too, and gives the same NaN offsets it gave; a zero that
+            // only flips its sign counts as moved, and gives the same offsets again.
+            float v;
+            if (! movedSinceCompared (sources, *w, v))
+                continue;
+
+            if (w->numQuick > 0)
+            {
+                const QuickTerm* t = w->quick.data();
+                const QuickTerm* const last = t + w->numQuick;
+
+                do
+                {
+                    const float share = t->amount * v;
+                    values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
+                    live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+                } while (++t != last);
+
+                moved |= w->destinations;
+            }
+            else
+            {
+                return moved | redoFrom (sources, w, end);
+            }
+        }
+
+        return moved;
+    }
+
+    // The rest of compareAndRedo from w, a source that moved (its bits are stored) and
+    // is not quick: every moved source's terms, then each sum they enter, once.
+    std::uint64_t redoFrom (const Sources& sources, Watched* w, Watched* end) noexcept;
+    std::uint64_t redoWithGeneralTerms (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept;
+    template <bool withGeneralTerms>
+    std::uint64_t walkFrom (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept;
+
+    // Whether the watched source w moved since it was last compared, by its bits; if it
+    // did, keeps its new bits and hands its value out in v.
+    [[gnu::always_inline]] static bool movedSinceCompared (const Sources& sources, Watched& w, float& v) noexcept
+    {
+        const std::uint32_t bits = floatBits (sources[(size_t) w.source]);
+
+        if (bits == w.lastBits)
+            return false;
+
+        w.lastBits = bits;
+        std::memcpy (&v, &bits, sizeof v);
+        return true;
+    }
+
+    // compareAndRedo for one watched source whose terms are all quick ones.
+    std::uint64_t compareSoleQuick (const Sources& sources, Watched& w) noexcept
+    {
+        float v;
+        if (! movedSinceCompared (sources, w, v))
+            return 0;
+
+        const QuickTerm* t = w.quick.data();
+        const QuickTerm* const last = t + w.numQuick;
+
+        do
+        {
+            const float share = t->amount * v;
+            values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
+            live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+        } while (++t != last);
+
+        return w.destinations;
+    }
+
+    // compareAndRedo over the one watched source w, all of whose terms are quick ones
+    // and whose sums have two terms each (redoFrom's walk for one source): each term,
+    // then its sum with the other term's stored value, which holds within the chunk.
+    std::uint64_t compareSoleSummed (const Sources& sources, Watched& w) noexcept;
+
+    // processWithinChunk's first call after readSlots.
+    std::uint64_t compareAll (const Sources& sources) noexcept;
+    void computeTerm (int t, float sourceValue) noexcept;
+    void computeGeneralTerm (int t, float sourceValue) noexcept;
+    void sumGroup (const Group& g) noexcept;
+    std::uint64_t processAll (const Sources& sources) noexcept;
+
+    std::array<Term, modulation::numSlots> terms {};
+    std::array<Group, modulation::numSlots> groups {};
+    std::array<Watched, modulation::numSlots> watched {};
+    int numTerms = 0, numGroups = 0, numWatched = 0;
+    // The watched sources that can move within a chunk come first (buildPlan).
+    // As the end of those, so that a step works out no address. (The matrix holds
+    // atomics and so is never copied or moved: the pointer stays valid.)
+    int numStepWatched = 0;
+    Watched* stepWatchedEnd = watched.data();
+    // The only source that can move within a chunk when there is one and all its
+    // terms are quick ones, else null (buildPlan).
+    Watched* soleQuickStepWatched = nullptr;
+    // Else the only source that can move within a chunk when there is one and all
+    // its terms are quick ones, else null (buildPlan).
+    Watched* soleSummedStepWatched = nullptr;
+    bool fullCompareDue = true;
+    unsigned sourcesRead = 0;
+    std::array<std::atomic<float>, modulation::numSlots> live;
+};
+
+} // namespace brennix::engine

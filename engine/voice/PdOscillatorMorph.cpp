@@ -1,0 +1,120 @@
+#include "engine/voice/PdOscillator.h"
+
+#include "engine/voice/PdWave.h"
+
+namespace brennix::engine
+{
+
+template <int current>
+void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& second)
+{
+    constexpr int next = (current + 1) % pdWaveCount;
+    // The pulse has no lane form, as the wave or as the morph target.
+    if constexpr (current != pdWavePwm && next != pdWavePwm)
+    {
+        // The first output is the held sample, written before any step as in
+        // pairsSampleFor, so that its address need not live through the steps' calls.
+        first = osc.heldLanes[1];
+        // The scalar steps of both samples in their order, as in pairSampleFor.
+        float e1, e2;
+        osc.dcwEnvelope.getNextSamplePair (e1, e2);
+        // effectiveDcwFor in the lanes, as pairsSampleFor works it.
+        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), _mm_set1_ps (osc.dcwDepthLanes[0]));
+        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), _mm_set1_ps (osc.dcwLimitLanes[0]));
+        const float d2 = fastsine_lanes::laneValue<1> (d);
+        const float p1 = osc.phase;
+        const float p2 = osc.advancePhaseTwice();
+        storeLanePair (osc.dcwLanes, d);
+
+        // Each shape is kept only when both DCWs match the one it was built for; building
+        // afresh gives the same fields (valueFor builds each per sample on a change).
+        PdWaveShapeLanes lanes, nextLanes;
+        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_set1_ps (osc.shapeDcw))) == 15)
+        {
+            lanes = PdWaveShapeLanes::broadcast (osc.shape);
+        }
+        else
+        {
+            setPdWaveShapeDcwLanes<current> (lanes, d, shapeRatio);
+            lanes.storeLane<current, 1> (osc.shape);
+            osc.shapeDcw = d2;
+        }
+        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_set1_ps (osc.morphShapeDcw))) == 15)
+        {
+            nextLanes = PdWaveShapeLanes::broadcast (osc.morphShape);
+        }
+        else
+        {
+            setPdWaveShapeDcwLanes<next> (nextLanes, d, shapeRatio);
+            nextLanes.storeLane<next, 1> (osc.morphShape);
+            osc.morphShapeDcw = d2;
+        }
+
+        // valueFor's v + (t x target gain - v) x morph, lane by lane.
+        const __m128 p = _mm_set_ps (p2, p1, p2, p1);
+        const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, p), _mm_set1_ps (osc.waveGain));
+        const __m128 t = _mm_mul_ps (pdWaveValueLanes<next> (nextLanes, p), _mm_set1_ps (osc.morphTargetGain));
+        const __m128 r = _mm_add_ps (v, _mm_mul_ps (_mm_sub_ps (t, v), _mm_set1_ps (osc.morph)));
+        storeLanePair (osc.heldLanes, r);
+        second = _mm_cvtss_f32 (r);
+        return;
+    }
+    // sampleFunction is morphedSample here.
+    first = osc.nextSample();
+    second = osc.nextSample();
+}
+
+template void PdOscillator::morphedPairFor<0> (PdOscillator&, float&, float&);
+template void PdOscillator::morphedPairFor<1> (PdOscillator&, float&, float&);
+template void PdOscillator::morphedPairFor<2> (PdOscillator&, float&, float&);
+template void PdOscillator::morphedPairFor<3> (PdOscillator&, float&, float&);
+template void PdOscillator::morphedPairFor<4> (PdOscillator&, float&, float&);
+template void PdOscillator::morphedPairFor<5> (PdOscillator&, float&, float&);
+template void PdOscillator::morphedPairFor<6> (PdOscillator&, float&, float&);
+template void PdOscillator::morphedPairFor<7> (PdOscillator&, float&, float&);
+template void PdOscillator::morphedPairFor<8> (PdOscillator&, float&, float&);
+template void PdOscillator::morphedPairFor<9> (PdOscillator&, float&, float&);
+
+template <int current>
+float PdOscillator::fadingValueFor() const
+{
+    // Rare and short, so the old DCW's shapes are built per sample rather than
+    // evicting the running ones. oldDcw is an effective DCW (within 0 .. 1) and
+    // oldPhase lies within the turn, so the shapes and values leave out only clamps and
+    // reductions that cannot bite there: the same bits as the run-time wave's.
+    if constexpr (current == pdWavePwm)
+    {
+        return pulseAt (oldPhase, increment, true) * waveGain;
+    }
+    else
+    {
+        constexpr int next = (current + 1) % pdWaveCount;
+        PdWaveShape oldShape;
+        setPdWaveShapeDcw<current, true> (oldShape, oldDcw, shapeRatio);
+        float v = pdWaveValueFor<current, true> (oldShape, oldPhase) * waveGain;
+        if (morph > 0.0f)
+        {
+            // The morph target is the plain +-1 pulse, hence the offset put back.
+            float t;
+            if constexpr (next == pdWavePwm)
+            {
+                t = pulseAt (oldPhase, increment, true) + (1.0f - 2.0f * pulseWidth);
+            }
+            else
+            {
+                PdWaveShape oldMorphShape;
+                setPdWaveShapeDcw<next, true> (oldMorphShape, oldDcw, shapeRatio);
+                t = pdWaveValueFor<next, true> (oldMorphShape, oldPhase);
+            }
+            v += (t * morphTargetGain - v) * morph;
+        }
+        return v;
+    }
+}
+
+float PdOscillator::fadingValue() const
+{
+    return withKnownPdWave (wave, [this] (auto w) { return fadingValueFor<w()>(); });
+}
+
+} // namespace brennix::engine

@@ -1,0 +1,429 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/voice/DriveShaper.h"
+#include "engine/voice/FeedbackLoop.h"
+#include "engine/dsp/HalfBandDownsampler.h"
+#include "engine/dsp/LastValueCache.h"
+#include "engine/dsp/Lfo.h"
+#include "engine/fx/ModFx.h"
+#include "engine/voice/ModulationMatrix.h"
+#include "engine/voice/MultiModelFilter.h"
+#include "engine/voice/MultibandDrive.h"
+#include "engine/dsp/NoiseGenerator.h"
+#include "engine/dsp/OnePoleHighpass.h"
+#include "engine/voice/PdOscillator.h"
+#include "engine/voice/PdWave.h"
+#include "engine/voice/PostEq.h"
+#include "engine/voice/SubOscillator.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+namespace brennix::engine
+{
+
+// The monophonic voice: two phase-distortion oscillators (each a left and a right
+// instance), sub, noise, drive, filter, feedback, three-band drive, the engine's own
+// modulation effects, post equaliser and the output stages. The voice runs at twice the
+// host rate; modulation, envelopes, the LFO and parameter smoothing run at the host rate.
+class SynthEngine
+{
+public:
+    explicit SynthEngine (juce::AudioProcessorValueTreeState& parameters);
+
+    void prepare (double sampleRate, int maximumBlockSize);
+    int getLatencySamples() const;
+
+    void noteOn (int note, float velocity, bool legato);
+
+    // After a whole state was applied (a state restore, a preset load): the next
+    // render or note-on, on the audio thread, sets every smoothed parameter value to
+    // its parameter's at once instead of gliding there. A knob moved by hand or by
+    // automation still glides. Any thread.
+    void snapToParametersAtNextBlock() noexcept { snapPending.store (true, std::memory_order_release); }
+    void noteOff();
+
+    // Adds the voice into the buffer from startSample for numSamples (a one-channel
+    // buffer receives the mono sum).
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    // What matrix slot 0 .. 7 contributed at the last host step; read by the editor
+    // without a lock.
+    float getLiveSlotValue (int slot) const noexcept { return matrix.getLiveValue (slot); }
+
+    // With sharing off, every right-side stage runs itself instead of being stood in
+    // for by the left one while the two would be equal. Slower; for checking that the
+    // sharing leaves the output unchanged. Set before the first note.
+    void setSideSharing (bool on) noexcept;
+
+    // True once after a chunk that produced a non-finite sample: the voice's state was
+    // cleared and the chunk left silent, so the effects after it should be cleared too.
+    bool takeNonFiniteReset() noexcept
+    {
+        const bool was = nonFiniteReset;
+        nonFiniteReset = false;
+        return was;
+    }
+
+    std::atomic<float> modWheel { 0.0f };
+    std::atomic<float> pressure { 0.0f };
+    float pitchBendSemitones = 0.0f;
+    double tempoBpm = 120.0;
+    int currentNote = -1;
+
+private:
+    //==============================================================================
+    // Raw parameter values, bound by ID in prepare().
+#define BRENNIX_ENGINE_PARAMETERS(X) \
+    X (osc1Level) X (osc2Level) X (subLevel) X (drive) X (osc2Detune) X (osc2DetuneHz) \
+    X (stereoWidth) X (osc1DcwDepth) X (osc2DcwDepth) X (oscDrift) X (subDcwDepth) X (filterReso) \
+    X (lfo1Depth) X (noiseRouting) X (driveMix) X (reeseSpread) X (pdMorphAmount) X (phaseStereo) \
+    X (feedbackAmount) X (modFxDepth) X (postEqNotchDepth) X (phaseMix) X (phaseNotch) \
+    X (subDriveSend) X (mbdMix) X (modFxMix) X (filterCutoff) X (filterEnvAmount) X (outputGain) \
+    X (noiseLevel) X (driveGain) X (lfo1Rate) X (lfo1Phase) X (osc1PulseWidth) X (osc2PulseWidth) \
+    X (osc1Semitone) X (osc1Fine) X (osc2Semitone) X (osc2Fine) X (filterEnabled) \
+    X (monoLowEnabled) X (monoLowFreq) X (reeseBeat) X (feedbackTone) \
+    X (filterAttack) X (filterDecay) X (filterSustain) X (filterRelease) \
+    X (mbdLowAmount) X (mbdMidAmount) X (mbdHighAmount) X (mbdLowCross) X (mbdHighCross) \
+    X (modFxRate) X (modFxFeedback) X (postEqTilt) X (postEqNotchHz) \
+    X (phaseMode) X (mode) X (detuneMode) X (osc1Wave) X (osc2Wave) X (subWave) X (subMode) \
+    X (subOctave) X (subSemitone) X (subFine) X (syncOsc1) X (syncOsc2) X (driveMode) \
+    X (drivePosition) X (driveAutoMakeup) X (filterModel) X (noiseColour) X (subRouting) \
+    X (velToFilterEnv) X (velToDrive) X (osc2PhaseOffset) X (lfo1Retrig) X (glideTime) X (octave) \
+    X (reeseLock) X (feedbackPosition) X (mbdEnable) X (mbdLowMode) X (mbdMidMode) X (mbdHighMode) \
+    X (modFxEnable) X (modFxMode) X (postEqEnable) X (stereoMode) \
+    X (ampAttack) X (ampDecay) X (ampSustain) X (ampRelease) \
+    X (osc1DcwAttack) X (osc1DcwDecay) X (osc1DcwSustain) X (osc1DcwRelease) \
+    X (osc2DcwAttack) X (osc2DcwDecay) X (osc2DcwSustain) X (osc2DcwRelease) \
+    X (lfo1Shape) X (lfo1Sync)
+
+#define BRENNIX_ENUM_ENTRY(name) p_##name,
+    enum Param { BRENNIX_ENGINE_PARAMETERS (BRENNIX_ENUM_ENTRY) numParams };
+#undef BRENNIX_ENUM_ENTRY
+
+    float raw (Param p, float fallback) const noexcept
+    {
+        const auto* v = rawValues[(size_t) p];
+
+        if (v == nullptr)
+            return fallback;
+
+        // A value written around the parameter's own range checks (a raw store, a bad
+        // state) must not reach the voice as NaN.
+        const float value = v->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : fallback;
+    }
+
+    //==============================================================================
+    // Smoothed values (5 ms at the host rate).
+    enum Linear
+    {
+        s_osc1Level, s_osc2Level, s_subLevel, s_drive, s_osc2Detune, s_osc2DetuneHz,
+        s_stereoWidth, s_osc1DcwDepth, s_osc2DcwDepth, s_oscDrift, s_subDcwDepth, s_filterReso,
+        s_lfo1Depth, s_noiseRouting, s_driveMix, s_reeseSpread, s_pdMorphAmount, s_phaseStereo,
+        s_feedbackAmount, s_modFxDepth, s_postEqNotchDepth, s_phaseMix, s_phaseNotch,
+        s_subDriveSend, s_mbdMix, s_modFxMix, s_filterEnvAmount, s_outputGain, s_noiseLevel,
+        s_driveGain, s_modWheel, s_pressure, s_pitchBend, s_lfo1Rate, s_lfo1Phase,
+        s_osc1PulseWidth, s_osc2PulseWidth, s_osc1Semitones, s_osc2Semitones, s_filterEnabled,
+        s_monoLowEnabled, s_monoLowFreq, s_reeseBeat, s_feedbackTone,
+        s_filterAttack, s_filterDecay, s_filterRelease, s_filterSustain,
+        s_mbdLowAmount, s_mbdMidAmount, s_mbdHighAmount, s_modFxRate, s_modFxFeedback, s_postEqTilt,
+        numLinear
+    };
+
+    enum Frequency { f_filterCutoff, f_mbdLowCross, f_mbdHighCross, f_postEqNotchHz, numFrequency };
+
+    using LinearSmoother = juce::SmoothedValue<float>;
+    using FrequencySmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
+    float next (Linear s) noexcept { return linear[(size_t) s].getNextValue(); }
+    float current (Linear s) const noexcept { return linear[(size_t) s].getCurrentValue(); }
+    float next (Frequency s) noexcept { return frequency[(size_t) s].getNextValue(); }
+
+    //==============================================================================
+    struct EnvelopeQuad
+    {
+        float attack = 0.0f, decay = 0.0f, sustain = 0.0f, release = 0.0f;
+        bool valid = false;
+
+        bool differs (const EnvelopeQuad& o) const noexcept
+        {
+            return ! valid || attack != o.attack || decay != o.decay || sustain != o.sustain || release != o.release;
+        }
+
+        juce::ADSR::Parameters toParameters() const noexcept { return { attack, decay, sustain, release }; }
+    };
+
+    // A wandering value: a new random target every period, followed by a one-pole glide.
+    struct RandomWalk
+    {
+        juce::Random random;
+        float value = 0.0f, target = 0.0f, coefficient = 1.0f;
+        int countdown = 0, period = 1;
+
+        void step() noexcept
+        {
+            if (countdown <= 0)
+            {
+                target = 2.0f * random.nextFloat() - 1.0f;
+                countdown = period;
+            }
+
+            --countdown;
+            value += (target - value) * coefficient;
+        }
+    };
+
+    struct Crossfade
+    {
+        int current = 0, previous = 0, countdown = 0, length = 1;
+    };
+
+    // One drive/filter chain, a shaper and a filter per side. The voice keeps two so that
+    // a change of drive position can blend the old order into the new one.
+    struct DriveFilterChain
+    {
+        std::array<DriveShaper, 2> shapers;
+        std::array<MultiModelFilter, 2> filters;
+    };
+
+    // Values the host-rate control step hands to the two 2x samples that follow it.
+    struct StepValues
+    {
+        float osc1Gain = 0.0f, osc2Gain = 0.0f, subGain = 0.0f;
+        float preNoiseGain = 0.0f;
+        bool noiseRunning = false;
+        float subSend = 0.0f;
+        float driveMix = 1.0f, wetGain = 1.0f, filterAmount = 0.0f;
+        bool feedbackPostFilter = false;
+    };
+
+    //==============================================================================
+    void bindParameters();
+    void setSmootherTargets() noexcept;
+    void snapSmoothers (bool includeFrequencyRamps) noexcept;
+    // snapToParametersAtNextBlock's work, when one is pending.
+    void snapToLoadedParameters() noexcept
+    {
+        if (snapPending.load (std::memory_order_relaxed) && snapPending.exchange (false, std::memory_order_acquire))
+            snapToParameters();
+    }
+    void snapToParameters() noexcept;
+
+    void updateEnvelopeParameters() noexcept;
+    void applyEnvelopeQuads() noexcept;
+    EnvelopeQuad readQuad (Param attack, Param decay, Param sustain, Param release) const noexcept;
+    EnvelopeQuad filterQuad() const noexcept;
+
+    // At the first step after a note-on that changed a sounding voice's velocity.
+    void startVelocityRamp (float newMultiplier) noexcept;
+    // The step's amplitude multiplier with the ramp's share, while one is pending or runs.
+    [[gnu::noinline]] float rampVelocity (float multiplier) noexcept;
+
+    void updateGlideCoefficient() noexcept;
+    void updateTargetNote (int note) noexcept;
+    void updateLfoRate (float rate, float knobRate, float phaseDegrees) noexcept;
+    void resetPhases() noexcept;
+
+    void applyWaves() noexcept;
+    void updateVoiceSettings() noexcept;
+    void snapVoiceSettings() noexcept;
+
+    void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    [[gnu::always_inline]] inline void controlStep (int i) noexcept;
+    void updateModulatedSettings (std::uint64_t movedBits, bool full) noexcept;
+    // The two 2x samples of one host step. A plain step has no crossfade running, no
+    // feedback flowing and the three-band drive off: most steps of most sounds.
+    template <bool sidesAlike, bool plain>
+    [[gnu::always_inline]] inline void voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], float* outLeft, float* outRight) noexcept;
+    // The four oscillators' samples of one host step, both sides (a right oscillator the
+    // left one stands in for gives the left one's samples).
+    [[gnu::always_inline]] inline void runOscillators (float (&o)[2][2][2]) noexcept;
+    // stepsInChunk: the host steps of the chunk that ran alike before.
+    void partSides (int stepsInChunk = 0) noexcept;
+    void linkSyncPartners() noexcept;
+    void updateRightOscillators() noexcept;
+    // The beat phase's advance per host sample for a beat of beatSpan Hz.
+    float beatStepFor (float beatSpan) const noexcept;
+    [[gnu::always_inline]] inline void advanceBeatPhase() noexcept;
+    // A level knob's gain as its smoother's target, worked out again only when the knob
+    // moved (a library power, at every chunk's start).
+    float knobGain (size_t cacheIndex, float db, float silentDb = -90.0f) noexcept;
+    std::array<LastValueCache, 6> knobGainCache;
+    // A step outside the full ones: the settings of the destinations that moved, each
+    // on its own (settingsMoved holds only settingsGroup bits).
+    void updateMovedSettings (std::uint64_t settingsMoved) noexcept;
+    // One moved destination's settings, for updateMovedSettings; out of line, so that
+    // the call for one destination takes no loop.
+    [[gnu::noinline]] void updateMovedSetting (std::uint64_t destinationBit) noexcept;
+    [[gnu::noinline]] void updateMovedSettingsEach (std::uint64_t settingsMoved) noexcept;
+    // The drive's settings; outside full steps only those its slot offset moves.
+    void updateDriveSettings (bool full) noexcept;
+    bool anySmootherMoving() const noexcept;
+    [[gnu::always_inline]] inline float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
+    void clearSpareChain() noexcept;
+    void clearVoiceState() noexcept;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& parameters;
+    std::array<std::atomic<float>*, numParams> rawValues {};
+
+    double sampleRate = 44100.0;
+
+    std::array<PdOscillator, 4> oscillators; // osc 1 L, osc 1 R, osc 2 L, osc 2 R
+    std::array<SubOscillator, 2> subs;
+    std::array<NoiseGenerator, 2> noise;
+    // Each side's draws of the current host step: post-routed, then the two 2x samples.
+    std::array<std::array<float, 3>, 2> noiseDraws {};
+    std::array<DriveFilterChain, 2> chains;
+    int mainChain = 0;
+    std::array<FeedbackLoop, 2> feedback;
+    std::array<MultibandDrive, 2> multiband;
+    std::array<ModFx, 2> modFx;
+    std::array<PostEq, 2> postEq;
+    std::array<OnePoleHighpass, 2> oscDcBlockers, outputDcBlockers;
+    MonoLowSplit monoLow;
+    float lastMonoLowFreq = 0.0f; // the side filter's cutoff is set only when it moves
+
+    AdsrEnvelope ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
+    EnvelopeQuad ampCache, filterCache, dcw1Cache, dcw2Cache;
+
+    Lfo lfo;
+    juce::NormalisableRange<float> lfoRateRange;
+    bool hasLfoRateRange = false;
+    LastValueCache lfoRateNormalised;
+
+    ModulationMatrix matrix;
+    ModulationMatrix::Sources sources {};
+
+    juce::dsp::Oversampling<float> oversampler;
+
+    // The voice at twice the host rate, and the way back down. Nothing is up-sampled:
+    // the voice makes its samples at the doubled rate.
+    juce::AudioBuffer<float> upBuffer;
+    HalfBandDownsampler downsampler;
+    bool downsamplerSidesAlike = true, partedInChunk = false, noiseInChunk = false;
+
+    std::array<LinearSmoother, numLinear> linear;
+    std::array<FrequencySmoother, numFrequency> frequency;
+
+    // Note state
+    float glideNote = 60.0f, targetNote = 60.0f, glideCoefficient = 1.0f;
+    float velocity = 1.0f, key = 0.0f;
+    float filterEnvVelocityScale = 1.0f, driveVelocityScale = 1.0f;
+
+    // Random sources
+    RandomWalk drift, smoothRandom;
+    juce::Random noteRandomGenerator;
+    float noteRandom = 0.0f;
+    float beatPhase = 0.0f;
+
+    // A velocity change of a sounding voice, brought to the amplitude over the ramp
+    // length: the multiplier gets jump x stepsLeft x perStep added, stepsLeft counting
+    // down from rampSteps.
+    struct VelocityRamp
+    {
+        bool active = false; // pending or running: the one test of a step
+        bool pending = false;
+        float previousVelocity = 1.0f;
+        float jump = 0.0f, perStep = 0.0f;
+        int stepsLeft = 0;
+        float lastMultiplier = 1.0f; // the multiplier before the note-on, ramp included
+
+        // What the ramp still adds at its current step.
+        float remainder() const noexcept;
+    };
+
+    VelocityRamp velocityRamp;
+
+    Crossfade drivePosition, subRouting;
+    int fadeInLength = 1, fadeInCountdown = 0;
+
+    // Modulation carried to the next host step (or the next note-on).
+    float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, osc2PhaseOffsetMod = 0.0f;
+
+    // Per-chunk modes and values
+    int mixMode = 0, detuneModeIndex = 0;
+    bool autoMakeup = false;
+    float subExponent = 0.0f;
+    bool reeseLocked = false, bandsOn = false, modFxOn = false, eqOn = false;
+    std::array<int, 3> bandModes {};
+    int modFxModeIndex = 0;
+
+    StepValues step;
+
+    // Per-sample transcendental results, recomputed only when their input moves.
+    LastValueCache bendFactorCache, glidePitchCache, shaperGainCache, cutoffRatioCache;
+    std::array<LastValueCache, 3> bandGainCache;
+    LastValueCache notchRatioCache, beatSineCache;
+    PdOscRatioCache oscRatioCache;
+    LastValueCache subExponentCache, makeupCache;
+    int makeupCacheMode = -1;
+
+    juce::AudioBuffer<float> workBuffer;
+    std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
+
+    bool nonFiniteReset = false;
+    std::atomic<bool> snapPending { false };
+
+    // While every per-side input of the voice is the same on both sides and both sides
+    // start from the same state, the right side's samples equal the left's bit for bit:
+    // the voice then runs the left side only and copies it. The sides part (the left
+    // side's state copied onto the right) at the first host step whose inputs differ.
+    bool sidesShared = true;
+    bool sidesMayRejoin = false;
+
+    // Even while the sides run apart, the subs always get the same settings on both
+    // sides, and so do the oscillators until osc 2's pitch differs between them (or a
+    // sync ties one to a partner that differs): the right one would repeat the left
+    // one's samples. Until then only the left one runs; the right one takes over its
+    // state at the first step it may differ, and runs on its own until the sides part
+    // afresh.
+    bool sideSharing = true;
+    bool sync1On = false, sync2On = false;
+    bool osc1RightRuns = false, osc2RightRuns = false;
+
+    // The inputs of the last per-sample LFO rate update; unchanged inputs give the
+    // same settings, so the update is skipped.
+    float lastLfoRate = 0.0f, lastLfoKnobRate = 0.0f, lastLfoPhase = 0.0f;
+    bool lfoRateCurrent = false;
+    bool lfoRateOffsetMoved = false;
+
+    // What the last host step computed, for the steps that do not compute it again.
+    struct HeldStep
+    {
+        float glideNote = 0.0f, driftAmount = 0.0f, beatSpan = 0.0f, beatStep = 0.0f, osc2Right = 0.0f;
+        float filterEnv = 0.0f, filterEnvWeight = 0.0f, phaseStereo = 0.0f;
+        float outputGain = 0.0f, routing = 0.0f, noiseGain = 0.0f;
+        float lfoRate = 0.0f, lfoPhase = 0.0f, lfoDepth = 0.0f;
+        // The pitch's parts that only full steps and their own destinations move.
+        PdOscPitch pitch;
+        // The knobs behind the pitch and the filter, as the last full step read them.
+        struct PitchKnobs
+        {
+            float bend = 0.0f, width = 0.0f, reeseSpread = 0.0f, detuneCents = 0.0f, detuneHz = 0.0f;
+            float beatHz = 0.0f, semitones1 = 0.0f, semitones2 = 0.0f, drift = 0.0f;
+        } pitchKnobs;
+        struct FilterKnobs
+        {
+            float cutoff = 0.0f, envAmount = 0.0f, resonance = 0.0f, phaseMix = 0.0f, phaseNotch = 0.0f, phaseStereo = 0.0f;
+        } filterKnobs;
+        float bendFactor = 1.0f;
+        bool pitchSidesDiffer = false;
+        // The phase model's stereo shift or a pre-routed noise part is on.
+        bool settingsSidesDiffer = false;
+    };
+
+    HeldStep held;
+    bool fullSteps = true, filtersBlending = false;
+    int rampSteps = 0, smoothingStepsLeft = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (SynthEngine)
+};
+
+} // namespace brennix::engine
