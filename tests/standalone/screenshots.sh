@@ -178,7 +178,8 @@ if [ "$half" -eq 1 ]; then
     for theme in "${themes[@]}"; do
         [ "$theme" = "$scale_theme" ] && continue
         for img in "$outdir/$theme"/*.png; do
-            [ -f "$img" ] && convert "$img" -filter Lanczos -resize 50% -strip "$img"
+            # A palette of 256 colours: the pictures hold few, and the files shrink to a third.
+            [ -f "$img" ] && convert "$img" -filter Lanczos -resize 50% -dither None -colors 256 -strip "PNG8:$img"
         done
     done
 fi
