@@ -28,6 +28,11 @@ public:
     static int textButtonStyleFor (const juce::String& text, int buttonHeight);
     // The colour of a text button's caption.
     static juce::Colour textButtonColourFor (const juce::Button& button, bool highlighted);
+    // Whether a button's text is the close mark (U+2715), which the sans cuts lack.
+    static bool isCloseMark (const juce::String& text);
+    // The close mark as two strokes, 10 units across (less when the bounds are smaller),
+    // centred in the bounds, in the graphics context's current colour.
+    static void drawCloseMark (juce::Graphics&, juce::Rectangle<float> bounds);
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

@@ -166,10 +166,16 @@ void SettingsPanel::CloseButton::paintButton (juce::Graphics& g, bool highlighte
     auto& lf = getLookAndFeel();
     lf.drawButtonBackground (g, *this, findColour (buttonColourId), highlighted, down);
 
+    g.setColour (LookAndFeel::textButtonColourFor (*this, highlighted));
+    if (LookAndFeel::isCloseMark (getButtonText()))
+    {
+        LookAndFeel::drawCloseMark (g, getLocalBounds().toFloat());
+        return;
+    }
+
     auto font = makeStyledFont (5);
     font.setHeight (16.0f);
     g.setFont (font);
-    g.setColour (LookAndFeel::textButtonColourFor (*this, highlighted));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
 }
 

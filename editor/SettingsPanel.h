@@ -21,8 +21,9 @@ class SettingsPanel : public juce::Component,
                       public juce::FileDragAndDropTarget
 {
 public:
-    // The close button: a command chip whose one glyph is drawn large enough to read
-    // (the chip caption's 10 px would leave the cross a few pixels wide).
+    // The close button: a command chip whose one mark is drawn large enough to read
+    // (the chip caption's 10 px would leave the cross a few pixels wide, and the sans
+    // cuts lack the glyph at any size).
     class CloseButton : public juce::TextButton
     {
     public:

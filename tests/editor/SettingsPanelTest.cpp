@@ -216,3 +216,32 @@ TEST_F (SettingsPage, InTheEditorScaleTooltipsAndThemeTakeEffectAtOnceAndPersist
     brennix::ui::applyBuiltinThemeById ("dark");
     brennix::ui::syncKitPalette();
 }
+
+TEST_F (SettingsPage, TheCloseMarkIsTenUnitsAcrossInEveryTheme)
+{
+    for (const auto* id : { "dark", "saveIconSticker" })
+    {
+        SCOPED_TRACE (id);
+        brennix::ui::applyBuiltinThemeById (id);
+        const auto colour = brennix::ui::ThemePalette::textSecondary;
+        const auto image = snapshot (panel.getCloseButton());
+
+        juce::Rectangle<int> box;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
+                        + std::abs (p.getBlue() - colour.getBlue())
+                    < 60)
+                    box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+            }
+
+        EXPECT_GE (box.getWidth(), 10) << box.toString();
+        EXPECT_LE (box.getWidth(), 13) << box.toString();
+        EXPECT_GE (box.getHeight(), 10) << box.toString();
+        EXPECT_NEAR (box.getCentreX(), 22, 1) << box.toString();
+        EXPECT_NEAR (box.getCentreY(), 22, 1) << box.toString();
+    }
+    brennix::ui::applyBuiltinThemeById ("dark");
+}
