@@ -4,6 +4,7 @@
 #   make bench builds the benchmarks in Release (build-bench) and runs them, the
 #              standalone program's idle CPU (make bench-idle) last
 #   make instructions  counts each factory preset's instructions per host sample (valgrind)
+#   make screenshots   captures every page in every theme from the standalone program into docs/screenshots/
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
@@ -15,9 +16,9 @@ DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config ccache \
 	libxcomposite-dev libxrender-dev libgl-dev \
 	libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
-	xvfb xauth x11-utils fonts-dejavu-core sox python3
+	xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core sox python3
 
-.PHONY: all deps configure build run test check-sanitize bench bench-idle instructions clean
+.PHONY: all deps configure build run test check-sanitize bench bench-idle instructions screenshots clean
 
 all: build
 
@@ -91,6 +92,16 @@ bench-idle: deps
 instructions: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENNIX_BUILD_BENCH=ON -DBRENNIX_BUILD_TESTS=OFF
 	python3 bench/instructions-per-sample.py -j $(JOBS) --build build-bench
+
+# Every page of the editor in every built-in theme, and the main page at each display
+# scale, from the running standalone program on private virtual displays. The committed
+# set in docs/screenshots/ changes only through this target (themes other than "dark"
+# are stored at half size to keep the repository small).
+screenshots: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Brennix_Standalone
+	rm -rf docs/screenshots
+	tests/standalone/screenshots.sh --jobs 2 --half-size \
+		--program $(BUILD_DIR)/plugin/Brennix_artefacts/$(BUILD_TYPE)/Standalone/Brennix docs/screenshots
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan build-bench

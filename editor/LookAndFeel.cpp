@@ -62,8 +62,26 @@ juce::Font LookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonH
 void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
                                   bool)
 {
-    g.setFont (getTextButtonFont (button, button.getHeight()));
     g.setColour (textButtonColourFor (button, shouldDrawButtonAsHighlighted));
+
+    // The sans cuts have no multiplication-x mark: the fallback face draws it a few pixels
+    // across at the caption sizes, so a close button's mark is stroked instead, 10 units
+    // across (less on a button too small for it).
+    if (button.getButtonText() == juce::String::fromUTF8 ("\xe2\x9c\x95"))
+    {
+        const auto bounds = button.getLocalBounds().toFloat();
+        const auto centre = bounds.getCentre();
+        const auto half = juce::jlimit (1.5f, 5.0f, juce::jmin (bounds.getWidth(), bounds.getHeight()) * 0.5f - 4.0f);
+        juce::Path cross;
+        cross.startNewSubPath (centre.x - half, centre.y - half);
+        cross.lineTo (centre.x + half, centre.y + half);
+        cross.startNewSubPath (centre.x + half, centre.y - half);
+        cross.lineTo (centre.x - half, centre.y + half);
+        g.strokePath (cross, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        return;
+    }
+
+    g.setFont (getTextButtonFont (button, button.getHeight()));
 
     const juce::Rectangle<int> area (8, 0, juce::jmax (0, button.getWidth() - 16), juce::jmax (0, button.getHeight()));
     g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 1, 1.0f);

@@ -276,6 +276,14 @@ void applyThemeToTree (juce::Component& root)
         if (editor->getProperties()[juce::Identifier (themeProperty::editorText)].toString().isNotEmpty())
             editor->applyColourToAllText (editor->findColour (juce::TextEditor::textColourId), true);
     }
+    else if (auto* box = dynamic_cast<juce::ComboBox*> (&root))
+    {
+        // A combo box rebuilds its text label from its own text colour whenever it moves in
+        // the component tree (the framework's default is white, unreadable on a light
+        // theme's chips), so the colour goes on the box and its label is left to it.
+        box->setColour (juce::ComboBox::textColourId, ThemePalette::controlText);
+        return;
+    }
     else if (auto* frame = dynamic_cast<lustav::widgets::SectionFrame*> (&root))
     {
         frame->setFillRole (lustav::widgets::ColourRole::bgSurface);

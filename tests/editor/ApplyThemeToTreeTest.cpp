@@ -66,6 +66,36 @@ TEST_F (ThemeTree, LabelsFollowTheirTokenOrTheUpperCaseRule)
             << "\"" << cases[i].text << "\" token \"" << cases[i].token << "\"";
 }
 
+TEST_F (ThemeTree, ComboBoxTextTakesTheControlTextColourAndKeepsItWhenMoved)
+{
+    const auto labelOf = [] (juce::ComboBox& box) -> juce::Label* {
+        for (auto* child : box.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label;
+        return nullptr;
+    };
+
+    for (const auto* id : { "ferrowEraDay", "saveIconSticker", "vaporDaydream", "dark" })
+    {
+        juce::Component root, elsewhere;
+        juce::ComboBox box;
+        box.addItem ("LADDER", 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        root.addAndMakeVisible (box);
+
+        switchTo (id);
+        applyThemeToTree (root);
+        ASSERT_NE (labelOf (box), nullptr);
+        EXPECT_EQ (labelOf (box)->findColour (juce::Label::textColourId), ThemePalette::controlText) << id;
+
+        // A window taking the editor as its content moves every box in the tree.
+        elsewhere.addAndMakeVisible (box);
+        ASSERT_NE (labelOf (box), nullptr);
+        EXPECT_EQ (labelOf (box)->findColour (juce::Label::textColourId), ThemePalette::controlText) << id;
+        EXPECT_EQ (labelOf (box)->getText(), "LADDER");
+    }
+}
+
 TEST_F (ThemeTree, UnknownTokenKeepsTheLabelColour)
 {
     juce::Label label ("", "Rate");

@@ -170,6 +170,48 @@ TEST_F (EditorLookAndFeel, FontsForAlertsMenusSlidersAndLabels)
     EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (label).getHeight(), 23.0f) << "a label keeps its own font";
 }
 
+TEST_F (EditorLookAndFeel, TheCloseMarkIsDrawnTenUnitsAcrossInTheCaptionColour)
+{
+    // Bounding box of the pixels close to the caption colour.
+    const auto markBox = [] (const juce::Image& image, juce::Colour colour) {
+        juce::Rectangle<int> box;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                const auto distance = std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
+                                      + std::abs (p.getBlue() - colour.getBlue());
+                if (distance < 60)
+                    box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+            }
+        return box;
+    };
+
+    struct Case
+    {
+        const char* theme;
+        int width, height;
+    };
+    for (const auto& c : { Case { "dark", 44, 44 }, Case { "saveIconSticker", 44, 44 }, Case { "ferrowEraDay", 44, 22 },
+                         Case { "vaporDaydream", 16, 16 } })
+    {
+        SCOPED_TRACE (juce::String (c.theme) + " " + juce::String (c.width) + " x " + juce::String (c.height));
+        brennix::ui::applyBuiltinThemeById (c.theme);
+        juce::TextButton button (juce::String::fromUTF8 ("\xe2\x9c\x95"));
+        button.setSize (c.width, c.height);
+        button.setLookAndFeel (&lookAndFeel);
+
+        const auto box = markBox (brennix::test::snapshot (button), ThemePalette::textSecondary);
+        const auto across = std::min (10, std::min (c.width, c.height) - 8);
+        EXPECT_GE (box.getWidth(), across) << box.toString();
+        EXPECT_LE (box.getWidth(), across + 3) << box.toString();
+        EXPECT_GE (box.getHeight(), across) << box.toString();
+        EXPECT_NEAR (box.getCentreX(), c.width / 2, 1) << box.toString();
+        EXPECT_NEAR (box.getCentreY(), c.height / 2, 1) << box.toString();
+        button.setLookAndFeel (nullptr);
+    }
+}
+
 TEST_F (EditorLookAndFeel, AButtonIsPaintedAsAChipOfItsVariant)
 {
     juce::TextButton plain ("Save"), toggled ("Save");

@@ -6,6 +6,7 @@
 #   drive_click 612 68                        # a left click at a canvas position (canvas units)
 #   drive_key Escape                          # a key, through the pointer-focused window
 #   drive_capture out.png                     # the screen over the window
+#   drive_capture_editor out.png              # the editor only, without the wrapper's frame
 #   drive_stop_app; drive_stop_display        # (drive_cleanup does both, for an EXIT trap)
 #
 # No window manager runs: with none, the X server gives the keyboard to the window under
@@ -17,7 +18,10 @@
 
 DRIVE_CANVAS_W=1332
 DRIVE_CANVAS_H=842
-DRIVE_SETTLE=${DRIVE_SETTLE:-0.6}
+DRIVE_SETTLE=${DRIVE_SETTLE:-0.5}
+# Where the pointer rests between actions: the canvas margin, which no page covers.
+DRIVE_REST_X=8
+DRIVE_REST_Y=400
 
 drive_fail() { echo "drive: $*" >&2; return 1; }
 
@@ -85,7 +89,6 @@ drive_start_app()
 <PROPERTIES>
   <VALUE name="themeName" val="$theme"/>
   <VALUE name="displayScale" val="$scale"/>
-  <VALUE name="showTooltips" val="0"/>
 </PROPERTIES>
 EOF
     HOME=$DRIVE_HOME XDG_CONFIG_HOME=$DRIVE_HOME "$program" > "$DRIVE_HOME/program.log" 2>&1 &
@@ -110,7 +113,7 @@ EOF
         last=$now
         sleep 0.25
     done
-    sleep 1.5
+    sleep 1
     drive_measure_window
 }
 
@@ -145,6 +148,8 @@ drive_click()
     local wx wy
     read -r wx wy <<< "$(drive_canvas_to_window "$1" "$2")"
     xdotool mousemove --window "$DRIVE_WIN" "$wx" "$wy" sleep 0.15 click 1 || drive_fail "click at $1,$2 failed" || return 1
+    # Off the control at once: no hover look or tooltip of whatever lies there afterwards.
+    drive_point "$DRIVE_REST_X" "$DRIVE_REST_Y"
     sleep "$DRIVE_SETTLE"
 }
 
@@ -154,14 +159,14 @@ drive_point()
     local wx wy
     read -r wx wy <<< "$(drive_canvas_to_window "$1" "$2")"
     xdotool mousemove --window "$DRIVE_WIN" "$wx" "$wy"
-    sleep 0.2
+    sleep 0.1
 }
 
 # KEYS as xdotool names them (Escape, ctrl+equal, ...), sent to the focused window: with no
 # window manager that is the one under the pointer, so the pointer goes to the canvas margin first.
 drive_key()
 {
-    drive_point 8 400
+    drive_point "$DRIVE_REST_X" "$DRIVE_REST_Y"
     xdotool key "$@" || drive_fail "key $* failed" || return 1
     sleep "$DRIVE_SETTLE"
 }
@@ -171,19 +176,36 @@ drive_key()
 drive_capture()
 {
     local out=$1
-    drive_point 8 400
-    sleep 0.3
+    drive_point "$DRIVE_REST_X" "$DRIVE_REST_Y"
+    sleep 0.2
     drive_measure_window || return 1
     import -window root -crop "${DRIVE_WIN_W}x${DRIVE_WIN_H}+${DRIVE_WIN_X}+${DRIVE_WIN_Y}" +repage "$out" 2> /dev/null \
         || drive_fail "capture to $out failed" || return 1
     kill -0 "$DRIVE_APP_PID" 2> /dev/null || drive_fail "the program exited before the capture of $out"
 }
 
-# "R G B" of the captured image at a canvas position, in the image's own pixels.
+# OUT.png: the editor alone (the window less the wrapper's frame and title bar).
+drive_capture_editor()
+{
+    local out=$1
+    drive_point "$DRIVE_REST_X" "$DRIVE_REST_Y"
+    sleep 0.2
+    drive_measure_window || return 1
+    # The window alone (half the time of the whole screen); the editor opens no other window.
+    import -window "$DRIVE_WIN" -crop "${DRIVE_CONTENT_W}x${DRIVE_CONTENT_H}+${DRIVE_ORIGIN_X}+${DRIVE_ORIGIN_Y}" \
+        +repage "$out" 2> /dev/null || drive_fail "capture to $out failed" || return 1
+    kill -0 "$DRIVE_APP_PID" 2> /dev/null || drive_fail "the program exited before the capture of $out"
+}
+
+# "R G B" (0..255) of a capture at a canvas position: IMG X Y [editor]; with "editor" the
+# image is one of drive_capture_editor, otherwise one of drive_capture.
 drive_pixel()
 {
     local img=$1 wx wy
     read -r wx wy <<< "$(drive_canvas_to_window "$2" "$3")"
+    if [ "${4:-}" = editor ]; then
+        wx=$(( wx - DRIVE_ORIGIN_X )); wy=$(( wy - DRIVE_ORIGIN_Y ))
+    fi
     echo "$(convert "$img" -format "%[fx:int(255*p{$wx,$wy}.r+0.5)] %[fx:int(255*p{$wx,$wy}.g+0.5)] %[fx:int(255*p{$wx,$wy}.b+0.5)]" info:)"
 }
 
