@@ -1,7 +1,8 @@
 # Set-up and build for a fresh Debian 12 machine.
 #   make run   installs what is missing, builds, starts the standalone program
 #   make test  installs what is missing, builds everything, runs every test
-#   make bench builds the benchmarks in Release (build-bench) and runs them
+#   make bench builds the benchmarks in Release (build-bench) and runs them, the
+#              standalone program's idle CPU (make bench-idle) last
 #   make instructions  counts each factory preset's instructions per host sample (valgrind)
 #   make screenshots   captures every page in every theme from the standalone program into docs/screenshots/
 
@@ -17,7 +18,7 @@ DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config ccache \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core sox python3
 
-.PHONY: all deps configure build run test check-sanitize bench instructions screenshots clean
+.PHONY: all deps configure build run test check-sanitize bench bench-idle instructions screenshots clean
 
 all: build
 
@@ -65,12 +66,26 @@ check-sanitize: deps
 # rendered through the processor, three times each (the median is reported). BENCH_ARGS
 # go to the render benchmark (for example BENCH_ARGS="--soak 10" for the 10-minute
 # memory run).
+# Then the editor's repaint time at each display scale, and last `make bench-idle`.
 BENCH_ARGS ?=
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENNIX_BUILD_BENCH=ON -DBRENNIX_BUILD_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target brennix_micro_bench brennix_render_bench
+	cmake --build build-bench -j $(JOBS) --target brennix_micro_bench brennix_render_bench brennix_editor_bench
 	build-bench/bench/brennix_micro_bench --benchmark_min_time=0.2
 	build-bench/bench/brennix_render_bench --repeat 3 $(BENCH_ARGS)
+	build-bench/bench/brennix_editor_bench
+	$(MAKE) bench-idle
+
+# The standalone program's CPU with its editor open and idle, per thread, on every page
+# (about 11 minutes: nine runs of 60 s one after another, on a private virtual display).
+# The tables also go to build-bench/idle-cpu.md. IDLE_ARGS go to bench/idle-cpu.sh (for
+# example IDLE_ARGS="--seconds 10 main@1.0" for a quick look).
+IDLE_ARGS ?=
+bench-idle: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENNIX_BUILD_BENCH=ON -DBRENNIX_BUILD_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target Brennix_Standalone
+	bench/idle-cpu.sh --program build-bench/plugin/Brennix_artefacts/Release/Standalone/Brennix \
+		--out build-bench/idle-cpu.md $(IDLE_ARGS)
 
 # Instructions per host sample of every factory preset under valgrind's callgrind: the
 # figure that tells two builds apart when the wall clock cannot (a few minutes).
