@@ -234,6 +234,48 @@ TEST_F (EditorWindow, AHostThatRefusesTheExactSizeIsNotAnsweredForever)
     }
 }
 
+// A plug-in host's window around the editor: it takes every size the editor asks for,
+// inside the editor's own call, as a VST3 host answers a resize request.
+struct AcceptingHost : juce::Component
+{
+    explicit AcceptingHost (juce::Component& e) : editor (e)
+    {
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+    }
+    ~AcceptingHost() override { removeChildComponent (&editor); }
+
+    void childBoundsChanged (juce::Component*) override { setSize (editor.getWidth(), editor.getHeight()); }
+
+    // The host's own request, as a user dragging its window gives it.
+    void request (int width, int height)
+    {
+        setSize (width, height);
+        editor.setBounds (getLocalBounds());
+    }
+
+    juce::Component& editor;
+};
+
+TEST_F (EditorWindow, AHostThatTookTheExactSizeHasARepeatedRequestCorrectedAgain)
+{
+    auto& e = open();
+    AcceptingHost host (e);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        host.request (1465, 926);
+        pumpMessages();
+        EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 1332, 842));
+        EXPECT_EQ (host.getBounds().getWidth(), 1332);
+
+        host.request (1100, 695);
+        pumpMessages();
+        EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 999, 632));
+    }
+}
+
 TEST_F (EditorWindow, TheConstrainerSnapsADragToTheFourWindowSizes)
 {
     auto& e = open();
