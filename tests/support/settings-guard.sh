@@ -11,8 +11,8 @@ set -eu
 user_settings_listing() {
     local config="$HOME/.config"
     case "${XDG_CONFIG_HOME:-}" in /*) config="$XDG_CONFIG_HOME" ;; esac
-    # The editor's folder, and the one the framework's standalone wrapper keeps.
-    for folder in "$config/Brennix" "$HOME/.Brennix"; do
+    # The editor's folder, and where the framework's standalone wrapper keeps its file.
+    for folder in "$config/Brennix" "$HOME/.config/Brennix.settings" "$HOME/.Brennix"; do
         if [ -e "$folder" ]; then
             find "$folder" -printf '%p %s %T@\n' | LC_ALL=C sort
         else
