@@ -185,26 +185,34 @@ TEST_F (EditorWindow, ADeferredSizeCallStillQueuedWhenTheEditorGoesDoesNothing)
 struct RefusingHost : juce::ComponentListener
 {
     RefusingHost (juce::Component& c, juce::Rectangle<int> size, bool deferred)
-        : editor (c), hostSize (size), answerLater (deferred)
+        : editor (&c), hostSize (size), answerLater (deferred)
     {
-        editor.addComponentListener (this);
+        c.addComponentListener (this);
     }
-    ~RefusingHost() override { editor.removeComponentListener (this); }
+    // The editor may already be gone.
+    ~RefusingHost() override
+    {
+        if (editor != nullptr)
+            editor->removeComponentListener (this);
+    }
 
-    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
     {
         if (! wasResized)
             return;
         ++resizes;
-        if (editor.getBounds() == hostSize)
+        if (c.getBounds() == hostSize)
             return;
         if (answerLater)
-            juce::MessageManager::callAsync ([this] { editor.setBounds (hostSize); });
+            juce::MessageManager::callAsync ([target = editor, size = hostSize] {
+                if (target != nullptr)
+                    target->setBounds (size);
+            });
         else
-            editor.setBounds (hostSize);
+            c.setBounds (hostSize);
     }
 
-    juce::Component& editor;
+    juce::Component::SafePointer<juce::Component> editor;
     juce::Rectangle<int> hostSize;
     bool answerLater;
     int resizes = 0;

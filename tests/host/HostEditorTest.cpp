@@ -149,6 +149,17 @@ juce::Rectangle<int> settledSize (const HostWindow& window)
     return window.editorSize();
 }
 
+// The editors of a process share one stored scale: the tests leave it at 1.0, where the
+// other host tests expect an editor to open.
+void restoreDesignScale (juce::AudioPluginInstance& instance)
+{
+    HostWindow window (instance, { 0, 0 });
+    if (window.getEditor() == nullptr)
+        return;
+    window.getEditor()->setSize (designWidth, designHeight);
+    settledSize (window);
+}
+
 // Parameters a host automates while the editors are open: continuous and on/off.
 void automate (juce::AudioPluginInstance& instance, juce::Random& random)
 {
@@ -195,6 +206,7 @@ TEST (HostEditorOnDisplay, HostResizesBetweenTheStepsAndTheEditorEndsOnAStep)
 
     EXPECT_GT (audio.blocks(), 0);
     EXPECT_TRUE (audio.allFinite());
+    restoreDesignScale (*instance);
 }
 
 TEST (HostEditorOnDisplay, TwoInstancesWithEditorsOpenAreMovedAndAutomated)
@@ -231,4 +243,5 @@ TEST (HostEditorOnDisplay, TwoInstancesWithEditorsOpenAreMovedAndAutomated)
 
     EXPECT_TRUE (firstAudio.allFinite());
     EXPECT_TRUE (secondAudio.allFinite());
+    restoreDesignScale (*first);
 }
