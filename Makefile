@@ -50,12 +50,13 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The test suite under AddressSanitizer with UndefinedBehaviorSanitizer, then the
-# tests that cross threads under ThreadSanitizer.
+# The test suite under AddressSanitizer (with its leak check) and
+# UndefinedBehaviorSanitizer, the editor, panel and host tests and their display twins
+# included, then the tests that cross threads under ThreadSanitizer.
 check-sanitize: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENNIX_SANITIZE=address,undefined
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/asan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
 		ctest --output-on-failure -j $(JOBS) -LE standalone
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENNIX_SANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)

@@ -394,8 +394,18 @@ void Editor::applyExactSize()
         correctedFromSizes.remove (0);
     correctedFromSizes.add (size);
 
-    const juce::ScopedValueSetter<bool> applying (applyingExactSize, true);
-    setDisplayScale (displayScale);
+    {
+        const juce::ScopedValueSetter<bool> applying (applyingExactSize, true);
+        setDisplayScale (displayScale);
+    }
+
+    // A plug-in host confirms a size it accepts inside the call, by giving the component
+    // that holds the editor the same size. Once it has, its next request is a new one to
+    // correct, even for a size it asked for before (a user dragging its window back).
+    if (auto* holder = getParentComponent();
+        holder != nullptr && holder->getWidth() == getWidth() && holder->getHeight() == getHeight()
+        && juce::Point<int> (getWidth(), getHeight()) == exact)
+        correctedFromSizes.clearQuick();
 }
 
 void Editor::layoutPages()

@@ -21,6 +21,19 @@ juce::NormalisableRange<float> makeLogRange (float min, float max)
 
 namespace
 {
+// An on/off parameter that reads back only 0 or 1. A host may write any value (0.28 means
+// off); read back raw, that value would outlive a state restore, because the tree leaves
+// a parameter alone when its on/off state is unchanged, and the host would read a value
+// the state does not hold. (The framework keeps its stored value private, so the
+// reading snaps, not the writing.)
+class OnOffParameter final : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+    float getValue() const override { return get() ? 1.0f : 0.0f; }
+};
+
 struct Builder
 {
     ParameterList& list;
@@ -52,7 +65,7 @@ struct Builder
 
     void toggle (const char* id, const char* name, bool defaultValue)
     {
-        list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
+        list.push_back (std::make_unique<OnOffParameter> (juce::ParameterID { id, 1 }, name, defaultValue));
     }
 
     void envelope (const char* idPrefix, const char* namePrefix, float a, float d, float s, float r)

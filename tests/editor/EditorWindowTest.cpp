@@ -185,26 +185,34 @@ TEST_F (EditorWindow, ADeferredSizeCallStillQueuedWhenTheEditorGoesDoesNothing)
 struct RefusingHost : juce::ComponentListener
 {
     RefusingHost (juce::Component& c, juce::Rectangle<int> size, bool deferred)
-        : editor (c), hostSize (size), answerLater (deferred)
+        : editor (&c), hostSize (size), answerLater (deferred)
     {
-        editor.addComponentListener (this);
+        c.addComponentListener (this);
     }
-    ~RefusingHost() override { editor.removeComponentListener (this); }
+    // The editor may already be gone.
+    ~RefusingHost() override
+    {
+        if (editor != nullptr)
+            editor->removeComponentListener (this);
+    }
 
-    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
     {
         if (! wasResized)
             return;
         ++resizes;
-        if (editor.getBounds() == hostSize)
+        if (c.getBounds() == hostSize)
             return;
         if (answerLater)
-            juce::MessageManager::callAsync ([this] { editor.setBounds (hostSize); });
+            juce::MessageManager::callAsync ([target = editor, size = hostSize] {
+                if (target != nullptr)
+                    target->setBounds (size);
+            });
         else
-            editor.setBounds (hostSize);
+            c.setBounds (hostSize);
     }
 
-    juce::Component& editor;
+    juce::Component::SafePointer<juce::Component> editor;
     juce::Rectangle<int> hostSize;
     bool answerLater;
     int resizes = 0;
@@ -231,6 +239,48 @@ TEST_F (EditorWindow, AHostThatRefusesTheExactSizeIsNotAnsweredForever)
         EXPECT_EQ (e.getDisplayScale(), 1.25f);
         EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 1665, 1052));
         editor.reset();
+    }
+}
+
+// A plug-in host's window around the editor: it takes every size the editor asks for,
+// inside the editor's own call, as a VST3 host answers a resize request.
+struct AcceptingHost : juce::Component
+{
+    explicit AcceptingHost (juce::Component& e) : editor (e)
+    {
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+    }
+    ~AcceptingHost() override { removeChildComponent (&editor); }
+
+    void childBoundsChanged (juce::Component*) override { setSize (editor.getWidth(), editor.getHeight()); }
+
+    // The host's own request, as a user dragging its window gives it.
+    void request (int width, int height)
+    {
+        setSize (width, height);
+        editor.setBounds (getLocalBounds());
+    }
+
+    juce::Component& editor;
+};
+
+TEST_F (EditorWindow, AHostThatTookTheExactSizeHasARepeatedRequestCorrectedAgain)
+{
+    auto& e = open();
+    AcceptingHost host (e);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        host.request (1465, 926);
+        pumpMessages();
+        EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 1332, 842));
+        EXPECT_EQ (host.getBounds().getWidth(), 1332);
+
+        host.request (1100, 695);
+        pumpMessages();
+        EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 999, 632));
     }
 }
 

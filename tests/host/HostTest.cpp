@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "host/HostState.h"
+#include "processor/BrennixAudioProcessor.h"
 
 // The built Brennix.vst3 loaded the way a DAW loads it: through the framework's own
 // VST3 hosting classes, from the bundle on disk.
@@ -223,4 +224,44 @@ TEST_F (Host, DamagedStateLeavesTheInstanceAsItWas)
     const auto foreign = rewrap (wrapped);
     instance->setStateInformation (foreign.getData(), (int) foreign.getSize());
     EXPECT_NEAR (cutoff->getValue(), 0.3f, 1.0e-5f);
+}
+
+// A host may write any value to an on/off parameter (0.28 means off). What it reads back
+// after a state restore is what the state holds, exactly 0 or 1, whatever it wrote in
+// between.
+TEST_F (Host, OnOffParametersReadBackExactlyWhatTheRestoredStateHolds)
+{
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+
+    // The on/off parameters, by the display names the processor gives them.
+    BrennixAudioProcessor local;
+    juce::Array<juce::AudioProcessorParameter*> toggles;
+    for (int i = 0; i < local.getNumSynthParameters(); ++i)
+        if (auto* own = dynamic_cast<juce::AudioParameterBool*> (local.getSynthParameter (i)))
+        {
+            auto* hosted = findParameter (*instance, own->getName (100));
+            ASSERT_NE (hosted, nullptr) << own->getParameterID();
+            toggles.add (hosted);
+        }
+    ASSERT_EQ (toggles.size(), 13);
+
+    struct Case
+    {
+        float stored, writtenAfterSaving;
+    };
+    for (const auto c : { Case { 0.0f, 0.28f }, Case { 1.0f, 0.72f } })
+    {
+        for (auto* p : toggles)
+            p->setValueNotifyingHost (c.stored);
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+
+        for (auto* p : toggles)
+            p->setValueNotifyingHost (c.writtenAfterSaving);
+        instance->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        for (auto* p : toggles)
+            EXPECT_EQ (p->getValue(), c.stored) << p->getName (100) << " written " << c.writtenAfterSaving;
+    }
 }

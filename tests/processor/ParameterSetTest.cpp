@@ -388,3 +388,39 @@ TEST_F (ParameterSet, DisplayNamesAreDistinctAndUseTheArrow)
     EXPECT_EQ (at (processor.findParameterIndex ("velToDrive"))->getName (100), juce::String::fromUTF8 ("vel\xe2\x86\x92" "drive"));
     EXPECT_EQ (at (processor.findParameterIndex ("subLevel"))->getName (100), "sub");
 }
+
+// A host may write any value to an on/off parameter; what it reads back, before and after
+// a state restore, is the state the parameter holds: 0 or 1.
+TEST_F (ParameterSet, OnOffParametersHoldOnlyZeroOrOne)
+{
+    struct Case
+    {
+        float stored, written, expected;
+    };
+    const Case cases[] = { { 0.0f, 0.28f, 0.0f }, { 1.0f, 0.72f, 1.0f }, { 0.0f, 0.5f, 1.0f },
+                           { 1.0f, 0.4999f, 0.0f }, { 1.0f, std::nanf (""), 0.0f } };
+
+    int toggles = 0;
+    for (auto* p : all)
+    {
+        if (dynamic_cast<juce::AudioParameterBool*> (p) == nullptr)
+            continue;
+        ++toggles;
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID();
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (id + " written " + juce::String (c.written));
+            p->setValueNotifyingHost (c.written);
+            EXPECT_EQ (p->getValue(), c.expected);
+
+            p->setValueNotifyingHost (c.stored);
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            p->setValueNotifyingHost (c.written);
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+            EXPECT_EQ (p->getValue(), c.stored);
+        }
+    }
+    EXPECT_EQ (toggles, 13);
+}
