@@ -68,18 +68,6 @@ int maxChunk (int maximumBlockSize) noexcept { return std::max (64, maximumBlock
 
 constexpr std::uint64_t bit (modulation::Destination d) noexcept { return (std::uint64_t) 1 << (unsigned) d; }
 
-// The destinations whose settings updateModulatedSettings makes, group by group. A step
-// in which none of them moved leaves the call out.
-namespace settingsGroup
-{
-using namespace modulation;
-constexpr std::uint64_t oscShape = bit (destOsc1Dcw) | bit (destOsc2Dcw) | bit (destPdMorph) | bit (destSubDcw) | bit (destOsc1Pw) | bit (destOsc2Pw);
-constexpr std::uint64_t levels = bit (destOsc1Level) | bit (destOsc2Level) | bit (destSubLevel);
-constexpr std::uint64_t bands = bit (destMbdLow) | bit (destMbdMid) | bit (destMbdHigh);
-constexpr std::uint64_t modFx = bit (destModFxRate) | bit (destModFxDepth);
-constexpr std::uint64_t all = oscShape | levels | bit (destDrive) | bands | modFx | bit (destEqNotchHz) | bit (destOutput)
-                              | bit (destLfo1Rate) | bit (destLfo1Depth) | bit (destNoiseLevel) | bit (destFeedback);
-} // namespace settingsGroup
 } // namespace
 
 //==============================================================================
@@ -92,11 +80,13 @@ SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& p)
 
     linkSyncPartners();
 
-    for (auto& o : oscillators)
-        o.prepare (2.0 * sampleRate);
+    for (auto& side : sides)
+    {
+        for (auto& o : side.osc)
+            o.prepare (2.0 * sampleRate);
 
-    for (auto& sub : subs)
-        sub.prepare (2.0 * sampleRate);
+        side.sub.prepare (2.0 * sampleRate);
+    }
 
     lfo.prepare (sampleRate);
 }
@@ -143,11 +133,13 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     // here rather than at the first note on the audio thread.
     juce::ignoreUnused (getWaveGainTable());
 
-    for (auto& o : oscillators)
-        o.prepare (R);
+    for (auto& side : sides)
+    {
+        for (auto& o : side.osc)
+            o.prepare (R);
 
-    for (auto& sub : subs)
-        sub.prepare (R);
+        side.sub.prepare (R);
+    }
 
     drift.random.setSeed (0x5a0d1234);
     drift.value = drift.target = 0.0f;
@@ -173,35 +165,24 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     mainChain = 0;
 
-    for (auto& chain : chains)
+    for (auto& side : sides)
     {
-        for (auto& shaper : chain.shapers)
-            shaper.prepare (R);
+        for (auto& chain : side.chains)
+        {
+            chain.shaper.prepare (R);
+            chain.filter.prepare (R);
+        }
 
-        for (auto& filter : chain.filters)
-            filter.prepare (R);
+        side.feedback.prepare (r);
+        side.multiband.prepare (R);
+        side.modFx.prepare (r);
+        side.postEq.prepare (r);
+        side.oscDcBlocker.prepare (R, 15.0f);
+        side.outputDcBlocker.prepare (r, 10.0f);
     }
 
-    for (auto& loop : feedback)
-        loop.prepare (r);
-
-    for (auto& band : multiband)
-        band.prepare (R);
-
-    for (auto& fx : modFx)
-        fx.prepare (r);
-
-    modFx[0].phaseOffset = 0.0f;
-    modFx[1].phaseOffset = juce::MathConstants<float>::halfPi;
-
-    for (auto& eq : postEq)
-        eq.prepare (r);
-
-    for (auto& hp : oscDcBlockers)
-        hp.prepare (R, 15.0f);
-
-    for (auto& hp : outputDcBlockers)
-        hp.prepare (r, 10.0f);
+    sides[0].modFx.phaseOffset = 0.0f;
+    sides[1].modFx.phaseOffset = juce::MathConstants<float>::halfPi;
 
     monoLow.prepare (r);
     lastMonoLowFreq = std::numeric_limits<float>::quiet_NaN();
@@ -209,8 +190,8 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->setSampleRate (r > 0.0 ? r : 44100.0);
 
-    noise[0].prepare (r, 0xa1b2c3d4u);
-    noise[1].prepare (r, 0xd4c3b2a1u);
+    sides[0].noise.prepare (r, 0xa1b2c3d4u);
+    sides[1].noise.prepare (r, 0xd4c3b2a1u);
 
     lfo.prepare (r);
 
@@ -236,12 +217,11 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     upBuffer.clear();
     downsampler.reset();
-    downsamplerSidesAlike = true;
 
-    sidesShared = sideSharing;
-    sidesMayRejoin = false;
-    osc1RightRuns = osc2RightRuns = ! sideSharing;
-    linkSyncPartners();
+    if (rightSide != RightSide::unshared)
+        setRightSide (RightSide::joined);
+
+    rejoinAtNextStep = false;
 
     bindParameters();
 
@@ -445,9 +425,9 @@ void SynthEngine::updateEnvelopeParameters() noexcept
     apply (readQuad (p_ampAttack, p_ampDecay, p_ampSustain, p_ampRelease), ampCache, { &ampEnvelope });
     apply (filterQuad(), filterCache, { &filterEnvelope });
     apply (readQuad (p_osc1DcwAttack, p_osc1DcwDecay, p_osc1DcwSustain, p_osc1DcwRelease), dcw1Cache,
-           { &dcw1Envelope, &oscillators[0].getDcwEnvelope(), &oscillators[1].getDcwEnvelope() });
+           { &dcw1Envelope, &sides[0].osc[0].getDcwEnvelope(), &sides[1].osc[0].getDcwEnvelope() });
     apply (readQuad (p_osc2DcwAttack, p_osc2DcwDecay, p_osc2DcwSustain, p_osc2DcwRelease), dcw2Cache,
-           { &dcw2Envelope, &oscillators[2].getDcwEnvelope(), &oscillators[3].getDcwEnvelope() });
+           { &dcw2Envelope, &sides[0].osc[1].getDcwEnvelope(), &sides[1].osc[1].getDcwEnvelope() });
 }
 
 void SynthEngine::applyEnvelopeQuads() noexcept
@@ -496,13 +476,13 @@ void SynthEngine::resetPhases() noexcept
     float o = (raw (p_osc2PhaseOffset, 0.0f) + osc2PhaseOffsetMod) / 360.0f;
     o = std::isfinite (o) ? o - std::floor (o) : 0.0f;
 
-    oscillators[0].resetPhase (0.0f);
-    oscillators[1].resetPhase (0.0f);
-    oscillators[2].resetPhase (o);
-    oscillators[3].resetPhase (o);
+    sides[0].osc[0].resetPhase (0.0f);
+    sides[1].osc[0].resetPhase (0.0f);
+    sides[0].osc[1].resetPhase (o);
+    sides[1].osc[1].resetPhase (o);
 
-    for (auto& sub : subs)
-        sub.resetPhase();
+    for (auto& side : sides)
+        side.sub.resetPhase();
 
     lfo.retrigger();
 }
@@ -512,18 +492,18 @@ void SynthEngine::applyWaves() noexcept
 {
     const int wave1 = juce::jlimit (0, 9, toIndex (raw (p_osc1Wave, 0.0f)));
     const int wave2 = raw (p_reeseLock, 0.0f) > 0.5f ? wave1 : juce::jlimit (0, 9, toIndex (raw (p_osc2Wave, 0.0f)));
-    oscillators[0].setWave (wave1);
-    oscillators[1].setWave (wave1);
-    oscillators[2].setWave (wave2);
-    oscillators[3].setWave (wave2);
+    sides[0].osc[0].setWave (wave1);
+    sides[1].osc[0].setWave (wave1);
+    sides[0].osc[1].setWave (wave2);
+    sides[1].osc[1].setWave (wave2);
 
     const int colour = toIndex (raw (p_noiseColour, 0.0f));
 
-    for (size_t side = 0; side < 2; ++side)
+    for (auto& side : sides)
     {
-        subs[side].setMode (toIndex (raw (p_subMode, 0.0f)));
-        subs[side].setWave (juce::jlimit (0, 9, toIndex (raw (p_subWave, 0.0f))));
-        noise[side].setColour (colour);
+        side.sub.setMode (toIndex (raw (p_subMode, 0.0f)));
+        side.sub.setWave (juce::jlimit (0, 9, toIndex (raw (p_subWave, 0.0f))));
+        side.noise.setColour (colour);
     }
 }
 
@@ -544,13 +524,13 @@ void SynthEngine::updateVoiceSettings() noexcept
     const int driveMode = toIndex (raw (p_driveMode, 0.0f));
     const int filterModel = toIndex (raw (p_filterModel, 0.0f));
 
-    for (auto& chain : chains)
+    for (auto& side : sides)
     {
-        for (auto& shaper : chain.shapers)
-            shaper.setMode (driveMode);
-
-        for (auto& filter : chain.filters)
-            filter.setModel (filterModel);
+        for (auto& chain : side.chains)
+        {
+            chain.shaper.setMode (driveMode);
+            chain.filter.setModel (filterModel);
+        }
     }
 
     change (drivePosition, toIndex (raw (p_drivePosition, 0.0f)));
@@ -564,27 +544,27 @@ void SynthEngine::snapVoiceSettings() noexcept
 
     const bool sync1 = raw (p_syncOsc1, 0.0f) > 0.5f;
     const bool sync2 = raw (p_syncOsc2, 0.0f) > 0.5f;
-    oscillators[0].setSyncEnabled (sync1);
-    oscillators[1].setSyncEnabled (sync1);
-    oscillators[2].setSyncEnabled (sync2);
-    oscillators[3].setSyncEnabled (sync2);
+    sides[0].osc[0].setSyncEnabled (sync1);
+    sides[1].osc[0].setSyncEnabled (sync1);
+    sides[0].osc[1].setSyncEnabled (sync2);
+    sides[1].osc[1].setSyncEnabled (sync2);
 
     sync1On = sync1;
     sync2On = sync2;
 
-    if (! sidesShared)
-        updateRightOscillators();
+    if (! joined())
+        setRightSide (partedLevelNeeded());
 
     const int driveMode = toIndex (raw (p_driveMode, 0.0f));
     const int filterModel = toIndex (raw (p_filterModel, 0.0f));
 
-    for (auto& chain : chains)
+    for (auto& side : sides)
     {
-        for (auto& shaper : chain.shapers)
-            shaper.snapMode (driveMode);
-
-        for (auto& filter : chain.filters)
-            filter.snapModel (filterModel);
+        for (auto& chain : side.chains)
+        {
+            chain.shaper.snapMode (driveMode);
+            chain.filter.snapModel (filterModel);
+        }
     }
 
     const int position = toIndex (raw (p_drivePosition, 0.0f));
@@ -657,7 +637,7 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
     // A note from silence lets a voice whose sides were parted run them as one again
     // if its first step feeds them alike (see controlStep).
     if (! wasActive)
-        sidesMayRejoin = true;
+        rejoinAtNextStep = true;
 
     if (! wasActive)
     {
@@ -671,8 +651,9 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
         for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
             env->noteOn();
 
-        for (auto& o : oscillators)
-            o.getDcwEnvelope().noteOn();
+        for (auto& side : sides)
+            for (auto& o : side.osc)
+                o.getDcwEnvelope().noteOn();
     }
 }
 
@@ -722,8 +703,9 @@ void SynthEngine::noteOff()
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->noteOff();
 
-    for (auto& o : oscillators)
-        o.getDcwEnvelope().noteOff();
+    for (auto& side : sides)
+        for (auto& o : side.osc)
+            o.getDcwEnvelope().noteOff();
 
     currentNote = -1;
 }
@@ -780,8 +762,8 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     reeseLocked = raw (p_reeseLock, 0.0f) > 0.5f;
     bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
 
-    for (auto& band : multiband)
-        band.enabled = bandsOn;
+    for (auto& side : sides)
+        side.multiband.enabled = bandsOn;
 
     bandModes = { toIndex (raw (p_mbdLowMode, 0.0f)), toIndex (raw (p_mbdMidMode, 0.0f)), toIndex (raw (p_mbdHighMode, 0.0f)) };
     modFxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
@@ -795,7 +777,6 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
 
     auto* upLeft = upBuffer.getWritePointer (0);
     auto* upRight = upBuffer.getWritePointer (1);
-    partedInChunk = false;
     noiseInChunk = false;
 
     // The note's own sources hold within a chunk, as does whether a slot reads the
@@ -820,10 +801,10 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         // The subs read nothing the oscillators or the chains write, so they run
         // ahead of the step, from one place for every kind of step. [sample][side]
         float sub[2][2];
-        subs[0].nextSamplePair (sub[0][0], sub[1][0]);
+        sides[0].sub.nextSamplePair (sub[0][0], sub[1][0]);
 
-        if (! sidesShared && ! sideSharing)
-            subs[1].nextSamplePair (sub[0][1], sub[1][1]);
+        if (rightSide == RightSide::unshared)
+            sides[1].sub.nextSamplePair (sub[0][1], sub[1][1]);
 
         // So do the oscillators, which read nothing of the step either. [osc][sample][side]
         float o[2][2][2];
@@ -833,10 +814,10 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         // is tested by its bits, one compare with memory: a negative zero, if one ever
         // came, would take the general step, which adds no feedback at amount 0 either.
         std::uint32_t feedbackBits;
-        std::memcpy (&feedbackBits, &feedback[0].amount, sizeof feedbackBits);
+        std::memcpy (&feedbackBits, &sides[0].feedback.amount, sizeof feedbackBits);
         const bool plain = plainChunk && feedbackBits == 0;
 
-        if (sidesShared)
+        if (joined())
         {
             if (plain)
                 voiceStep<true, true> (sub, o, upLeft + 2 * i, upRight + 2 * i);
@@ -868,17 +849,11 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     auto* left = workBuffer.getWritePointer (0);
     auto* right = workBuffer.getWritePointer (1);
 
-    // A chunk the sides ran alike throughout is brought down once. The only way into
-    // running alike is a note from silence, at a chunk's first step; the right side's
-    // down-sampling state follows the left's from then on, as the voice's does.
-    if (sidesShared && ! partedInChunk)
+    // A chunk the sides ran joined throughout is brought down once. Sides join only at
+    // a chunk's first step (a note from silence), so joined at its end means joined
+    // throughout; the right side's down-sampling state follows the left's meanwhile.
+    if (joined())
     {
-        if (! downsamplerSidesAlike)
-        {
-            downsampler.copyState (0, 1);
-            downsamplerSidesAlike = true;
-        }
-
         downsampler.process (0, upLeft, left, numSamples);
         downsampler.copyState (0, 1);
         std::copy (left, left + numSamples, right);
@@ -886,13 +861,12 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     else
     {
         downsampler.processPair (upLeft, upRight, left, right, numSamples);
-        downsamplerSidesAlike = false;
     }
 
     // Stages that are off pass their input through untouched; their settings are
     // those of the chunk's last host step.
-    const bool voiceFxOn = ! modFx[0].passesThrough() || ! modFx[1].passesThrough();
-    const bool eqRuns = postEq[0].enabled || postEq[1].enabled;
+    const bool voiceFxOn = ! sides[0].modFx.passesThrough() || ! sides[1].modFx.passesThrough();
+    const bool eqRuns = sides[0].postEq.enabled || sides[1].postEq.enabled;
 
     // Steps before the noise first ran in the chunk hold zeros; a chunk it never ran
     // in holds none.
@@ -907,8 +881,8 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
 
     if (voiceFxOn)
     {
-        modFx[0].processBlock (left, numSamples);
-        modFx[1].processBlock (right, numSamples);
+        sides[0].modFx.processBlock (left, numSamples);
+        sides[1].modFx.processBlock (right, numSamples);
     }
 
     const bool monoLowRamps = linear[(size_t) s_monoLowEnabled].isSmoothing() || linear[(size_t) s_monoLowFreq].isSmoothing();
@@ -927,8 +901,8 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            left[i] = postEq[0].processSample (left[i]);
-            right[i] = postEq[1].processSample (right[i]);
+            left[i] = sides[0].postEq.processSample (left[i]);
+            right[i] = sides[1].postEq.processSample (right[i]);
         }
     }
 
@@ -953,7 +927,7 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         // The mono-low smoothers only start a ramp at a chunk's start: resting now, they
         // hold for the whole chunk, and one pass does the gains, the DC blockers and the
         // split (a new cutoff starts a fresh group of the side filter).
-        finite = monoLow.processBlockAfterBlockersProbed (outputDcBlockers[0], outputDcBlockers[1], amplitude.data(), left,
+        finite = monoLow.processBlockAfterBlockersProbed (sides[0].outputDcBlocker, sides[1].outputDcBlocker, amplitude.data(), left,
                                                           right, nextMonoLow(), numSamples);
     }
     else
@@ -964,7 +938,7 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
             right[i] *= amplitude[(size_t) i];
         }
 
-        OnePoleHighpass::processPair (outputDcBlockers[0], outputDcBlockers[1], left, right, numSamples);
+        OnePoleHighpass::processPair (sides[0].outputDcBlocker, sides[1].outputDcBlocker, left, right, numSamples);
 
         // Any infinity or NaN among the samples turns this sum into NaN.
         float nonFiniteProbe = 0.0f;
@@ -1009,8 +983,8 @@ void SynthEngine::controlStep (int i) noexcept
 {
     using namespace modulation;
 
-    // While the sides are alike only the left side's objects are set and run.
-    const size_t sides = sidesShared ? 1 : 2;
+    // While the sides are joined only the left side's objects are set and run.
+    const size_t sideCount = runningSides();
 
     // A step is full while a smoother ramps (and at a chunk's first step, when
     // block-rate values may have changed). Otherwise each stage's settings are made
@@ -1168,20 +1142,19 @@ void SynthEngine::controlStep (int i) noexcept
 
         // A right oscillator or sub that the left one stands in for takes the left
         // one's settings over when it starts to run.
-        oscillators[0].setFrequency (f.osc1);
-        oscillators[2].setFrequency (f.osc2Left);
-        subs[0].setFrequency (subHz);
+        sides[0].osc[0].setFrequency (f.osc1);
+        sides[0].osc[1].setFrequency (f.osc2Left);
+        sides[0].sub.setFrequency (subHz);
 
-        if (sides == 2)
+        if (rightRuns (RightSide::osc2Runs))
         {
-            if (osc1RightRuns)
-                oscillators[1].setFrequency (f.osc1);
+            if (rightRuns (RightSide::oscsRun))
+                sides[1].osc[0].setFrequency (f.osc1);
 
-            if (osc2RightRuns)
-                oscillators[3].setFrequency (f.osc2Right);
+            sides[1].osc[1].setFrequency (f.osc2Right);
 
-            if (! sideSharing)
-                subs[1].setFrequency (subHz);
+            if (rightSide == RightSide::unshared)
+                sides[1].sub.setFrequency (subHz);
         }
 
         held.glideNote = glideNote;
@@ -1194,26 +1167,28 @@ void SynthEngine::controlStep (int i) noexcept
         held.osc2Right = f.osc2Right;
         held.pitchSidesDiffer = f.osc2Left != f.osc2Right;
 
-        if (! sidesShared && held.pitchSidesDiffer && ! osc2RightRuns)
-            updateRightOscillators();
+        if (rightSide == RightSide::parted && held.pitchSidesDiffer)
+            setRightSide (partedLevelNeeded());
     }
 
     advanceBeatPhase();
 
-    auto& main = chains[(size_t) mainChain];
-    auto& spare = chains[(size_t) (1 - mainChain)];
+    const auto mainIndex = (size_t) mainChain, spareIndex = (size_t) (1 - mainChain);
     const bool blending = drivePosition.countdown > 0;
+
+    const auto setCutoff = [this, sideCount] (size_t chain, float cutoff)
+    {
+        if (sideCount == 2)
+            MultiModelFilter::setCutoffPair (sides[0].chains[chain].filter, sides[1].chains[chain].filter, cutoff);
+        else
+            sides[0].chains[chain].filter.setCutoff (cutoff);
+    };
 
     // 8 to 10 and 12 to 19: settings that follow only the smoothers and the matrix.
     // In a step where neither moved, each would be set to what it already is. (A full
     // step has every bit set.)
-    if (const auto settingsMoved = movedBits & settingsGroup::all; settingsMoved != 0)
-    {
-        if (full)
-            updateModulatedSettings (movedBits, true);
-        else
-            updateMovedSettings (settingsMoved);
-    }
+    if ((movedBits & settingDestinations) != 0)
+        updateSettings (movedBits, full);
 
     // 11. Filter. The cutoff follows the envelope at most steps; the resonance and the
     // phase model's settings are set again only when their own inputs moved.
@@ -1230,16 +1205,10 @@ void SynthEngine::controlStep (int i) noexcept
             const float cutoffExponent = m.offset (destCutoff) + filterEnv * held.filterEnvWeight;
             const float cutoff = juce::jlimit (20.0f, 20000.0f, held.filterKnobs.cutoff * cutoffRatioCache.get (cutoffExponent, cutoffRatioOf));
 
-            for (auto* chain : { &main, &spare })
-            {
-                if (sides == 2)
-                    MultiModelFilter::setCutoffPair (chain->filters[0], chain->filters[1], cutoff);
-                else
-                    chain->filters[0].setCutoff (cutoff);
+            setCutoff (mainIndex, cutoff);
 
-                if (! blending)
-                    break;
-            }
+            if (blending)
+                setCutoff (spareIndex, cutoff);
 
             held.filterEnv = filterEnv;
         }
@@ -1269,15 +1238,10 @@ void SynthEngine::controlStep (int i) noexcept
         const float phaseStereo = filterShapeMoves ? clamp01 (knobs.phaseStereo) : held.phaseStereo;
 
         // Always inlined: called twice, the compiler may leave it out of line.
-        const auto setFilters = [&] (DriveFilterChain& chain) __attribute__ ((always_inline))
+        const auto setFilters = [&] (size_t chain) __attribute__ ((always_inline))
         {
             if (cutoffMoves)
-            {
-                if (sides == 2)
-                    MultiModelFilter::setCutoffPair (chain.filters[0], chain.filters[1], cutoff);
-                else
-                    chain.filters[0].setCutoff (cutoff);
-            }
+                setCutoff (chain, cutoff);
 
             if (filterShapeMoves)
             {
@@ -1287,9 +1251,9 @@ void SynthEngine::controlStep (int i) noexcept
                 const float phaseMix = clamp01 (knobs.phaseMix + m.offset (destPhaseMix));
                 const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
 
-                for (size_t side = 0; side < sides; ++side)
+                for (size_t side = 0; side < sideCount; ++side)
                 {
-                    auto& filter = chain.filters[side];
+                    auto& filter = sides[side].chains[chain].filter;
                     filter.setResonance (resonance);
                     filter.setPhaseMix (phaseMix);
                     filter.setPhaseNotch (phaseNotch);
@@ -1298,19 +1262,16 @@ void SynthEngine::controlStep (int i) noexcept
             }
         };
 
-        setFilters (main);
+        setFilters (mainIndex);
 
         // The spare chain costs nothing unless a drive-position blend is running.
         if (blending)
-            setFilters (spare);
+            setFilters (spareIndex);
 
         held.filterEnv = filterEnv;
         held.filterEnvWeight = filterEnvWeight;
         held.phaseStereo = phaseStereo;
         filtersBlending = blending;
-
-        if (filterShapeMoves)
-            held.settingsSidesDiffer = phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
     }
 
     // 15. Amplitude. A note that changes the velocity of a sounding voice moves the
@@ -1334,9 +1295,9 @@ void SynthEngine::controlStep (int i) noexcept
 
         // The step's three draws from each side's generator: the post-routed sample
         // now, then one for each 2x sample, which take theirs in this same order.
-        NoiseGenerator::nextSamples (noise[0], noise[1], noiseDraws[0].data(), noiseDraws[1].data(), 3);
-        postNoiseLeft[(size_t) i] = noiseDraws[0][0] * held.routing * held.noiseGain;
-        postNoiseRight[(size_t) i] = noiseDraws[1][0] * held.routing * held.noiseGain;
+        NoiseGenerator::nextSamples (sides[0].noise, sides[1].noise, sides[0].noiseDraws.data(), sides[1].noiseDraws.data(), 3);
+        postNoiseLeft[(size_t) i] = sides[0].noiseDraws[0] * held.routing * held.noiseGain;
+        postNoiseRight[(size_t) i] = sides[1].noiseDraws[0] * held.routing * held.noiseGain;
     }
     else if (noiseInChunk)
     {
@@ -1352,119 +1313,230 @@ void SynthEngine::controlStep (int i) noexcept
     // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
     // model's stereo shift and pre-routed noise differ between them. Parted sides
     // stay parted until a note from silence.
-    if (sidesShared || sidesMayRejoin)
+    if (joined() || rejoinAtNextStep)
     {
-        const bool sidesDiffer = held.pitchSidesDiffer || held.settingsSidesDiffer;
+        const bool sidesDiffer = held.pitchSidesDiffer || held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
 
         // The right side's state held from an earlier stereo note is dropped for the
         // left's; the note's output fade-in covers the change.
-        if (sidesMayRejoin)
+        if (rejoinAtNextStep)
         {
-            sidesMayRejoin = false;
+            rejoinAtNextStep = false;
 
-            if (! sidesDiffer && sideSharing)
-                sidesShared = true;
+            if (! sidesDiffer && rightSide != RightSide::unshared)
+                setRightSide (RightSide::joined);
         }
 
-        if (sidesShared && sidesDiffer)
+        if (joined() && sidesDiffer)
         {
-            // partSides sets the right osc 2's pitch if it is to run.
-            partSides (i);
-            main.filters[1].setOctaveShift (held.phaseStereo);
+            // setRightSide sets the right osc 2's pitch if it is to run.
+            setRightSide (partedLevelNeeded(), i);
+            sides[1].chains[mainIndex].filter.setOctaveShift (held.phaseStereo);
 
             if (blending)
-                spare.filters[1].setOctaveShift (held.phaseStereo);
+                sides[1].chains[spareIndex].filter.setOctaveShift (held.phaseStereo);
         }
     }
 }
 
-// Out of line like the rest of the settings: the chunk loop is at its inlining limits.
-[[gnu::noinline]] void SynthEngine::updateMovedSettings (std::uint64_t settingsMoved) noexcept
-{
-    // Outside full steps a slot or two moved their destinations; no smoother ramps,
-    // so each setting can be made on its own from its knob's target and its offset,
-    // as updateModulatedSettings would make it. Nearly always one destination moved,
-    // and its setting is the whole call.
-    // (Both calls are jumps, so that this one saves no registers.)
-    if ((settingsMoved & (settingsMoved - 1)) != 0)
-        updateMovedSettingsEach (settingsMoved);
-    else
-        updateMovedSetting (settingsMoved);
-}
-
-void SynthEngine::updateMovedSettingsEach (std::uint64_t settingsMoved) noexcept
-{
-    for (auto bits = settingsMoved; bits != 0; bits &= bits - 1)
-        updateMovedSetting (bits & (~bits + 1));
-}
-
-void SynthEngine::updateMovedSetting (std::uint64_t destinationBit) noexcept
+//==============================================================================
+// The settings that follow the smoothers and the matrix: one setter per modulation
+// destination, called for each destination that moved. A setter that makes several
+// destinations' settings in one go covers all their bits.
+constexpr SynthEngine::SettingTable SynthEngine::settingTable = []
 {
     using namespace modulation;
 
-    const size_t sides = sidesShared ? 1 : 2;
-    const auto& m = matrix;
+    SettingTable t {};
+    const auto add = [&t] (std::initializer_list<Destination> destinations, SettingSetter set)
+    {
+        std::uint64_t covers = 0;
 
-    // The common ones are made here, the rest there (a group's settings made again
-    // from unchanged inputs come out the same).
-    const auto d = (Destination) __builtin_ctzll (destinationBit);
+        for (auto d : destinations)
+            covers |= bit (d);
 
-    if (d == destOsc1Dcw)
-    {
-        const float total = clamp01 (next (s_osc1DcwDepth) + m.offset (destOsc1Dcw));
-        oscillators[0].setDcwDepth (total);
-        if (sides == 2 && osc1RightRuns)
-            oscillators[1].setDcwDepth (total);
-    }
-    else if (d == destOsc2Dcw)
-    {
-        // With the lock on, osc 2 follows osc 1's depth.
-        const float depth = reeseLocked ? next (s_osc1DcwDepth) : next (s_osc2DcwDepth);
-        const float total = clamp01 (depth + m.offset (destOsc2Dcw));
-        oscillators[2].setDcwDepth (total);
-        if (sides == 2 && osc2RightRuns)
-            oscillators[3].setDcwDepth (total);
-    }
-    else if (d == destOsc1Pw && ! reeseLocked)
-    {
-        const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
-        oscillators[0].setPulseWidth (pw1);
-        if (sides == 2 && osc1RightRuns)
-            oscillators[1].setPulseWidth (pw1);
-    }
-    else if (d == destPdMorph)
-    {
-        const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
-        oscillators[0].setMorph (morph);
-        if (sides == 2 && osc1RightRuns)
-            oscillators[1].setMorph (morph);
-        oscillators[2].setMorph (morph);
-        if (sides == 2 && osc2RightRuns)
-            oscillators[3].setMorph (morph);
-    }
-    else if (d == destOutput)
-    {
-        held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
-    }
-    else if (d == destDrive)
-    {
-        updateDriveSettings (false);
-    }
-    else
-    {
-        updateModulatedSettings (destinationBit, false);
-    }
-}
+        for (auto d : destinations)
+            t[(size_t) d] = { set, covers };
+    };
 
-void SynthEngine::updateDriveSettings (bool full) noexcept
+    add ({ destOsc1Dcw }, &SynthEngine::setOsc1Dcw);
+    add ({ destOsc2Dcw }, &SynthEngine::setOsc2Dcw);
+    add ({ destPdMorph }, &SynthEngine::setMorph);
+    add ({ destSubDcw }, &SynthEngine::setSubDcw);
+    add ({ destOsc1Pw }, &SynthEngine::setOsc1PulseWidth);
+    add ({ destOsc2Pw }, &SynthEngine::setOsc2PulseWidth);
+    add ({ destOsc1Level }, &SynthEngine::setOsc1Level);
+    add ({ destOsc2Level }, &SynthEngine::setOsc2Level);
+    add ({ destSubLevel }, &SynthEngine::setSubLevel);
+    add ({ destDrive }, &SynthEngine::setDrive);
+    add ({ destMbdLow, destMbdMid, destMbdHigh }, &SynthEngine::setBands);
+    add ({ destModFxRate, destModFxDepth }, &SynthEngine::setModFx);
+    add ({ destEqNotchHz }, &SynthEngine::setPostEq);
+    add ({ destOutput }, &SynthEngine::setOutputLevel);
+    add ({ destLfo1Rate }, &SynthEngine::setLfoRateOffset);
+    add ({ destLfo1Depth }, &SynthEngine::setLfoDepthOffset);
+    add ({ destNoiseLevel }, &SynthEngine::setNoise);
+    add ({ destFeedback }, &SynthEngine::setFeedback);
+    return t;
+}();
+
+constexpr std::uint64_t SynthEngine::settingDestinations = []
+{
+    std::uint64_t all = 0;
+
+    for (const auto& entry : settingTable)
+        all |= entry.covers;
+
+    return all;
+}();
+
+void SynthEngine::updateSettings (std::uint64_t movedBits, bool full) noexcept
 {
     using namespace modulation;
 
-    const size_t sides = sidesShared ? 1 : 2;
-    auto& main = chains[(size_t) mainChain];
-    auto& spare = chains[(size_t) (1 - mainChain)];
-    const int mainDriveMode = main.shapers[0].mode;
-    const float driveAmount = next (s_drive) * driveVelocityScale + matrix.offset (destDrive);
+    if (full)
+        readSettingKnobs();
+
+    // With the lock on, osc 2's pulse width is osc 1's, its offset included.
+    if (reeseLocked && (movedBits & bit (destOsc1Pw)) != 0)
+        movedBits |= bit (destOsc2Pw);
+
+    for (auto bits = movedBits & settingDestinations; bits != 0;)
+    {
+        const auto& entry = settingTable[(size_t) __builtin_ctzll (bits)];
+        (this->*entry.set) (full);
+        bits &= ~entry.covers;
+    }
+}
+
+void SynthEngine::readSettingKnobs() noexcept
+{
+    auto& k = held.settingKnobs;
+    k.osc1Dcw = next (s_osc1DcwDepth);
+    // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
+    k.osc2Dcw = reeseLocked ? k.osc1Dcw : next (s_osc2DcwDepth);
+    k.morph = next (s_pdMorphAmount);
+    k.subDcw = next (s_subDcwDepth);
+    k.pulseWidth1 = next (s_osc1PulseWidth);
+    if (! reeseLocked)
+        k.pulseWidth2 = next (s_osc2PulseWidth);
+    k.osc1Level = next (s_osc1Level);
+    k.osc2Level = next (s_osc2Level);
+    k.subLevel = next (s_subLevel);
+    k.drive = next (s_drive);
+    k.driveGain = next (s_driveGain);
+    k.bandMix = next (s_mbdMix);
+    k.lowCross = next (f_mbdLowCross);
+    k.highCross = next (f_mbdHighCross);
+    k.bandLow = next (s_mbdLowAmount);
+    k.bandMid = next (s_mbdMidAmount);
+    k.bandHigh = next (s_mbdHighAmount);
+    k.fxRate = next (s_modFxRate);
+    k.fxDepth = next (s_modFxDepth);
+    k.fxFeedback = next (s_modFxFeedback);
+    k.fxMix = next (s_modFxMix);
+    k.eqTilt = next (s_postEqTilt);
+    k.eqNotchHz = next (f_postEqNotchHz);
+    k.eqNotchDepth = next (s_postEqNotchDepth);
+    k.output = next (s_outputGain);
+    k.noiseRouting = next (s_noiseRouting);
+    k.noiseLevel = next (s_noiseLevel);
+    k.feedbackAmount = next (s_feedbackAmount);
+    k.feedbackTone = next (s_feedbackTone);
+
+    // The settings no slot moves.
+    step.driveMix = clamp01 (next (s_driveMix));
+    step.filterAmount = clamp01 (next (s_filterEnabled));
+    const float send = clamp01 (next (s_subDriveSend));
+    step.subSend = subRouting.current == 1 ? 0.0f : send;
+}
+
+template <typename Set>
+void SynthEngine::eachOsc1 (Set&& set) noexcept
+{
+    set (sides[0].osc[0]);
+
+    if (rightRuns (RightSide::oscsRun))
+        set (sides[1].osc[0]);
+}
+
+template <typename Set>
+void SynthEngine::eachOsc2 (Set&& set) noexcept
+{
+    set (sides[0].osc[1]);
+
+    if (rightRuns (RightSide::osc2Runs))
+        set (sides[1].osc[1]);
+}
+
+void SynthEngine::setOsc1Dcw (bool) noexcept
+{
+    const float depth = clamp01 (held.settingKnobs.osc1Dcw + matrix.offset (modulation::destOsc1Dcw));
+    eachOsc1 ([depth] (PdOscillator& osc) { osc.setDcwDepth (depth); });
+}
+
+void SynthEngine::setOsc2Dcw (bool) noexcept
+{
+    const float depth = clamp01 (held.settingKnobs.osc2Dcw + matrix.offset (modulation::destOsc2Dcw));
+    eachOsc2 ([depth] (PdOscillator& osc) { osc.setDcwDepth (depth); });
+}
+
+void SynthEngine::setMorph (bool) noexcept
+{
+    const float morph = clamp01 (held.settingKnobs.morph + matrix.offset (modulation::destPdMorph));
+    const auto set = [morph] (PdOscillator& osc) { osc.setMorph (morph); };
+    eachOsc1 (set);
+    eachOsc2 (set);
+}
+
+void SynthEngine::setSubDcw (bool) noexcept
+{
+    const float dcw = clamp01 (held.settingKnobs.subDcw + matrix.offset (modulation::destSubDcw));
+    sides[0].sub.setDcw (dcw);
+
+    if (rightSide == RightSide::unshared)
+        sides[1].sub.setDcw (dcw);
+}
+
+float SynthEngine::pulseWidth1() const noexcept
+{
+    return juce::jlimit (0.05f, 0.95f, held.settingKnobs.pulseWidth1 + matrix.offset (modulation::destOsc1Pw));
+}
+
+void SynthEngine::setOsc1PulseWidth (bool) noexcept
+{
+    const float width = pulseWidth1();
+    eachOsc1 ([width] (PdOscillator& osc) { osc.setPulseWidth (width); });
+}
+
+void SynthEngine::setOsc2PulseWidth (bool) noexcept
+{
+    const float knob = reeseLocked ? pulseWidth1() : held.settingKnobs.pulseWidth2;
+    const float width = juce::jlimit (0.05f, 0.95f, knob + matrix.offset (modulation::destOsc2Pw));
+    eachOsc2 ([width] (PdOscillator& osc) { osc.setPulseWidth (width); });
+}
+
+void SynthEngine::setOsc1Level (bool) noexcept
+{
+    step.osc1Gain = modulation::modulatedLevel (held.settingKnobs.osc1Level, matrix.offset (modulation::destOsc1Level), 6.0f);
+}
+
+void SynthEngine::setOsc2Level (bool) noexcept
+{
+    step.osc2Gain = modulation::modulatedLevel (held.settingKnobs.osc2Level, matrix.offset (modulation::destOsc2Level), 6.0f);
+}
+
+void SynthEngine::setSubLevel (bool) noexcept
+{
+    step.subGain = modulation::modulatedLevel (held.settingKnobs.subLevel, matrix.offset (modulation::destSubLevel), 0.0f);
+}
+
+void SynthEngine::setDrive (bool full) noexcept
+{
+    const size_t sideCount = runningSides();
+    const auto mainIndex = (size_t) mainChain, spareIndex = (size_t) (1 - mainChain);
+    const int mainDriveMode = sides[0].chains[mainIndex].shaper.mode;
+    const float driveAmount = held.settingKnobs.drive * driveVelocityScale + matrix.offset (modulation::destDrive);
 
     if (mainDriveMode != makeupCacheMode)
     {
@@ -1472,264 +1544,140 @@ void SynthEngine::updateDriveSettings (bool full) noexcept
         makeupCache.forget();
     }
 
-    // Outside full steps no smoother ramps and only the slot's offset moved: the mix
-    // and the filter amount stay as they are, and so does the wet gain without the
-    // makeup.
-    if (full || autoMakeup)
-    {
-        const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
-        step.wetGain = next (s_driveGain) * makeup;
-    }
-
-    if (full)
-    {
-        step.driveMix = clamp01 (next (s_driveMix));
-        step.filterAmount = clamp01 (next (s_filterEnabled));
-    }
+    const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
+    step.wetGain = held.settingKnobs.driveGain * makeup;
 
     // A slot on the drive moves it at every step: the fast power (0.55 float steps).
     const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); });
 
-    for (size_t side = 0; side < sides; ++side)
-        main.shapers[side].setGain (shaperGain);
+    for (size_t side = 0; side < sideCount; ++side)
+        sides[side].chains[mainIndex].shaper.setGain (shaperGain);
 
     // The spare chain's shapers too while a blend runs. A blend starts only at a
     // chunk's start, whose first step is a full one, so outside a blend the spare's
     // gain can wait for that step: a shaper keeps its last input however its gain
     // moved, so the gain it is given then leaves it as every step's would have.
     if (full || drivePosition.countdown > 0)
-        for (size_t side = 0; side < sides; ++side)
-            spare.shapers[side].setGain (shaperGain);
+        for (size_t side = 0; side < sideCount; ++side)
+            sides[side].chains[spareIndex].shaper.setGain (shaperGain);
 }
 
-void SynthEngine::updateModulatedSettings (std::uint64_t movedBits, bool full) noexcept
+void SynthEngine::setBands (bool) noexcept
 {
-    using namespace modulation;
-
-    const size_t sides = sidesShared ? 1 : 2;
-    const auto moved = [movedBits] (std::uint64_t destinations) { return (movedBits & destinations) != 0; };
-    const auto& m = matrix;
-
-    // A full step has every bit set, so each group below runs in it.
-
-    // 8. DCW, morph, sub DCW and pulse widths, each set again only when its own inputs
-    // moved. Outside full steps no smoother ramps, so reading one gives its target.
-    if (moved (settingsGroup::oscShape))
-    {
-        const auto eachOsc1 = [this, sides] (auto&& set)
-        {
-            set (oscillators[0]);
-            if (sides == 2 && osc1RightRuns)
-                set (oscillators[1]);
-        };
-
-        const auto eachOsc2 = [this, sides] (auto&& set)
-        {
-            set (oscillators[2]);
-            if (sides == 2 && osc2RightRuns)
-                set (oscillators[3]);
-        };
-
-        const bool dcw1Moves = moved (bit (destOsc1Dcw));
-        const bool dcw2Moves = moved (bit (destOsc2Dcw));
-
-        if (dcw1Moves || dcw2Moves)
-        {
-            const float dcw1Depth = next (s_osc1DcwDepth);
-            // With the lock on, osc 2 follows osc 1 and its own smoothers pause.
-            const float dcw2Depth = reeseLocked ? dcw1Depth : next (s_osc2DcwDepth);
-
-            if (dcw1Moves)
-            {
-                const float dcw1Total = clamp01 (dcw1Depth + m.offset (destOsc1Dcw));
-                eachOsc1 ([dcw1Total] (PdOscillator& osc) { osc.setDcwDepth (dcw1Total); });
-            }
-
-            if (dcw2Moves)
-            {
-                const float dcw2Total = clamp01 (dcw2Depth + m.offset (destOsc2Dcw));
-                eachOsc2 ([dcw2Total] (PdOscillator& osc) { osc.setDcwDepth (dcw2Total); });
-            }
-        }
-
-        if (moved (bit (destPdMorph)))
-        {
-            const float morph = clamp01 (next (s_pdMorphAmount) + m.offset (destPdMorph));
-            const auto setMorph = [morph] (PdOscillator& osc) { osc.setMorph (morph); };
-            eachOsc1 (setMorph);
-            eachOsc2 (setMorph);
-        }
-
-        if (moved (bit (destSubDcw)))
-        {
-            const float subDcw = clamp01 (next (s_subDcwDepth) + m.offset (destSubDcw));
-            subs[0].setDcw (subDcw);
-
-            if (sides == 2 && ! sideSharing)
-                subs[1].setDcw (subDcw);
-        }
-
-        // With the lock on, osc 2's pulse width is osc 1's, its offset included.
-        const bool pw1Moves = moved (bit (destOsc1Pw));
-        const bool pw2Moves = moved (bit (destOsc2Pw)) || (reeseLocked && pw1Moves);
-
-        if (pw1Moves || pw2Moves)
-        {
-            const float pw1 = juce::jlimit (0.05f, 0.95f, next (s_osc1PulseWidth) + m.offset (destOsc1Pw));
-
-            if (pw1Moves)
-                eachOsc1 ([pw1] (PdOscillator& osc) { osc.setPulseWidth (pw1); });
-
-            if (pw2Moves)
-            {
-                const float pw2 = juce::jlimit (0.05f, 0.95f, (reeseLocked ? pw1 : next (s_osc2PulseWidth)) + m.offset (destOsc2Pw));
-                eachOsc2 ([pw2] (PdOscillator& osc) { osc.setPulseWidth (pw2); });
-            }
-        }
-    }
-
-    // Most steps that get here moved one oscillator's shape and nothing further down.
-    if (! moved (settingsGroup::all & ~settingsGroup::oscShape))
+    // While the three-band drive is off its settings wait for it to come on.
+    if (! bandsOn)
         return;
 
-    // 9. Levels
-    if (moved (settingsGroup::levels))
+    using namespace modulation;
+    const auto& k = held.settingKnobs;
+    const size_t sideCount = runningSides();
+    const int mainDriveMode = sides[0].chains[(size_t) mainChain].shaper.mode;
+    const float bandMix = clamp01 (k.bandMix);
+    const float lowCross = juce::jlimit (60.0f, 600.0f, k.lowCross);
+    const float highCross = juce::jlimit (800.0f, 8000.0f, k.highCross);
+    const auto bandGain = [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); };
+    const float lowGain = bandGainCache[0].get (k.bandLow + matrix.offset (destMbdLow), bandGain);
+    const float midGain = bandGainCache[1].get (k.bandMid + matrix.offset (destMbdMid), bandGain);
+    const float highGain = bandGainCache[2].get (k.bandHigh + matrix.offset (destMbdHigh), bandGain);
+    const int lowMode = bandShaperMode (bandModes[0], mainDriveMode);
+    const int midMode = bandShaperMode (bandModes[1], mainDriveMode);
+    const int highMode = bandShaperMode (bandModes[2], mainDriveMode);
+
+    for (size_t side = 0; side < sideCount; ++side)
     {
-        step.osc1Gain = modulatedLevel (next (s_osc1Level), m.offset (destOsc1Level), 6.0f);
-        step.osc2Gain = modulatedLevel (next (s_osc2Level), m.offset (destOsc2Level), 6.0f);
-        step.subGain = modulatedLevel (next (s_subLevel), m.offset (destSubLevel), 0.0f);
+        auto& band = sides[side].multiband;
+        band.mix = bandMix;
+        band.setCrossovers (lowCross, highCross);
+        band.setBandGains (lowGain, midGain, highGain);
+        band.setBandModes (lowMode, midMode, highMode);
     }
+}
 
-    // 10. Drive
-    const int mainDriveMode = chains[(size_t) mainChain].shapers[0].mode;
+void SynthEngine::setModFx (bool) noexcept
+{
+    using namespace modulation;
+    const auto& k = held.settingKnobs;
+    const float fxRate = juce::jlimit (0.05f, 8.0f, k.fxRate + matrix.offset (destModFxRate));
+    const float fxDepth = clamp01 (k.fxDepth + matrix.offset (destModFxDepth));
+    const float fxFeedback = juce::jlimit (0.0f, 0.95f, k.fxFeedback);
+    const float fxMix = clamp01 (k.fxMix);
 
-    if (moved (bit (destDrive)))
-        updateDriveSettings (full);
-
-    // 12. Three-band drive; while it is off its settings wait for it to come on.
-    if (moved (settingsGroup::bands))
+    for (auto& side : sides)
     {
-        if (bandsOn)
-        {
-            const float bandMix = clamp01 (next (s_mbdMix));
-            const float lowCross = juce::jlimit (60.0f, 600.0f, next (f_mbdLowCross));
-            const float highCross = juce::jlimit (800.0f, 8000.0f, next (f_mbdHighCross));
-            const auto bandGain = [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); };
-            const float lowGain = bandGainCache[0].get (next (s_mbdLowAmount) + m.offset (destMbdLow), bandGain);
-            const float midGain = bandGainCache[1].get (next (s_mbdMidAmount) + m.offset (destMbdMid), bandGain);
-            const float highGain = bandGainCache[2].get (next (s_mbdHighAmount) + m.offset (destMbdHigh), bandGain);
-            const int lowMode = bandShaperMode (bandModes[0], mainDriveMode);
-            const int midMode = bandShaperMode (bandModes[1], mainDriveMode);
-            const int highMode = bandShaperMode (bandModes[2], mainDriveMode);
-
-            for (size_t side = 0; side < sides; ++side)
-            {
-                auto& band = multiband[side];
-                band.mix = bandMix;
-                band.setCrossovers (lowCross, highCross);
-                band.setBandGains (lowGain, midGain, highGain);
-                band.setBandModes (lowMode, midMode, highMode);
-            }
-        }
-        else
-        {
-            for (auto s : { s_mbdMix, s_mbdLowAmount, s_mbdMidAmount, s_mbdHighAmount })
-                next (s);
-
-            next (f_mbdLowCross);
-            next (f_mbdHighCross);
-        }
+        auto& fx = side.modFx;
+        fx.enabled = modFxOn;
+        fx.mode = modFxModeIndex;
+        fx.rate = fxRate;
+        fx.depth = fxDepth;
+        fx.feedback = fxFeedback;
+        fx.mix = fxMix;
     }
+}
 
-    // 13. Engine modulation effects
-    if (moved (settingsGroup::modFx))
+void SynthEngine::setPostEq (bool) noexcept
+{
+    for (auto& side : sides)
+        side.postEq.enabled = eqOn;
+
+    // While the equaliser is off its settings wait for it to come on.
+    if (! eqOn)
+        return;
+
+    const auto& k = held.settingKnobs;
+    const float tilt = juce::jlimit (-12.0f, 12.0f, k.eqTilt);
+    const float notchDepth = clamp01 (k.eqNotchDepth);
+    float notchHz = k.eqNotchHz;
+    const float notchOffset = matrix.offset (modulation::destEqNotchHz);
+
+    if (notchOffset != 0.0f)
+        notchHz *= notchRatioCache.get (notchOffset, ratioOfSemitones);
+
+    notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
+
+    for (auto& side : sides)
     {
-        const float fxRate = juce::jlimit (0.05f, 8.0f, next (s_modFxRate) + m.offset (destModFxRate));
-        const float fxDepth = clamp01 (next (s_modFxDepth) + m.offset (destModFxDepth));
-        const float fxFeedback = juce::jlimit (0.0f, 0.95f, next (s_modFxFeedback));
-        const float fxMix = clamp01 (next (s_modFxMix));
-
-        for (auto& fx : modFx)
-        {
-            fx.enabled = modFxOn;
-            fx.mode = modFxModeIndex;
-            fx.rate = fxRate;
-            fx.depth = fxDepth;
-            fx.feedback = fxFeedback;
-            fx.mix = fxMix;
-        }
+        side.postEq.setTilt (tilt);
+        side.postEq.setNotchFrequency (notchHz);
+        side.postEq.setNotchDepth (notchDepth);
     }
+}
 
-    // 14. Post equaliser; while it is off its settings wait for it to come on.
-    if (moved (bit (destEqNotchHz)))
+void SynthEngine::setOutputLevel (bool) noexcept
+{
+    held.outputGain = modulation::modulatedLevel (held.settingKnobs.output, matrix.offset (modulation::destOutput), 6.0f);
+}
+
+// The LFO's offsets are carried to the next step.
+void SynthEngine::setLfoRateOffset (bool) noexcept
+{
+    lfoRateOffset = matrix.offset (modulation::destLfo1Rate);
+    lfoRateOffsetMoved = true;
+}
+
+void SynthEngine::setLfoDepthOffset (bool) noexcept
+{
+    lfoDepthOffset = matrix.offset (modulation::destLfo1Depth);
+}
+
+void SynthEngine::setNoise (bool) noexcept
+{
+    // Silent noise skips its generators.
+    held.routing = clamp01 (held.settingKnobs.noiseRouting);
+    held.noiseGain = modulation::modulatedLevel (held.settingKnobs.noiseLevel, matrix.offset (modulation::destNoiseLevel), 0.0f);
+    step.noiseRunning = held.noiseGain != 0.0f;
+    step.preNoiseGain = (1.0f - held.routing) * held.noiseGain;
+}
+
+void SynthEngine::setFeedback (bool) noexcept
+{
+    const size_t sideCount = runningSides();
+    const float amount = clamp01 (held.settingKnobs.feedbackAmount + matrix.offset (modulation::destFeedback));
+    const float tone = held.settingKnobs.feedbackTone;
+
+    for (size_t side = 0; side < sideCount; ++side)
     {
-        const float tilt = juce::jlimit (-12.0f, 12.0f, next (s_postEqTilt));
-        float notchHz = next (f_postEqNotchHz);
-        const float notchDepth = clamp01 (next (s_postEqNotchDepth));
-
-        for (auto& eq : postEq)
-            eq.enabled = eqOn;
-
-        if (eqOn)
-        {
-            const float notchOffset = m.offset (destEqNotchHz);
-
-            if (notchOffset != 0.0f)
-                notchHz *= notchRatioCache.get (notchOffset, ratioOfSemitones);
-
-            notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
-
-            for (auto& eq : postEq)
-            {
-                eq.setTilt (tilt);
-                eq.setNotchFrequency (notchHz);
-                eq.setNotchDepth (notchDepth);
-            }
-        }
-    }
-
-    // 15. Output level
-    if (moved (bit (destOutput)))
-        held.outputGain = modulatedLevel (next (s_outputGain), m.offset (destOutput), 6.0f);
-
-    // 16. Carried to the next step
-    if (moved (bit (destLfo1Rate)))
-    {
-        lfoRateOffset = m.offset (destLfo1Rate);
-        lfoRateOffsetMoved = true;
-    }
-
-    if (moved (bit (destLfo1Depth)))
-        lfoDepthOffset = m.offset (destLfo1Depth);
-
-    // 17. Noise; silent noise skips its generators.
-    if (moved (bit (destNoiseLevel)))
-    {
-        held.routing = clamp01 (next (s_noiseRouting));
-        held.noiseGain = modulatedLevel (next (s_noiseLevel), m.offset (destNoiseLevel), 0.0f);
-        step.noiseRunning = held.noiseGain != 0.0f;
-        step.preNoiseGain = (1.0f - held.routing) * held.noiseGain;
-        held.settingsSidesDiffer = held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
-    }
-
-    // 18. Sub send
-    if (full)
-    {
-        const float send = clamp01 (next (s_subDriveSend));
-        step.subSend = subRouting.current == 1 ? 0.0f : send;
-    }
-
-    // 19. Feedback
-    if (moved (bit (destFeedback)))
-    {
-        const float feedbackAmount = clamp01 (next (s_feedbackAmount) + m.offset (destFeedback));
-        const float tone = next (s_feedbackTone);
-
-        for (size_t side = 0; side < sides; ++side)
-        {
-            feedback[side].setAmount (feedbackAmount);
-            feedback[side].setTone (tone);
-        }
+        sides[side].feedback.setAmount (amount);
+        sides[side].feedback.setTone (tone);
     }
 }
 
@@ -1768,7 +1716,9 @@ void SynthEngine::runOscillators (float (&o)[2][2][2]) noexcept
 {
     // One place for every kind of step: each call inlined here is inlined once, not
     // once per kind of step.
-    const bool sidesAlike = sidesShared;
+    // The right oscillators repeat the left ones' samples (or run not at all, while the
+    // sides are joined).
+    const bool leftOnly = ! rightRuns (RightSide::osc2Runs);
 
     auto& o1 = o[0];
     auto& o2 = o[1];
@@ -1784,11 +1734,11 @@ void SynthEngine::runOscillators (float (&o)[2][2][2]) noexcept
         // a right one always share the wave, osc 1 and osc 2 often do (the call takes
         // two pair calls by itself when they do not).
 
-        if (sidesAlike || (! osc1RightRuns && ! osc2RightRuns))
+        if (leftOnly)
         {
-            PdOscillator::nextSamplePairs (oscillators[0], o1[0][0], o1[1][0], oscillators[2], o2[0][0], o2[1][0]);
+            PdOscillator::nextSamplePairs (sides[0].osc[0], o1[0][0], o1[1][0], sides[0].osc[1], o2[0][0], o2[1][0]);
 
-            if (! sidesAlike)
+            if (! joined())
             {
                 copyLeftToRight (o1);
                 copyLeftToRight (o2);
@@ -1801,11 +1751,11 @@ void SynthEngine::runOscillators (float (&o)[2][2][2]) noexcept
 #pragma GCC unroll 1
             for (int n = 0; n < 2; ++n)
             {
-                auto& left = oscillators[(size_t) (2 * n)];
+                auto& left = sides[0].osc[(size_t) n];
 
-                if (n == 0 ? osc1RightRuns : osc2RightRuns)
+                if (rightRuns (n == 0 ? RightSide::oscsRun : RightSide::osc2Runs))
                 {
-                    PdOscillator::nextSamplePairs (left, o[n][0][0], o[n][1][0], oscillators[(size_t) (2 * n + 1)], o[n][0][1], o[n][1][1]);
+                    PdOscillator::nextSamplePairs (left, o[n][0][0], o[n][1][0], sides[1].osc[(size_t) n], o[n][0][1], o[n][1][1]);
                 }
                 else
                 {
@@ -1815,37 +1765,34 @@ void SynthEngine::runOscillators (float (&o)[2][2][2]) noexcept
             }
         }
     }
-    else if (sidesAlike || ! (osc1RightRuns || osc2RightRuns))
+    else if (leftOnly)
     {
         // Osc 1 and osc 2 read only each other's wraps; the call runs them in the
         // order osc 1, osc 2, osc 1, osc 2, as the loop below does.
-        PdOscillator::nextSyncedSamplePairs (oscillators[0], o1[0][0], o1[1][0], oscillators[2], o2[0][0], o2[1][0]);
+        PdOscillator::nextSyncedSamplePairs (sides[0].osc[0], o1[0][0], o1[1][0], sides[0].osc[1], o2[0][0], o2[1][0]);
 
-        if (! sidesAlike)
+        if (! joined())
         {
             copyLeftToRight (o1);
             copyLeftToRight (o2);
         }
     }
-    else if (osc1RightRuns && osc2RightRuns)
+    else if (rightRuns (RightSide::oscsRun))
     {
         // Each side's pair reads only its own side's wraps.
-        PdOscillator::nextSyncedSamplePairs (oscillators[0], o1[0][0], o1[1][0], oscillators[2], o2[0][0], o2[1][0]);
-        PdOscillator::nextSyncedSamplePairs (oscillators[1], o1[0][1], o1[1][1], oscillators[3], o2[0][1], o2[1][1]);
+        PdOscillator::nextSyncedSamplePairs (sides[0].osc[0], o1[0][0], o1[1][0], sides[0].osc[1], o2[0][0], o2[1][0]);
+        PdOscillator::nextSyncedSamplePairs (sides[1].osc[0], o1[0][1], o1[1][1], sides[1].osc[1], o2[0][1], o2[1][1]);
     }
     else
     {
+        // Only the right osc 2 runs itself, synced to the left osc 1: in this order, as
+        // the sync reads the partner's latest wrap.
         for (int k = 0; k < 2; ++k)
         {
-            o1[k][0] = oscillators[0].nextSample();
-            o2[k][0] = oscillators[2].nextSample();
-
-            if (! sidesAlike)
-            {
-                // In this order, as the sync reads the partner's latest wrap.
-                o1[k][1] = osc1RightRuns ? oscillators[1].nextSample() : o1[k][0];
-                o2[k][1] = osc2RightRuns ? oscillators[3].nextSample() : o2[k][0];
-            }
+            o1[k][0] = sides[0].osc[0].nextSample();
+            o2[k][0] = sides[0].osc[1].nextSample();
+            o1[k][1] = o1[k][0];
+            o2[k][1] = sides[1].osc[1].nextSample();
         }
     }
 }
@@ -1853,7 +1800,7 @@ void SynthEngine::runOscillators (float (&o)[2][2][2]) noexcept
 template <bool sidesAlike, bool plain>
 void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], float* outLeft, float* outRight) noexcept
 {
-    constexpr int sides = sidesAlike ? 1 : 2;
+    constexpr int sideCount = sidesAlike ? 1 : 2;
 
     // The sources of both 2x samples run first, then both samples' chains: nothing in
     // the chains feeds back into the sources, so each object sees the same sequence of
@@ -1870,11 +1817,11 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
         sub[k][0] *= step.subGain;
 
         if (! sidesAlike)
-            sub[k][1] = sideSharing ? sub[k][0] : sub[k][1] * step.subGain;
+            sub[k][1] = rightSide != RightSide::unshared ? sub[k][0] : sub[k][1] * step.subGain;
 
         // 3. Mix
 
-        for (int ch = 0; ch < sides; ++ch)
+        for (int ch = 0; ch < sideCount; ++ch)
         {
             if (mixMode == 1)
                 mix[k][ch] = (step.osc1Gain * o1[k][ch]) * (step.osc2Gain * o2[k][ch]);
@@ -1888,13 +1835,13 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
         // pre-routed part sounds.
         if (! sidesAlike && step.noiseRunning)
         {
-            mix[k][0] += noiseDraws[0][(size_t) (1 + k)] * step.preNoiseGain;
-            mix[k][1] += noiseDraws[1][(size_t) (1 + k)] * step.preNoiseGain;
+            mix[k][0] += sides[0].noiseDraws[(size_t) (1 + k)] * step.preNoiseGain;
+            mix[k][1] += sides[1].noiseDraws[(size_t) (1 + k)] * step.preNoiseGain;
         }
 
         // 5. DC blocking
-        for (int ch = 0; ch < sides; ++ch)
-            mix[k][ch] = oscDcBlockers[(size_t) ch].process (mix[k][ch]);
+        for (int ch = 0; ch < sideCount; ++ch)
+            mix[k][ch] = sides[(size_t) ch].oscDcBlocker.process (mix[k][ch]);
 
         // 6. Sub shares; a plain step's are the step's own (below).
         if (! plain && subRouting.countdown > 0)
@@ -1928,16 +1875,13 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
     // At feedback amount 0 the fed-back term is a zero: adding it would only change a
     // zero's sign, but it would tie each sample's chain input to the previous sample's
     // output, a chain the processor must then wait on at every sample.
-    const bool feedbackFlows = ! plain && feedback[0].amount != 0.0f;
-
-    // The main chain changes only where a blend ends, after a sample's chains.
-    DriveFilterChain* mainOfStep = &chains[(size_t) mainChain];
+    const bool feedbackFlows = ! plain && sides[0].feedback.amount != 0.0f;
 
     for (int k = 0; k < 2; ++k)
     {
         float y[2];
-        auto& main = *mainOfStep;
-        auto& spare = chains[(size_t) (1 - mainChain)];
+        // The main chain changes only where a blend ends, after a sample's chains.
+        const auto mainIndex = (size_t) mainChain, spareIndex = (size_t) (1 - mainChain);
         const bool blending = ! plain && drivePosition.countdown > 0;
         float oldWeight = 1.0f, newWeight = 0.0f;
 
@@ -1956,42 +1900,43 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
             float x = preShareOf (k) * sub[k][ch] + mix[k][ch];
 
             if (feedbackFlows && ! step.feedbackPostFilter)
-                x += feedback[(size_t) ch].fedBack();
+                x += sides[(size_t) ch].feedback.fedBack();
 
             // 8. Drive and filter, in either order; a position change blends the old
             // order (main chain) into the new one (spare chain). The two sides' chains
             // are independent, and the processor overlaps them well as they stand:
             // packed into the lanes of one vector they measured slower.
+            auto& chains = sides[(size_t) ch].chains;
+
             if (blending)
             {
-                const float yOld = runChain (main, ch, drivePosition.previous, x);
-                const float yNew = runChain (spare, ch, drivePosition.current, x);
+                const float yOld = runChain (chains[mainIndex], drivePosition.previous, x);
+                const float yNew = runChain (chains[spareIndex], drivePosition.current, x);
                 y[ch] = oldWeight * yOld + newWeight * yNew;
             }
             else
             {
-                y[ch] = runChain (main, ch, drivePosition.current, x);
+                y[ch] = runChain (chains[mainIndex], drivePosition.current, x);
             }
         };
 
         chainOf (0);
 
-        if constexpr (sides == 2)
+        if constexpr (sideCount == 2)
             chainOf (1);
 
         if (blending && --drivePosition.countdown == 0)
         {
             // The chain that ran with the new order carries on as the main chain.
             mainChain = 1 - mainChain;
-            mainOfStep = &chains[(size_t) mainChain];
             clearSpareChain();
             drivePosition.previous = drivePosition.current;
         }
 
-        for (int ch = 0; ch < sides; ++ch)
+        for (int ch = 0; ch < sideCount; ++ch)
         {
             // 9. Post-filter feedback and the tone low-pass
-            auto& loop = feedback[(size_t) ch];
+            auto& loop = sides[(size_t) ch].feedback;
 
             if (feedbackFlows && step.feedbackPostFilter)
                 y[ch] += loop.fedBack();
@@ -2000,7 +1945,7 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
 
             // 10. Three-band drive (which passes its input through while it is off)
             if (! plain && bandsOn)
-                y[ch] = multiband[(size_t) ch].process (y[ch]);
+                y[ch] = sides[(size_t) ch].multiband.process (y[ch]);
         }
 
         // 11. Voice output
@@ -2013,82 +1958,79 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
 
 void SynthEngine::setSideSharing (bool on) noexcept
 {
-    sideSharing = on;
-
-    if (! on && sidesShared)
-        partSides();
+    if (! on)
+        setRightSide (RightSide::unshared);
+    else if (rightSide == RightSide::unshared)
+        setRightSide (RightSide::oscsRun);
 }
 
 void SynthEngine::linkSyncPartners() noexcept
 {
     // Each side's osc 1 and osc 2 sync to each other; the right osc 2 reads the left
-    // osc 1 while that one stands in for the right one. The right osc 1 runs only
-    // while the right osc 2 does.
-    oscillators[0].setSyncPartner (&oscillators[2]);
-    oscillators[1].setSyncPartner (&oscillators[3]);
-    oscillators[2].setSyncPartner (&oscillators[0]);
-    oscillators[3].setSyncPartner (osc1RightRuns ? &oscillators[1] : &oscillators[0]);
+    // osc 1 while that one stands in for the right one.
+    sides[0].osc[0].setSyncPartner (&sides[0].osc[1]);
+    sides[1].osc[0].setSyncPartner (&sides[1].osc[1]);
+    sides[0].osc[1].setSyncPartner (&sides[0].osc[0]);
+    sides[1].osc[1].setSyncPartner (rightRuns (RightSide::oscsRun) ? &sides[1].osc[0] : &sides[0].osc[0]);
 }
 
-void SynthEngine::updateRightOscillators() noexcept
+SynthEngine::RightSide SynthEngine::partedLevelNeeded() const noexcept
 {
-    bool need2 = osc2RightRuns || held.pitchSidesDiffer || ! sideSharing;
-    const bool need1 = osc1RightRuns || (sync1On && need2) || ! sideSharing;
-    need2 = need2 || (sync2On && need1);
+    if (rightSide == RightSide::unshared)
+        return rightSide;
 
-    // A right oscillator that starts to run carries on from the left one's state,
-    // which is the state it would have reached itself.
-    if (need2 && ! osc2RightRuns)
+    // What runs keeps running until the sides join again.
+    const bool osc2 = rightRuns (RightSide::osc2Runs) || held.pitchSidesDiffer;
+    const bool osc1 = rightRuns (RightSide::oscsRun) || (sync1On && osc2);
+    return osc1 ? RightSide::oscsRun : osc2 ? RightSide::osc2Runs : RightSide::parted;
+}
+
+void SynthEngine::setRightSide (RightSide to, int stepsInChunk) noexcept
+{
+    const auto from = rightSide;
+    rightSide = to;
+
+    // Joined again (or sharing switched back on): what stops running is taken over
+    // afresh from the left side when it next starts.
+    const auto starts = [from, to] (RightSide level) { return from < level && to >= level; };
+
+    if (starts (RightSide::parted))
     {
-        oscillators[3] = oscillators[2];
-        oscillators[3].setFrequency (held.osc2Right);
-        osc2RightRuns = true;
+        // While joined, the steps kept only the left side's 2x samples; the right
+        // side's so far in the chunk are the same.
+        if (stepsInChunk > 0)
+        {
+            const auto* upLeft = upBuffer.getReadPointer (0);
+            std::copy (upLeft, upLeft + 2 * stepsInChunk, upBuffer.getWritePointer (1));
+        }
+
+        auto& left = sides[0];
+        auto& right = sides[1];
+        right.oscDcBlocker = left.oscDcBlocker;
+        right.chains = left.chains;
+        right.feedback = left.feedback;
+        right.multiband = left.multiband;
     }
 
-    if (need1 && ! osc1RightRuns)
+    if (starts (RightSide::osc2Runs))
     {
-        oscillators[1] = oscillators[0];
-        osc1RightRuns = true;
+        sides[1].osc[1] = sides[0].osc[1];
+        sides[1].osc[1].setFrequency (held.osc2Right);
     }
+
+    if (starts (RightSide::oscsRun))
+        sides[1].osc[0] = sides[0].osc[0];
+
+    if (starts (RightSide::unshared))
+        sides[1].sub = sides[0].sub;
 
     linkSyncPartners();
 }
 
-void SynthEngine::partSides (int stepsInChunk) noexcept
+float SynthEngine::runChain (DriveFilterChain& chain, int position, float x) noexcept
 {
-    // While alike, the steps kept only the left side's 2x samples; the right side's so
-    // far in the chunk are the same.
-    if (stepsInChunk > 0)
-    {
-        const auto* upLeft = upBuffer.getReadPointer (0);
-        std::copy (upLeft, upLeft + 2 * stepsInChunk, upBuffer.getWritePointer (1));
-    }
-
-    // The right side has not run while the sides were alike; it carries on from the
-    // left side's state, which is the state it would have reached itself.
-    oscillators[1] = oscillators[0];
-    oscillators[3] = oscillators[2];
-    osc1RightRuns = osc2RightRuns = false;
-    updateRightOscillators();
-    subs[1] = subs[0];
-    oscDcBlockers[1] = oscDcBlockers[0];
-
-    for (auto& chain : chains)
-    {
-        chain.shapers[1] = chain.shapers[0];
-        chain.filters[1] = chain.filters[0];
-    }
-
-    feedback[1] = feedback[0];
-    multiband[1] = multiband[0];
-    sidesShared = false;
-    partedInChunk = true;
-}
-
-float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, float x) noexcept
-{
-    auto& shaper = chain.shapers[(size_t) side];
-    auto& filter = chain.filters[(size_t) side];
+    auto& shaper = chain.shaper;
+    auto& filter = chain.filter;
     const auto drive = [&] (float v)
     {
         // A bypassed shaper at unity wet gain gives v + mix (v - v): v itself, up to a
@@ -2116,61 +2058,47 @@ float SynthEngine::runChain (DriveFilterChain& chain, int side, int position, fl
 
 void SynthEngine::clearSpareChain() noexcept
 {
-    auto& spare = chains[(size_t) (1 - mainChain)];
-
-    for (auto& filter : spare.filters)
-        filter.reset();
-
-    for (auto& shaper : spare.shapers)
+    for (auto& side : sides)
     {
-        shaper.reset();
-        shaper.previousMode = shaper.mode;
+        auto& spare = side.chains[(size_t) (1 - mainChain)];
+        spare.filter.reset();
+        spare.shaper.reset();
+        spare.shaper.previousMode = spare.shaper.mode;
     }
 }
 
 void SynthEngine::clearVoiceState() noexcept
 {
     downsampler.reset();
-    downsamplerSidesAlike = true;
-
-    for (auto& chain : chains)
-    {
-        for (auto& filter : chain.filters)
-            filter.reset();
-
-        for (auto& shaper : chain.shapers)
-            shaper.reset();
-    }
 
     drivePosition.countdown = 0;
     drivePosition.previous = drivePosition.current;
 
-    for (auto& loop : feedback)
-        loop.reset();
+    for (auto& side : sides)
+    {
+        for (auto& chain : side.chains)
+        {
+            chain.filter.reset();
+            chain.shaper.reset();
+        }
 
-    for (auto& band : multiband)
-        band.reset();
+        side.feedback.reset();
+        side.multiband.reset();
+        // At an unchanged rate the rings keep their size, so this allocates nothing.
+        side.modFx.prepare (sampleRate);
+        side.postEq.reset();
+        side.oscDcBlocker.reset();
+        side.outputDcBlocker.reset();
 
-    // At an unchanged rate the rings keep their size, so this allocates nothing.
-    for (auto& fx : modFx)
-        fx.prepare (sampleRate);
+        // Their prepare clears phases and held samples without touching the DCW envelopes.
+        for (auto& o : side.osc)
+            o.prepare (2.0 * sampleRate);
 
-    modFx[1].phaseOffset = juce::MathConstants<float>::halfPi;
+        side.sub.prepare (2.0 * sampleRate);
+    }
 
-    for (auto& eq : postEq)
-        eq.reset();
-
-    for (auto* hp : { &oscDcBlockers[0], &oscDcBlockers[1], &outputDcBlockers[0], &outputDcBlockers[1] })
-        hp->reset();
-
+    sides[1].modFx.phaseOffset = juce::MathConstants<float>::halfPi;
     monoLow.reset();
-
-    // Their prepare clears phases and held samples without touching the DCW envelopes.
-    for (auto& o : oscillators)
-        o.prepare (2.0 * sampleRate);
-
-    for (auto& sub : subs)
-        sub.prepare (2.0 * sampleRate);
 
     for (auto& s : linear)
         if (! std::isfinite (s.getCurrentValue()) || ! std::isfinite (s.getTargetValue()))
@@ -2184,10 +2112,11 @@ void SynthEngine::clearVoiceState() noexcept
         glideNote = targetNote;
 
     lfoRateOffset = lfoDepthOffset = osc2PhaseOffsetMod = 0.0f;
-    sidesShared = sideSharing;
-    osc1RightRuns = osc2RightRuns = ! sideSharing;
-    linkSyncPartners();
-    sidesMayRejoin = false;
+
+    if (rightSide != RightSide::unshared)
+        setRightSide (RightSide::joined);
+
+    rejoinAtNextStep = false;
     fullSteps = true;
 }
 
