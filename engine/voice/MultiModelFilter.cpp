@@ -314,59 +314,26 @@ void MultiModelFilter::setCutoff (float hz)
 
 void MultiModelFilter::setCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz)
 {
-    if (left.sampleRate == right.sampleRate && left.cutoffHz == right.cutoffHz)
+    // The usual case, a low-pass model running alone on both sides at one rate and one
+    // cutoff: the coefficients are worked out once and stored to both sides. Every other
+    // case (the phase model, a model blend, sides apart) takes setCutoffPairGenerally.
+    if (left.sampleRate == right.sampleRate && left.cutoffHz == right.cutoffHz && left.model != phase
+        && ! (left.crossfadeCountdown > 0 && left.previousModel == phase))
     {
-        // The usual case, a low-pass model running alone on the left: what the general
-        // path comes to, with the coefficients stored to both sides from the registers
-        // instead of copied, and without asking again what the left side's cutoff
-        // change already settled.
-        if (left.model != phase && ! (left.crossfadeCountdown > 0 && left.previousModel == phase))
-        {
-            const float c = left.clampedCutoff (hz);
-            if (c == left.cutoffHz)
-                return;
-
-            left.cutoffHz = right.cutoffHz = c;
-            left.allpass.cutoff = right.allpass.cutoff = c;
-            left.allpassStale = true;
-            left.updateLowpassCoefficients (&right.stages);
-            right.lowpassStale = false;
-            right.markAllpassStale();
+        const float c = left.clampedCutoff (hz);
+        if (c == left.cutoffHz)
             return;
-        }
 
-        if (right.model == phase && left.crossfadeCountdown <= 0 && right.crossfadeCountdown <= 0)
-        {
-            setPhaseCutoffPair (left, right, hz);
-            return;
-        }
+        left.cutoffHz = right.cutoffHz = c;
+        left.allpass.cutoff = right.allpass.cutoff = c;
+        left.allpassStale = true;
+        left.updateLowpassCoefficients (&right.stages);
+        right.lowpassStale = false;
+        right.markAllpassStale();
+        return;
     }
 
     setCutoffPairGenerally (left, right, hz);
-}
-
-void MultiModelFilter::setPhaseCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz)
-{
-    // The phase model's route on each side is runPhase or runStalePhase here, and ends
-    // as runPhase either way.
-    const float c = left.clampedCutoff (hz);
-    if (c == left.cutoffHz)
-        return;
-
-    left.cutoffHz = right.cutoffHz = c;
-    left.allpass.cutoff = right.allpass.cutoff = c;
-    left.lowpassStale = right.lowpassStale = true;
-    if (left.allpass.octaveShift == right.allpass.octaveShift)
-    {
-        left.allpass.updateCoefficients();
-        right.allpass.lanes = left.allpass.lanes;
-    }
-    else
-    {
-        AllpassCascade::updateCoefficientsPair (left.allpass, right.allpass);
-    }
-    left.allpassCurrent();
-    right.allpassCurrent();
 }
 
 void MultiModelFilter::setCutoffPairGenerally (MultiModelFilter& left, MultiModelFilter& right, float hz)

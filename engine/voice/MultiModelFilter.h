@@ -207,10 +207,8 @@ private:
     // Leaves lowpassStale to the caller: setCutoff knows it is already false. Stores
     // the same coefficients to copy too where it is given.
     void updateLowpassCoefficients (StageCoefficients* copy = nullptr) noexcept;
-    // setCutoffPair's cases but the low-pass one, out of line: that one then needs no
-    // registers saved around a call, and the others are reached by a jump. The first
-    // is for the phase model alone on both sides at one rate and one cutoff.
-    [[gnu::noinline]] static void setPhaseCutoffPair (MultiModelFilter& left, MultiModelFilter& right, float hz);
+    // setCutoffPair's cases other than a lone low-pass model: setCutoff on the left, and
+    // the right takes the left's coefficients where both sides' would be the same.
     [[gnu::noinline]] static void setCutoffPairGenerally (MultiModelFilter& left, MultiModelFilter& right, float hz);
     // hz clamped to 20 .. cutoffTop, NaN to 20.
     float clampedCutoff (float hz) const noexcept;

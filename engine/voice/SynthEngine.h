@@ -184,12 +184,42 @@ private:
         int current = 0, previous = 0, countdown = 0, length = 1;
     };
 
-    // One drive/filter chain, a shaper and a filter per side. The voice keeps two so that
-    // a change of drive position can blend the old order into the new one.
+    // One side's drive and filter. Each side keeps two chains so that a change of drive
+    // position can blend the old order (the main chain) into the new one (the spare).
     struct DriveFilterChain
     {
-        std::array<DriveShaper, 2> shapers;
-        std::array<MultiModelFilter, 2> filters;
+        DriveShaper shaper;
+        MultiModelFilter filter;
+    };
+
+    // Everything of one stereo side: the left side is sides[0], the right sides[1].
+    struct Side
+    {
+        std::array<PdOscillator, 2> osc; // osc 1, osc 2
+        SubOscillator sub;
+        NoiseGenerator noise;
+        // This host step's draws: the post-routed sample, then one for each 2x sample.
+        std::array<float, 3> noiseDraws {};
+        OnePoleHighpass oscDcBlocker;
+        std::array<DriveFilterChain, 2> chains;
+        FeedbackLoop feedback;
+        MultibandDrive multiband;
+        ModFx modFx;
+        PostEq postEq;
+        OnePoleHighpass outputDcBlocker;
+    };
+
+    // How much of the right side runs itself. While every per-side input is the same on
+    // both sides and both start from the same state, the right side's samples equal the
+    // left's bit for bit, and the right side repeats them instead of running. Each level
+    // runs what the one before it runs and more.
+    enum class RightSide
+    {
+        joined,     // nothing: the voice runs the left side and copies its samples
+        parted,     // the chains (from the oscillators' mix on); the oscillators and the sub repeat the left ones
+        osc2Runs,   // and osc 2 (its pitch differs, or a sync ties it to an osc 1 that runs)
+        oscsRun,    // and osc 1 (a sync ties it to the right osc 2)
+        unshared    // and the sub: the sharing is switched off (setSideSharing)
     };
 
     // Values the host-rate control step hands to the two 2x samples that follow it.
@@ -236,7 +266,6 @@ private:
 
     void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     [[gnu::always_inline]] inline void controlStep (int i) noexcept;
-    void updateModulatedSettings (std::uint64_t movedBits, bool full) noexcept;
     // The two 2x samples of one host step. A plain step has no crossfade running, no
     // feedback flowing and the three-band drive off: most steps of most sounds.
     template <bool sidesAlike, bool plain>
@@ -244,10 +273,18 @@ private:
     // The four oscillators' samples of one host step, both sides (a right oscillator the
     // left one stands in for gives the left one's samples).
     [[gnu::always_inline]] inline void runOscillators (float (&o)[2][2][2]) noexcept;
-    // stepsInChunk: the host steps of the chunk that ran alike before.
-    void partSides (int stepsInChunk = 0) noexcept;
+    // The one way the right side changes level. What starts to run takes over the left
+    // side's state, which is the state it would have reached itself; stepsInChunk: the
+    // host steps of the chunk that ran joined before (their samples are copied over).
+    void setRightSide (RightSide to, int stepsInChunk = 0) noexcept;
+    // The level a parted right side needs: the oscillators that differ from the left
+    // ones, or that a sync ties to one that does.
+    RightSide partedLevelNeeded() const noexcept;
+    bool joined() const noexcept { return rightSide == RightSide::joined; }
+    bool rightRuns (RightSide level) const noexcept { return rightSide >= level; }
+    // The sides whose objects the step sets: the left one, or both.
+    size_t runningSides() const noexcept { return joined() ? 1 : 2; }
     void linkSyncPartners() noexcept;
-    void updateRightOscillators() noexcept;
     // The beat phase's advance per host sample for a beat of beatSpan Hz.
     float beatStepFor (float beatSpan) const noexcept;
     [[gnu::always_inline]] inline void advanceBeatPhase() noexcept;
@@ -255,17 +292,50 @@ private:
     // moved (a library power, at every chunk's start).
     float knobGain (size_t cacheIndex, float db, float silentDb = -90.0f) noexcept;
     std::array<LastValueCache, 6> knobGainCache;
-    // A step outside the full ones: the settings of the destinations that moved, each
-    // on its own (settingsMoved holds only settingsGroup bits).
-    void updateMovedSettings (std::uint64_t settingsMoved) noexcept;
-    // One moved destination's settings, for updateMovedSettings; out of line, so that
-    // the call for one destination takes no loop.
-    [[gnu::noinline]] void updateMovedSetting (std::uint64_t destinationBit) noexcept;
-    [[gnu::noinline]] void updateMovedSettingsEach (std::uint64_t settingsMoved) noexcept;
-    // The drive's settings; outside full steps only those its slot offset moves.
-    void updateDriveSettings (bool full) noexcept;
+    // The settings that follow the smoothers and the matrix, made again for the
+    // destinations in movedBits (a full step's has every bit set). A full step first
+    // reads the smoothers behind them into held.settingKnobs; the steps between full
+    // ones have no smoother ramping and use what it read.
+    [[gnu::noinline]] void updateSettings (std::uint64_t movedBits, bool full) noexcept;
+    void readSettingKnobs() noexcept;
+    // One destination's settings (a few make several destinations' together); full: the
+    // step is a full one.
+    using SettingSetter = void (SynthEngine::*) (bool full) noexcept;
+    struct SettingEntry
+    {
+        SettingSetter set = nullptr;
+        std::uint64_t covers = 0; // the destinations the setter makes
+    };
+    using SettingTable = std::array<SettingEntry, (size_t) modulation::numDestinations>;
+    static const SettingTable settingTable;
+    // Every destination some setter covers.
+    static const std::uint64_t settingDestinations;
+    void setOsc1Dcw (bool full) noexcept;
+    void setOsc2Dcw (bool full) noexcept;
+    void setMorph (bool full) noexcept;
+    void setSubDcw (bool full) noexcept;
+    void setOsc1PulseWidth (bool full) noexcept;
+    void setOsc2PulseWidth (bool full) noexcept;
+    void setOsc1Level (bool full) noexcept;
+    void setOsc2Level (bool full) noexcept;
+    void setSubLevel (bool full) noexcept;
+    void setDrive (bool full) noexcept;
+    void setBands (bool full) noexcept;
+    void setModFx (bool full) noexcept;
+    void setPostEq (bool full) noexcept;
+    void setOutputLevel (bool full) noexcept;
+    void setLfoRateOffset (bool full) noexcept;
+    void setLfoDepthOffset (bool full) noexcept;
+    void setNoise (bool full) noexcept;
+    void setFeedback (bool full) noexcept;
+    float pulseWidth1() const noexcept;
+    // set applied to osc 1 (osc 2): the left one, and the right one where it runs itself.
+    template <typename Set>
+    void eachOsc1 (Set&& set) noexcept;
+    template <typename Set>
+    void eachOsc2 (Set&& set) noexcept;
     bool anySmootherMoving() const noexcept;
-    [[gnu::always_inline]] inline float runChain (DriveFilterChain& chain, int side, int position, float x) noexcept;
+    [[gnu::always_inline]] inline float runChain (DriveFilterChain& chain, int position, float x) noexcept;
     void clearSpareChain() noexcept;
     void clearVoiceState() noexcept;
 
@@ -275,18 +345,11 @@ private:
 
     double sampleRate = 44100.0;
 
-    std::array<PdOscillator, 4> oscillators; // osc 1 L, osc 1 R, osc 2 L, osc 2 R
-    std::array<SubOscillator, 2> subs;
-    std::array<NoiseGenerator, 2> noise;
-    // Each side's draws of the current host step: post-routed, then the two 2x samples.
-    std::array<std::array<float, 3>, 2> noiseDraws {};
-    std::array<DriveFilterChain, 2> chains;
+    std::array<Side, 2> sides;
+    RightSide rightSide = RightSide::joined;
+    // A note from silence: its first step joins parted sides again if it feeds them alike.
+    bool rejoinAtNextStep = false;
     int mainChain = 0;
-    std::array<FeedbackLoop, 2> feedback;
-    std::array<MultibandDrive, 2> multiband;
-    std::array<ModFx, 2> modFx;
-    std::array<PostEq, 2> postEq;
-    std::array<OnePoleHighpass, 2> oscDcBlockers, outputDcBlockers;
     MonoLowSplit monoLow;
     float lastMonoLowFreq = 0.0f; // the side filter's cutoff is set only when it moves
 
@@ -307,7 +370,7 @@ private:
     // the voice makes its samples at the doubled rate.
     juce::AudioBuffer<float> upBuffer;
     HalfBandDownsampler downsampler;
-    bool downsamplerSidesAlike = true, partedInChunk = false, noiseInChunk = false;
+    bool noiseInChunk = false;
 
     std::array<LinearSmoother, numLinear> linear;
     std::array<FrequencySmoother, numFrequency> frequency;
@@ -371,22 +434,7 @@ private:
     bool nonFiniteReset = false;
     std::atomic<bool> snapPending { false };
 
-    // While every per-side input of the voice is the same on both sides and both sides
-    // start from the same state, the right side's samples equal the left's bit for bit:
-    // the voice then runs the left side only and copies it. The sides part (the left
-    // side's state copied onto the right) at the first host step whose inputs differ.
-    bool sidesShared = true;
-    bool sidesMayRejoin = false;
-
-    // Even while the sides run apart, the subs always get the same settings on both
-    // sides, and so do the oscillators until osc 2's pitch differs between them (or a
-    // sync ties one to a partner that differs): the right one would repeat the left
-    // one's samples. Until then only the left one runs; the right one takes over its
-    // state at the first step it may differ, and runs on its own until the sides part
-    // afresh.
-    bool sideSharing = true;
     bool sync1On = false, sync2On = false;
-    bool osc1RightRuns = false, osc2RightRuns = false;
 
     // The inputs of the last per-sample LFO rate update; unchanged inputs give the
     // same settings, so the update is skipped.
@@ -409,14 +457,22 @@ private:
             float bend = 0.0f, width = 0.0f, reeseSpread = 0.0f, detuneCents = 0.0f, detuneHz = 0.0f;
             float beatHz = 0.0f, semitones1 = 0.0f, semitones2 = 0.0f, drift = 0.0f;
         } pitchKnobs;
+        // The smoothers behind updateSettings, as the last full step read them.
+        struct SettingKnobs
+        {
+            float osc1Dcw = 0.0f, osc2Dcw = 0.0f, morph = 0.0f, subDcw = 0.0f, pulseWidth1 = 0.5f, pulseWidth2 = 0.5f;
+            float osc1Level = 0.0f, osc2Level = 0.0f, subLevel = 0.0f, drive = 0.0f, driveGain = 1.0f;
+            float bandMix = 1.0f, lowCross = 200.0f, highCross = 2200.0f, bandLow = 0.0f, bandMid = 0.0f, bandHigh = 0.0f;
+            float fxRate = 0.6f, fxDepth = 0.5f, fxFeedback = 0.0f, fxMix = 0.5f;
+            float eqTilt = 0.0f, eqNotchHz = 800.0f, eqNotchDepth = 0.0f, output = 1.0f;
+            float noiseRouting = 0.0f, noiseLevel = 0.0f, feedbackAmount = 0.0f, feedbackTone = 2500.0f;
+        } settingKnobs;
         struct FilterKnobs
         {
             float cutoff = 0.0f, envAmount = 0.0f, resonance = 0.0f, phaseMix = 0.0f, phaseNotch = 0.0f, phaseStereo = 0.0f;
         } filterKnobs;
         float bendFactor = 1.0f;
         bool pitchSidesDiffer = false;
-        // The phase model's stereo shift or a pre-routed noise part is on.
-        bool settingsSidesDiffer = false;
     };
 
     HeldStep held;
