@@ -23,6 +23,17 @@ void letTimersRun (int milliseconds = 120)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Runs the message loop until the host has heard at least one change (at most two
+// seconds: a loaded machine can hold the 30 Hz timer back well past one period), then
+// one more timer period, so that a stray second report would show too.
+template <typename Counter>
+void letTimersReachHost (const Counter& host)
+{
+    for (int waited = 0; host.calls == 0 && waited < 2000; waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    letTimersRun (70);
+}
+
 struct ChangeCounter : juce::AudioProcessorValueTreeState::Listener
 {
     void parameterChanged (const juce::String&, float newValue) override
@@ -114,7 +125,7 @@ TEST (MidiLearn, LearnedMoveReachesHostTreeListenersDirtyFlagAndSavedState)
 
         p.controller (c.controller, c.value);
         p.block();
-        letTimersRun();
+        letTimersReachHost (host);
 
         const float learned = p.plainFromController (c.id, c.value);
         EXPECT_TRUE (p.processor.presetDirty.load()) << "a learned move dirties the preset";
@@ -152,7 +163,7 @@ TEST (MidiLearn, SeveralMovesWithinOneTimerPeriodCollapseIntoTheLast)
     p.controller (20, 90, 1, 50);
     p.controller (20, 127, 1, 80);
     p.block();
-    letTimersRun();
+    letTimersReachHost (host);
     EXPECT_EQ (host.calls, 1);
     EXPECT_FLOAT_EQ (host.lastValue, 1.0f);
     p.processor.removeListener (&host);
@@ -171,7 +182,8 @@ TEST (MidiLearn, ChoiceParameterAtFullThrowSnapsToItsLastItem)
     p.controller (30, 70); // 70/127 of the way through four items
     p.block();
     EXPECT_EQ (p.raw ("lfo1Shape"), 2.0f);
-    letTimersRun();
+    host.calls = 0;
+    letTimersReachHost (host);
     EXPECT_FLOAT_EQ (host.lastValue, 2.0f / 3.0f) << "the host gets the snapped value";
     EXPECT_EQ (p.raw ("lfo1Shape"), 2.0f);
     p.processor.removeListener (&host);
