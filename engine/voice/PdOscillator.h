@@ -305,15 +305,6 @@ private:
         return std::min (dcwLimitLanes[0], std::max (e, 0.0f));
     }
 
-    // Lanes 0 and 1 into a (dcwLanes, heldLanes), with one 8-byte store.
-    static void storeLanePair (float (&a)[2], __m128 x) { _mm_storel_pi (reinterpret_cast<__m64*> (a), x); }
-    // Lanes 0 and 1 into a, lanes 2 and 3 into b.
-    static void storeLanePairs (float (&a)[2], float (&b)[2], __m128 x)
-    {
-        _mm_storel_pi (reinterpret_cast<__m64*> (a), x);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (b), x);
-    }
-
     // The limit twice, as the depth (dcwDepthLanes).
     void setDcwLimit (float limit) { dcwLimitLanes[0] = dcwLimitLanes[1] = limit; }
 
