@@ -299,8 +299,8 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
     if (passesThrough() || numSamples <= 0)
         return;
 
-    // Locals: the rings hold floats, so a store into one would otherwise make the
-    // compiler load every float member again.
+    // Locals: a store into a ring (floats) may alias any float member, which would then
+    // have to be read again after every store.
     float* const ringL = leftRing.data();
     float* const ringR = rightRing.data();
     const int n = (int) leftRing.size();

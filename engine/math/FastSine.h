@@ -37,9 +37,8 @@ constexpr float wholeTurns = 8388608.0f;
 } // namespace fastsine_detail
 
 // The constants of the phase sines and of the oscillators' wave shapes by name, as one
-// float each (for the scalar forms) and in four lanes read from memory (FastSine.cpp):
-// a four-lane constant loaded whole costs one load, where one built from a scalar at
-// each use costs two instructions.
+// float each (for the scalar forms) and in four lanes read from memory (FastSine.cpp),
+// so that a vector use is one load.
 namespace fastsine_lanes
 {
 enum Constant

@@ -14,49 +14,6 @@ namespace
 {
 float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
 float wrap01 (float x) { return x - std::floor (x); }
-
-// One oscillator's field pairs (PdWaveShapeLanes::FieldPairs) in lanes 0 and 1.
-template <int wave>
-PdWaveShapeLanes lowFieldPairs (const PdWaveShapeLanes::FieldPairs& f)
-{
-    using simd::Float4;
-    PdWaveShapeLanes s { Float4::zero(), Float4::zero(), Float4::zero(), Float4::zero() };
-    if constexpr (wave == 0 || wave == 3)
-    {
-        s.slope = Float4::loadLowPair (f[0]);
-        s.slope2 = Float4::loadLowPair (f[1]);
-    }
-    else if constexpr (wave == 1 || wave == 2)
-        s.slope = Float4::loadLowPair (f[0]);
-    else if constexpr (wave == 4)
-        s.knee = Float4::loadLowPair (f[0]);
-    else
-        s.windows = Float4::loadLowPair (f[0]);
-    return s;
-}
-
-// Lane 1 twice into the pair at to.
-void storeLaneOneTwice (simd::Float4 x, float* to)
-{
-    storeLowPair (to, simd::shuffle<1, 1, 1, 1> (x, x));
-}
-
-// Lane 1's fields into one oscillator's field pairs.
-template <int wave>
-void storeLaneOneFieldPairs (const PdWaveShapeLanes& s, PdWaveShapeLanes::FieldPairs& f)
-{
-    if constexpr (wave == 0 || wave == 3)
-    {
-        storeLaneOneTwice (s.slope, f[0]);
-        storeLaneOneTwice (s.slope2, f[1]);
-    }
-    else if constexpr (wave == 1 || wave == 2)
-        storeLaneOneTwice (s.slope, f[0]);
-    else if constexpr (wave == 4)
-        storeLaneOneTwice (s.knee, f[0]);
-    else
-        storeLaneOneTwice (s.windows, f[0]);
-}
 } // namespace
 
 PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
@@ -195,8 +152,8 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         using simd::Float4;
         const Float4 e = Float4::lanes (e1, e2, e1, e2) * Float4::loadLowPair (osc.dcwDepthLanes);
         const Float4 d = min (max (Float4::zero(), e), Float4::loadLowPair (osc.dcwLimitLanes));
-        // The outputs are written last: a store through them might otherwise change
-        // any of the oscillator's fields, as far as the compiler knows.
+        // The outputs are written last: a float reference may alias the oscillator's
+        // float fields, which a store through it earlier would make every read wait on.
         const float held = osc.heldLanes[1];
         const float p1 = osc.phase;
         const float p2 = osc.advancePhaseTwice();
@@ -209,13 +166,13 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         PdWaveShapeLanes lanes;
         if (signBits (d == Float4::loadLowPair (osc.laneShapeDcw)) == 15)
         {
-            lanes = lowFieldPairs<current> (osc.laneShape);
+            lanes = PdWaveShapeLanes::fromFieldPair<current> (osc.laneShape);
         }
         else
         {
             setPdWaveShapeDcw<current, true> (lanes, d, shapeRatio);
-            storeLaneOneFieldPairs<current> (lanes, osc.laneShape);
-            storeLaneOneTwice (d, osc.laneShapeDcw);
+            lanes.storeFieldPair<current> (osc.laneShape);
+            storeLowPair (osc.laneShapeDcw, simd::shuffle<1, 1, 1, 1> (d, d));
         }
 
         const Float4 v = pdWaveValueFor<current, true> (lanes, Float4::lanes (p1, p2, p1, p2)) * Float4 (osc.waveGain);
@@ -238,11 +195,9 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
         // min (limit, max (e x depth, 0)) per lane (std::max (e, 0) is maxps (0, e) and
         // std::min (limit, m) minps (m, limit), NaN included).
         //
-        // The first outputs are the held samples, so they are written before any step:
-        // then only the second outputs' addresses live through the steps and their
-        // out-of-line calls, which leaves the call no registers to save. (The outputs
-        // are never the oscillators' own fields; every field is read after these
-        // stores, so they cost no reloads.)
+        // The first outputs are the held samples, written before any step. (The outputs
+        // are never the oscillators' own fields, and every field is read after these
+        // stores.)
         a1 = a.heldLanes[1];
         b1 = b.heldLanes[1];
         float ea1, ea2, eb1, eb2;

@@ -13,7 +13,7 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
     if constexpr (current != pdWavePwm && next != pdWavePwm)
     {
         // The first output is the held sample, written before any step as in
-        // pairsSampleFor, so that its address need not live through the steps' calls.
+        // pairsSampleFor.
         first = osc.heldLanes[1];
         // The scalar steps of both samples in their order, as in pairSampleFor.
         float e1, e2;

@@ -60,65 +60,67 @@ struct PdWaveShapeLanes
         return loadHighPair (low, y);
     }
 
+    // Calls visit (lane field, scalar field, k) for each field the wave uses, k its row
+    // in FieldPairs.
+    template <int wave, typename Visit>
+    static void forFieldsOf (Visit&& visit)
+    {
+        if constexpr (wave == 0 || wave == 3)
+        {
+            visit (&PdWaveShapeLanes::slope, &PdWaveShape::slope, 0);
+            visit (&PdWaveShapeLanes::slope2, &PdWaveShape::slope2, 1);
+        }
+        else if constexpr (wave == 1 || wave == 2)
+            visit (&PdWaveShapeLanes::slope, &PdWaveShape::slope, 0);
+        else if constexpr (wave == 4)
+            visit (&PdWaveShapeLanes::knee, &PdWaveShape::knee, 0);
+        else if constexpr (wave != pdWavePwm)
+            visit (&PdWaveShapeLanes::windows, &PdWaveShape::windows, 0);
+    }
+
+    // One oscillator's fields in lanes 0 and 1 (lanes 2 and 3 zero), from its field pairs.
+    template <int wave>
+    static PdWaveShapeLanes fromFieldPair (const FieldPairs& a)
+    {
+        PdWaveShapeLanes s { simd::Float4::zero(), simd::Float4::zero(), simd::Float4::zero(), simd::Float4::zero() };
+        forFieldsOf<wave> ([&] (auto lanes, auto, int k) { s.*lanes = simd::Float4::loadLowPair (a[k]); });
+        return s;
+    }
+
     // a's fields in lanes 0 and 1, b's in lanes 2 and 3, from their field pairs.
     template <int wave>
     static PdWaveShapeLanes fromFieldPairs (const FieldPairs& a, const FieldPairs& b)
     {
-        const auto pair = loadPairs;
         PdWaveShapeLanes s { simd::Float4::zero(), simd::Float4::zero(), simd::Float4::zero(), simd::Float4::zero() };
-        if constexpr (wave == 0 || wave == 3)
-        {
-            s.slope = pair (a[0], b[0]);
-            s.slope2 = pair (a[1], b[1]);
-        }
-        else if constexpr (wave == 1 || wave == 2)
-            s.slope = pair (a[0], b[0]);
-        else if constexpr (wave == 4)
-            s.knee = pair (a[0], b[0]);
-        else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
-            s.windows = pair (a[0], b[0]);
+        forFieldsOf<wave> ([&] (auto lanes, auto, int k) { s.*lanes = loadPairs (a[k], b[k]); });
         return s;
+    }
+
+    // Lane 1's fields into a's field pairs.
+    template <int wave>
+    void storeFieldPair (FieldPairs& a) const
+    {
+        forFieldsOf<wave> ([&] (auto lanes, auto, int k)
+                           { storeLowPair (a[k], simd::shuffle<1, 1, 1, 1> (this->*lanes, this->*lanes)); });
     }
 
     // Lane 1's fields into a's field pairs and lane 3's into b's.
     template <int wave>
     void storeFieldPairs (FieldPairs& a, FieldPairs& b) const
     {
-        const auto store = [] (simd::Float4 x, float* toA, float* toB)
+        forFieldsOf<wave> ([&] (auto lanes, auto, int k)
         {
-            const simd::Float4 y = simd::shuffle<1, 1, 3, 3> (x, x);
-            storeLowPair (toA, y);
-            storeHighPair (toB, y);
-        };
-        if constexpr (wave == 0 || wave == 3)
-        {
-            store (slope, a[0], b[0]);
-            store (slope2, a[1], b[1]);
-        }
-        else if constexpr (wave == 1 || wave == 2)
-            store (slope, a[0], b[0]);
-        else if constexpr (wave == 4)
-            store (knee, a[0], b[0]);
-        else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
-            store (windows, a[0], b[0]);
+            const simd::Float4 y = simd::shuffle<1, 1, 3, 3> (this->*lanes, this->*lanes);
+            storeLowPair (a[k], y);
+            storeHighPair (b[k], y);
+        });
     }
 
     // Writes the given lane's fields that the wave uses into s.
     template <int wave, int lane>
     void storeLane (PdWaveShape& s) const
     {
-        const auto laneValue = [] (simd::Float4 x) { return simd::laneValue<lane> (x); };
-        if constexpr (wave == 0 || wave == 3)
-        {
-            s.slope = laneValue (slope);
-            s.slope2 = laneValue (slope2);
-        }
-        else if constexpr (wave == 1 || wave == 2)
-            s.slope = laneValue (slope);
-        else if constexpr (wave == 4)
-            s.knee = laneValue (knee);
-        else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
-            s.windows = laneValue (windows);
+        forFieldsOf<wave> ([&] (auto lanes, auto scalar, int) { s.*scalar = simd::laneValue<lane> (this->*lanes); });
     }
 };
 
