@@ -34,25 +34,6 @@ inline void advanceSweepPhase (float& phase, float increment) noexcept
     }
 }
 
-namespace sweep
-{
-constexpr float inverseTwoPi = 0.159154943091895335768883763372514362f;
-// 2 pi = wholeTurnHigh + wholeTurnLow, the first with few enough bits that k times it and
-// the subtraction from an angle within two turns are exact.
-constexpr float wholeTurnHigh = 6.28125f;
-constexpr float wholeTurnLow = 0.00193530717958647692528676655900576839f;
-constexpr float halfPi = 1.57079632679489661923f;
-constexpr float piHigh = 3.14159274101257324219f; // pi rounded to float
-constexpr float piLow = -8.74227800037248566443e-08f; // pi - piHigh
-// fastSin's odd degree-11 polynomial, highest power first, each coefficient rounded to
-// float.
-constexpr float coefficients[] = {
-    (float) fastsin_sweep_detail::coefficients[0], (float) fastsin_sweep_detail::coefficients[1],
-    (float) fastsin_sweep_detail::coefficients[2], (float) fastsin_sweep_detail::coefficients[3],
-    (float) fastsin_sweep_detail::coefficients[4], (float) fastsin_sweep_detail::coefficients[5]
-};
-} // namespace sweep
-
 // The anchored sine's quartic in the offset d from the anchor, q0 + d (q1 + d (q2 + d (q3
 // + d q4))): in four lanes, and one at a time in the same order, so both give the same
 // samples.
@@ -399,23 +380,6 @@ float ModFx::processPhaser (float x, float lfo) noexcept
 
     phaserLastOutput = v;
     return v + x;
-}
-
-float ModFx::sweepSine (float angle) noexcept
-{
-    using namespace sweep;
-    // Round to nearest, as the run's conversion does.
-    const auto k = (float) roundFirstToInt (Float4::lowOnly (angle * inverseTwoPi));
-    float r = (angle - k * wholeTurnHigh) - k * wholeTurnLow;
-    if (r > halfPi)
-        r = (piHigh - r) + piLow;
-    else if (r < -halfPi)
-        r = (-piHigh - r) + (-piLow);
-    const float z = r * r;
-    float p = coefficients[0];
-    for (int i = 1; i < 6; ++i)
-        p = p * z + coefficients[i];
-    return p * r;
 }
 
 void ModFx::anchorSweepAt (float angle) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/DelayLine.h"
+#include "engine/math/FastSine.h"
 
 #include <array>
 #include <limits>
@@ -35,20 +36,16 @@ public:
     // x plus the four-stage allpass of x (with feedback); lfo in -1 .. 1.
     float processPhaser (float x, float lfo) noexcept;
 
-    // The LFO's sine for angles within -2 pi .. 4 pi (an LFO phase in 0 .. 2 pi plus an
-    // offset of at most 2 pi either way), in float: reduction by whole turns in two parts
-    // (exact there), reflection about +-pi/2 with pi in two parts, and the odd degree-11
-    // polynomial of fastSin with float coefficients. Maximum error against the double sine
-    // of the same float angle: 2e-7 absolute (ModFxTest; fastSin's is 1e-7), which moves
-    // the deepest chorus sweep (8 ms x depth) by under 1e-4 samples.
-    static float sweepSine (float angle) noexcept;
+    // The LFO's sine for angles within -2 pi .. 4 pi: FastSine.h's fastSinInFloat, under
+    // the name the plate reverb's tank modulation calls it by.
+    static float sweepSine (float angle) noexcept { return fastSinInFloat (angle); }
 
     // The unit's LFO sine for angles within -2 pi .. 4 pi: a quartic about an anchor
     // angle, sin (a + d) = S + d (C + d (-S/2 + d (-C/6 + d S/24))), S and C worked out
     // in double at the anchor, valid for d in 0 .. maximumAnchorSpan. An angle outside
     // that span becomes the new anchor, so the value depends only on the sequence of
     // angles, not on how the calls split it. Maximum error against the double sine of
-    // the same float angle: 1e-7 absolute, below sweepSine's 2e-7 (the series' remainder
+    // the same float angle: 1e-7 absolute, below fastSinInFloat's 2e-7 (the series' remainder
     // is under 8e-9; the rest is float rounding), which moves the deepest chorus sweep by
     // under 1e-4 samples at rates up to 96 kHz; held by ModFxTest. The run gives the scalar's values bit for
     // bit, in place.

@@ -37,9 +37,8 @@ constexpr float wholeTurns = 8388608.0f;
 } // namespace fastsine_detail
 
 // The constants of the phase sines and of the oscillators' wave shapes by name, as one
-// float each (for the scalar forms) and in four lanes read from memory (FastSine.cpp):
-// GCC 12 builds a four-lane constant it can see from a scalar load and a shuffle at
-// every use, which costs about what the lanes save.
+// float each (for the scalar forms) and in four lanes read from memory (FastSine.cpp),
+// so that a vector use is one load.
 namespace fastsine_lanes
 {
 enum Constant
@@ -59,15 +58,12 @@ inline simd::Float4 splat (Constant c) noexcept
 {
     return simd::Float4::load (constants[c]);
 }
-
-// Kept under these names for the oscillators.
-using simd::laneValue;
-using simd::select;
 } // namespace fastsine_lanes
 
-// The sines below are written once for float and for simd::Float4 (four phases at
-// once, each lane equal to the float call bit for bit: the same operations in the same
-// order, simd::min and simd::max choosing as minps and maxps do).
+// The phase sines are written once for float and for simd::Float4 (four phases at once,
+// each lane equal to the float call bit for bit: the same operations in the same order,
+// simd::min and simd::max choosing as minps and maxps do, the float form's branches as
+// selects where the lanes cannot branch).
 namespace fastsine_detail
 {
 template <typename T>
@@ -78,6 +74,12 @@ inline T constant (fastsine_lanes::Constant c) noexcept
     else
         return fastsine_lanes::splat (c);
 }
+
+// The fraction of x with its whole turns removed toward zero, as (float) (int) x; for
+// |x| below 2^23 (the scalar conversion is undefined beyond, the lanes' gives
+// 0x80000000).
+inline float wholeTurnsRemoved (float x) noexcept { return x - (float) (int) x; }
+inline simd::Float4 wholeTurnsRemoved (simd::Float4 x) noexcept { return x - toFloat4 (truncateToInt4 (x)); }
 
 // sin (2 pi y) for y in -0.25 .. 0.25.
 template <typename T>
@@ -93,6 +95,16 @@ inline T quarterSine (T y) noexcept
     return s * y;
 }
 
+// sin (2 pi t) for t in -0.5 .. 0.5: the outer quarters folded onto the inner one
+// (sin (pi - a) = sin (a)), both reflections exact.
+template <typename T>
+inline T halfTurnSine (T t) noexcept
+{
+    using namespace fastsine_lanes;
+    const T y = simd::min (constant<T> (half) - t, t);
+    return quarterSine (simd::max (constant<T> (minusHalf) - y, y));
+}
+
 // cos (2 pi x) for 0 <= x <= 1: cos is even and symmetric about half a turn, and
 // 1 - x is exact for x >= 0.5.
 template <typename T>
@@ -102,15 +114,50 @@ inline T cos2PiWithinTurn (T x) noexcept
     return quarterSine (constant<T> (quarter) - simd::min (constant<T> (one) - x, x));
 }
 
-// sin (2 pi x) for 0 <= x < 1: into -0.5 .. 0.5, then the outer quarters folded onto
-// the inner one (sin (pi - a) = sin (a), exact).
+// sin (2 pi x) for 0 <= x < 1: into -0.5 .. 0.5, then the half-turn sine.
 template <typename T>
 inline T sin2PiWithinTurn (T x) noexcept
 {
     using namespace fastsine_lanes;
-    const T t = simd::select (x > constant<T> (half), x - constant<T> (one), x);
-    const T y = simd::min (constant<T> (half) - t, t);
-    return quarterSine (simd::max (constant<T> (minusHalf) - y, y));
+    return halfTurnSine (simd::select (x > constant<T> (half), x - constant<T> (one), x));
+}
+
+// cos (2 pi x) for x >= 0 or NaN: a non-negative x leaves a non-negative fraction, so
+// the fold needs no absolute value. Whole turns (x at or beyond 2^23) give 1, infinity
+// and NaN give NaN: the float form branches around the reduction there, the lanes
+// select.
+template <typename T>
+inline T cos2PiNonNegative (T x) noexcept
+{
+    using namespace fastsine_lanes;
+    if constexpr (std::is_same_v<T, float>)
+        if (! (x < fastsine_detail::wholeTurns))
+            return x - x + 1.0f;
+    const T t = wholeTurnsRemoved (x);
+    const T c = quarterSine (constant<T> (quarter) - simd::min (constant<T> (one) - t, t));
+    if constexpr (std::is_same_v<T, float>)
+        return c;
+    else
+        return simd::select (x < constant<T> (fastsine_lanes::wholeTurns), c, x - x + constant<T> (one));
+}
+
+// sin (2 pi x): the whole turns removed, the fraction into -0.5 .. 0.5, then the
+// half-turn sine. Whole turns give 0, infinity and NaN give NaN, as in cos2PiNonNegative.
+template <typename T>
+inline T sin2Pi (T x) noexcept
+{
+    using namespace fastsine_lanes;
+    if constexpr (std::is_same_v<T, float>)
+        if (! (std::abs (x) < fastsine_detail::wholeTurns))
+            return x - x;
+    T t = wholeTurnsRemoved (x);
+    t = simd::select (t > constant<T> (half), t - constant<T> (one),
+                      simd::select (t < constant<T> (minusHalf), t + constant<T> (one), t));
+    const T s = halfTurnSine (t);
+    if constexpr (std::is_same_v<T, float>)
+        return s;
+    else
+        return simd::select (andNot (constant<T> (signBit), x) < constant<T> (fastsine_lanes::wholeTurns), s, x - x);
 }
 } // namespace fastsine_detail
 
@@ -121,97 +168,34 @@ inline float fastCos2Pi (float x) noexcept
     if (! (std::abs (x) < wholeTurns))
         return x - x + 1.0f; // 1 for whole turns, NaN for infinity and NaN
     // Exact: the whole turns are removed, the fraction keeps every bit.
-    const float t = std::abs (x - (float) (int) x);
+    const float t = std::abs (wholeTurnsRemoved (x));
     // cos is even and symmetric about half a turn; 1 - t is exact for t >= 0.5.
     const float b = std::min (t, 1.0f - t);
     return quarterSine (0.25f - b);
 }
 
-// fastCos2Pi for a caller that knows its x lies within 0 .. 1 (the oscillators' bent
-// phases): there the whole-turn removal is the identity (and maps 1 to 0, whose fold
-// is the same), so the fold alone gives fastCos2Pi's value bit for bit. Outside
-// 0 .. 1 the result is meaningless; NaN stays NaN.
-inline float fastCos2PiWithinTurn (float x) noexcept
-{
-    return fastsine_detail::cos2PiWithinTurn (x);
-}
+// The forms below take a float or four lanes (simd::Float4), each lane equal to the float
+// call bit for bit.
+
+// fastCos2Pi for an x known to lie within 0 .. 1 (the oscillators' bent phases): there
+// the whole-turn removal is the identity (and maps 1 to 0, whose fold is the same), so
+// the fold alone gives fastCos2Pi's value bit for bit. Outside 0 .. 1 the result is
+// meaningless; NaN stays NaN.
+inline float fastCos2PiWithinTurn (float x) noexcept { return fastsine_detail::cos2PiWithinTurn (x); }
+inline simd::Float4 fastCos2PiWithinTurn (simd::Float4 x) noexcept { return fastsine_detail::cos2PiWithinTurn (x); }
 
 // fastSin2Pi for a phase known to lie in 0 .. 1 (the LFO's, the sub's), bit for bit:
 // the whole-turn removal and the lower half-turn test have nothing to do there.
-inline float fastSin2PiWithinTurn (float x) noexcept
-{
-    return fastsine_detail::sin2PiWithinTurn (x);
-}
+inline float fastSin2PiWithinTurn (float x) noexcept { return fastsine_detail::sin2PiWithinTurn (x); }
+inline simd::Float4 fastSin2PiWithinTurn (simd::Float4 x) noexcept { return fastsine_detail::sin2PiWithinTurn (x); }
 
-// fastCos2Pi for x >= 0 or NaN, bit for bit: a non-negative x leaves a non-negative
-// fraction, so neither absolute value is needed.
-inline float fastCos2PiNonNegative (float x) noexcept
-{
-    using namespace fastsine_detail;
-    if (! (x < wholeTurns))
-        return x - x + 1.0f;
-    const float t = x - (float) (int) x;
-    return quarterSine (0.25f - std::min (t, 1.0f - t));
-}
+// fastCos2Pi for x >= 0 or NaN, bit for bit.
+inline float fastCos2PiNonNegative (float x) noexcept { return fastsine_detail::cos2PiNonNegative (x); }
+inline simd::Float4 fastCos2PiNonNegative (simd::Float4 x) noexcept { return fastsine_detail::cos2PiNonNegative (x); }
 
 // sin (2 pi x).
-inline float fastSin2Pi (float x) noexcept
-{
-    using namespace fastsine_detail;
-    if (! (std::abs (x) < wholeTurns))
-        return x - x; // 0 for whole turns, NaN for infinity and NaN
-    float t = x - (float) (int) x;
-    t = t > 0.5f ? t - 1.0f : (t < -0.5f ? t + 1.0f : t);
-    // Fold the outer quarters onto the inner one: sin (pi - a) = sin (a). Exact.
-    const float y = std::min (t, 0.5f - t);
-    return quarterSine (std::max (y, -0.5f - y));
-}
-
-// fastCos2PiWithinTurn, fastSin2PiWithinTurn, fastCos2PiNonNegative and fastSin2Pi on
-// four values at once, each lane equal to the scalar call bit for bit: the same
-// operations in the same order, the scalar code's branches as selects (std::min (a, b)
-// is simd::min (b, a), std::max (a, b) simd::max (b, a), which keep the scalar choice
-// for equal values and NaN). For the oscillators' two samples of one host step.
-namespace fastsine_lanes
-{
-using fastsine_detail::quarterSine;
-
-inline simd::Float4 cos2PiWithinTurn (simd::Float4 x) noexcept
-{
-    return fastsine_detail::cos2PiWithinTurn (x);
-}
-
-inline simd::Float4 sin2PiWithinTurn (simd::Float4 x) noexcept
-{
-    return fastsine_detail::sin2PiWithinTurn (x);
-}
-
-// The fraction of x by removing its whole turns toward zero, as (float) (int) x does
-// for |x| below 2^23.
-inline simd::Float4 wholeTurnsRemoved (simd::Float4 x) noexcept
-{
-    return x - toFloat4 (truncateToInt4 (x));
-}
-
-inline simd::Float4 cos2PiNonNegative (simd::Float4 x) noexcept
-{
-    const simd::Float4 t = wholeTurnsRemoved (x);
-    const simd::Float4 c = quarterSine (splat (quarter) - min (splat (one) - t, t));
-    const simd::Float4 inRange = x < splat (wholeTurns);
-    return select (inRange, c, x - x + splat (one));
-}
-
-inline simd::Float4 sin2Pi (simd::Float4 x) noexcept
-{
-    const simd::Float4 magnitude = andNot (splat (signBit), x);
-    simd::Float4 t = wholeTurnsRemoved (x);
-    t = select (t > splat (half), t - splat (one),
-                select (t < splat (minusHalf), t + splat (one), t));
-    const simd::Float4 y = min (splat (half) - t, t);
-    const simd::Float4 s = quarterSine (max (splat (minusHalf) - y, y));
-    return select (magnitude < splat (wholeTurns), s, x - x);
-}
-} // namespace fastsine_lanes
+inline float fastSin2Pi (float x) noexcept { return fastsine_detail::sin2Pi (x); }
+inline simd::Float4 fastSin2Pi (simd::Float4 x) noexcept { return fastsine_detail::sin2Pi (x); }
 
 // sin for the effects' LFOs (the modulation effects' sweep, the plate reverb's tank
 // modulation), whose phases lie within 0 .. 3 pi: reduction to -pi .. pi in double, a
@@ -281,6 +265,37 @@ inline void fastSinRun (const float* x, float* out, int count) noexcept
     }
     for (; i < count; ++i)
         out[i] = fastSin (x[i]);
+}
+
+// fastSin worked in float, for angles within -2 pi .. 4 pi (an LFO phase in 0 .. 2 pi
+// plus an offset of at most 2 pi either way): reduction by whole turns in two parts
+// (exact there), reflection about +-pi/2 with pi in two parts, and fastSin's odd
+// degree-11 polynomial with its coefficients rounded to float. Maximum error against
+// the double sine of the same float angle: 2e-7 absolute (ModFxTest), which moves the
+// deepest chorus sweep (8 ms x depth) by under 1e-4 samples.
+inline float fastSinInFloat (float angle) noexcept
+{
+    using namespace fastsin_sweep_detail;
+    constexpr float inverseTwoPiF = 0.159154943091895335768883763372514362f;
+    // 2 pi = wholeTurnHigh + wholeTurnLow, the first with few enough bits that k times it
+    // and the subtraction from an angle within two turns are exact.
+    constexpr float wholeTurnHigh = 6.28125f;
+    constexpr float wholeTurnLow = 0.00193530717958647692528676655900576839f;
+    constexpr float halfPiF = 1.57079632679489661923f;
+    constexpr float piHigh = 3.14159274101257324219f; // pi rounded to float
+    constexpr float piLow = -8.74227800037248566443e-08f; // pi - piHigh
+    // Round to nearest, as a vector conversion does.
+    const auto k = (float) roundFirstToInt (simd::Float4::lowOnly (angle * inverseTwoPiF));
+    float r = (angle - k * wholeTurnHigh) - k * wholeTurnLow;
+    if (r > halfPiF)
+        r = (piHigh - r) + piLow;
+    else if (r < -halfPiF)
+        r = (-piHigh - r) + (-piLow);
+    const float z = r * r;
+    float p = (float) coefficients[0];
+    for (int i = 1; i < 6; ++i)
+        p = p * z + (float) coefficients[i];
+    return p * r;
 }
 
 // sin and cos in double for the fold drive's anti-aliasing, which divides differences of

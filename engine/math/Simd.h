@@ -174,6 +174,7 @@ inline Float4 loadHighPair (Float4 a, const float* p) noexcept { return _mm_load
 inline float min (float a, float b) noexcept { return a < b ? a : b; }
 inline float max (float a, float b) noexcept { return a > b ? a : b; }
 inline float select (bool mask, float whenTrue, float whenFalse) noexcept { return mask ? whenTrue : whenFalse; }
+inline float andNot (bool mask, float x) noexcept { return mask ? 0.0f : x; }
 
 //==============================================================================
 // Int4

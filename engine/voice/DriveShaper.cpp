@@ -37,7 +37,6 @@ namespace driveshaper_lanes
 [[gnu::visibility ("hidden")]] alignas (16) extern const double turnLimit[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const double roundingShift[2];
 [[gnu::visibility ("hidden")]] alignas (16) extern const std::uint64_t magnitudeMask[2];
-[[gnu::visibility ("hidden")]] alignas (16) extern const float sineLanes[7][4];
 [[gnu::visibility ("hidden")]] alignas (16) extern const float halfTurnSineLanes[6][4];
 } // namespace driveshaper_lanes
 
@@ -70,27 +69,12 @@ namespace
 {
     const double sum = u + w, difference = u - w;
     using namespace driveshaper_lanes;
-    const auto splat = [] (int row) { return Float4::load (sineLanes[row]); };
     const Double2 turns = Double2::lanes (sum, difference) * Double2::load (inverseFourPi);
     const Double2 shift = Double2::load (roundingShift);
-    // sin (2 pi t) for t in -0.5 .. 0.5 by the polynomial of the reflected turns y:
-    // both reflections are exact, and they leave a t within a quarter turn as it is.
+    // The turns reduced to -0.5 .. 0.5.
     const auto reduced = [&] (Double2 turnsToReduce) {
         const Double2 whole = turnsToReduce + shift - shift;
         return toFloat4 (turnsToReduce - whole);
-    };
-    const auto reflected = [&] (Double2 turnsToReduce) {
-        const Float4 t = reduced (turnsToReduce);
-        const Float4 y = min (splat (5) - t, t);
-        return max (splat (6) - y, y);
-    };
-    const auto polynomial = [&] (Float4 y) {
-        const Float4 z = y * y;
-        Float4 s = splat (0);
-        s = s * z - splat (1);
-        s = s * z + splat (2);
-        s = s * z - splat (3);
-        return s * z + splat (4);
     };
 
     // Steps within pi take no range test of the half-sum: its reduction is float
@@ -112,16 +96,15 @@ namespace
         // 1.4 sin (m) sin (d) / (u - w) = 1.4 / (4 pi) s (y0) y0 s (y1), the factor
         // in lane 1's coefficients.
         const float sineOfMean = first (s) * first (y);
-        return sineOfMean * fastsine_lanes::laneValue<1> (s);
+        return sineOfMean * simd::laneValue<1> (s);
     }
 
     const Double2 magnitude = turns & Double2::load (reinterpret_cast<const double*> (magnitudeMask));
     if (signBits (magnitude < Double2::load (turnLimit)) == 3)
     {
-        const Float4 y = reflected (turns);
-        const Float4 sines = polynomial (y) * y;
+        const Float4 sines = fastsine_detail::halfTurnSine (reduced (turns));
         const float sineOfMean = first (sines);
-        const float sineOfHalfStep = fastsine_lanes::laneValue<1> (sines);
+        const float sineOfHalfStep = simd::laneValue<1> (sines);
         return 1.4f * sineOfMean * sineOfHalfStep / (float) difference;
     }
     return foldQuotientFromCosines (u, w);

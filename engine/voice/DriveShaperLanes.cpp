@@ -16,15 +16,6 @@ namespace driveshaper_lanes
 // Adding and removing 1.5 x 2^52 rounds to the nearest whole turn.
 [[gnu::visibility ("hidden")]] alignas (16) extern const double roundingShift[2] = { 6755399441055744.0, 6755399441055744.0 };
 [[gnu::visibility ("hidden")]] alignas (16) extern const std::uint64_t magnitudeMask[2] = { 0x7fffffffffffffffu, 0x7fffffffffffffffu };
-// The quarter-turn sine polynomial's coefficients (FastSine.h), then half and minus
-// half, in four float lanes each.
-#define BRENNIX_FOUR(x) { x, x, x, x }
-[[gnu::visibility ("hidden")]] alignas (16) extern const float sineLanes[7][4] = {
-    BRENNIX_FOUR (fastsine_detail::quarterTurnSine[0]), BRENNIX_FOUR (fastsine_detail::quarterTurnSine[1]),
-    BRENNIX_FOUR (fastsine_detail::quarterTurnSine[2]), BRENNIX_FOUR (fastsine_detail::quarterTurnSine[3]),
-    BRENNIX_FOUR (fastsine_detail::quarterTurnSine[4]), BRENNIX_FOUR (0.5f), BRENNIX_FOUR (-0.5f)
-};
-#undef BRENNIX_FOUR
 // sin (2 pi y) / y for y in -0.5 .. 0.5 as a polynomial of y^2, highest power first:
 // the minimax fit of degree 11 in y, within 9.6e-8 of sin (2 pi y) over the half turn.
 // Lane 1 (the half-step's) holds the coefficients times 1.4 / (4 pi), the fold's

@@ -14,54 +14,6 @@ namespace
 {
 float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
 float wrap01 (float x) { return x - std::floor (x); }
-
-// One 8-byte pair into lanes 0 and 1, lanes 2 and 3 zero.
-__m128 loadLowPair (const float* x)
-{
-    return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (x)));
-}
-
-// One oscillator's field pairs (PdWaveShapeLanes::FieldPairs) in lanes 0 and 1.
-template <int wave>
-PdWaveShapeLanes lowFieldPairs (const PdWaveShapeLanes::FieldPairs& f)
-{
-    PdWaveShapeLanes s { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
-    if constexpr (wave == 0 || wave == 3)
-    {
-        s.slope = loadLowPair (f[0]);
-        s.slope2 = loadLowPair (f[1]);
-    }
-    else if constexpr (wave == 1 || wave == 2)
-        s.slope = loadLowPair (f[0]);
-    else if constexpr (wave == 4)
-        s.knee = loadLowPair (f[0]);
-    else
-        s.windows = loadLowPair (f[0]);
-    return s;
-}
-
-// Lane 1 twice into the pair at to.
-void storeLaneOneTwice (__m128 x, float* to)
-{
-    _mm_storel_pi (reinterpret_cast<__m64*> (to), _mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1)));
-}
-
-// Lane 1's fields into one oscillator's field pairs.
-template <int wave>
-void storeLaneOneFieldPairs (const PdWaveShapeLanes& s, PdWaveShapeLanes::FieldPairs& f)
-{
-    if constexpr (wave == 0 || wave == 3)
-    {
-        storeLaneOneTwice (s.slope, f[0]);
-        storeLaneOneTwice (s.slope2, f[1]);
-    }
-    else if constexpr (wave == 1 || wave == 2)
-        storeLaneOneTwice (s.slope, f[0]);
-    else if constexpr (wave == 4)
-        storeLaneOneTwice (s.knee, f[0]);
-    else
-        storeLaneOneTwice (s.windows, f[0]);
-}
 } // namespace
 
 PdOscillator::PdOscillator (const PdOscillator* partner) : syncPartner (partner)
@@ -197,35 +149,36 @@ void PdOscillator::pairSampleFor (PdOscillator& osc, float& first, float& second
         // each: those lanes' DCWs are then min (max (0, e x 0), 0) = 0 (NaN and -0
         // included), equal to the zero kept DCW, so the four-lane test is the test of
         // lanes 0 and 1; their values are never read.
-        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), loadLowPair (osc.dcwDepthLanes));
-        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), loadLowPair (osc.dcwLimitLanes));
-        // The outputs are written last: a store through them might otherwise change
-        // any of the oscillator's fields, as far as the compiler knows.
+        using simd::Float4;
+        const Float4 e = Float4::lanes (e1, e2, e1, e2) * Float4::loadLowPair (osc.dcwDepthLanes);
+        const Float4 d = min (max (Float4::zero(), e), Float4::loadLowPair (osc.dcwLimitLanes));
+        // The outputs are written last: a float reference may alias the oscillator's
+        // float fields, which a store through it earlier would make every read wait on.
         const float held = osc.heldLanes[1];
         const float p1 = osc.phase;
         const float p2 = osc.advancePhaseTwice();
-        storeLanePair (osc.dcwLanes, d);
+        storeLowPair (osc.dcwLanes, d);
 
         // The first sample would use the kept shape when d1 matches it, else build one
         // for d1; building it afresh gives the same fields, so only a pair that keeps
         // the DCW for both samples may skip the build. The shape kept is the lane copy
         // that the four-lane pair keeps too (laneShape): each copy follows its own DCW.
         PdWaveShapeLanes lanes;
-        if (_mm_movemask_ps (_mm_cmpeq_ps (d, loadLowPair (osc.laneShapeDcw))) == 15)
+        if (signBits (d == Float4::loadLowPair (osc.laneShapeDcw)) == 15)
         {
-            lanes = lowFieldPairs<current> (osc.laneShape);
+            lanes = PdWaveShapeLanes::fromFieldPair<current> (osc.laneShape);
         }
         else
         {
-            setPdWaveShapeDcwLanes<current> (lanes, d, shapeRatio);
-            storeLaneOneFieldPairs<current> (lanes, osc.laneShape);
-            storeLaneOneTwice (d, osc.laneShapeDcw);
+            setPdWaveShapeDcw<current, true> (lanes, d, shapeRatio);
+            lanes.storeFieldPair<current> (osc.laneShape);
+            storeLowPair (osc.laneShapeDcw, simd::shuffle<1, 1, 1, 1> (d, d));
         }
 
-        const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, _mm_set_ps (p2, p1, p2, p1)), _mm_set1_ps (osc.waveGain));
-        storeLanePair (osc.heldLanes, v);
+        const Float4 v = pdWaveValueFor<current, true> (lanes, Float4::lanes (p1, p2, p1, p2)) * Float4 (osc.waveGain);
+        storeLowPair (osc.heldLanes, v);
         first = held;
-        second = _mm_cvtss_f32 (v);
+        second = simd::first (v);
         return;
     }
     first = plainSampleFor<current> (osc);
@@ -242,20 +195,20 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
         // min (limit, max (e x depth, 0)) per lane (std::max (e, 0) is maxps (0, e) and
         // std::min (limit, m) minps (m, limit), NaN included).
         //
-        // The first outputs are the held samples, so they are written before any step:
-        // then only the second outputs' addresses live through the steps and their
-        // out-of-line calls, which leaves the call no registers to save. (The outputs
-        // are never the oscillators' own fields; every field is read after these
-        // stores, so they cost no reloads.)
+        // The first outputs are the held samples, written before any step. (The outputs
+        // are never the oscillators' own fields, and every field is read after these
+        // stores.)
         a1 = a.heldLanes[1];
         b1 = b.heldLanes[1];
         float ea1, ea2, eb1, eb2;
         a.dcwEnvelope.getNextSamplePair (ea1, ea2);
         b.dcwEnvelope.getNextSamplePair (eb1, eb2);
-        const __m128 depth = PdWaveShapeLanes::loadPairs (a.dcwDepthLanes, b.dcwDepthLanes);
-        const __m128 limit = PdWaveShapeLanes::loadPairs (a.dcwLimitLanes, b.dcwLimitLanes);
-        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), _mm_mul_ps (_mm_set_ps (eb2, eb1, ea2, ea1), depth)), limit);
-        storeLanePairs (a.dcwLanes, b.dcwLanes, d);
+        using simd::Float4;
+        const Float4 depth = PdWaveShapeLanes::loadPairs (a.dcwDepthLanes, b.dcwDepthLanes);
+        const Float4 limit = PdWaveShapeLanes::loadPairs (a.dcwLimitLanes, b.dcwLimitLanes);
+        const Float4 d = min (max (Float4::zero(), Float4::lanes (ea1, ea2, eb1, eb2) * depth), limit);
+        storeLowPair (a.dcwLanes, d);
+        storeHighPair (b.dcwLanes, d);
 
         const float pa1 = a.phase;
         const float pa2 = a.advancePhaseTwice();
@@ -266,26 +219,27 @@ void PdOscillator::pairsSampleFor (PdOscillator& a, PdOscillator& b, float& a1, 
         // DCWs match the one the shape was built for; building afresh gives the same
         // fields, so all four lanes are built whenever any of them moved. The shapes
         // kept are the lane copies (laneShape).
-        const __m128 kept = PdWaveShapeLanes::loadPairs (a.laneShapeDcw, b.laneShapeDcw);
+        const Float4 kept = PdWaveShapeLanes::loadPairs (a.laneShapeDcw, b.laneShapeDcw);
         PdWaveShapeLanes lanes;
-        if (_mm_movemask_ps (_mm_cmpeq_ps (d, kept)) == 15)
+        if (signBits (d == kept) == 15)
         {
             lanes = PdWaveShapeLanes::fromFieldPairs<current> (a.laneShape, b.laneShape);
         }
         else
         {
-            setPdWaveShapeDcwLanes<current> (lanes, d, shapeRatio);
+            setPdWaveShapeDcw<current, true> (lanes, d, shapeRatio);
             lanes.storeFieldPairs<current> (a.laneShape, b.laneShape);
-            const __m128 built = _mm_shuffle_ps (d, d, _MM_SHUFFLE (3, 3, 1, 1));
-            _mm_storel_pi (reinterpret_cast<__m64*> (a.laneShapeDcw), built);
-            _mm_storeh_pi (reinterpret_cast<__m64*> (b.laneShapeDcw), built);
+            const Float4 built = simd::shuffle<1, 1, 3, 3> (d, d);
+            storeLowPair (a.laneShapeDcw, built);
+            storeHighPair (b.laneShapeDcw, built);
         }
 
         // The gain follows the wave alone (setWave), and the waves match.
-        const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, _mm_set_ps (pb2, pb1, pa2, pa1)), _mm_set1_ps (a.waveGain));
-        storeLanePairs (a.heldLanes, b.heldLanes, v);
-        a2 = _mm_cvtss_f32 (v);
-        b2 = fastsine_lanes::laneValue<2> (v);
+        const Float4 v = pdWaveValueFor<current, true> (lanes, Float4::lanes (pa1, pa2, pb1, pb2)) * Float4 (a.waveGain);
+        storeLowPair (a.heldLanes, v);
+        storeHighPair (b.heldLanes, v);
+        a2 = simd::first (v);
+        b2 = simd::laneValue<2> (v);
         return;
     }
     pairSampleFor<current> (a, a1, a2);

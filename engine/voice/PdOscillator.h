@@ -51,13 +51,10 @@ public:
 
     void prepare (double sampleRate);
 
-    // The test for the long path is inline; the plain wave or pulse that almost
-    // every sample is runs as one call that makes no calls of its own, so it keeps
-    // its working values in registers. (Inlining all of it into the voice's loop
-    // made the compiler call the wave switch out of line and spill around it.) The
-    // call is picked whenever the wave, morph, a reset crossfade or sync changes: the
-    // wave's own plain sample, the same behind a test of the sync partner's wrap, or
-    // the long path; so a sample neither tests those nor switches on the wave.
+    // The sample function is picked whenever the wave, morph, a reset crossfade or sync
+    // changes: the wave's own plain sample, the same behind a test of the sync
+    // partner's wrap, or the long path; so a plain sample neither tests those nor
+    // switches on the wave, and makes no calls of its own.
     float nextSample() { return sampleFunction (*this); }
 
     // Two successive samples, bit for bit what two nextSample calls give, and the same
@@ -242,9 +239,9 @@ private:
     static float morphedSampleFor (PdOscillator& osc);
     // Two morphed samples, bit for bit what two morphedSampleFor calls give: the wave
     // and the morph target each in the lanes of one vector. morphedPairSample points at
-    // the current wave's. Defined in PdOscillatorMorph.cpp: in this file's unit, ten
-    // more users of the inline phase and envelope steps made GCC stop inlining them
-    // into the plain pair functions.
+    // the current wave's. It saves 85 to 190 instructions per host sample (8 to 15 %) on
+    // the morphing sounds. Defined in PdOscillatorMorph.cpp with the rest of the long
+    // path's lane work, apart from the plain calls (docs/performance.md).
     template <int currentWave>
     static void morphedPairFor (PdOscillator& osc, float& first, float& second);
     // Morph on (and the wave not the pulse, which ignores morph) or a reset crossfade
@@ -303,15 +300,6 @@ private:
         // The limit never exceeds 1, so taking it below max (e, 0) is the clamp to
         // 0 .. 1 and the limit in one (a NaN e gives the limit, as the clamp did).
         return std::min (dcwLimitLanes[0], std::max (e, 0.0f));
-    }
-
-    // Lanes 0 and 1 into a (dcwLanes, heldLanes), with one 8-byte store.
-    static void storeLanePair (float (&a)[2], __m128 x) { _mm_storel_pi (reinterpret_cast<__m64*> (a), x); }
-    // Lanes 0 and 1 into a, lanes 2 and 3 into b.
-    static void storeLanePairs (float (&a)[2], float (&b)[2], __m128 x)
-    {
-        _mm_storel_pi (reinterpret_cast<__m64*> (a), x);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (b), x);
     }
 
     // The limit twice, as the depth (dcwDepthLanes).
@@ -425,8 +413,7 @@ private:
     template <int currentWave>
     float valueFor (float p, float dcw, float dt, bool bandLimited);
     // The value a reset crossfade fades out: the wave at the old phase and DCW.
-    // Defined in PdOscillatorMorph.cpp, as morphedPairFor is: more users of the pulse
-    // and wave steps in this file's unit move GCC's inlining of the plain pair calls.
+    // Defined in PdOscillatorMorph.cpp, as morphedPairFor is.
     float fadingValue() const;
     template <int currentWave>
     float fadingValueFor() const;
@@ -532,9 +519,7 @@ float semitoneRatio (float semitones);
 // The cents ratio 2^(c/1200), out of line: it runs only when the detune moves.
 float centsRatio (float cents);
 
-// Inline: the engine calls it at every step where the pitch moves, and out of line the
-// call, the saved registers and the returned struct's round trip through memory cost
-// about a third of the cached path.
+// Inline: the engine calls it at every step where the pitch moves.
 inline PdOscFrequencies computeOscFrequencies (const PdOscPitch& p, PdOscRatioCache& cache)
 {
     float left = 0.0f;

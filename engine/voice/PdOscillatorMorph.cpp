@@ -13,50 +13,51 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
     if constexpr (current != pdWavePwm && next != pdWavePwm)
     {
         // The first output is the held sample, written before any step as in
-        // pairsSampleFor, so that its address need not live through the steps' calls.
+        // pairsSampleFor.
         first = osc.heldLanes[1];
         // The scalar steps of both samples in their order, as in pairSampleFor.
         float e1, e2;
         osc.dcwEnvelope.getNextSamplePair (e1, e2);
         // effectiveDcwFor in the lanes, as pairsSampleFor works it.
-        const __m128 e = _mm_mul_ps (_mm_set_ps (e2, e1, e2, e1), _mm_set1_ps (osc.dcwDepthLanes[0]));
-        const __m128 d = _mm_min_ps (_mm_max_ps (_mm_setzero_ps(), e), _mm_set1_ps (osc.dcwLimitLanes[0]));
-        const float d2 = fastsine_lanes::laneValue<1> (d);
+        using simd::Float4;
+        const Float4 e = Float4::lanes (e1, e2, e1, e2) * Float4 (osc.dcwDepthLanes[0]);
+        const Float4 d = min (max (Float4::zero(), e), Float4 (osc.dcwLimitLanes[0]));
+        const float d2 = simd::laneValue<1> (d);
         const float p1 = osc.phase;
         const float p2 = osc.advancePhaseTwice();
-        storeLanePair (osc.dcwLanes, d);
+        storeLowPair (osc.dcwLanes, d);
 
         // Each shape is kept only when both DCWs match the one it was built for; building
         // afresh gives the same fields (valueFor builds each per sample on a change).
         PdWaveShapeLanes lanes, nextLanes;
-        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_set1_ps (osc.shapeDcw))) == 15)
+        if (signBits (d == Float4 (osc.shapeDcw)) == 15)
         {
             lanes = PdWaveShapeLanes::broadcast (osc.shape);
         }
         else
         {
-            setPdWaveShapeDcwLanes<current> (lanes, d, shapeRatio);
+            setPdWaveShapeDcw<current, true> (lanes, d, shapeRatio);
             lanes.storeLane<current, 1> (osc.shape);
             osc.shapeDcw = d2;
         }
-        if (_mm_movemask_ps (_mm_cmpeq_ps (d, _mm_set1_ps (osc.morphShapeDcw))) == 15)
+        if (signBits (d == Float4 (osc.morphShapeDcw)) == 15)
         {
             nextLanes = PdWaveShapeLanes::broadcast (osc.morphShape);
         }
         else
         {
-            setPdWaveShapeDcwLanes<next> (nextLanes, d, shapeRatio);
+            setPdWaveShapeDcw<next, true> (nextLanes, d, shapeRatio);
             nextLanes.storeLane<next, 1> (osc.morphShape);
             osc.morphShapeDcw = d2;
         }
 
         // valueFor's v + (t x target gain - v) x morph, lane by lane.
-        const __m128 p = _mm_set_ps (p2, p1, p2, p1);
-        const __m128 v = _mm_mul_ps (pdWaveValueLanes<current> (lanes, p), _mm_set1_ps (osc.waveGain));
-        const __m128 t = _mm_mul_ps (pdWaveValueLanes<next> (nextLanes, p), _mm_set1_ps (osc.morphTargetGain));
-        const __m128 r = _mm_add_ps (v, _mm_mul_ps (_mm_sub_ps (t, v), _mm_set1_ps (osc.morph)));
-        storeLanePair (osc.heldLanes, r);
-        second = _mm_cvtss_f32 (r);
+        const Float4 p = Float4::lanes (p1, p2, p1, p2);
+        const Float4 v = pdWaveValueFor<current, true> (lanes, p) * Float4 (osc.waveGain);
+        const Float4 t = pdWaveValueFor<next, true> (nextLanes, p) * Float4 (osc.morphTargetGain);
+        const Float4 r = v + (t - v) * Float4 (osc.morph);
+        storeLowPair (osc.heldLanes, r);
+        second = simd::first (r);
         return;
     }
     // sampleFunction is morphedSample here.

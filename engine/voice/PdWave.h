@@ -37,167 +37,8 @@ struct PdWaveShape
     float windows = 1.0f;
 };
 
-namespace pdwave_detail
-{
-inline float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
-
-// The correctly rounded square root, as std::sqrt gives it; on SSE2 without the
-// library's test for a negative argument (which only sets errno), because a
-// square's moving DCW takes two per sample.
-inline double squareRoot (double x)
-{
-    return first (sqrtFirst (simd::Double2::lowOnly (x), simd::Double2::lowOnly (x)));
-}
-} // namespace pdwave_detail
-
-// One wave's shape and value with the wave known at compile time: an oscillator
-// whose DCW envelope moves rebuilds its shape every sample, and with the wave fixed
-// the three switches on it (shape, phase, value) fold into the one that picks the
-// wave. The run-time versions below call these, so both give the same bits.
-//
-// setPdWaveShapeDcw writes only the fields its wave uses, so a shape already built
-// for that wave (by makePdWaveShapeFor or makePdWaveShape) follows a new DCW with
-// one or two stores.
-//
-// dcwWithinUnit: the caller guarantees 0 <= dcw <= 1 (an oscillator's effective DCW,
-// already clamped and limited). The clamps that only a DCW outside it could reach
-// are then left out; the bounds they keep are exact identities inside it, so the
-// shape is the same bit for bit.
-template <int wave, bool dcwWithinUnit = false>
-inline void setPdWaveShapeDcw (PdWaveShape& s, float dcw, float ratio)
-{
-    using pdwave_detail::clampf;
-    const float d = dcwWithinUnit ? dcw : clampf (dcw, 0.0f, 1.0f);
-    // 0.5 - a d for 0 < a <= 0.5 stays within 0 .. 0.5 for d within 0 .. 1, so only
-    // its lower bound can bite.
-    const auto knee = [d] (float a) { return dcwWithinUnit ? std::max (0.5f - a * d, 0.01f) : clampf (0.5f - a * d, 0.01f, 0.5f); };
-
-    // The saw and sinepulse share a two-segment phase bend whose knee sits at k.
-    const auto bend = [&s] (float k)
-    {
-        s.slope = (0.5f - k) / (1.0f - k);
-        s.slope2 = (0.5f - k) / k;
-    };
-
-    if constexpr (wave == 0)
-    {
-        bend (knee (0.5f));
-    }
-    else if constexpr (wave == 1)
-    {
-        // The fourth root, correctly rounded: in double two square roots cost a
-        // fraction of powf, which an envelope moving the DCW pays every sample.
-        const float r = (float) pdwave_detail::squareRoot (pdwave_detail::squareRoot ((double) d));
-        const float c = dcwWithinUnit ? std::min (r, 0.999f) : clampf (r, 0.0f, 0.999f);
-        s.slope = c / (1.0f - c);
-    }
-    else if constexpr (wave == 2)
-    {
-        const float c = dcwWithinUnit ? std::min (d, 0.99f) : clampf (d, 0.0f, 0.99f);
-        s.slope = c / (1.0f - c);
-    }
-    else if constexpr (wave == 3)
-    {
-        bend (knee (0.49f));
-    }
-    else if constexpr (wave == 4)
-    {
-        s.knee = knee (0.5f);
-    }
-    else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
-    {
-        s.windows = std::max ((ratio - 1.0f) * d + 1.0f, 1.0f);
-    }
-}
-
-template <int wave>
-inline PdWaveShape makePdWaveShapeFor (float dcw, float ratio)
-{
-    PdWaveShape s;
-    s.wave = wave;
-    setPdWaveShapeDcw<wave> (s, dcw, ratio);
-    return s;
-}
-
-// The cosines take their phase in turns (FastSine.h: within 3e-7 of cos and sin);
-// the resonant waves' frac (m p) is part of the sine's own exact phase reduction.
-//
-// phaseWithinTurn: the caller guarantees 0 <= p < 1 (the oscillators' own phases).
-// The bent phases of the saw, square, pulse and halfsine then stay within 0 .. 1 and
-// the other cosines' arguments non-negative (every slope and window is, and a float
-// product or sum of non-negative values cannot round past the bound its exact value
-// keeps), so the cosine may skip the reductions that only other ranges need; the
-// value is the same bit for bit.
-template <int wave, bool phaseWithinTurn = false>
-inline float pdWaveValueFor (const PdWaveShape& s, float p)
-{
-    // Bent phases within 0 .. 1 and non-negative arguments.
-    const auto cosWithinTurn = [] (float x) { return phaseWithinTurn ? fastCos2PiWithinTurn (x) : fastCos2Pi (x); };
-    const auto cosNonNegative = [] (float x) { return phaseWithinTurn ? fastCos2PiNonNegative (x) : fastCos2Pi (x); };
-
-    if constexpr (wave == 0) // saw
-    {
-        return cosWithinTurn (p + std::min (s.slope * (1.0f - p), s.slope2 * p));
-    }
-    else if constexpr (wave == 1) // square
-    {
-        // Within a turn 2p + 1 lies within 1 .. 3, where truncation is floor (and costs
-        // one conversion each way where floor without SSE4.1 is a branchy sequence).
-        const float x = 2.0f * p + 1.0f;
-        const float u = x - (phaseWithinTurn ? (float) (int) x : std::floor (x));
-        const float h = p >= 0.5f ? 1.0f : 0.0f;
-        return cosWithinTurn (0.5f * (u - std::min (s.slope * (1.0f - u), u) + h));
-    }
-    else if constexpr (wave == 2) // pulse
-    {
-        return cosWithinTurn (p - std::min (s.slope * (1.0f - p), p));
-    }
-    else if constexpr (wave == 3) // sinepulse
-    {
-        return cosNonNegative (2.0f * (p + std::min (s.slope * (1.0f - p), s.slope2 * p)));
-    }
-    else if constexpr (wave == 4) // halfsine
-    {
-        return cosWithinTurn (p < 0.5f ? p : std::min ((p - 0.5f) * 0.5f / s.knee + 0.5f, 1.0f));
-    }
-    else if constexpr (wave == 5) // ressaw
-    {
-        const float c = cosNonNegative (s.windows * p);
-        return 1.0f - (1.0f - c) * (1.0f - p);
-    }
-    else if constexpr (wave == 6) // restriangle
-    {
-        const float c = cosNonNegative (s.windows * p);
-        const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-        return 2.0f * w * (0.5f * c + 0.5f) - 1.0f;
-    }
-    else if constexpr (wave == 7) // restrapezoid
-    {
-        return fastSin2Pi (s.windows * p) * std::min (2.0f * (1.0f - p), 1.0f);
-    }
-    else if constexpr (wave == 8) // pwm; the oscillator draws its own band-limited pulse
-    {
-        return p < 0.5f ? 1.0f : -1.0f;
-    }
-    else if constexpr (wave == 9) // respulse
-    {
-        const float c = cosNonNegative (s.windows * p);
-        const float w = p < 0.5f ? 1.0f - 2.0f * p : 2.0f * p - 1.0f;
-        return c * w;
-    }
-    else
-    {
-        return 0.0f;
-    }
-}
-
-// setPdWaveShapeDcw<wave, true> and pdWaveValueFor<wave, true> on four DCWs and phases
-// at once in SSE2 lanes, each lane equal to the scalar call bit for bit (the same
-// operations in the same order; FastSine.h's lane notes say how the branches and
-// min / max keep their choices). An oscillator's two samples of one host step run in
-// two of the lanes. The phases lie within 0 .. 1 and the DCWs within 0 .. 1, as for
-// the scalar calls with their flags set; pwm has no lane form (the oscillator draws its
-// own pulse).
+// The same fields in four lanes: an oscillator's two samples of one host step, or two
+// oscillators' pairs, run in the lanes of one vector.
 struct PdWaveShapeLanes
 {
     simd::Float4 slope, slope2, knee, windows;
@@ -219,174 +60,263 @@ struct PdWaveShapeLanes
         return loadHighPair (low, y);
     }
 
+    // Calls visit (lane field, scalar field, k) for each field the wave uses, k its row
+    // in FieldPairs.
+    template <int wave, typename Visit>
+    static void forFieldsOf (Visit&& visit)
+    {
+        if constexpr (wave == 0 || wave == 3)
+        {
+            visit (&PdWaveShapeLanes::slope, &PdWaveShape::slope, 0);
+            visit (&PdWaveShapeLanes::slope2, &PdWaveShape::slope2, 1);
+        }
+        else if constexpr (wave == 1 || wave == 2)
+            visit (&PdWaveShapeLanes::slope, &PdWaveShape::slope, 0);
+        else if constexpr (wave == 4)
+            visit (&PdWaveShapeLanes::knee, &PdWaveShape::knee, 0);
+        else if constexpr (wave != pdWavePwm)
+            visit (&PdWaveShapeLanes::windows, &PdWaveShape::windows, 0);
+    }
+
+    // One oscillator's fields in lanes 0 and 1 (lanes 2 and 3 zero), from its field pairs.
+    template <int wave>
+    static PdWaveShapeLanes fromFieldPair (const FieldPairs& a)
+    {
+        PdWaveShapeLanes s { simd::Float4::zero(), simd::Float4::zero(), simd::Float4::zero(), simd::Float4::zero() };
+        forFieldsOf<wave> ([&] (auto lanes, auto, int k) { s.*lanes = simd::Float4::loadLowPair (a[k]); });
+        return s;
+    }
+
     // a's fields in lanes 0 and 1, b's in lanes 2 and 3, from their field pairs.
     template <int wave>
     static PdWaveShapeLanes fromFieldPairs (const FieldPairs& a, const FieldPairs& b)
     {
-        const auto pair = loadPairs;
         PdWaveShapeLanes s { simd::Float4::zero(), simd::Float4::zero(), simd::Float4::zero(), simd::Float4::zero() };
-        if constexpr (wave == 0 || wave == 3)
-        {
-            s.slope = pair (a[0], b[0]);
-            s.slope2 = pair (a[1], b[1]);
-        }
-        else if constexpr (wave == 1 || wave == 2)
-            s.slope = pair (a[0], b[0]);
-        else if constexpr (wave == 4)
-            s.knee = pair (a[0], b[0]);
-        else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
-            s.windows = pair (a[0], b[0]);
+        forFieldsOf<wave> ([&] (auto lanes, auto, int k) { s.*lanes = loadPairs (a[k], b[k]); });
         return s;
+    }
+
+    // Lane 1's fields into a's field pairs.
+    template <int wave>
+    void storeFieldPair (FieldPairs& a) const
+    {
+        forFieldsOf<wave> ([&] (auto lanes, auto, int k)
+                           { storeLowPair (a[k], simd::shuffle<1, 1, 1, 1> (this->*lanes, this->*lanes)); });
     }
 
     // Lane 1's fields into a's field pairs and lane 3's into b's.
     template <int wave>
     void storeFieldPairs (FieldPairs& a, FieldPairs& b) const
     {
-        const auto store = [] (simd::Float4 x, float* toA, float* toB)
+        forFieldsOf<wave> ([&] (auto lanes, auto, int k)
         {
-            const simd::Float4 y = simd::shuffle<1, 1, 3, 3> (x, x);
-            storeLowPair (toA, y);
-            storeHighPair (toB, y);
-        };
-        if constexpr (wave == 0 || wave == 3)
-        {
-            store (slope, a[0], b[0]);
-            store (slope2, a[1], b[1]);
-        }
-        else if constexpr (wave == 1 || wave == 2)
-            store (slope, a[0], b[0]);
-        else if constexpr (wave == 4)
-            store (knee, a[0], b[0]);
-        else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
-            store (windows, a[0], b[0]);
+            const simd::Float4 y = simd::shuffle<1, 1, 3, 3> (this->*lanes, this->*lanes);
+            storeLowPair (a[k], y);
+            storeHighPair (b[k], y);
+        });
     }
 
     // Writes the given lane's fields that the wave uses into s.
     template <int wave, int lane>
     void storeLane (PdWaveShape& s) const
     {
-        const auto laneValue = [] (simd::Float4 x) { return fastsine_lanes::laneValue<lane> (x); };
-        if constexpr (wave == 0 || wave == 3)
-        {
-            s.slope = laneValue (slope);
-            s.slope2 = laneValue (slope2);
-        }
-        else if constexpr (wave == 1 || wave == 2)
-            s.slope = laneValue (slope);
-        else if constexpr (wave == 4)
-            s.knee = laneValue (knee);
-        else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
-            s.windows = laneValue (windows);
+        forFieldsOf<wave> ([&] (auto lanes, auto scalar, int) { s.*scalar = simd::laneValue<lane> (this->*lanes); });
     }
 };
 
-template <int wave>
-inline void setPdWaveShapeDcwLanes (PdWaveShapeLanes& s, simd::Float4 d, float ratio)
+namespace pdwave_detail
 {
-    static_assert (wave >= 0 && wave <= 9 && wave != pdWavePwm, "no lane form");
-    using fastsine_lanes::splat;
-    const simd::Float4 half = splat (fastsine_lanes::half), one = splat (fastsine_lanes::one);
-    // The knee's slope a is 0.5 or 0.49.
-    const auto knee = [d, half] (fastsine_lanes::Constant a)
-    { return max (splat (fastsine_lanes::kneeFloor), half - splat (a) * d); };
-    const auto bend = [&s, half, one] (simd::Float4 k)
+inline float clampf (float x, float lo, float hi) { return std::min (std::max (x, lo), hi); }
+
+// The fourth root, correctly rounded: in double two square roots cost a fraction of
+// powf, which an envelope moving the DCW pays every sample. The square root is
+// SSE2's, without the library's test for a negative argument (which only sets errno).
+inline float fourthRoot (float x)
+{
+    const simd::Double2 d = simd::Double2::lowOnly ((double) x);
+    const simd::Double2 r = sqrtFirst (d, d);
+    return (float) first (sqrtFirst (r, r));
+}
+inline simd::Float4 fourthRoot (simd::Float4 x)
+{
+    const simd::Double2 low = sqrt (sqrt (lowToDouble2 (x)));
+    const simd::Double2 high = sqrt (sqrt (lowToDouble2 (highHalvesOf (x, x))));
+    return lowHalves (toFloat4 (low), toFloat4 (high));
+}
+
+template <typename T>
+inline T constant (fastsine_lanes::Constant c)
+{
+    return fastsine_detail::constant<T> (c);
+}
+} // namespace pdwave_detail
+
+// One wave's shape and value with the wave known at compile time, written once for a
+// float and for four lanes (simd::Float4, PdWaveShapeLanes), each lane equal to the
+// float call bit for bit: the same operations in the same order, the float form's
+// branches as selects. An oscillator whose DCW envelope moves rebuilds its shape every
+// sample, and with the wave fixed the three switches on it (shape, phase, value) fold
+// into the one that picks the wave. The run-time versions below call these, so both
+// give the same bits. pwm's shape has no fields (the oscillator draws its own pulse).
+//
+// setPdWaveShapeDcw writes only the fields its wave uses, so a shape already built
+// for that wave (by makePdWaveShapeFor or makePdWaveShape) follows a new DCW with
+// one or two stores.
+//
+// dcwWithinUnit: the caller guarantees 0 <= dcw <= 1 (an oscillator's effective DCW,
+// already clamped and limited). The clamps that only a DCW outside it could reach
+// are then left out; the bounds they keep are exact identities inside it, so the
+// shape is the same bit for bit. The lanes take this form only.
+template <int wave, bool dcwWithinUnit = false, typename Shape, typename T>
+inline void setPdWaveShapeDcw (Shape& s, T dcw, float ratio)
+{
+    static_assert (dcwWithinUnit || std::is_same_v<T, float>, "the lanes take DCWs within 0 .. 1");
+    using pdwave_detail::clampf;
+    using pdwave_detail::constant;
+    using namespace fastsine_lanes;
+    T d = dcw;
+    if constexpr (! dcwWithinUnit)
+        d = clampf (dcw, 0.0f, 1.0f);
+    // 0.5 - a d for 0 < a <= 0.5 stays within 0 .. 0.5 for d within 0 .. 1, so only
+    // its lower bound can bite.
+    const auto knee = [d] (Constant a)
     {
-        const simd::Float4 rise = half - k;
-        s.slope = rise / (one - k);
+        const T k = constant<T> (half) - constant<T> (a) * d;
+        if constexpr (dcwWithinUnit)
+            return simd::max (constant<T> (kneeFloor), k);
+        else
+            return clampf (k, 0.01f, 0.5f);
+    };
+    // The saw and sinepulse share a two-segment phase bend whose knee sits at k.
+    const auto bend = [&s] (T k)
+    {
+        const T rise = constant<T> (half) - k;
+        s.slope = rise / (constant<T> (one) - k);
         s.slope2 = rise / k;
+    };
+    // c / (1 - c) for the square and pulse, c capped below 1.
+    const auto ratioOf = [&s] (Constant cap, T c)
+    {
+        if constexpr (dcwWithinUnit)
+            c = simd::min (constant<T> (cap), c);
+        else
+            c = clampf (c, 0.0f, fastsine_lanes::scalarConstants[cap]);
+        s.slope = c / (constant<T> (one) - c);
     };
 
     if constexpr (wave == 0)
-    {
-        bend (knee (fastsine_lanes::half));
-    }
+        bend (knee (half));
     else if constexpr (wave == 1)
-    {
-        const simd::Double2 low = sqrt (sqrt (lowToDouble2 (d)));
-        const simd::Double2 high = sqrt (sqrt (lowToDouble2 (highHalvesOf (d, d))));
-        const simd::Float4 r = lowHalves (toFloat4 (low), toFloat4 (high));
-        const simd::Float4 c = min (splat (fastsine_lanes::squareCap), r);
-        s.slope = c / (one - c);
-    }
+        ratioOf (squareCap, pdwave_detail::fourthRoot (d));
     else if constexpr (wave == 2)
-    {
-        const simd::Float4 c = min (splat (fastsine_lanes::pulseCap), d);
-        s.slope = c / (one - c);
-    }
+        ratioOf (pulseCap, d);
     else if constexpr (wave == 3)
-    {
-        bend (knee (fastsine_lanes::sinepulseKneeSlope));
-    }
+        bend (knee (sinepulseKneeSlope));
     else if constexpr (wave == 4)
-    {
-        s.knee = knee (fastsine_lanes::half);
-    }
-    else
-    {
-        s.windows = max (one, simd::Float4 (ratio - 1.0f) * d + one);
-    }
+        s.knee = knee (half);
+    else if constexpr (wave == 5 || wave == 6 || wave == 7 || wave == 9)
+        s.windows = simd::max (constant<T> (one), T (ratio - 1.0f) * d + constant<T> (one));
 }
 
 template <int wave>
-inline simd::Float4 pdWaveValueLanes (const PdWaveShapeLanes& s, simd::Float4 p)
+inline PdWaveShape makePdWaveShapeFor (float dcw, float ratio)
 {
-    static_assert (wave >= 0 && wave <= 9 && wave != pdWavePwm, "no lane form");
-    using fastsine_lanes::cos2PiNonNegative;
-    using fastsine_lanes::cos2PiWithinTurn;
-    using fastsine_lanes::select;
-    using fastsine_lanes::sin2Pi;
-    using fastsine_lanes::splat;
-    const simd::Float4 half = splat (fastsine_lanes::half), one = splat (fastsine_lanes::one), two = splat (fastsine_lanes::two);
-    const simd::Float4 oneMinusP = one - p;
-    const simd::Float4 firstHalf = p < half;
+    PdWaveShape s;
+    s.wave = wave;
+    setPdWaveShapeDcw<wave> (s, dcw, ratio);
+    return s;
+}
 
-    if constexpr (wave == 0)
+// The cosines take their phase in turns (FastSine.h: within 3e-7 of cos and sin);
+// the resonant waves' frac (m p) is part of the sine's own exact phase reduction.
+//
+// phaseWithinTurn: the caller guarantees 0 <= p < 1 (the oscillators' own phases).
+// The bent phases of the saw, square, pulse and halfsine then stay within 0 .. 1 and
+// the other cosines' arguments non-negative (every slope and window is, and a float
+// product or sum of non-negative values cannot round past the bound its exact value
+// keeps), so the cosine may skip the reductions that only other ranges need; the
+// value is the same bit for bit. The lanes take this form only.
+template <int wave, bool phaseWithinTurn = false, typename Shape, typename T>
+inline T pdWaveValueFor (const Shape& s, T p)
+{
+    static_assert (phaseWithinTurn || std::is_same_v<T, float>, "the lanes take phases within the turn");
+    using pdwave_detail::constant;
+    using namespace fastsine_lanes;
+    const auto cosWithinTurn = [] (T x)
     {
-        return cos2PiWithinTurn (p + min (s.slope2 * p, s.slope * oneMinusP));
+        if constexpr (phaseWithinTurn)
+            return fastsine_detail::cos2PiWithinTurn (x);
+        else
+            return fastCos2Pi (x);
+    };
+    const auto cosNonNegative = [] (T x)
+    {
+        if constexpr (phaseWithinTurn)
+            return fastsine_detail::cos2PiNonNegative (x);
+        else
+            return fastCos2Pi (x);
+    };
+    const T h = constant<T> (half), o = constant<T> (one), t = constant<T> (two);
+    const T oneMinusP = o - p;
+    const auto firstHalf = p < h;
+
+    if constexpr (wave == 0) // saw
+    {
+        return cosWithinTurn (p + simd::min (s.slope2 * p, s.slope * oneMinusP));
     }
-    else if constexpr (wave == 1)
+    else if constexpr (wave == 1) // square
     {
-        // 2p + 1 lies within 1 .. 3, where truncation is floor.
-        const simd::Float4 x = two * p + one;
-        const simd::Float4 u = x - toFloat4 (truncateToInt4 (x));
-        const simd::Float4 h = andNot (firstHalf, one);
-        const simd::Float4 bent = u - min (u, s.slope * (one - u));
-        return cos2PiWithinTurn (half * (bent + h));
+        // Within a turn 2p + 1 lies within 1 .. 3, where truncation is floor (and costs
+        // one conversion each way where floor without SSE4.1 is a branchy sequence).
+        const T x = t * p + o;
+        T u;
+        if constexpr (phaseWithinTurn)
+            u = fastsine_detail::wholeTurnsRemoved (x);
+        else
+            u = x - std::floor (x);
+        const T late = simd::andNot (firstHalf, o);
+        return cosWithinTurn (h * (u - simd::min (u, s.slope * (o - u)) + late));
     }
-    else if constexpr (wave == 2)
+    else if constexpr (wave == 2) // pulse
     {
-        return cos2PiWithinTurn (p - min (p, s.slope * oneMinusP));
+        return cosWithinTurn (p - simd::min (p, s.slope * oneMinusP));
     }
-    else if constexpr (wave == 3)
+    else if constexpr (wave == 3) // sinepulse
     {
-        return cos2PiNonNegative (two * (p + min (s.slope2 * p, s.slope * oneMinusP)));
+        return cosNonNegative (t * (p + simd::min (s.slope2 * p, s.slope * oneMinusP)));
     }
-    else if constexpr (wave == 4)
+    else if constexpr (wave == 4) // halfsine
     {
-        const simd::Float4 late = min (one, (p - half) * half / s.knee + half);
-        return cos2PiWithinTurn (select (firstHalf, p, late));
+        return cosWithinTurn (simd::select (firstHalf, p, simd::min (o, (p - h) * h / s.knee + h)));
     }
-    else if constexpr (wave == 5)
+    else if constexpr (wave == 5) // ressaw
     {
-        const simd::Float4 c = cos2PiNonNegative (s.windows * p);
-        return one - (one - c) * oneMinusP;
+        const T c = cosNonNegative (s.windows * p);
+        return o - (o - c) * oneMinusP;
     }
-    else if constexpr (wave == 6)
+    else if constexpr (wave == 6) // restriangle
     {
-        const simd::Float4 c = cos2PiNonNegative (s.windows * p);
-        const simd::Float4 w = select (firstHalf, two * p, two - two * p);
-        return two * w * (half * c + half) - one;
+        const T c = cosNonNegative (s.windows * p);
+        const T w = simd::select (firstHalf, t * p, t - t * p);
+        return t * w * (h * c + h) - o;
     }
-    else if constexpr (wave == 7)
+    else if constexpr (wave == 7) // restrapezoid
     {
-        return sin2Pi (s.windows * p) * min (one, two * oneMinusP);
+        return fastsine_detail::sin2Pi (s.windows * p) * simd::min (o, t * oneMinusP);
+    }
+    else if constexpr (wave == 8) // pwm; the oscillator draws its own band-limited pulse
+    {
+        return simd::select (firstHalf, o, T (-1.0f));
+    }
+    else if constexpr (wave == 9) // respulse
+    {
+        const T c = cosNonNegative (s.windows * p);
+        const T w = simd::select (firstHalf, o - t * p, t * p - o);
+        return c * w;
     }
     else
     {
-        const simd::Float4 c = cos2PiNonNegative (s.windows * p);
-        const simd::Float4 w = select (firstHalf, one - two * p, two * p - one);
-        return c * w;
+        return T (0.0f);
     }
 }
 

@@ -86,24 +86,15 @@ void SubOscillator::nextSamplePairOther (float& first, float& second)
     {
         // The pd wave's two samples in the lanes of one vector, with the wave known at
         // compile time: both phases lie within the turn, where the lane form gives the
-        // run-time wave's value bit for bit (the pulse has no lane form and is a sign).
+        // run-time wave's value bit for bit.
         const float p1 = phase;
         const float p2 = advance (p1, increment);
         phase = advance (p2, increment);
         withKnownPdWave (wave, [&] (auto w)
         {
-            constexpr int known = w();
-            if constexpr (known == pdWavePwm)
-            {
-                first = pdWaveValueFor<known, true> (shape, p1) * waveGain;
-                second = pdWaveValueFor<known, true> (shape, p2) * waveGain;
-            }
-            else
-            {
-                const Float4 v = pdWaveValueLanes<known> (PdWaveShapeLanes::broadcast (shape), Float4::lanes (p1, p2, p1, p2)) * Float4 (waveGain);
-                first = simd::first (v);
-                second = fastsine_lanes::laneValue<1> (v);
-            }
+            const Float4 v = pdWaveValueFor<w(), true> (PdWaveShapeLanes::broadcast (shape), Float4::lanes (p1, p2, p1, p2)) * Float4 (waveGain);
+            first = simd::first (v);
+            second = simd::laneValue<1> (v);
         });
         return;
     }

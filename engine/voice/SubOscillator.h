@@ -100,7 +100,7 @@ private:
 
     static void sinePair (float p1, float p2, float& first, float& second)
     {
-        const simd::Float4 v = fastsine_lanes::sin2PiWithinTurn (simd::Float4::lanes (p1, p2, p1, p2));
+        const simd::Float4 v = fastSin2PiWithinTurn (simd::Float4::lanes (p1, p2, p1, p2));
         first = simd::first (v);
         second = simd::laneValue<1> (v);
     }

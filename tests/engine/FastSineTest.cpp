@@ -267,12 +267,12 @@ TEST (FastSine, LanesGiveTheScalarCallsBitForBit)
         {
             const float v = xs[i + (size_t) k];
             if (v <= 1.0f)
-                withinTurn += ! same (lane (fastsine_lanes::cos2PiWithinTurn (x), k), fastCos2PiWithinTurn (v));
+                withinTurn += ! same (lane (fastCos2PiWithinTurn (x), k), fastCos2PiWithinTurn (v));
             if (v < 1.0f)
-                withinTurn += ! same (lane (fastsine_lanes::sin2PiWithinTurn (x), k), fastSin2Pi (v));
-            nonNegative += ! same (lane (fastsine_lanes::cos2PiNonNegative (x), k), fastCos2PiNonNegative (v));
-            sine += ! same (lane (fastsine_lanes::sin2Pi (x), k), fastSin2Pi (v));
-            sine += ! same (lane (fastsine_lanes::sin2Pi (negated), k), fastSin2Pi (-v));
+                withinTurn += ! same (lane (fastSin2PiWithinTurn (x), k), fastSin2Pi (v));
+            nonNegative += ! same (lane (fastCos2PiNonNegative (x), k), fastCos2PiNonNegative (v));
+            sine += ! same (lane (fastSin2Pi (x), k), fastSin2Pi (v));
+            sine += ! same (lane (fastSin2Pi (negated), k), fastSin2Pi (-v));
         }
     }
     EXPECT_EQ (withinTurn, 0);

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 #include <limits>
 #include <vector>
 
@@ -101,34 +104,6 @@ double phaseAt (Span s, double hz)
         im -= s.data[i] * std::sin (twoPi * hz * i / rate);
     }
     return std::atan2 (im, re) / twoPi;
-}
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
-
-// One step of nextSamplePairs on a[0] and b[0] against a[1] and b[1]'s own pair calls:
-// how many of the four samples and of the two oscillators' phase, wrap and DCW differ.
-int pairsStepMismatches (PdOscillator (&a)[2], PdOscillator (&b)[2])
-{
-    float out[2][4];
-    PdOscillator::nextSamplePairs (a[0], out[0][0], out[0][1], b[0], out[0][2], out[0][3]);
-    a[1].nextSamplePair (out[1][0], out[1][1]);
-    b[1].nextSamplePair (out[1][2], out[1][3]);
-
-    int mismatches = 0;
-    for (int i = 0; i < 4; ++i)
-        mismatches += bitsOf (out[0][i]) != bitsOf (out[1][i]);
-    const PdOscillator* pairs[2] = { &a[0], &b[0] };
-    const PdOscillator* single[2] = { &a[1], &b[1] };
-    for (int j = 0; j < 2; ++j)
-        mismatches += bitsOf (pairs[j]->getPhase()) != bitsOf (single[j]->getPhase())
-                      || pairs[j]->hasWrapped() != single[j]->hasWrapped()
-                      || bitsOf (pairs[j]->getWrapFraction()) != bitsOf (single[j]->getWrapFraction())
-                      || bitsOf (pairs[j]->getEffectiveDcw()) != bitsOf (single[j]->getEffectiveDcw());
-    return mismatches;
 }
 } // namespace
 
@@ -553,91 +528,6 @@ TEST (PdOscillator, EverySampleIsTheWaveAtItsOwnPhaseAndDcw)
     }
 }
 
-// nextSamplePair must give what two nextSample calls give, bit for bit, and leave the
-// same state: for every wave, through moving and held DCW envelopes, pitch steps (one
-// past the DCW limit, one negative), pulse-width and wave changes, morph on and off,
-// phase-reset crossfades and hard sync (the pair then takes two samples itself).
-TEST (PdOscillator, PairEqualsTwoSamplesBitForBit)
-{
-
-    for (int wave = 0; wave < pdWaveCount; ++wave)
-    {
-        // [0] runs pairs, [1] single samples; each slave is synced to its own master.
-        PdOscillator master[2];
-        PdOscillator slave[2] { PdOscillator (&master[0]), PdOscillator (&master[1]) };
-        for (int k = 0; k < 2; ++k)
-        {
-            for (auto* osc : { &master[k], &slave[k] })
-            {
-                configure (*osc, wave, 0.85f, 180.0f, 0.3f);
-                osc->getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.5f, 0.01f });
-                osc->getDcwEnvelope().noteOn();
-            }
-            slave[k].setFrequency (431.0f);
-        }
-
-        int mismatches = 0;
-        for (int step = 0; step < 12000; ++step)
-        {
-            for (int k = 0; k < 2; ++k)
-            {
-                auto& m = master[k];
-                auto& s = slave[k];
-                if (step % 97 == 0)
-                    m.setFrequency (150.0f + (float) ((step * 37) % 900));
-                if (step == 3000)
-                    m.setFrequency (2400.0f); // above the DCW limit
-                if (step == 3500)
-                    m.setFrequency (-330.0f);
-                if (step == 4000)
-                    m.getDcwEnvelope().noteOff();
-                if (step == 4600)
-                    m.getDcwEnvelope().noteOn();
-                if (step % 53 == 0)
-                    m.setPulseWidth (0.1f + (float) ((step / 53) % 8) * 0.1f);
-                if (step == 5000)
-                    m.setMorph (0.4f);
-                if (step == 5600)
-                    m.setMorph (0.0f);
-                if (step == 6000 || step == 9001)
-                {
-                    m.resetPhase (0.25f);
-                    s.resetPhase (0.0f);
-                }
-                if (step == 7000)
-                {
-                    m.setWave ((wave + 3) % pdWaveCount);
-                    s.setSyncEnabled (true);
-                }
-                if (step == 8000)
-                    s.setSyncEnabled (false);
-                if (step == 10000)
-                    m.setWave (wave);
-            }
-
-            float a[2], b[2];
-            master[0].nextSamplePair (a[0], a[1]);
-            slave[0].nextSamplePair (b[0], b[1]);
-            float c[2], d[2];
-            c[0] = master[1].nextSample();
-            c[1] = master[1].nextSample();
-            d[0] = slave[1].nextSample();
-            d[1] = slave[1].nextSample();
-
-            for (int i = 0; i < 2; ++i)
-                mismatches += bitsOf (a[i]) != bitsOf (c[i]) || bitsOf (b[i]) != bitsOf (d[i]);
-            const PdOscillator* pair[2] = { &master[0], &slave[0] };
-            const PdOscillator* single[2] = { &master[1], &slave[1] };
-            for (int j = 0; j < 2; ++j)
-                mismatches += bitsOf (pair[j]->getPhase()) != bitsOf (single[j]->getPhase())
-                              || pair[j]->hasWrapped() != single[j]->hasWrapped()
-                              || bitsOf (pair[j]->getWrapFraction()) != bitsOf (single[j]->getWrapFraction())
-                              || bitsOf (pair[j]->getEffectiveDcw()) != bitsOf (single[j]->getEffectiveDcw());
-        }
-        EXPECT_EQ (mismatches, 0) << "wave " << wave;
-    }
-}
-
 // A pair's phase steps must wrap exactly where two single steps do, for pitches that
 // put the phase right at the turn's edges: tiny steps either way (a phase that creeps
 // up to 1 or down through 0), steps near half and near a whole turn, either way.
@@ -664,10 +554,10 @@ TEST (PdOscillator, PairWrapsWhereSingleStepsDoAtEveryPitch)
                 const float first = osc[1].nextSample();
                 wraps += osc[1].hasWrapped();
                 const float second = osc[1].nextSample();
-                mismatches += bitsOf (pair[0]) != bitsOf (first) || bitsOf (pair[1]) != bitsOf (second)
-                              || bitsOf (osc[0].getPhase()) != bitsOf (osc[1].getPhase())
+                mismatches += floatBits (pair[0]) != floatBits (first) || floatBits (pair[1]) != floatBits (second)
+                              || floatBits (osc[0].getPhase()) != floatBits (osc[1].getPhase())
                               || osc[0].hasWrapped() != osc[1].hasWrapped()
-                              || bitsOf (osc[0].getWrapFraction()) != bitsOf (osc[1].getWrapFraction());
+                              || floatBits (osc[0].getWrapFraction()) != floatBits (osc[1].getWrapFraction());
                 wraps += osc[1].hasWrapped();
             }
             EXPECT_EQ (mismatches, 0) << "wave " << wave << ", " << hz << " Hz";
@@ -708,354 +598,331 @@ TEST (PdOscillator, SettingTheSameWaveAgainKeepsTheSoundBitForBit)
                 if (i == 5000)
                     o.setMorph (0.0f);
             }
-            mismatches += bitsOf (osc[0].nextSample()) != bitsOf (osc[1].nextSample());
+            mismatches += floatBits (osc[0].nextSample()) != floatBits (osc[1].nextSample());
         }
         EXPECT_EQ (mismatches, 0) << "wave " << wave;
     }
 }
 
-// nextSamplePairs must give what a.nextSamplePair and then b.nextSamplePair give, bit
-// for bit, and leave both in the same state: for every wave, with the two oscillators
-// at different pitches and DCW envelopes (one moving while the other holds), one of
-// them past the DCW limit or running backwards, a morph, a reset crossfade, a sync
-// or a wave change on one side only (the call then takes the pair calls), and both
-// back on the four-lane path after each.
-TEST (PdOscillator, PairsOfTwoEqualTwoPairCallsBitForBit)
+// The oscillator's fast calls (nextSamplePair, nextSamplePairs, nextSyncedSamplePairs)
+// must give what single nextSample calls give, bit for bit, and leave the same state
+// (phase, wrap flag and fraction, effective DCW). Each scenario drives two oscillators
+// x and y (and a third, a sync source only) through a script of setting changes, twice:
+// copy [0] through the call under test, copy [1] through the calls it stands for.
+namespace
 {
+enum class Call
+{
+    pair,        // x.nextSamplePair, y.nextSamplePair against two nextSample calls each
+    pairs,       // nextSamplePairs (x, y) against x's and then y's nextSamplePair
+    syncedPairs, // nextSyncedSamplePairs (x, y) against nextSample on x, y, x, y
+    mixed        // the three calls on x in turn against nextSample alone
+};
 
-    for (int wave = 0; wave < pdWaveCount; ++wave)
+enum class Act
+{
+    pitch,      // setFrequency (value)
+    pitchSweep, // every step samples: setFrequency (value + (s x multiplier) % modulus)
+    widthSweep, // every step samples: setPulseWidth (value + ((s / step) % modulus) x 0.1)
+    morphSweep, // every step samples: setMorph (value + ((s / step) % modulus) x 0.1)
+    noteOff,    // the DCW envelope's
+    noteOn,
+    morph,
+    reset,      // resetPhase (value)
+    wave,       // setWave (the oscillator's own wave + value)
+    sync,       // setSyncEnabled (value != 0)
+    depth       // setDcwDepth (value)
+};
+
+struct Event
+{
+    Act act;
+    bool onY;
+    int step;
+    float value = 0.0f;
+    int multiplier = 0, modulus = 1;
+};
+
+struct Scenario
+{
+    const char* name;
+    Call call;
+    int steps;
+    // The waves of x and y; an empty list runs every wave on both.
+    std::vector<std::pair<int, int>> waves;
+    std::function<void (PdOscillator& x, PdOscillator& y, PdOscillator& third, int waveX, int waveY)> setUp;
+    std::vector<Event> script;
+};
+
+void apply (const Event& e, int s, PdOscillator& o, int wave)
+{
+    const bool periodic = e.act == Act::pitchSweep || e.act == Act::widthSweep || e.act == Act::morphSweep;
+    if (periodic ? s % e.step != 0 : s != e.step)
+        return;
+    const auto stepped = [&] { return e.value + (float) ((s / e.step) % e.modulus) * 0.1f; };
+    switch (e.act)
     {
-        // [0] runs nextSamplePairs, [1] the pair calls; partner[k] is a sync source only.
-        PdOscillator partner[2];
-        PdOscillator a[2] { PdOscillator (&partner[0]), PdOscillator (&partner[1]) };
-        PdOscillator b[2] { PdOscillator (&partner[0]), PdOscillator (&partner[1]) };
-        for (int k = 0; k < 2; ++k)
-        {
-            configure (partner[k], wave, 0.5f, 97.0f);
-            configure (a[k], wave, 0.85f, 180.0f, 0.3f);
-            configure (b[k], wave, 0.6f, 181.5f, 0.3f);
-            a[k].getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.5f, 0.01f });
-            a[k].getDcwEnvelope().noteOn();
-            b[k].getDcwEnvelope().setParameters ({ 0.03f, 0.05f, 0.7f, 0.02f });
-            b[k].getDcwEnvelope().noteOn();
-        }
-
-        int mismatches = 0;
-        int steps = 0;
-        for (int step = 0; step < 14000; ++step)
-        {
-            for (int k = 0; k < 2; ++k)
-            {
-                auto& x = a[k];
-                auto& y = b[k];
-                if (step % 97 == 0)
-                    x.setFrequency (150.0f + (float) ((step * 37) % 900));
-                if (step % 89 == 0)
-                    y.setFrequency (160.0f + (float) ((step * 41) % 700));
-                if (step == 2000)
-                    y.setFrequency (2400.0f); // above the DCW limit
-                if (step == 2500)
-                    x.setFrequency (-330.0f);
-                if (step == 3000)
-                    x.getDcwEnvelope().noteOff();
-                if (step == 3300)
-                    y.getDcwEnvelope().noteOff();
-                if (step == 3600)
-                    x.getDcwEnvelope().noteOn();
-                if (step == 3900)
-                    y.getDcwEnvelope().noteOn();
-                if (step % 53 == 0)
-                    y.setPulseWidth (0.1f + (float) ((step / 53) % 8) * 0.1f);
-                if (step == 5000)
-                    y.setMorph (0.4f);
-                if (step == 5600)
-                    y.setMorph (0.0f);
-                if (step == 6000)
-                    x.resetPhase (0.25f);
-                if (step == 9001)
-                    y.resetPhase (0.5f);
-                if (step == 7000)
-                    x.setWave ((wave + 3) % pdWaveCount);
-                if (step == 7500)
-                    x.setWave (wave);
-                if (step == 8000)
-                    y.setSyncEnabled (true);
-                if (step == 8600)
-                    y.setSyncEnabled (false);
-                if (step == 10000)
-                    x.setDcwDepth (1.0f);
-                if (step == 11000)
-                    y.setDcwDepth (0.0f);
-            }
-
-            float p[2];
-            partner[0].nextSamplePair (p[0], p[1]);
-            partner[1].nextSamplePair (p[0], p[1]);
-
-            mismatches += pairsStepMismatches (a, b);
-            ++steps;
-        }
-        EXPECT_EQ (mismatches, 0) << "wave " << wave;
-        EXPECT_EQ (steps, 14000);
+        case Act::pitch:      o.setFrequency (e.value); break;
+        case Act::pitchSweep: o.setFrequency (e.value + (float) ((s * e.multiplier) % e.modulus)); break;
+        case Act::widthSweep: o.setPulseWidth (stepped()); break;
+        case Act::morphSweep: o.setMorph (stepped()); break;
+        case Act::noteOff:    o.getDcwEnvelope().noteOff(); break;
+        case Act::noteOn:     o.getDcwEnvelope().noteOn(); break;
+        case Act::morph:      o.setMorph (e.value); break;
+        case Act::reset:      o.resetPhase (e.value); break;
+        case Act::wave:       o.setWave ((wave + (int) e.value) % pdWaveCount); break;
+        case Act::sync:       o.setSyncEnabled (e.value != 0.0f); break;
+        case Act::depth:      o.setDcwDepth (e.value); break;
     }
 }
 
-// Two oscillators of different waves (osc 1 and osc 2 of most sounds) must give through
-// nextSamplePairs what their own pair calls give, bit for bit, and be left in the same
-// state: every pair of waves, through moving and held DCW envelopes, pitch steps (past
-// the DCW limit, negative), a morph on one of them and a pulse-width sweep.
-TEST (PdOscillator, PairsOfDifferentWavesEqualTwoPairCallsBitForBit)
+// One step of the call under test on x[0] and y[0] and of the calls it stands for on
+// x[1] and y[1]: how many of the four samples and of the two oscillators' states differ.
+int stepMismatches (Call call, int step, PdOscillator (&x)[2], PdOscillator (&y)[2])
 {
-
-    for (int waveA = 0; waveA < pdWaveCount; ++waveA)
-        for (int waveB = 0; waveB < pdWaveCount; ++waveB)
-        {
-            if (waveA == waveB)
-                continue;
-            // [0] runs nextSamplePairs, [1] the pair calls.
-            PdOscillator a[2], b[2];
-            for (int k = 0; k < 2; ++k)
-            {
-                configurePair (a[k], waveA, 180.0f, b[k], waveB, 181.5f);
-            }
-
-            int mismatches = 0;
-            for (int step = 0; step < 6000; ++step)
-            {
-                for (int k = 0; k < 2; ++k)
-                {
-                    auto& x = a[k];
-                    auto& y = b[k];
-                    if (step % 97 == 0)
-                        x.setFrequency (150.0f + (float) ((step * 37) % 900));
-                    if (step % 89 == 0)
-                        y.setFrequency (160.0f + (float) ((step * 41) % 700));
-                    if (step % 61 == 0)
-                        y.setPulseWidth (0.1f + (float) ((step / 61) % 8) * 0.1f);
-                    if (step == 1500)
-                        y.setFrequency (2400.0f); // above the DCW limit
-                    if (step == 2000)
-                        x.setFrequency (-330.0f);
-                    if (step == 2500)
-                        x.getDcwEnvelope().noteOff();
-                    if (step == 2800)
-                        y.getDcwEnvelope().noteOff();
-                    if (step == 3200)
-                        x.getDcwEnvelope().noteOn();
-                    if (step == 3400)
-                        y.getDcwEnvelope().noteOn();
-                    if (step == 4000)
-                        x.setMorph (0.4f);
-                    if (step == 4500)
-                        x.setMorph (0.0f);
-                    if (step == 5000)
-                        y.setDcwDepth (1.0f);
-                }
-
-                mismatches += pairsStepMismatches (a, b);
-            }
-            EXPECT_EQ (mismatches, 0) << "waves " << waveA << " and " << waveB;
-        }
-}
-
-// A morphing oscillator's pair must give what two nextSample calls give, bit for bit, for
-// every wave and its morph target: through attack, decay, sustain and release of the DCW
-// envelope, pitch steps (past the DCW limit, negative) and morph amounts changing.
-TEST (PdOscillator, MorphedPairEqualsTwoSamplesBitForBit)
-{
-
-    for (int wave = 0; wave < pdWaveCount; ++wave)
+    float out[2][4];
+    switch (call)
     {
-        // [0] runs pairs, [1] single samples.
-        PdOscillator osc[2];
-        for (auto& o : osc)
-        {
-            configure (o, wave, 0.9f, 190.0f, 0.35f);
-            o.getDcwEnvelope().setParameters ({ 0.01f, 0.03f, 0.4f, 0.02f });
-            o.getDcwEnvelope().noteOn();
-            o.setMorph (0.3f);
-        }
-
-        int mismatches = 0;
-        for (int step = 0; step < 8000; ++step)
-        {
-            for (auto& o : osc)
-            {
-                if (step % 101 == 0)
-                    o.setFrequency (120.0f + (float) ((step * 29) % 800));
-                if (step % 700 == 0)
-                    o.setMorph (0.1f + (float) ((step / 700) % 9) * 0.1f);
-                if (step == 2500)
-                    o.setFrequency (2500.0f); // above the DCW limit
-                if (step == 3000)
-                    o.setFrequency (-280.0f);
-                if (step == 3500 || step == 6000)
-                    o.getDcwEnvelope().noteOff();
-                if (step == 4500)
-                    o.getDcwEnvelope().noteOn();
-            }
-
-            float a[2];
-            osc[0].nextSamplePair (a[0], a[1]);
-            const float b0 = osc[1].nextSample();
-            const float b1 = osc[1].nextSample();
-            mismatches += bitsOf (a[0]) != bitsOf (b0) || bitsOf (a[1]) != bitsOf (b1);
-            mismatches += bitsOf (osc[0].getPhase()) != bitsOf (osc[1].getPhase()) || osc[0].hasWrapped() != osc[1].hasWrapped()
-                          || bitsOf (osc[0].getEffectiveDcw()) != bitsOf (osc[1].getEffectiveDcw());
-        }
-        EXPECT_EQ (mismatches, 0) << "wave " << wave;
-    }
-}
-
-// nextSyncedSamplePairs must give what a, b, a, b nextSample calls give, bit for bit, and
-// leave both in the same state, whoever syncs to whom: b to a (a master and its slave),
-// a to b, each to the other, and b to a third oscillator; for waves alike and unlike,
-// with pitches whose wraps land on every position of a pair (a slave far above and
-// below its master, running backwards), moving DCW envelopes, a reset crossfade, a morph
-// and sync switched off and on again.
-TEST (PdOscillator, SyncedPairsEqualInterleavedSamplesBitForBit)
-{
-    const int wavePairs[][2] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 5, 5 }, { 6, 6 },
-                                 { 7, 7 }, { 8, 8 }, { 9, 9 }, { 1, 0 }, { 0, 5 }, { 8, 1 }, { 4, 9 } };
-    enum Mode { bToA, aToB, both, bToThird };
-    for (const auto& waves : wavePairs)
-        for (Mode mode : { bToA, aToB, both, bToThird })
-        {
-            // [0] runs nextSyncedSamplePairs, [1] the single samples.
-            PdOscillator a[2], b[2], third[2];
-            for (int k = 0; k < 2; ++k)
-            {
-                configurePair (a[k], waves[0], 220.0f, b[k], waves[1], 583.0f);
-                configure (third[k], 0, 0.0f, 131.0f);
-                a[k].setSyncPartner (&b[k]);
-                b[k].setSyncPartner (mode == bToThird ? &third[k] : &a[k]);
-                a[k].setSyncEnabled (mode == aToB || mode == both);
-                b[k].setSyncEnabled (mode != aToB);
-            }
-
-            int mismatches = 0;
-            for (int step = 0; step < 6000; ++step)
-            {
-                for (int k = 0; k < 2; ++k)
-                {
-                    auto& x = a[k];
-                    auto& y = b[k];
-                    if (step % 97 == 0)
-                        x.setFrequency (150.0f + (float) ((step * 37) % 900));
-                    if (step % 89 == 0)
-                        y.setFrequency (60.0f + (float) ((step * 41) % 2300));
-                    if (step % 61 == 0)
-                        y.setPulseWidth (0.1f + (float) ((step / 61) % 8) * 0.1f);
-                    if (step == 1500)
-                        y.setFrequency (-410.0f);
-                    if (step == 1800)
-                        x.setFrequency (-330.0f);
-                    if (step == 2500)
-                        x.getDcwEnvelope().noteOff();
-                    if (step == 2800)
-                        y.getDcwEnvelope().noteOff();
-                    if (step == 3200)
-                        x.resetPhase (0.25f);
-                    if (step == 3400)
-                        y.getDcwEnvelope().noteOn();
-                    if (step == 4000)
-                        x.setMorph (0.4f);
-                    if (step == 4500)
-                        x.setMorph (0.0f);
-                    if (step == 4700)
-                        y.setSyncEnabled (false);
-                    if (step == 5000)
-                        y.setSyncEnabled (mode != aToB);
-                }
-
-                float p;
-                third[0].nextSamplePair (p, p);
-                third[1].nextSamplePair (p, p);
-
-                float out[2][4];
-                PdOscillator::nextSyncedSamplePairs (a[0], out[0][0], out[0][1], b[0], out[0][2], out[0][3]);
-                out[1][0] = a[1].nextSample();
-                out[1][2] = b[1].nextSample();
-                out[1][1] = a[1].nextSample();
-                out[1][3] = b[1].nextSample();
-
-                for (int i = 0; i < 4; ++i)
-                    mismatches += bitsOf (out[0][i]) != bitsOf (out[1][i]);
-                const PdOscillator* pairs[2] = { &a[0], &b[0] };
-                const PdOscillator* single[2] = { &a[1], &b[1] };
-                for (int j = 0; j < 2; ++j)
-                    mismatches += bitsOf (pairs[j]->getPhase()) != bitsOf (single[j]->getPhase())
-                                  || pairs[j]->hasWrapped() != single[j]->hasWrapped()
-                                  || bitsOf (pairs[j]->getWrapFraction()) != bitsOf (single[j]->getWrapFraction())
-                                  || bitsOf (pairs[j]->getEffectiveDcw()) != bitsOf (single[j]->getEffectiveDcw());
-            }
-            EXPECT_EQ (mismatches, 0) << "waves " << waves[0] << " and " << waves[1] << " mode " << (int) mode;
-        }
-}
-
-// The four-lane pair and an oscillator's own pair call keep one shape copy between them,
-// and the single samples another: an oscillator that moves between all three calls
-// (as a voice's sides part and join again) must give, bit for bit, what one driven by
-// single samples alone gives, while its DCW envelope and pitch move and hold.
-TEST (PdOscillator, MixedPairCallsEqualSingleSamplesBitForBit)
-{
-    for (int wave = 0; wave < pdWaveCount; ++wave)
-    {
-        // mixed runs the three calls in turn (other is its four-lane partner), single
-        // nextSample alone.
-        PdOscillator mixed, single, other, otherSingle;
-        configurePair (mixed, wave, 190.0f, other, wave, 293.0f);
-        configurePair (single, wave, 190.0f, otherSingle, wave, 293.0f);
-
-        int mismatches = 0;
-        for (int step = 0; step < 9000; ++step)
-        {
-            if (step % 101 == 0)
-            {
-                const float hz = 120.0f + (float) ((step * 53) % 1500);
-                mixed.setFrequency (hz);
-                single.setFrequency (hz);
-            }
-            if (step == 2500 || step == 6500)
-            {
-                mixed.getDcwEnvelope().noteOff();
-                single.getDcwEnvelope().noteOff();
-            }
-            if (step == 4000)
-            {
-                mixed.getDcwEnvelope().noteOn();
-                single.getDcwEnvelope().noteOn();
-            }
-
-            float m[2], s[2], o[2];
-            // Runs of each call, of lengths that do not divide one another's.
-            const int call = (step / 7 + step / 13) % 3;
-            if (call == 0)
-            {
-                PdOscillator::nextSamplePairs (mixed, m[0], m[1], other, o[0], o[1]);
-            }
-            else if (call == 1)
-            {
-                mixed.nextSamplePair (m[0], m[1]);
-                other.nextSamplePair (o[0], o[1]);
-            }
-            else
-            {
-                m[0] = mixed.nextSample();
-                m[1] = mixed.nextSample();
-                other.nextSamplePair (o[0], o[1]);
-            }
-            s[0] = single.nextSample();
-            s[1] = single.nextSample();
-
+        case Call::pair:
+            x[0].nextSamplePair (out[0][0], out[0][1]);
+            y[0].nextSamplePair (out[0][2], out[0][3]);
             for (int i = 0; i < 2; ++i)
-                mismatches += bitsOf (m[i]) != bitsOf (s[i]);
-            mismatches += bitsOf (mixed.getEffectiveDcw()) != bitsOf (single.getEffectiveDcw())
-                          || bitsOf (mixed.getPhase()) != bitsOf (single.getPhase());
-        }
-        EXPECT_EQ (mismatches, 0) << "wave " << wave;
+                out[1][i] = x[1].nextSample();
+            for (int i = 2; i < 4; ++i)
+                out[1][i] = y[1].nextSample();
+            break;
+        case Call::pairs:
+            PdOscillator::nextSamplePairs (x[0], out[0][0], out[0][1], y[0], out[0][2], out[0][3]);
+            x[1].nextSamplePair (out[1][0], out[1][1]);
+            y[1].nextSamplePair (out[1][2], out[1][3]);
+            break;
+        case Call::syncedPairs:
+            PdOscillator::nextSyncedSamplePairs (x[0], out[0][0], out[0][1], y[0], out[0][2], out[0][3]);
+            out[1][0] = x[1].nextSample();
+            out[1][2] = y[1].nextSample();
+            out[1][1] = x[1].nextSample();
+            out[1][3] = y[1].nextSample();
+            break;
+        case Call::mixed:
+            // Runs of each call, of lengths that do not divide one another's.
+            switch ((step / 7 + step / 13) % 3)
+            {
+                case 0:
+                    PdOscillator::nextSamplePairs (x[0], out[0][0], out[0][1], y[0], out[0][2], out[0][3]);
+                    break;
+                case 1:
+                    x[0].nextSamplePair (out[0][0], out[0][1]);
+                    y[0].nextSamplePair (out[0][2], out[0][3]);
+                    break;
+                default:
+                    out[0][0] = x[0].nextSample();
+                    out[0][1] = x[0].nextSample();
+                    y[0].nextSamplePair (out[0][2], out[0][3]);
+                    break;
+            }
+            for (int i = 0; i < 2; ++i)
+                out[1][i] = x[1].nextSample();
+            for (int i = 2; i < 4; ++i)
+                out[1][i] = y[1].nextSample();
+            break;
     }
+
+    int mismatches = 0;
+    for (int i = 0; i < 4; ++i)
+        mismatches += floatBits (out[0][i]) != floatBits (out[1][i]);
+    for (const auto* o : { x, y })
+        mismatches += floatBits (o[0].getPhase()) != floatBits (o[1].getPhase()) || o[0].hasWrapped() != o[1].hasWrapped()
+                      || floatBits (o[0].getWrapFraction()) != floatBits (o[1].getWrapFraction())
+                      || floatBits (o[0].getEffectiveDcw()) != floatBits (o[1].getEffectiveDcw());
+    return mismatches;
 }
+
+int scenarioMismatches (const Scenario& scenario, int waveX, int waveY)
+{
+    PdOscillator x[2], y[2], third[2];
+    for (int k = 0; k < 2; ++k)
+        scenario.setUp (x[k], y[k], third[k], waveX, waveY);
+
+    int mismatches = 0;
+    for (int step = 0; step < scenario.steps; ++step)
+    {
+        for (int k = 0; k < 2; ++k)
+            for (const auto& e : scenario.script)
+                apply (e, step, e.onY ? y[k] : x[k], e.onY ? waveY : waveX);
+        for (auto& t : third)
+        {
+            float p[2];
+            t.nextSamplePair (p[0], p[1]);
+        }
+        mismatches += stepMismatches (scenario.call, step, x, y);
+    }
+    return mismatches;
+}
+
+constexpr bool onX = false, onY = true;
+
+// x with a quick DCW envelope at 180 Hz, y with a slower one at 181.5 Hz, both started.
+void twoEnvelopes (PdOscillator& x, PdOscillator& y, int waveX, int waveY, float depthY)
+{
+    configure (x, waveX, 0.85f, 180.0f, 0.3f);
+    configure (y, waveY, depthY, 181.5f, 0.3f);
+    x.getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.5f, 0.01f });
+    x.getDcwEnvelope().noteOn();
+    y.getDcwEnvelope().setParameters ({ 0.03f, 0.05f, 0.7f, 0.02f });
+    y.getDcwEnvelope().noteOn();
+}
+
+enum SyncMode { yToX, xToY, eachToOther, yToThird };
+
+// Whoever syncs to whom: y to x (a master and its slave), x to y, each to the other,
+// and y to a third oscillator; pitches whose wraps land on every position of a pair (a
+// slave far above and below its master, running backwards), moving DCW envelopes, a
+// reset crossfade, a morph and sync switched off and on again.
+Scenario syncedScenario (const char* name, SyncMode mode)
+{
+    const bool ySynced = mode != xToY;
+    return { name, Call::syncedPairs, 6000,
+             { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 5, 5 }, { 6, 6 },
+               { 7, 7 }, { 8, 8 }, { 9, 9 }, { 1, 0 }, { 0, 5 }, { 8, 1 }, { 4, 9 } },
+             [mode, ySynced] (PdOscillator& x, PdOscillator& y, PdOscillator& third, int waveX, int waveY)
+             {
+                 configurePair (x, waveX, 220.0f, y, waveY, 583.0f);
+                 configure (third, 0, 0.0f, 131.0f);
+                 x.setSyncPartner (&y);
+                 y.setSyncPartner (mode == yToThird ? &third : &x);
+                 x.setSyncEnabled (mode == xToY || mode == eachToOther);
+                 y.setSyncEnabled (ySynced);
+             },
+             { { Act::pitchSweep, onX, 97, 150.0f, 37, 900 }, { Act::pitchSweep, onY, 89, 60.0f, 41, 2300 },
+               { Act::widthSweep, onY, 61, 0.1f, 0, 8 }, { Act::pitch, onY, 1500, -410.0f },
+               { Act::pitch, onX, 1800, -330.0f }, { Act::noteOff, onX, 2500 }, { Act::noteOff, onY, 2800 },
+               { Act::reset, onX, 3200, 0.25f }, { Act::noteOn, onY, 3400 }, { Act::morph, onX, 4000, 0.4f },
+               { Act::morph, onX, 4500, 0.0f }, { Act::sync, onY, 4700, 0.0f },
+               { Act::sync, onY, 5000, ySynced ? 1.0f : 0.0f } } };
+}
+
+const std::vector<Scenario>& scenarios()
+{
+    static const std::vector<Scenario> table {
+        // A master x and its slave y, through moving and held DCW envelopes, pitch steps
+        // (one past the DCW limit, one negative), pulse-width and wave changes, morph on
+        // and off, phase-reset crossfades and hard sync (the pair then takes two samples
+        // itself).
+        { "PairOfMasterAndSlave", Call::pair, 12000, {},
+          [] (PdOscillator& x, PdOscillator& y, PdOscillator&, int wave, int)
+          {
+              for (auto* o : { &x, &y })
+              {
+                  configure (*o, wave, 0.85f, 180.0f, 0.3f);
+                  o->getDcwEnvelope().setParameters ({ 0.01f, 0.02f, 0.5f, 0.01f });
+                  o->getDcwEnvelope().noteOn();
+              }
+              y.setSyncPartner (&x);
+              y.setFrequency (431.0f);
+          },
+          { { Act::pitchSweep, onX, 97, 150.0f, 37, 900 }, { Act::pitch, onX, 3000, 2400.0f },
+            { Act::pitch, onX, 3500, -330.0f }, { Act::noteOff, onX, 4000 }, { Act::noteOn, onX, 4600 },
+            { Act::widthSweep, onX, 53, 0.1f, 0, 8 }, { Act::morph, onX, 5000, 0.4f }, { Act::morph, onX, 5600, 0.0f },
+            { Act::reset, onX, 6000, 0.25f }, { Act::reset, onY, 6000, 0.0f }, { Act::reset, onX, 9001, 0.25f },
+            { Act::reset, onY, 9001, 0.0f }, { Act::wave, onX, 7000, 3.0f }, { Act::sync, onY, 7000, 1.0f },
+            { Act::sync, onY, 8000, 0.0f }, { Act::wave, onX, 10000, 0.0f } } },
+
+        // A morphing oscillator (and a copy of it) through attack, decay, sustain and
+        // release of the DCW envelope, pitch steps (past the DCW limit, negative) and
+        // morph amounts changing.
+        { "MorphedPair", Call::pair, 8000, {},
+          [] (PdOscillator& x, PdOscillator& y, PdOscillator&, int wave, int)
+          {
+              for (auto* o : { &x, &y })
+              {
+                  configure (*o, wave, 0.9f, 190.0f, 0.35f);
+                  o->getDcwEnvelope().setParameters ({ 0.01f, 0.03f, 0.4f, 0.02f });
+                  o->getDcwEnvelope().noteOn();
+                  o->setMorph (0.3f);
+              }
+          },
+          { { Act::pitchSweep, onX, 101, 120.0f, 29, 800 }, { Act::morphSweep, onX, 700, 0.1f, 0, 9 },
+            { Act::pitch, onX, 2500, 2500.0f }, { Act::pitch, onX, 3000, -280.0f }, { Act::noteOff, onX, 3500 },
+            { Act::noteOn, onX, 4500 }, { Act::noteOff, onX, 6000 }, { Act::pitchSweep, onY, 101, 120.0f, 29, 800 },
+            { Act::morphSweep, onY, 700, 0.1f, 0, 9 }, { Act::pitch, onY, 2500, 2500.0f },
+            { Act::pitch, onY, 3000, -280.0f }, { Act::noteOff, onY, 3500 }, { Act::noteOn, onY, 4500 },
+            { Act::noteOff, onY, 6000 } } },
+
+        // The same wave at different pitches and DCW envelopes (one moving while the
+        // other holds), one of them past the DCW limit or running backwards, a morph, a
+        // reset crossfade, a sync or a wave change on one side only (the call then takes
+        // the pair calls), and both back on the four-lane path after each.
+        { "PairsOfOneWave", Call::pairs, 14000, {},
+          [] (PdOscillator& x, PdOscillator& y, PdOscillator& third, int wave, int)
+          {
+              configure (third, wave, 0.5f, 97.0f);
+              twoEnvelopes (x, y, wave, wave, 0.6f);
+              x.setSyncPartner (&third);
+              y.setSyncPartner (&third);
+          },
+          { { Act::pitchSweep, onX, 97, 150.0f, 37, 900 }, { Act::pitchSweep, onY, 89, 160.0f, 41, 700 },
+            { Act::pitch, onY, 2000, 2400.0f }, { Act::pitch, onX, 2500, -330.0f }, { Act::noteOff, onX, 3000 },
+            { Act::noteOff, onY, 3300 }, { Act::noteOn, onX, 3600 }, { Act::noteOn, onY, 3900 },
+            { Act::widthSweep, onY, 53, 0.1f, 0, 8 }, { Act::morph, onY, 5000, 0.4f }, { Act::morph, onY, 5600, 0.0f },
+            { Act::reset, onX, 6000, 0.25f }, { Act::reset, onY, 9001, 0.5f }, { Act::wave, onX, 7000, 3.0f },
+            { Act::wave, onX, 7500, 0.0f }, { Act::sync, onY, 8000, 1.0f }, { Act::sync, onY, 8600, 0.0f },
+            { Act::depth, onX, 10000, 1.0f }, { Act::depth, onY, 11000, 0.0f } } },
+
+        // Two different waves (osc 1 and osc 2 of most sounds), every pair of them,
+        // through moving and held DCW envelopes, pitch steps (past the DCW limit,
+        // negative), a morph on one of them and a pulse-width sweep.
+        { "PairsOfTwoWaves", Call::pairs, 6000, [] {
+              std::vector<std::pair<int, int>> all;
+              for (int a = 0; a < pdWaveCount; ++a)
+                  for (int b = 0; b < pdWaveCount; ++b)
+                      if (a != b)
+                          all.emplace_back (a, b);
+              return all;
+          }(),
+          [] (PdOscillator& x, PdOscillator& y, PdOscillator&, int waveX, int waveY)
+          { configurePair (x, waveX, 180.0f, y, waveY, 181.5f); },
+          { { Act::pitchSweep, onX, 97, 150.0f, 37, 900 }, { Act::pitchSweep, onY, 89, 160.0f, 41, 700 },
+            { Act::widthSweep, onY, 61, 0.1f, 0, 8 }, { Act::pitch, onY, 1500, 2400.0f },
+            { Act::pitch, onX, 2000, -330.0f }, { Act::noteOff, onX, 2500 }, { Act::noteOff, onY, 2800 },
+            { Act::noteOn, onX, 3200 }, { Act::noteOn, onY, 3400 }, { Act::morph, onX, 4000, 0.4f },
+            { Act::morph, onX, 4500, 0.0f }, { Act::depth, onY, 5000, 1.0f } } },
+
+        syncedScenario ("SyncedPairsYToX", yToX),
+        syncedScenario ("SyncedPairsXToY", xToY),
+        syncedScenario ("SyncedPairsEachToOther", eachToOther),
+        syncedScenario ("SyncedPairsYToThird", yToThird),
+
+        // The four-lane pair and an oscillator's own pair call keep one shape copy between
+        // them, and the single samples another: an oscillator that moves between all
+        // three calls (as a voice's sides part and join again) while its DCW envelope and
+        // pitch move and hold.
+        { "MixedCalls", Call::mixed, 9000, {},
+          [] (PdOscillator& x, PdOscillator& y, PdOscillator&, int wave, int)
+          { configurePair (x, wave, 190.0f, y, wave, 293.0f); },
+          { { Act::pitchSweep, onX, 101, 120.0f, 53, 1500 }, { Act::noteOff, onX, 2500 }, { Act::noteOn, onX, 4000 },
+            { Act::noteOff, onX, 6500 } } },
+    };
+    return table;
+}
+
+class FastCalls : public testing::TestWithParam<size_t>
+{
+};
+} // namespace
+
+TEST_P (FastCalls, EqualSingleSamplesBitForBit)
+{
+    const Scenario& scenario = scenarios()[GetParam()];
+    auto waves = scenario.waves;
+    if (waves.empty())
+        for (int w = 0; w < pdWaveCount; ++w)
+            waves.emplace_back (w, w);
+    for (const auto& [waveX, waveY] : waves)
+        EXPECT_EQ (scenarioMismatches (scenario, waveX, waveY), 0) << "waves " << waveX << " and " << waveY;
+}
+
+INSTANTIATE_TEST_SUITE_P (PdOscillator, FastCalls, testing::Range<size_t> (0, scenarios().size()),
+                          [] (const testing::TestParamInfo<size_t>& info) { return std::string (scenarios()[info.param].name); });
 
 // The cents ratio takes a polynomial within 100 cents and the library elsewhere; it must
 // give the library's exp2f of the same quotient bit for bit everywhere. Each span is

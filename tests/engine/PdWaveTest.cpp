@@ -122,25 +122,29 @@ TEST (PdWave, GainTableIsOneTableForEveryThread)
     EXPECT_EQ (getWaveGain (12), 1.0f);
 }
 
-// The square's fourth root takes its square roots without the library call; they
-// must be the library's, bit for bit, over every DCW the square can see.
-TEST (PdWave, SquareRootIsTheLibrarysBitForBit)
+// The square's fourth root takes its square roots without the library call; it must
+// be the library's, bit for bit, over every DCW the square can see, in a float and in
+// every lane.
+TEST (PdWave, FourthRootIsTheLibrarysBitForBit)
 {
     int mismatches = 0;
-    for (double x = 0.0; x <= 1.0; x += 0.0000137)
+    for (float x = 0.0f; x <= 1.0f; x += 0.0000137f)
     {
-        const double once = pdwave_detail::squareRoot (x);
-        mismatches += once != std::sqrt (x);
-        mismatches += pdwave_detail::squareRoot (once) != std::sqrt (std::sqrt (x));
+        const auto library = (float) std::sqrt (std::sqrt ((double) x));
+        mismatches += floatBits (pdwave_detail::fourthRoot (x)) != floatBits (library);
+        const simd::Float4 lanes = pdwave_detail::fourthRoot (simd::Float4::lanes (x, 1.0f - x, x * 0.5f, x));
+        mismatches += floatBits (simd::first (lanes)) != floatBits (library);
+        mismatches += floatBits (simd::laneValue<1> (lanes)) != floatBits ((float) std::sqrt (std::sqrt ((double) (1.0f - x))));
+        mismatches += floatBits (simd::laneValue<2> (lanes)) != floatBits ((float) std::sqrt (std::sqrt ((double) (x * 0.5f))));
+        mismatches += floatBits (simd::laneValue<3> (lanes)) != floatBits (library);
     }
     EXPECT_EQ (mismatches, 0);
-    EXPECT_EQ (pdwave_detail::squareRoot (0.0), 0.0);
-    EXPECT_EQ (pdwave_detail::squareRoot (1.0), 1.0);
+    EXPECT_EQ (pdwave_detail::fourthRoot (0.0f), 0.0f);
+    EXPECT_EQ (pdwave_detail::fourthRoot (1.0f), 1.0f);
 }
 
-#if defined(__SSE2__)
 // The lane forms of the shape and the value must give the scalar calls' bits in every
-// lane, for every wave that has them, over a dense grid of DCWs (with the knees' and
+// lane, for every wave, over a dense grid of DCWs (with the knees' and
 // clamps' corners) and phases (with the half-turn and the ends).
 TEST (PdWave, LanesGiveTheScalarShapeAndValueBitForBit)
 {
@@ -155,30 +159,27 @@ TEST (PdWave, LanesGiveTheScalarShapeAndValueBitForBit)
     const auto check = [&] (auto w)
     {
         constexpr int wave = w();
-        if constexpr (wave != pdWavePwm)
+        for (size_t di = 0; di + 1 < dcws.size(); di += 2)
         {
-            for (size_t di = 0; di + 1 < dcws.size(); di += 2)
-            {
-                const float d0 = dcws[di], d1 = dcws[di + 1];
-                PdWaveShapeLanes lanes = PdWaveShapeLanes::broadcast (makePdWaveShapeFor<wave> (0.3f, 16.0f));
-                setPdWaveShapeDcwLanes<wave> (lanes, _mm_set_ps (d1, d0, d1, d0), 16.0f);
-                PdWaveShape laneOne = makePdWaveShapeFor<wave> (0.3f, 16.0f);
-                lanes.storeLane<wave, 1> (laneOne);
-                const PdWaveShape s0 = makePdWaveShapeFor<wave> (d0, 16.0f);
-                const PdWaveShape s1 = makePdWaveShapeFor<wave> (d1, 16.0f);
-                mismatches += floatBits (laneOne.slope) != floatBits (s1.slope) || floatBits (laneOne.slope2) != floatBits (s1.slope2)
-                              || floatBits (laneOne.knee) != floatBits (s1.knee) || floatBits (laneOne.windows) != floatBits (s1.windows);
+            const float d0 = dcws[di], d1 = dcws[di + 1];
+            PdWaveShapeLanes lanes = PdWaveShapeLanes::broadcast (makePdWaveShapeFor<wave> (0.3f, 16.0f));
+            setPdWaveShapeDcw<wave, true> (lanes, simd::Float4::lanes (d0, d1, d0, d1), 16.0f);
+            PdWaveShape laneOne = makePdWaveShapeFor<wave> (0.3f, 16.0f);
+            lanes.storeLane<wave, 1> (laneOne);
+            const PdWaveShape s0 = makePdWaveShapeFor<wave> (d0, 16.0f);
+            const PdWaveShape s1 = makePdWaveShapeFor<wave> (d1, 16.0f);
+            mismatches += floatBits (laneOne.slope) != floatBits (s1.slope) || floatBits (laneOne.slope2) != floatBits (s1.slope2)
+                          || floatBits (laneOne.knee) != floatBits (s1.knee) || floatBits (laneOne.windows) != floatBits (s1.windows);
 
-                for (size_t pi = (di * 7) % 60; pi + 1 < phases.size(); pi += 60)
-                {
-                    const float p0 = phases[pi], p1 = phases[pi + 1];
-                    float v[4];
-                    _mm_storeu_ps (v, pdWaveValueLanes<wave> (lanes, _mm_set_ps (p0, p1, p1, p0)));
-                    mismatches += floatBits (v[0]) != floatBits (pdWaveValueFor<wave, true> (s0, p0));
-                    mismatches += floatBits (v[1]) != floatBits (pdWaveValueFor<wave, true> (s1, p1));
-                    mismatches += floatBits (v[2]) != floatBits (pdWaveValueFor<wave, true> (s0, p1));
-                    mismatches += floatBits (v[3]) != floatBits (pdWaveValueFor<wave, true> (s1, p0));
-                }
+            for (size_t pi = (di * 7) % 60; pi + 1 < phases.size(); pi += 60)
+            {
+                const float p0 = phases[pi], p1 = phases[pi + 1];
+                float v[4];
+                storeUnaligned (v, pdWaveValueFor<wave, true> (lanes, simd::Float4::lanes (p0, p1, p1, p0)));
+                mismatches += floatBits (v[0]) != floatBits (pdWaveValueFor<wave, true> (s0, p0));
+                mismatches += floatBits (v[1]) != floatBits (pdWaveValueFor<wave, true> (s1, p1));
+                mismatches += floatBits (v[2]) != floatBits (pdWaveValueFor<wave, true> (s0, p1));
+                mismatches += floatBits (v[3]) != floatBits (pdWaveValueFor<wave, true> (s1, p0));
             }
         }
         return 0;
@@ -187,7 +188,6 @@ TEST (PdWave, LanesGiveTheScalarShapeAndValueBitForBit)
         withKnownPdWave (wave, check);
     EXPECT_EQ (mismatches, 0);
 }
-#endif
 
 // The oscillators take the within-turn form of each wave, which leaves out reductions
 // that only phases outside 0 .. 1 need; it must give the general form's bits for every
