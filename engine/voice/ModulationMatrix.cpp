@@ -218,6 +218,8 @@ void ModulationMatrix::readSlots() noexcept
 
 void ModulationMatrix::buildPlan() noexcept
 {
+    static_assert (modulation::numDestinations <= 64, "one bit per destination");
+
     numTerms = numGroups = numWatched = 0;
     std::array<bool, modulation::numSlots> placed {};
     std::array<int, modulation::numSlots> watchers {};
@@ -266,10 +268,10 @@ void ModulationMatrix::buildPlan() noexcept
                 ++numWatched;
             }
 
-            auto& fed = watched[(size_t) w];
-            fed.quick[(size_t) fed.numTermsFed++].general = t;
+            auto& feeder = watched[(size_t) w];
+            feeder.fed[(size_t) feeder.numFed++].general = t;
             watchers[(size_t) t] = w;
-            fed.destinations |= a.bit;
+            feeder.destinations |= a.bit;
         }
 
         g.end = numTerms;
@@ -323,16 +325,14 @@ void ModulationMatrix::buildPlan() noexcept
 
     // Each term in the quick form where its arithmetic allows (the linear curve, and
     // not an amplitude factor with a negative amount); the rest keep their index for
-    // computeTerm. A source whose terms are all quick ones, each going straight to
-    // its destination, is worked inline.
+    // computeTerm.
     for (int w = 0; w < numWatched; ++w)
     {
         auto& source = watched[(size_t) w];
-        bool inlineForm = source.groupsFed == 0 && source.numTermsFed <= maxQuickTerms;
 
-        for (int k = 0; k < source.numTermsFed; ++k)
+        for (int k = 0; k < source.numFed; ++k)
         {
-            auto& q = source.quick[(size_t) k];
+            auto& q = source.fed[(size_t) k];
             const int index = q.general;
             const auto& term = terms[(size_t) index];
             const bool quick = term.curved == 0 && (term.amp == 0 || term.amount > 0.0f);
@@ -343,50 +343,12 @@ void ModulationMatrix::buildPlan() noexcept
             q.target = term.target;
             q.slot = term.slot;
             q.general = quick ? -1 : index;
-            inlineForm = inlineForm && quick && term.target <= (int) ampIndex;
         }
-
-        source.numQuick = inlineForm ? source.numTermsFed : 0;
     }
-
-    soleQuickStepWatched = numStepWatched == 1 && watched[0].numQuick > 0 ? watched.data() : nullptr;
-
-    // The sole moving source's terms, when they are all quick ones and each sum they
-    // enter has two terms, the other from a source that holds within a chunk: each
-    // term names its sum's other term, what the sum is and where it goes (pairing).
-    bool paired = numStepWatched == 1 && soleQuickStepWatched == nullptr;
-
-    for (int k = 0; paired && k < watched[0].numTermsFed; ++k)
-    {
-        auto& q = watched[0].quick[(size_t) k];
-        q.pairing = 0;
-        paired = q.general < 0;
-
-        if (! paired || q.target <= (int) ampIndex)
-            continue;
-
-        const int t = q.target - (int) termBase;
-        int g = 0;
-        while (! (groups[(size_t) g].begin <= t && t < groups[(size_t) g].end))
-            ++g;
-
-        const auto& group = groups[(size_t) g];
-        const int other = group.begin == t ? group.end - 1 : group.begin;
-        paired = group.end - group.begin == 2 && group.kind != GroupKind::none
-                 && terms[(size_t) other].source != watched[0].source;
-
-        const bool sum = group.kind == GroupKind::offset;
-        const int kind = (sum ? pairSum : pairProduct) + (other < t ? pairOtherFirst : 0);
-        const int destination = sum ? group.destination : (int) ampIndex;
-        q.pairing = kind | (((int) termBase + other) << pairOtherShift) | (destination << pairDestinationShift);
-    }
-
-    soleSummedStepWatched = paired ? watched.data() : nullptr;
 }
 
-forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept
+void ModulationMatrix::computeTerm (int t, float v) noexcept
 {
-    // Read before the stores below, so that the compiler need not read them again.
     const Term& m = terms[(size_t) t];
     const float amount = m.amount;
     const int target = m.target, slot = m.slot;
@@ -416,11 +378,10 @@ forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept
     live[(size_t) slot].store (share, std::memory_order_relaxed);
 }
 
-forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
+inline void ModulationMatrix::sumGroup (const Group& g) noexcept
 {
     // Started from 0 and 1 as a fresh sum and product would be (0 + x turns a -0
-    // share into +0), then in slot order. Two slots on one destination are the
-    // common case: a plain loop here costs more in set-up than in adds.
+    // share into +0), then in slot order; a group has at least two terms.
     const float* t = values.data() + termBase + g.begin;
     const int n = g.end - g.begin;
 
@@ -440,10 +401,10 @@ forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
     }
 }
 
-// Out of line, so that redoFrom's loop keeps its registers for the quick terms.
-[[gnu::noinline]] void ModulationMatrix::computeGeneralTerm (int t, float v) noexcept
+void ModulationMatrix::sumGroups (std::uint32_t due) noexcept
 {
-    computeTerm (t, v);
+    for (; due != 0; due &= due - 1)
+        sumGroup (groups[(size_t) __builtin_ctz (due)]);
 }
 
 float ModulationMatrix::amplitudeFactorOf (modulation::Source s, float v) const noexcept
@@ -492,116 +453,6 @@ std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
         return processAll (sources);
 
     return compareAndRedo (sources, watched.data() + numWatched);
-}
-
-std::uint64_t ModulationMatrix::compareSoleSummed (const Sources& sources, Watched& w) noexcept
-{
-    float v;
-    if (! movedSinceCompared (sources, w, v))
-        return 0;
-
-    const QuickTerm* t = w.quick.data();
-    const QuickTerm* const last = t + w.numTermsFed;
-
-    do
-    {
-        const float share = t->amount * v;
-        const float x = (share * t->scale + t->bias) - t->drop;
-        values[(size_t) t->target] = x;
-        live[(size_t) t->slot].store (share, std::memory_order_relaxed);
-
-        if (const int pairing = t->pairing; pairing != 0)
-        {
-            // sumGroup's arithmetic for two terms, in slot order: (0 + first) + second,
-            // or (1 x first) x second, where 1 x first is first.
-            const float y = values[(size_t) ((pairing >> pairOtherShift) & pairOtherMask)];
-            const auto destination = (size_t) (pairing >> pairDestinationShift);
-
-            switch (pairing & pairKindMask)
-            {
-                case pairSum:                   values[destination] = (0.0f + x) + y; break;
-                case pairSum + pairOtherFirst:  values[destination] = (0.0f + y) + x; break;
-                case pairProduct:               values[destination] = x * y; break;
-                default:                        values[destination] = y * x; break;
-            }
-        }
-    } while (++t != last);
-
-    return w.destinations;
-}
-
-// The walk over the moved sources from w on. The quick walk (false) writes quick terms
-// only: a term of another form hands this source and the rest of the walk to the
-// general walk (true), by a tail call, since a call made in the quick walk would make
-// every walk save registers for it. The quick walk's work on that source so far is done
-// again there, with the same results.
-template <bool withGeneralTerms>
-[[gnu::always_inline]] inline std::uint64_t ModulationMatrix::walkFrom (const Sources& sources, Watched* w, Watched* end,
-                                                                         std::uint64_t moved, std::uint32_t groupsDue) noexcept
-{
-    std::uint32_t bits = w->lastBits;
-
-    for (;;)
-    {
-        float v;
-        std::memcpy (&v, &bits, sizeof v);
-        const QuickTerm* t = w->quick.data();
-        const QuickTerm* const last = t + w->numTermsFed;
-
-        for (; t != last; ++t)
-        {
-            if (t->general >= 0)
-            {
-                if constexpr (withGeneralTerms)
-                {
-                    computeGeneralTerm (t->general, v);
-                    continue;
-                }
-                else
-                {
-                    return redoWithGeneralTerms (sources, w, end, moved, groupsDue);
-                }
-            }
-
-            const float share = t->amount * v;
-            values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
-            live[(size_t) t->slot].store (share, std::memory_order_relaxed);
-        }
-
-        moved |= w->destinations;
-        groupsDue |= w->groupsFed;
-
-        do
-        {
-            if (++w == end)
-            {
-                // A destination fed by two sources that both moved is summed once,
-                // after both their terms: the sum it would have got last.
-                for (; groupsDue != 0; groupsDue &= groupsDue - 1)
-                    sumGroup (groups[(size_t) __builtin_ctz (groupsDue)]);
-
-                return moved;
-            }
-
-            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
-        } while (bits == w->lastBits);
-
-        w->lastBits = bits;
-    }
-}
-
-std::uint64_t ModulationMatrix::redoFrom (const Sources& sources, Watched* w, Watched* end) noexcept
-{
-    static_assert (modulation::numDestinations <= 64, "one bit per destination");
-    static_assert (sizeof (Term) == 32, "a term is eight words");
-
-    return walkFrom<false> (sources, w, end, 0, 0);
-}
-
-// The general walk, out of line: the quick walk reaches it only by a tail call.
-[[gnu::noinline]] std::uint64_t ModulationMatrix::redoWithGeneralTerms (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept
-{
-    return walkFrom<true> (sources, w, end, moved, groupsDue);
 }
 
 } // namespace brennix::engine
