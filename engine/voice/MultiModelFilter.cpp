@@ -272,8 +272,8 @@ void MultiModelFilter::markAllpassStale() noexcept
 
 float MultiModelFilter::clampedCutoff (float hz) const noexcept
 {
-    // NaN lands on 20 Hz: max gives its second operand where either is NaN.
-    return simd::min (simd::max (hz, 20.0f), cutoffTop);
+    // NaN lands on 20 Hz: maxss gives its second operand where either is NaN.
+    return first (minFirst (maxFirst (Float4 (hz), Float4::lowOnly (20.0f)), Float4::lowOnly (cutoffTop)));
 }
 
 void MultiModelFilter::setCutoff (float hz)
