@@ -326,6 +326,8 @@ void ModulationMatrix::buildPlan() noexcept
     // Each term in the quick form where its arithmetic allows (the linear curve, and
     // not an amplitude factor with a negative amount); the rest keep their index for
     // computeTerm.
+    bool soleQuick = numStepWatched == 1;
+
     for (int w = 0; w < numWatched; ++w)
     {
         auto& source = watched[(size_t) w];
@@ -343,8 +345,13 @@ void ModulationMatrix::buildPlan() noexcept
             q.target = term.target;
             q.slot = term.slot;
             q.general = quick ? -1 : index;
+
+            if (w == 0)
+                soleQuick = soleQuick && quick && term.target <= (int) ampIndex;
         }
     }
+
+    soleQuickStepWatched = soleQuick ? watched.data() : nullptr;
 }
 
 void ModulationMatrix::computeTerm (int t, float v) noexcept
@@ -401,12 +408,6 @@ inline void ModulationMatrix::sumGroup (const Group& g) noexcept
     }
 }
 
-void ModulationMatrix::sumGroups (std::uint32_t due) noexcept
-{
-    for (; due != 0; due &= due - 1)
-        sumGroup (groups[(size_t) __builtin_ctz (due)]);
-}
-
 float ModulationMatrix::amplitudeFactorOf (modulation::Source s, float v) const noexcept
 {
     float product = 1.0f;
@@ -443,6 +444,37 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
             sumGroup (groups[(size_t) g]);
 
     return ~(std::uint64_t) 0;
+}
+
+std::uint64_t ModulationMatrix::compareAndRedo (const Sources& sources, Watched* const end) noexcept
+{
+    std::uint64_t moved = 0;
+    std::uint32_t groupsDue = 0;
+
+    for (Watched* w = watched.data(); w != end; ++w)
+    {
+        float v;
+        if (! movedSinceCompared (sources, *w, v))
+            continue;
+
+        for (int k = 0; k < w->numFed; ++k)
+        {
+            const FedTerm& t = w->fed[(size_t) k];
+
+            if (t.general >= 0)
+                computeTerm (t.general, v);
+            else
+                writeQuickTerm (t, v);
+        }
+
+        moved |= w->destinations;
+        groupsDue |= w->groupsFed;
+    }
+
+    for (; groupsDue != 0; groupsDue &= groupsDue - 1)
+        sumGroup (groups[(size_t) __builtin_ctz (groupsDue)]);
+
+    return moved;
 }
 
 std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
