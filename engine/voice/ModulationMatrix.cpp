@@ -352,6 +352,38 @@ void ModulationMatrix::buildPlan() noexcept
     }
 
     soleQuickStepWatched = soleQuick ? watched.data() : nullptr;
+
+    // The sole moving source's terms, when they are all quick ones and each sum they
+    // enter has two terms, the other from a source that holds within a chunk: each
+    // term names its sum's other term, what the sum is and where it goes (pairing).
+    bool paired = numStepWatched == 1 && ! soleQuick;
+
+    for (int k = 0; paired && k < watched[0].numFed; ++k)
+    {
+        auto& q = watched[0].fed[(size_t) k];
+        q.pairing = 0;
+        paired = q.general < 0;
+
+        if (! paired || q.target <= (int) ampIndex)
+            continue;
+
+        const int t = q.target - (int) termBase;
+        int g = 0;
+        while (! (groups[(size_t) g].begin <= t && t < groups[(size_t) g].end))
+            ++g;
+
+        const auto& group = groups[(size_t) g];
+        const int other = group.begin == t ? group.end - 1 : group.begin;
+        paired = group.end - group.begin == 2 && group.kind != GroupKind::none
+                 && terms[(size_t) other].source != watched[0].source;
+
+        const bool sum = group.kind == GroupKind::offset;
+        const int kind = (sum ? pairSum : pairProduct) + (other < t ? pairOtherFirst : 0);
+        const int destination = sum ? group.destination : (int) ampIndex;
+        q.pairing = kind | (((int) termBase + other) << pairOtherShift) | (destination << pairDestinationShift);
+    }
+
+    soleSummedStepWatched = paired ? watched.data() : nullptr;
 }
 
 void ModulationMatrix::computeTerm (int t, float v) noexcept
@@ -475,6 +507,37 @@ std::uint64_t ModulationMatrix::compareAndRedo (const Sources& sources, Watched*
         sumGroup (groups[(size_t) __builtin_ctz (groupsDue)]);
 
     return moved;
+}
+
+std::uint64_t ModulationMatrix::compareSoleSummed (const Sources& sources, Watched& w) noexcept
+{
+    float v;
+    if (! movedSinceCompared (sources, w, v))
+        return 0;
+
+    for (int k = 0; k < w.numFed; ++k)
+    {
+        const FedTerm& t = w.fed[(size_t) k];
+        const float x = writeQuickTerm (t, v);
+
+        if (const int pairing = t.pairing; pairing != 0)
+        {
+            // sumGroup's arithmetic for two terms, in slot order: (0 + first) + second,
+            // or (1 x first) x second, where 1 x first is first.
+            const float y = values[(size_t) ((pairing >> pairOtherShift) & pairOtherMask)];
+            const auto destination = (size_t) (pairing >> pairDestinationShift);
+
+            switch (pairing & pairKindMask)
+            {
+                case pairSum:                   values[destination] = (0.0f + x) + y; break;
+                case pairSum + pairOtherFirst:  values[destination] = (0.0f + y) + x; break;
+                case pairProduct:               values[destination] = x * y; break;
+                default:                        values[destination] = y * x; break;
+            }
+        }
+    }
+
+    return w.destinations;
 }
 
 std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept

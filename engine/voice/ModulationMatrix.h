@@ -133,6 +133,12 @@ public:
         if (soleQuickStepWatched != nullptr)
             return compareSoleQuick (sources, *soleQuickStepWatched);
 
+        // The same source entering two-term sums with a term of a source that holds
+        // within the chunk: each term, then its sum. (Saves about 40 instructions per
+        // host sample in the sounds with such a source, 2.5 % of the costliest sound's.)
+        if (soleSummedStepWatched != nullptr)
+            return compareSoleSummed (sources, *soleSummedStepWatched);
+
         return compareAndRedo (sources, stepWatchedEnd);
     }
 
@@ -234,7 +240,14 @@ private:
     {
         float amount = 0.0f, scale = 0.0f, bias = 0.0f, drop = 0.0f;
         int target = 0, slot = 0, general = -1;
+        // For compareSoleSummed: 0 for a term written to its destination; for a term
+        // in a two-term sum, the sum's kind, its other term's index in values and its
+        // destination's (pair*).
+        int pairing = 0;
     };
+
+    static constexpr int pairSum = 1, pairProduct = 2, pairOtherFirst = 4, pairKindMask = 7;
+    static constexpr int pairOtherShift = 3, pairOtherMask = 255, pairDestinationShift = 11;
 
     // Each source some slot reads, once, with its value's bits at the last step and
     // what moves when it changes: the terms it feeds, fed[0 .. numFed), the
@@ -272,12 +285,14 @@ private:
         return true;
     }
 
-    // A term in the quick form (general < 0) for the source value v.
-    void writeQuickTerm (const FedTerm& t, float v) noexcept
+    // A term in the quick form (general < 0) for the source value v; returns its value.
+    float writeQuickTerm (const FedTerm& t, float v) noexcept
     {
         const float share = t.amount * v;
-        values[(size_t) t.target] = (share * t.scale + t.bias) - t.drop;
+        const float value = (share * t.scale + t.bias) - t.drop;
+        values[(size_t) t.target] = value;
         live[(size_t) t.slot].store (share, std::memory_order_relaxed);
+        return value;
     }
 
     // compareAndRedo for w alone, a source whose terms are all quick ones and alone on
@@ -293,6 +308,10 @@ private:
 
         return w.destinations;
     }
+
+    // compareAndRedo for w alone, a source whose terms are all quick ones and whose sums
+    // have two terms each, the other from a source that holds within the chunk.
+    std::uint64_t compareSoleSummed (const Sources& sources, Watched& w) noexcept;
 
     // processWithinChunk's first call after readSlots.
     std::uint64_t compareAll (const Sources& sources) noexcept;
@@ -312,6 +331,9 @@ private:
     // The only source that can move within a chunk when there is one and its terms
     // are all quick ones, alone on their destinations; else null (buildPlan).
     Watched* soleQuickStepWatched = nullptr;
+    // Else that source when its sums have two terms each, the other from a source that
+    // holds within a chunk; else null (buildPlan).
+    Watched* soleSummedStepWatched = nullptr;
     bool fullCompareDue = true;
     unsigned sourcesRead = 0;
     std::array<std::atomic<float>, modulation::numSlots> live;
