@@ -478,35 +478,10 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
     return ~(std::uint64_t) 0;
 }
 
-std::uint64_t ModulationMatrix::compareAndRedo (const Sources& sources, Watched* const end) noexcept
+void ModulationMatrix::sumGroups (std::uint32_t due) noexcept
 {
-    std::uint64_t moved = 0;
-    std::uint32_t groupsDue = 0;
-
-    for (Watched* w = watched.data(); w != end; ++w)
-    {
-        float v;
-        if (! movedSinceCompared (sources, *w, v))
-            continue;
-
-        for (int k = 0; k < w->numFed; ++k)
-        {
-            const FedTerm& t = w->fed[(size_t) k];
-
-            if (t.general >= 0)
-                computeTerm (t.general, v);
-            else
-                writeQuickTerm (t, v);
-        }
-
-        moved |= w->destinations;
-        groupsDue |= w->groupsFed;
-    }
-
-    for (; groupsDue != 0; groupsDue &= groupsDue - 1)
-        sumGroup (groups[(size_t) __builtin_ctz (groupsDue)]);
-
-    return moved;
+    for (; due != 0; due &= due - 1)
+        sumGroup (groups[(size_t) __builtin_ctz (due)]);
 }
 
 std::uint64_t ModulationMatrix::compareSoleSummed (const Sources& sources, Watched& w) noexcept

@@ -134,8 +134,8 @@ public:
             return compareSoleQuick (sources, *soleQuickStepWatched);
 
         // The same source entering two-term sums with a term of a source that holds
-        // within the chunk: each term, then its sum. (Saves about 40 instructions per
-        // host sample in the sounds with such a source, 2.5 % of the costliest sound's.)
+        // within the chunk: each term, then its sum. (Saves about 45 instructions per
+        // host sample in the sounds with such a source, 5 % of theirs.)
         if (soleSummedStepWatched != nullptr)
             return compareSoleSummed (sources, *soleSummedStepWatched);
 
@@ -267,7 +267,38 @@ private:
     // Compares watched[0 .. end) with their last values and redoes what the moved
     // ones feed: their terms, then each sum those enter, once, after all of them (a
     // destination fed by two sources that both moved gets the sum it would get last).
-    std::uint64_t compareAndRedo (const Sources& sources, Watched* end) noexcept;
+    // Inline: against a call, it saves about 15 instructions per host sample in the
+    // sounds that move several sources within a chunk (1 % of the costliest sound's).
+    std::uint64_t compareAndRedo (const Sources& sources, Watched* const end) noexcept
+    {
+        std::uint64_t moved = 0;
+        std::uint32_t groupsDue = 0;
+
+        for (Watched* w = watched.data(); w != end; ++w)
+        {
+            float v;
+            if (! movedSinceCompared (sources, *w, v))
+                continue;
+
+            for (int k = 0; k < w->numFed; ++k)
+            {
+                const FedTerm& t = w->fed[(size_t) k];
+
+                if (t.general >= 0)
+                    computeTerm (t.general, v);
+                else
+                    writeQuickTerm (t, v);
+            }
+
+            moved |= w->destinations;
+            groupsDue |= w->groupsFed;
+        }
+
+        if (groupsDue != 0)
+            sumGroups (groupsDue);
+
+        return moved;
+    }
 
     // Whether the watched source w moved since it was last compared, by its bits; if it
     // did, keeps its new bits and hands its value out in v. A source holds when its bits
@@ -317,6 +348,8 @@ private:
     std::uint64_t compareAll (const Sources& sources) noexcept;
     void computeTerm (int t, float sourceValue) noexcept;
     void sumGroup (const Group& g) noexcept;
+    // sumGroup for each group g whose bit is set in due.
+    void sumGroups (std::uint32_t due) noexcept;
     std::uint64_t processAll (const Sources& sources) noexcept;
 
     std::array<Term, modulation::numSlots> terms {};
