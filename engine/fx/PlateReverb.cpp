@@ -687,7 +687,10 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
         float* const l = left + start;
         float* const r = right + start;
 
-        // A short stretch costs less sample by sample than the stages' setting up.
+        // Stage by stage, each stage over the stretch before the next: against the
+        // per-sample tank below it saves about 300 instructions per host sample, a quarter
+        // of a reverb sound's. A short stretch costs less sample by sample than the
+        // stages' setting up.
         if (count >= minimumStageStretch && count <= stageStretch)
         {
             // Stage by stage. Input: pre-delay, bandwidth and the four diffusers.

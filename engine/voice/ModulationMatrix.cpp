@@ -218,6 +218,8 @@ void ModulationMatrix::readSlots() noexcept
 
 void ModulationMatrix::buildPlan() noexcept
 {
+    static_assert (modulation::numDestinations <= 64, "one bit per destination");
+
     numTerms = numGroups = numWatched = 0;
     std::array<bool, modulation::numSlots> placed {};
     std::array<int, modulation::numSlots> watchers {};
@@ -266,10 +268,10 @@ void ModulationMatrix::buildPlan() noexcept
                 ++numWatched;
             }
 
-            auto& fed = watched[(size_t) w];
-            fed.quick[(size_t) fed.numTermsFed++].general = t;
+            auto& feeder = watched[(size_t) w];
+            feeder.fed[(size_t) feeder.numFed++].general = t;
             watchers[(size_t) t] = w;
-            fed.destinations |= a.bit;
+            feeder.destinations |= a.bit;
         }
 
         g.end = numTerms;
@@ -323,16 +325,16 @@ void ModulationMatrix::buildPlan() noexcept
 
     // Each term in the quick form where its arithmetic allows (the linear curve, and
     // not an amplitude factor with a negative amount); the rest keep their index for
-    // computeTerm. A source whose terms are all quick ones, each going straight to
-    // its destination, is worked inline.
+    // computeTerm.
+    bool soleQuick = numStepWatched == 1;
+
     for (int w = 0; w < numWatched; ++w)
     {
         auto& source = watched[(size_t) w];
-        bool inlineForm = source.groupsFed == 0 && source.numTermsFed <= maxQuickTerms;
 
-        for (int k = 0; k < source.numTermsFed; ++k)
+        for (int k = 0; k < source.numFed; ++k)
         {
-            auto& q = source.quick[(size_t) k];
+            auto& q = source.fed[(size_t) k];
             const int index = q.general;
             const auto& term = terms[(size_t) index];
             const bool quick = term.curved == 0 && (term.amp == 0 || term.amount > 0.0f);
@@ -343,22 +345,22 @@ void ModulationMatrix::buildPlan() noexcept
             q.target = term.target;
             q.slot = term.slot;
             q.general = quick ? -1 : index;
-            inlineForm = inlineForm && quick && term.target <= (int) ampIndex;
-        }
 
-        source.numQuick = inlineForm ? source.numTermsFed : 0;
+            if (w == 0)
+                soleQuick = soleQuick && quick && term.target <= (int) ampIndex;
+        }
     }
 
-    soleQuickStepWatched = numStepWatched == 1 && watched[0].numQuick > 0 ? watched.data() : nullptr;
+    soleQuickStepWatched = soleQuick ? watched.data() : nullptr;
 
     // The sole moving source's terms, when they are all quick ones and each sum they
     // enter has two terms, the other from a source that holds within a chunk: each
     // term names its sum's other term, what the sum is and where it goes (pairing).
-    bool paired = numStepWatched == 1 && soleQuickStepWatched == nullptr;
+    bool paired = numStepWatched == 1 && ! soleQuick;
 
-    for (int k = 0; paired && k < watched[0].numTermsFed; ++k)
+    for (int k = 0; paired && k < watched[0].numFed; ++k)
     {
-        auto& q = watched[0].quick[(size_t) k];
+        auto& q = watched[0].fed[(size_t) k];
         q.pairing = 0;
         paired = q.general < 0;
 
@@ -384,9 +386,8 @@ void ModulationMatrix::buildPlan() noexcept
     soleSummedStepWatched = paired ? watched.data() : nullptr;
 }
 
-forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept
+void ModulationMatrix::computeTerm (int t, float v) noexcept
 {
-    // Read before the stores below, so that the compiler need not read them again.
     const Term& m = terms[(size_t) t];
     const float amount = m.amount;
     const int target = m.target, slot = m.slot;
@@ -416,11 +417,10 @@ forcedinline void ModulationMatrix::computeTerm (int t, float v) noexcept
     live[(size_t) slot].store (share, std::memory_order_relaxed);
 }
 
-forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
+inline void ModulationMatrix::sumGroup (const Group& g) noexcept
 {
     // Started from 0 and 1 as a fresh sum and product would be (0 + x turns a -0
-    // share into +0), then in slot order. Two slots on one destination are the
-    // common case: a plain loop here costs more in set-up than in adds.
+    // share into +0), then in slot order; a group has at least two terms.
     const float* t = values.data() + termBase + g.begin;
     const int n = g.end - g.begin;
 
@@ -438,12 +438,6 @@ forcedinline void ModulationMatrix::sumGroup (const Group& g) noexcept
             product *= t[i];
         values[ampIndex] = product;
     }
-}
-
-// Out of line, so that redoFrom's loop keeps its registers for the quick terms.
-[[gnu::noinline]] void ModulationMatrix::computeGeneralTerm (int t, float v) noexcept
-{
-    computeTerm (t, v);
 }
 
 float ModulationMatrix::amplitudeFactorOf (modulation::Source s, float v) const noexcept
@@ -484,14 +478,10 @@ std::uint64_t ModulationMatrix::processAll (const Sources& sources) noexcept
     return ~(std::uint64_t) 0;
 }
 
-std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
+void ModulationMatrix::sumGroups (std::uint32_t due) noexcept
 {
-    fullCompareDue = false;
-
-    if (slotsChanged)
-        return processAll (sources);
-
-    return compareAndRedo (sources, watched.data() + numWatched);
+    for (; due != 0; due &= due - 1)
+        sumGroup (groups[(size_t) __builtin_ctz (due)]);
 }
 
 std::uint64_t ModulationMatrix::compareSoleSummed (const Sources& sources, Watched& w) noexcept
@@ -500,17 +490,12 @@ std::uint64_t ModulationMatrix::compareSoleSummed (const Sources& sources, Watch
     if (! movedSinceCompared (sources, w, v))
         return 0;
 
-    const QuickTerm* t = w.quick.data();
-    const QuickTerm* const last = t + w.numTermsFed;
-
-    do
+    for (int k = 0; k < w.numFed; ++k)
     {
-        const float share = t->amount * v;
-        const float x = (share * t->scale + t->bias) - t->drop;
-        values[(size_t) t->target] = x;
-        live[(size_t) t->slot].store (share, std::memory_order_relaxed);
+        const FedTerm& t = w.fed[(size_t) k];
+        const float x = writeQuickTerm (t, v);
 
-        if (const int pairing = t->pairing; pairing != 0)
+        if (const int pairing = t.pairing; pairing != 0)
         {
             // sumGroup's arithmetic for two terms, in slot order: (0 + first) + second,
             // or (1 x first) x second, where 1 x first is first.
@@ -525,83 +510,19 @@ std::uint64_t ModulationMatrix::compareSoleSummed (const Sources& sources, Watch
                 default:                        values[destination] = y * x; break;
             }
         }
-    } while (++t != last);
+    }
 
     return w.destinations;
 }
 
-// The walk over the moved sources from w on. The quick walk (false) writes quick terms
-// only: a term of another form hands this source and the rest of the walk to the
-// general walk (true), by a tail call, since a call made in the quick walk would make
-// every walk save registers for it. The quick walk's work on that source so far is done
-// again there, with the same results.
-template <bool withGeneralTerms>
-[[gnu::always_inline]] inline std::uint64_t ModulationMatrix::walkFrom (const Sources& sources, Watched* w, Watched* end,
-                                                                         std::uint64_t moved, std::uint32_t groupsDue) noexcept
+std::uint64_t ModulationMatrix::compareAll (const Sources& sources) noexcept
 {
-    std::uint32_t bits = w->lastBits;
+    fullCompareDue = false;
 
-    for (;;)
-    {
-        float v;
-        std::memcpy (&v, &bits, sizeof v);
-        const QuickTerm* t = w->quick.data();
-        const QuickTerm* const last = t + w->numTermsFed;
+    if (slotsChanged)
+        return processAll (sources);
 
-        for (; t != last; ++t)
-        {
-            if (t->general >= 0)
-            {
-                if constexpr (withGeneralTerms)
-                {
-                    computeGeneralTerm (t->general, v);
-                    continue;
-                }
-                else
-                {
-                    return redoWithGeneralTerms (sources, w, end, moved, groupsDue);
-                }
-            }
-
-            const float share = t->amount * v;
-            values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
-            live[(size_t) t->slot].store (share, std::memory_order_relaxed);
-        }
-
-        moved |= w->destinations;
-        groupsDue |= w->groupsFed;
-
-        do
-        {
-            if (++w == end)
-            {
-                // A destination fed by two sources that both moved is summed once,
-                // after both their terms: the sum it would have got last.
-                for (; groupsDue != 0; groupsDue &= groupsDue - 1)
-                    sumGroup (groups[(size_t) __builtin_ctz (groupsDue)]);
-
-                return moved;
-            }
-
-            std::memcpy (&bits, &sources[(size_t) w->source], sizeof bits);
-        } while (bits == w->lastBits);
-
-        w->lastBits = bits;
-    }
-}
-
-std::uint64_t ModulationMatrix::redoFrom (const Sources& sources, Watched* w, Watched* end) noexcept
-{
-    static_assert (modulation::numDestinations <= 64, "one bit per destination");
-    static_assert (sizeof (Term) == 32, "a term is eight words");
-
-    return walkFrom<false> (sources, w, end, 0, 0);
-}
-
-// The general walk, out of line: the quick walk reaches it only by a tail call.
-[[gnu::noinline]] std::uint64_t ModulationMatrix::redoWithGeneralTerms (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept
-{
-    return walkFrom<true> (sources, w, end, moved, groupsDue);
+    return compareAndRedo (sources, watched.data() + numWatched);
 }
 
 } // namespace brennix::engine

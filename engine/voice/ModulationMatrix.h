@@ -108,9 +108,6 @@ public:
     // Returns the destinations (bit d for destination d; destAmp for the amplitude
     // multiplier) whose offsets may differ from the last call's: those of slots whose
     // source moved, or all of them once the slots changed.
-    // Inline so that a step where no read source moved costs one compare per source
-    // and no call. A moved source that feeds one slot, the only one on its
-    // destination (nearly every slot), is redone here too; the rest is one call.
     std::uint64_t process (const Sources& sources) noexcept
     {
         if (slotsChanged)
@@ -130,12 +127,15 @@ public:
             return compareAll (sources);
 
         // Nearly every sound moves one source within a chunk (an LFO or an envelope),
-        // feeding quick terms: then a step is one compare, and no loop.
+        // feeding quick terms alone on their destinations: then a step is one compare
+        // and those terms, inline. (Saves about 35 instructions per host sample in the
+        // sounds with such a source, 4 % of the median sound's.)
         if (soleQuickStepWatched != nullptr)
             return compareSoleQuick (sources, *soleQuickStepWatched);
 
-        // One moving source whose terms are all quick ones but too many to be worked
-        // inline, or entering two-term sums with a term of a source that holds.
+        // The same source entering two-term sums with a term of a source that holds
+        // within the chunk: each term, then its sum. (Saves about 45 instructions per
+        // host sample in the sounds with such a source, 5 % of theirs.)
         if (soleSummedStepWatched != nullptr)
             return compareSoleSummed (sources, *soleSummedStepWatched);
 
@@ -213,7 +213,6 @@ private:
     // of a destination writes that destination's value itself.
     enum class GroupKind { offset, amp, none };
 
-    // Eight words, so that a term's address is one shift from its index.
     struct Term
     {
         float amount = 0.0f, scale = 0.0f, depth = 0.0f;
@@ -229,100 +228,83 @@ private:
         GroupKind kind = GroupKind::none;
     };
 
-    // A term in the quick form: the linear curve, an offset or an amplitude factor
-    // with a positive amount, written to its destination (the only slot there) or to
-    // its share of a sum. value = (share x scale + bias) - drop
-    // is computeTerm's arithmetic for both: for an offset, scale is the destination's
-    // and bias and drop are 0 ((y + 0) - 0 is 0 + y, bit for bit); for an amplitude
-    // factor, scale is 1 (the product is the share, exactly) and bias and drop are 1
-    // and the depth, which equals the amount, so share is depth x w as computeTerm
-    // has it.
-    // In a source's full list (Watched::quick), a term of another form (a curve, a
-    // negative amount on amp) names its index in terms for computeTerm; else general
-    // is -1. Eight words, so that the end of a list is one shift from its count.
-    struct QuickTerm
+    // One term as a source's list holds it. In the quick form (the linear curve, an
+    // offset or an amplitude factor with a positive amount) it is worked out here:
+    // value = (share x scale + bias) - drop is computeTerm's arithmetic for both: for an
+    // offset, scale is the destination's and bias and drop are 0 ((y + 0) - 0 is 0 + y,
+    // bit for bit); for an amplitude factor, scale is 1 (the product is the share,
+    // exactly) and bias and drop are 1 and the depth, which equals the amount, so share
+    // is depth x w as computeTerm has it. A term of another form (a curve, a negative
+    // amount on amp) names its index in terms for computeTerm; else general is -1.
+    struct FedTerm
     {
         float amount = 0.0f, scale = 0.0f, bias = 0.0f, drop = 0.0f;
         int target = 0, slot = 0, general = -1;
-        // For the sole moving source in a paired plan (compareSoleSummed): 0 for a
-        // term written to its destination; for a term in a two-term sum, the sum's
-        // kind, its other term's index in values and its destination's (pair*).
+        // For compareSoleSummed: 0 for a term written to its destination; for a term
+        // in a two-term sum, the sum's kind, its other term's index in values and its
+        // destination's (pair*).
         int pairing = 0;
     };
 
     static constexpr int pairSum = 1, pairProduct = 2, pairOtherFirst = 4, pairKindMask = 7;
     static constexpr int pairOtherShift = 3, pairOtherMask = 255, pairDestinationShift = 11;
 
-    // Any count: the inline loop runs over numQuick terms, however many.
-    static constexpr int maxQuickTerms = modulation::numSlots;
-
     // Each source some slot reads, once, with its value's bits at the last step and
-    // what moves when it changes: the terms it feeds, quick[0 .. numTermsFed), and
-    // the groups (bit g for group g) whose sums they enter. When it feeds terms that
-    // are all quick ones and no sum (nearly always), numQuick is their
-    // count and they are worked inline; else numQuick is 0 and redoFrom works them.
+    // what moves when it changes: the terms it feeds, fed[0 .. numFed), the
+    // destinations they reach and the groups (bit g for group g) whose sums they enter.
     struct Watched
     {
         int source = 0;
         std::uint32_t lastBits = 0;
-        int numQuick = 0;
         std::uint64_t destinations = 0;
-        std::array<QuickTerm, modulation::numSlots> quick {};
-        int numTermsFed = 0;
+        std::array<FedTerm, modulation::numSlots> fed {};
+        int numFed = 0;
         std::uint32_t groupsFed = 0;
     };
 
     void buildPlan() noexcept;
 
     // Compares watched[0 .. end) with their last values and redoes what the moved
-    // ones feed. The first moved source that is not quick hands the rest of the walk
-    // to redoFrom, a call the loop need not survive.
+    // ones feed: their terms, then each sum those enter, once, after all of them (a
+    // destination fed by two sources that both moved gets the sum it would get last).
+    // Inline: against a call, it saves about 15 instructions per host sample in the
+    // sounds that move several sources within a chunk (1 % of the costliest sound's).
     std::uint64_t compareAndRedo (const Sources& sources, Watched* const end) noexcept
     {
         std::uint64_t moved = 0;
+        std::uint32_t groupsDue = 0;
 
         for (Watched* w = watched.data(); w != end; ++w)
         {
-            // Compared as bits: a source holds when its bits do. A NaN that repeats
-            // its bits holds too, and gives the same NaN offsets it gave; a zero that
-            // only flips its sign counts as moved, and gives the same offsets again.
             float v;
             if (! movedSinceCompared (sources, *w, v))
                 continue;
 
-            if (w->numQuick > 0)
+            for (int k = 0; k < w->numFed; ++k)
             {
-                const QuickTerm* t = w->quick.data();
-                const QuickTerm* const last = t + w->numQuick;
+                const FedTerm& t = w->fed[(size_t) k];
 
-                do
-                {
-                    const float share = t->amount * v;
-                    values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
-                    live[(size_t) t->slot].store (share, std::memory_order_relaxed);
-                } while (++t != last);
+                if (t.general >= 0)
+                    computeTerm (t.general, v);
+                else
+                    writeQuickTerm (t, v);
+            }
 
-                moved |= w->destinations;
-            }
-            else
-            {
-                return moved | redoFrom (sources, w, end);
-            }
+            moved |= w->destinations;
+            groupsDue |= w->groupsFed;
         }
+
+        if (groupsDue != 0)
+            sumGroups (groupsDue);
 
         return moved;
     }
 
-    // The rest of compareAndRedo from w, a source that moved (its bits are stored) and
-    // is not quick: every moved source's terms, then each sum they enter, once.
-    std::uint64_t redoFrom (const Sources& sources, Watched* w, Watched* end) noexcept;
-    std::uint64_t redoWithGeneralTerms (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept;
-    template <bool withGeneralTerms>
-    std::uint64_t walkFrom (const Sources& sources, Watched* w, Watched* end, std::uint64_t moved, std::uint32_t groupsDue) noexcept;
-
     // Whether the watched source w moved since it was last compared, by its bits; if it
-    // did, keeps its new bits and hands its value out in v.
-    [[gnu::always_inline]] static bool movedSinceCompared (const Sources& sources, Watched& w, float& v) noexcept
+    // did, keeps its new bits and hands its value out in v. A source holds when its bits
+    // do: a NaN that repeats its bits holds too, and gives the same NaN offsets it gave;
+    // a zero that only flips its sign counts as moved, and gives the same offsets again.
+    static bool movedSinceCompared (const Sources& sources, Watched& w, float& v) noexcept
     {
         const std::uint32_t bits = floatBits (sources[(size_t) w.source]);
 
@@ -334,52 +316,56 @@ private:
         return true;
     }
 
-    // compareAndRedo for one watched source whose terms are all quick ones.
+    // A term in the quick form (general < 0) for the source value v; returns its value.
+    float writeQuickTerm (const FedTerm& t, float v) noexcept
+    {
+        const float share = t.amount * v;
+        const float value = (share * t.scale + t.bias) - t.drop;
+        values[(size_t) t.target] = value;
+        live[(size_t) t.slot].store (share, std::memory_order_relaxed);
+        return value;
+    }
+
+    // compareAndRedo for w alone, a source whose terms are all quick ones and alone on
+    // their destinations.
     std::uint64_t compareSoleQuick (const Sources& sources, Watched& w) noexcept
     {
         float v;
         if (! movedSinceCompared (sources, w, v))
             return 0;
 
-        const QuickTerm* t = w.quick.data();
-        const QuickTerm* const last = t + w.numQuick;
-
-        do
-        {
-            const float share = t->amount * v;
-            values[(size_t) t->target] = (share * t->scale + t->bias) - t->drop;
-            live[(size_t) t->slot].store (share, std::memory_order_relaxed);
-        } while (++t != last);
+        for (int k = 0; k < w.numFed; ++k)
+            writeQuickTerm (w.fed[(size_t) k], v);
 
         return w.destinations;
     }
 
-    // compareAndRedo over the one watched source w, all of whose terms are quick ones
-    // and whose sums have two terms each (redoFrom's walk for one source): each term,
-    // then its sum with the other term's stored value, which holds within the chunk.
+    // compareAndRedo for w alone, a source whose terms are all quick ones and whose sums
+    // have two terms each, the other from a source that holds within the chunk.
     std::uint64_t compareSoleSummed (const Sources& sources, Watched& w) noexcept;
 
     // processWithinChunk's first call after readSlots.
     std::uint64_t compareAll (const Sources& sources) noexcept;
     void computeTerm (int t, float sourceValue) noexcept;
-    void computeGeneralTerm (int t, float sourceValue) noexcept;
     void sumGroup (const Group& g) noexcept;
+    // sumGroup for each group g whose bit is set in due.
+    void sumGroups (std::uint32_t due) noexcept;
     std::uint64_t processAll (const Sources& sources) noexcept;
 
     std::array<Term, modulation::numSlots> terms {};
     std::array<Group, modulation::numSlots> groups {};
     std::array<Watched, modulation::numSlots> watched {};
     int numTerms = 0, numGroups = 0, numWatched = 0;
-    // The watched sources that can move within a chunk come first (buildPlan).
-    // As the end of those, so that a step works out no address. (The matrix holds
-    // atomics and so is never copied or moved: the pointer stays valid.)
+    // The watched sources that can move within a chunk come first (buildPlan); the
+    // end of those. (The matrix holds atomics and so is never copied or moved: the
+    // pointer stays valid.)
     int numStepWatched = 0;
     Watched* stepWatchedEnd = watched.data();
-    // The only source that can move within a chunk when there is one and all its
-    // terms are quick ones, else null (buildPlan).
+    // The only source that can move within a chunk when there is one and its terms
+    // are all quick ones, alone on their destinations; else null (buildPlan).
     Watched* soleQuickStepWatched = nullptr;
-    // Else the only source that can move within a chunk when there is one and all
-    // its terms are quick ones, else null (buildPlan).
+    // Else that source when its sums have two terms each, the other from a source that
+    // holds within a chunk; else null (buildPlan).
     Watched* soleSummedStepWatched = nullptr;
     bool fullCompareDue = true;
     unsigned sourcesRead = 0;

@@ -272,8 +272,7 @@ void MultiModelFilter::markAllpassStale() noexcept
 
 float MultiModelFilter::clampedCutoff (float hz) const noexcept
 {
-    // NaN lands on 20 Hz: maxss gives its second operand where either is NaN. Without
-    // the branch the compiler makes of a conditional.
+    // NaN lands on 20 Hz: maxss gives its second operand where either is NaN.
     return first (minFirst (maxFirst (Float4 (hz), Float4::lowOnly (20.0f)), Float4::lowOnly (cutoffTop)));
 }
 
@@ -453,14 +452,6 @@ void MultiModelFilter::snapModel (int newModel)
     }
 }
 
-namespace
-{
-inline float lowLane (float x) { return x; }
-inline float times (float x, float factor) { return x * factor; }
-inline float lowLane (Float4 x) { return first (x); }
-inline Float4 times (Float4 x, float factor) { return x * Float4 (factor); }
-} // namespace
-
 template <typename InputFor>
 float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
 {
@@ -486,8 +477,7 @@ float MultiModelFilter::runStages (LowpassModel& m, InputFor inputFor)
     const float v = inputFor (S, s4 + s4);
     const Float4 inputShares = Float4::load (stages.powers) * Float4 (v);
     store (m.s, inputShares + (c - s));
-    // The output from lane 3 of the input's shares, G^4 v: the same product as
-    // lastPower v, without a second use of v that would need a copy of it.
+    // The output: lane 3 of the input's shares, G^4 v, plus S.
     return first (simd::permute<3, 3, 3, 3> (inputShares + S));
 }
 
@@ -498,8 +488,8 @@ namespace
 // difference is in itself (but for the sign of a zero in), taken without the feedback
 // at all. The input then reaches the stages without waiting on the states' sum. Most
 // factory sounds run their filter without resonance; the route picks the variant.
-template <bool resonant, typename Value>
-inline float lessFeedback (float in, const ScaledTanh& kTanh, Value s)
+template <bool resonant>
+inline float lessFeedback (float in, const ScaledTanh& kTanh, Float4 s)
 {
     if constexpr (resonant)
         return in - kTanh (s);
@@ -514,23 +504,23 @@ float MultiModelFilter::runLadder (MultiModelFilter& f, float x)
     auto& m = f.lowpass[ladder];
     // Without resonance the gain is 0.5 k + 1 = 1 exactly.
     const float in = resonant ? f.ladderInputGain * x : x;
-    return f.runStages (m, [in, &m] (auto S, auto) { return lessFeedback<resonant> (in, m.feedback, S); });
+    return f.runStages (m, [in, &m] (Float4 S, Float4) { return lessFeedback<resonant> (in, m.feedback, S); });
 }
 
 template <bool resonant>
 float MultiModelFilter::runDiode (MultiModelFilter& f, float x)
 {
     auto& m = f.lowpass[diode];
-    const float y4 = f.runStages (m, [x, &m, &f] (auto vS, auto) {
+    const float y4 = f.runStages (m, [x, &m, &f] (Float4 vS, Float4) {
         if constexpr (! resonant)
             return lessFeedback<resonant> (x, m.feedback, vS);
-        const float S = lowLane (vS);
+        const float S = first (vS);
         // S / 0.85 as a product with the rounded reciprocal: the division sat on the
         // feedback loop of every negative half wave. The argument moves by at most one
         // float step, the feedback by under 2e-7 (tanh' x |S| <= 0.45, times 0.85 k <=
         // 3.6); the test against the serial stages in double holds the filter to 1e-5.
         constexpr float inverseKnee = 1.0f / 0.85f;
-        return x - (S >= 0.0f ? m.feedback (vS) : f.diodeKneeFeedback (times (vS, inverseKnee)));
+        return x - (S >= 0.0f ? m.feedback (vS) : f.diodeKneeFeedback (vS * Float4 (inverseKnee)));
     });
     f.diodeLowpassState += (y4 - f.diodeLowpassState) * f.diodeLowpassCoefficient;
     return (y4 - 0.6f * f.diodeLowpassState) * 0.95f;
@@ -540,7 +530,7 @@ template <bool resonant>
 float MultiModelFilter::runState (MultiModelFilter& f, float x)
 {
     auto& m = f.lowpass[state];
-    return 0.85f * f.runStages (m, [x, &m] (auto, auto s4) { return lessFeedback<resonant> (x, m.feedback, s4); });
+    return 0.85f * f.runStages (m, [x, &m] (Float4, Float4 s4) { return lessFeedback<resonant> (x, m.feedback, s4); });
 }
 
 // The default route of a filter that was never set up: instantiated here, where the

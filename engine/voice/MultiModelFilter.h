@@ -176,7 +176,6 @@ private:
         alignas (16) float gain[4] = {};        // G
         alignas (16) float gainSquared[4] = {}; // G^2
         alignas (16) float powers[4] = {};      // G .. G^4, the input's share of the new half states
-        float lastPower = 0.0f;                 // G^4, the output's share (scalar path only)
     };
     StageCoefficients stages;
     float radiansPerHz = (float) (3.14159265358979323846 / 44100.0); // pi / sampleRate
