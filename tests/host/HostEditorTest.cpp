@@ -6,6 +6,8 @@
 #include <cmath>
 #include <thread>
 
+#include "host/HostPlugin.h"
+
 // The bundle's editor in a host window on a display, as a DAW shows it: the host resizes
 // its window to any size it likes, moves it, automates parameters, and audio runs on its
 // own thread all the while. The editor answers every size with one of its four.
@@ -14,24 +16,7 @@ namespace
 constexpr int designWidth = 1332;
 constexpr int designHeight = 842;
 
-juce::File bundle()
-{
-    return juce::File (BRENNIX_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadBrennix()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle().getFullPathName());
-    if (types.isEmpty())
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
-    if (instance != nullptr)
-        instance->prepareToPlay (48000.0, 256);
-    return instance;
-}
+using brennix::test::loadBuiltPlugin;
 
 juce::Rectangle<int> stepSize (float scale)
 {
@@ -175,7 +160,7 @@ void automate (juce::AudioPluginInstance& instance, juce::Random& random)
 
 TEST (HostEditorOnDisplay, HostResizesBetweenTheStepsAndTheEditorEndsOnAStep)
 {
-    auto instance = loadBrennix();
+    auto instance = loadBuiltPlugin();
     ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (instance->hasEditor());
 
@@ -211,8 +196,8 @@ TEST (HostEditorOnDisplay, HostResizesBetweenTheStepsAndTheEditorEndsOnAStep)
 
 TEST (HostEditorOnDisplay, TwoInstancesWithEditorsOpenAreMovedAndAutomated)
 {
-    auto first = loadBrennix();
-    auto second = loadBrennix();
+    auto first = loadBuiltPlugin();
+    auto second = loadBuiltPlugin();
     ASSERT_TRUE (first && second);
 
     AudioThread firstAudio (*first), secondAudio (*second);

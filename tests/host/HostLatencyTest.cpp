@@ -2,10 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "host/HostPlugin.h"
+
 // The oversampler's delay as a DAW sees it, for its delay compensation.
 TEST (HostLatency, ReportedAfterPrepareInWholeSamples)
 {
-    const auto bundle = juce::File (BRENNIX_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto bundle = brennix::test::builtBundle();
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, bundle.getFullPathName());

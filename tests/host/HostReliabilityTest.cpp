@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "host/HostPlugin.h"
 #include "host/HostState.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "processor/PresetCatalogue.h"
@@ -15,24 +16,7 @@
 // processing on two threads at once, the editor opened and closed while audio runs.
 namespace
 {
-juce::File bundle()
-{
-    return juce::File (BRENNIX_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadBrennix()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle().getFullPathName());
-    if (types.isEmpty())
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
-    if (instance != nullptr)
-        instance->prepareToPlay (48000.0, 256);
-    return instance;
-}
+using brennix::test::loadBuiltPlugin;
 
 std::vector<float> parameterValues (juce::AudioPluginInstance& instance)
 {
@@ -66,7 +50,7 @@ bool processesFinite (juce::AudioPluginInstance& instance, int blocks, int note 
 
 TEST (HostReliability, DamagedStateChunksNeverCrash)
 {
-    auto instance = loadBrennix();
+    auto instance = loadBuiltPlugin();
     ASSERT_NE (instance, nullptr);
 
     juce::MemoryBlock good;
@@ -112,8 +96,8 @@ TEST (HostReliability, DamagedStateChunksNeverCrash)
 
 TEST (HostReliability, TwoInstancesProcessOnTwoThreadsAtOnce)
 {
-    auto a = loadBrennix();
-    auto b = loadBrennix();
+    auto a = loadBuiltPlugin();
+    auto b = loadBuiltPlugin();
     ASSERT_TRUE (a && b);
 
     std::atomic<bool> okA { false }, okB { false };
@@ -127,7 +111,7 @@ TEST (HostReliability, TwoInstancesProcessOnTwoThreadsAtOnce)
 
 TEST (HostReliability, EditorOpensAndClosesWhileAudioRuns_Thread)
 {
-    auto instance = loadBrennix();
+    auto instance = loadBuiltPlugin();
     ASSERT_NE (instance, nullptr);
     if (! instance->hasEditor())
         GTEST_SKIP() << "no editor";
@@ -160,7 +144,7 @@ TEST (HostReliability, EditorOpensAndClosesWhileAudioRuns_Thread)
 // back, value for value.
 TEST (HostReliability, EveryFactoryPresetSurvivesSaveAndRestoreInTheBundle)
 {
-    auto instance = loadBrennix();
+    auto instance = loadBuiltPlugin();
     ASSERT_NE (instance, nullptr);
 
     brennix::presets::Catalogue catalogue;

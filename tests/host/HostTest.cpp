@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "host/HostPlugin.h"
 #include "host/HostState.h"
 #include "processor/BrennixAudioProcessor.h"
 
@@ -9,11 +10,7 @@
 // VST3 hosting classes, from the bundle on disk.
 namespace
 {
-juce::File bundle()
-{
-    // .../Brennix.vst3/Contents/x86_64-linux/Brennix.so
-    return juce::File (BRENNIX_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
+using brennix::test::builtBundle;
 
 class Host : public ::testing::Test
 {
@@ -23,8 +20,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
-        format.findAllTypesForFile (types, bundle().getFullPathName());
+        ASSERT_TRUE (builtBundle().isDirectory()) << builtBundle().getFullPathName();
+        format.findAllTypesForFile (types, builtBundle().getFullPathName());
         ASSERT_EQ (types.size(), 1);
     }
 
