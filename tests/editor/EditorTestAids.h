@@ -152,4 +152,38 @@ inline void peerDragBetween (juce::Component& window, juce::Point<float> from, j
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
+// The real processor's editor (made by createEditor, as a host makes it) shown as a
+// desktop window at (20, 20), in a fresh settings folder, with the screen's pointer
+// parked outside it. For the tests that run on a display.
+struct EditorOnScreen
+{
+    FreshSettingsFolder folder;
+    BrennixAudioProcessor processor;
+    std::unique_ptr<brennix::ui::Editor> editor { dynamic_cast<brennix::ui::Editor*> (processor.createEditor()) };
+
+    EditorOnScreen()
+    {
+        if (editor == nullptr)
+            return;
+        parkScreenPointer();
+        editor->addToDesktop (0);
+        editor->setTopLeftPosition (20, 20);
+        editor->setVisible (true);
+        pumpMessages (200);
+    }
+
+    ~EditorOnScreen()
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        editor.reset();
+        pumpMessages (20);
+    }
+
+    void send (juce::Point<float> at, juce::ModifierKeys mods) { sendPeerMouse (*editor, at, mods); }
+    void dragBetween (juce::Point<float> from, juce::Point<float> to, int steps = 12) { peerDragBetween (*editor, from, to, steps); }
+
+    // A component's bounds in the editor's coordinates.
+    juce::Rectangle<float> inEditor (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()).toFloat(); }
+};
 } // namespace brennix::test

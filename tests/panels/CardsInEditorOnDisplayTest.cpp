@@ -11,56 +11,9 @@ namespace
 {
 using namespace brennix::test;
 
-struct EditorOnScreen
+// The editor on screen, with its parameters' choice indices at hand.
+struct CardsOnScreen : EditorOnScreen
 {
-    FreshSettingsFolder folder;
-    BrennixAudioProcessor processor;
-    std::unique_ptr<brennix::ui::Editor> editor = std::make_unique<brennix::ui::Editor> (processor);
-
-    EditorOnScreen()
-    {
-        brennix::test::parkScreenPointer();
-        editor->addToDesktop (0);
-        editor->setTopLeftPosition (20, 20);
-        editor->setVisible (true);
-        pumpMessages (200);
-    }
-
-    ~EditorOnScreen()
-    {
-        editor->removeFromDesktop();
-        editor.reset();
-        pumpMessages (20);
-    }
-
-    // A real mouse event through the window's peer, at a point of the editor.
-    void send (juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        auto* peer = editor->getPeer();
-        ASSERT_NE (peer, nullptr);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-        pumpMessages (10);
-    }
-
-    void dragBetween (juce::Point<float> from, juce::Point<float> to)
-    {
-        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        send (from, {});
-        send (from, held);
-        constexpr int steps = 12;
-        for (int i = 1; i <= steps; ++i)
-            send (from + (to - from) * ((float) i / (float) steps), held);
-        send (to, {});
-        pumpMessages (50);
-    }
-
-    juce::Rectangle<float> inEditor (juce::Component& c)
-    {
-        return editor->getLocalArea (&c, c.getLocalBounds()).toFloat();
-    }
-
     int choice (const juce::String& id) { return brennix::ui::widgets::readChoiceIndex (processor.getParameterTree(), id); }
 };
 } // namespace
@@ -70,7 +23,7 @@ TEST (CardsOnDisplay, DraggingTheLfoChipOntoTheEditorsCutoffKnobRoutesIt)
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display; runs in the xvfb twin";
 
-    EditorOnScreen screen;
+    CardsOnScreen screen;
     auto& cutoff = screen.editor->getCanvasView().getVoiceFilterPanel().getCutoffKnob();
     ASSERT_TRUE (cutoff.isShowing());
     ASSERT_FALSE (cutoff.getHasModulation());
@@ -103,7 +56,7 @@ TEST (CardsOnDisplay, DraggingTheResponseHandleInTheEditorMovesCutoffAndResonanc
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display; runs in the xvfb twin";
 
-    EditorOnScreen screen;
+    CardsOnScreen screen;
     auto& tree = screen.processor.getParameterTree();
     auto& strip = screen.editor->getCanvasView().getVoiceFilterPanel().getResponseStrip();
     const auto handle = strip.cutoffMarkerPosition();
@@ -124,7 +77,7 @@ TEST (CardsOnDisplay, TheFooterFxButtonShowsTheSixEffectCardsAndTheirChipsSwitch
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display; runs in the xvfb twin";
 
-    EditorOnScreen screen;
+    CardsOnScreen screen;
     auto* fx = findButton (*screen.editor, "FX");
     ASSERT_NE (fx, nullptr);
     screen.send (screen.inEditor (*fx).getCentre(), {});

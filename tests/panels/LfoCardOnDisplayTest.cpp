@@ -14,13 +14,6 @@
 // this program runs it.
 namespace
 {
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-void dragBetween (juce::Component& window, juce::Point<float> from, juce::Point<float> to)
-{
-    brennix::test::peerDragBetween (window, from, to, 16);
-}
-
 int choice (BrennixAudioProcessor& processor, const juce::String& id)
 {
     return brennix::ui::widgets::readChoiceIndex (processor.getParameterTree(), id);
@@ -32,16 +25,10 @@ TEST (LfoCardOnDisplay, DraggingTheLfoChipOntoTheCutoffKnobOfTheRealEditorRoutes
     if (! brennix::test::hasDisplay())
         GTEST_SKIP() << "needs a display; runs in the xvfb twin";
 
-    brennix::test::FreshSettingsFolder settings;
-    BrennixAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
-    auto* editor = dynamic_cast<brennix::ui::Editor*> (window.get());
-    ASSERT_NE (editor, nullptr);
-    brennix::test::parkScreenPointer();
-    window->addToDesktop (0);
-    window->setTopLeftPosition (20, 20);
-    window->setVisible (true);
-    pump (200);
+    brennix::test::EditorOnScreen screen;
+    ASSERT_NE (screen.editor, nullptr);
+    auto& processor = screen.processor;
+    auto* editor = screen.editor.get();
 
     auto& chip = editor->getCanvasView().getLfoCard().getSourceChip();
     auto& knob = editor->getCanvasView().getVoiceFilterPanel().getCutoffKnob();
@@ -51,7 +38,7 @@ TEST (LfoCardOnDisplay, DraggingTheLfoChipOntoTheCutoffKnobOfTheRealEditorRoutes
 
     const auto from = editor->getLocalPoint (&chip, chip.getLocalBounds().getCentre().toFloat());
     const auto to = editor->getLocalPoint (&knob, juce::Point<float> (knob.getWidth() / 2.0f, 16.0f));
-    dragBetween (*window, from, to);
+    screen.dragBetween (from, to, 16);
 
     // The initial preset routes velocity to amp in slot 1, so the drop takes slot 2.
     EXPECT_EQ (choice (processor, "mod1Source"), 1);
@@ -66,5 +53,4 @@ TEST (LfoCardOnDisplay, DraggingTheLfoChipOntoTheCutoffKnobOfTheRealEditorRoutes
     EXPECT_TRUE (items.getItem().isSectionHeader);
     EXPECT_EQ (items.getItem().text, juce::String::fromUTF8 ("Modulating: LFO 1 \xc2\xb7 +35 %"));
 
-    window->removeFromDesktop();
 }

@@ -14,7 +14,6 @@
 // twin of this program runs it.
 namespace
 {
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
 void dragBetween (juce::Component& window, juce::Point<float> from, juce::Point<float> to)
 {
@@ -32,19 +31,13 @@ TEST (OscCardOnDisplay, DroppingTheLfoChipOnTheOsc1DcwKnobOfTheRealEditorRoutesI
     if (! brennix::test::hasDisplay())
         GTEST_SKIP() << "needs a display; runs in the xvfb twin";
 
-    brennix::test::FreshSettingsFolder settings;
-    BrennixAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
-    auto* editor = dynamic_cast<brennix::ui::Editor*> (window.get());
-    ASSERT_NE (editor, nullptr);
-    brennix::test::parkScreenPointer();
-    window->addToDesktop (0);
-    window->setTopLeftPosition (20, 20);
-    window->setVisible (true);
-    pump (200);
+    brennix::test::EditorOnScreen screen;
+    ASSERT_NE (screen.editor, nullptr);
+    auto& processor = screen.processor;
+    auto* editor = screen.editor.get();
 
-    // The LFO card that will hold the draggable chip is not on the page yet; a chip of
-    // the editor's own stands in for it, over the header.
+    // A chip of the test's own, over the header, is the source dragged: the drop is
+    // what is under test, not the LFO card's chip.
     brennix::ui::widgets::SourceChip chip ("lfo1", "LFO 1");
     editor->addAndMakeVisible (chip);
     chip.setBounds (400, 8, 156, 44);
@@ -57,7 +50,7 @@ TEST (OscCardOnDisplay, DroppingTheLfoChipOnTheOsc1DcwKnobOfTheRealEditorRoutesI
 
     const auto from = editor->getLocalPoint (&chip, chip.getLocalBounds().getCentre().toFloat());
     const auto to = editor->getLocalPoint (&knob, juce::Point<float> (knob.getWidth() / 2.0f, 12.0f));
-    dragBetween (*window, from, to);
+    screen.dragBetween (from, to, 16);
 
     // The initial preset routes velocity to amp in slot 1, so the drop takes slot 2.
     EXPECT_EQ (choice (processor, "mod1Source"), 1);
@@ -68,11 +61,10 @@ TEST (OscCardOnDisplay, DroppingTheLfoChipOnTheOsc1DcwKnobOfTheRealEditorRoutesI
     EXPECT_FALSE (editor->getCanvasView().getOsc2Card().getDcwKnob().getHasModulation());
 
     // The card's own tick puts the routing on its badge.
-    pump (200);
+    brennix::test::pumpMessages (200);
     EXPECT_TRUE (card.getBadge().isVisible());
     EXPECT_EQ (card.getBadge().getLabel(), "LFO1+35");
     EXPECT_FALSE (editor->getCanvasView().getOsc2Card().getBadge().isVisible());
 
     editor->removeChildComponent (&chip);
-    window->removeFromDesktop();
 }
