@@ -140,6 +140,23 @@ inline void sendPeerMouse (juce::Component& window, juce::Point<float> at, juce:
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
+// A left click through the window's peer: the pointer moves there, then the press and
+// the release follow with no message handled between them, as in a real click. A
+// button asks the screen's real pointer whether it is still over it when it takes the
+// keyboard focus it asked for on the press; with the real pointer parked elsewhere, a
+// focus event handled between press and release would cancel the click.
+inline void peerClick (juce::Component& window, juce::Point<float> at)
+{
+    sendPeerMouse (window, at, {});
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
 // A left-button drag through the window's peer, in `steps` moves, then the release.
 inline void peerDragBetween (juce::Component& window, juce::Point<float> from, juce::Point<float> to, int steps)
 {
@@ -181,6 +198,7 @@ struct EditorOnScreen
     }
 
     void send (juce::Point<float> at, juce::ModifierKeys mods) { sendPeerMouse (*editor, at, mods); }
+    void click (juce::Point<float> at) { peerClick (*editor, at); }
     void dragBetween (juce::Point<float> from, juce::Point<float> to, int steps = 12) { peerDragBetween (*editor, from, to, steps); }
 
     // A component's bounds in the editor's coordinates.

@@ -80,10 +80,7 @@ TEST (CardsOnDisplay, TheFooterFxButtonShowsTheSixEffectCardsAndTheirChipsSwitch
     CardsOnScreen screen;
     auto* fx = findButton (*screen.editor, "FX");
     ASSERT_NE (fx, nullptr);
-    screen.send (screen.inEditor (*fx).getCentre(), {});
-    screen.send (screen.inEditor (*fx).getCentre(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-    screen.send (screen.inEditor (*fx).getCentre(), {});
-    pumpMessages (50);
+    screen.click (screen.inEditor (*fx).getCentre());
 
     auto& page = screen.editor->getFxSlideOut();
     ASSERT_TRUE (page.isShowing());
@@ -93,11 +90,7 @@ TEST (CardsOnDisplay, TheFooterFxButtonShowsTheSixEffectCardsAndTheirChipsSwitch
     ASSERT_FALSE (delay.isEnabledState()) << "the initial preset has the delay off";
 
     auto& chip = delay.getEnableButton();
-    const auto centre = screen.inEditor (chip).getCentre();
-    screen.send (centre, {});
-    screen.send (centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-    screen.send (centre, {});
-    pumpMessages (50);
+    screen.click (screen.inEditor (chip).getCentre());
     EXPECT_EQ (screen.processor.getParameterTree().getParameter ("delayEnable")->getValue(), 1.0f);
     EXPECT_TRUE (delay.isEnabledState());
 }

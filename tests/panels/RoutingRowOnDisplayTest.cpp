@@ -1,3 +1,4 @@
+#include "editor/EditorTestAids.h"
 #include "panels/ModulationSources.h"
 #include "panels/RoutingRow.h"
 #include "processor/BrennixAudioProcessor.h"
@@ -8,9 +9,9 @@
 // skip themselves without a display; the xvfb twin of this program runs them.
 namespace
 {
-bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+using namespace brennix::test;
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+void pump (int ms) { pumpMessages (ms); }
 
 struct RowWindow : juce::Component
 {
@@ -29,23 +30,10 @@ struct RowWindow : juce::Component
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
-    void send (juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        auto* peer = getPeer();
-        ASSERT_NE (peer, nullptr);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-        pump (10);
-    }
-
     void clickChip()
     {
-        const auto centre = row.getSourceChip().getBounds().getCentre().toFloat();
-        send (centre, {});
-        send (centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-        send (centre, {});
-        pump (150);
+        peerClick (*this, row.getSourceChip().getBounds().getCentre().toFloat());
+        pump (100);
     }
 
     brennix::ui::widgets::RoutingRow row;

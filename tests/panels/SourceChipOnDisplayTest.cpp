@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/EditorTestAids.h"
 #include "panels/KnobWiring.h"
 #include "panels/ModulationSources.h"
 #include "panels/SourceChip.h"
@@ -9,9 +10,9 @@
 // menus. They skip themselves without a display; the xvfb twin of this program runs them.
 namespace
 {
-bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
+using namespace brennix::test;
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+void pump (int ms) { pumpMessages (ms); }
 
 // A window holding an "lfo1" chip and a cutoff knob, as the LFO and filter cards do.
 struct DropFixture : juce::Component, juce::DragAndDropContainer
@@ -37,28 +38,7 @@ struct DropFixture : juce::Component, juce::DragAndDropContainer
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
-    // A real mouse event through the window's peer, at a point of this window.
-    void send (juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        auto* peer = getPeer();
-        ASSERT_NE (peer, nullptr);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-        pump (10);
-    }
-
-    void dragBetween (juce::Point<float> from, juce::Point<float> to)
-    {
-        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        send (from, {});
-        send (from, held);
-        constexpr int steps = 12;
-        for (int i = 1; i <= steps; ++i)
-            send (from + (to - from) * ((float) i / (float) steps), held);
-        send (to, {});
-        pump (50);
-    }
+    void dragBetween (juce::Point<float> from, juce::Point<float> to) { peerDragBetween (*this, from, to, 12); }
 
     brennix::ui::widgets::SourceChip chip { "lfo1", "LFO 1" };
     lustav::widgets::Knob knob { 1, false, false };
@@ -104,10 +84,8 @@ TEST (PanelsOnDisplay, ClickingTheChipOpensItsAssignMenu)
     DropFixture window (processor);
     const auto centre = window.chip.getBounds().getCentre().toFloat();
 
-    window.send (centre, {});
-    window.send (centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-    window.send (centre, {});
-    pump (100);
+    peerClick (window, centre);
+    pump (50);
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pump (100);
@@ -122,9 +100,8 @@ TEST (PanelsOnDisplay, AMenuAnsweringAfterItsChipIsGoneDoesNothing)
     BrennixAudioProcessor processor;
     auto window = std::make_unique<DropFixture> (processor);
     const auto centre = window->chip.getBounds().getCentre().toFloat();
-    window->send (centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-    window->send (centre, {});
-    pump (100);
+    peerClick (*window, centre);
+    pump (50);
 
     window.reset();
     pump (100);
