@@ -1,6 +1,7 @@
 #include "editor/ThemePalette.h"
 #include "panels/DriveCard.h"
 #include "processor/BrennixAudioProcessor.h"
+#include "support/BareProcessor.h"
 #include "support/ComponentTestAids.h"
 #include "support/HostEventRecorder.h"
 #include "support/MouseDriver.h"
@@ -254,25 +255,9 @@ TEST (DriveThumbnail, WithoutADriveParameterNothingDragsOrTypes)
 {
     // A tree without "drive": the thumbnail of a processor-less tree.
     juce::UndoManager undo;
-    struct Empty : juce::AudioProcessor
+    struct Empty : kittest::BareProcessor
     {
-        Empty() : juce::AudioProcessor (BusesProperties()) {}
         const juce::String getName() const override { return {}; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     } processor;
     juce::AudioProcessorValueTreeState tree (processor, &undo, "P",
                                              { std::make_unique<juce::AudioParameterFloat> ("other", "other", 0.0f, 1.0f, 0.5f) });

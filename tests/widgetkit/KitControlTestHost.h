@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "BareProcessor.h"
+#include "support/BareProcessor.h"
 #include "support/ComponentTestAids.h"
 
 #include <ostream>

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// A processor that does nothing but own parameters: the base of the kit tests' stand-in
+// A processor that does nothing but own parameters: the base of the tests' stand-in
 // owners, which hold a parameter tree of their own.
 namespace kittest
 {
