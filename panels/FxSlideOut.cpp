@@ -10,8 +10,6 @@ namespace brennix::ui::widgets
 {
 namespace
 {
-constexpr int pagePadding = 16;
-constexpr int titleHeight = 44;
 constexpr int gap = 8;
 constexpr int captionHeight = 22;
 constexpr int maxCardHeight = 248;
@@ -73,14 +71,7 @@ void FxSlideOut::paint (juce::Graphics& g)
 
 void FxSlideOut::resized()
 {
-    auto content = getLocalBounds().reduced (pagePadding);
-    content.setSize (juce::jmax (0, content.getWidth()), juce::jmax (0, content.getHeight()));
-
-    auto top = content.removeFromTop (juce::jmin (titleHeight, content.getHeight()));
-    closeButton.setBounds (top.removeFromRight (juce::jmin (titleHeight, top.getWidth()))
-                               .withSizeKeepingCentre (titleHeight, titleHeight));
-    titleLabel.setBounds (top);
-    content.removeFromTop (juce::jmin (gap, content.getHeight()));
+    auto content = layOutSlideOutTitle (getLocalBounds(), titleLabel, closeButton);
 
     // Each group: its caption, a gap, three cards side by side (the last takes what the
     // integer division leaves), then the gap to the next group.

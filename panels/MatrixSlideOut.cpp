@@ -26,6 +26,19 @@ void paintSlideOutPage (juce::Graphics& g, juce::Rectangle<int> bounds)
     g.fillRoundedRectangle (juce::Rectangle<float> (0.0f, 0.0f, 204.0f, 4.0f), 2.0f);
 }
 
+juce::Rectangle<int> layOutSlideOutTitle (juce::Rectangle<int> bounds, juce::Label& title, juce::Component& close)
+{
+    auto content = bounds.reduced (pagePadding);
+    content.setSize (juce::jmax (0, content.getWidth()), juce::jmax (0, content.getHeight()));
+
+    auto top = content.removeFromTop (juce::jmin (titleHeight, content.getHeight()));
+    close.setBounds (top.removeFromRight (juce::jmin (titleHeight, top.getWidth()))
+                         .withSizeKeepingCentre (titleHeight, titleHeight));
+    title.setBounds (top);
+    content.removeFromTop (juce::jmin (gap, content.getHeight()));
+    return content;
+}
+
 void styleSlideOutCloseButton (juce::TextButton& button, const juce::String& title, const juce::String& helpText)
 {
     button.setButtonText (juce::String::fromUTF8 ("\xe2\x9c\x95"));
@@ -87,14 +100,7 @@ void MatrixSlideOut::paint (juce::Graphics& g)
 
 void MatrixSlideOut::resized()
 {
-    auto content = getLocalBounds().reduced (pagePadding);
-    content.setSize (juce::jmax (0, content.getWidth()), juce::jmax (0, content.getHeight()));
-
-    auto top = content.removeFromTop (juce::jmin (titleHeight, content.getHeight()));
-    closeButton.setBounds (top.removeFromRight (juce::jmin (titleHeight, top.getWidth()))
-                               .withSizeKeepingCentre (titleHeight, titleHeight));
-    titleLabel.setBounds (top);
-    content.removeFromTop (juce::jmin (gap, content.getHeight()));
+    auto content = layOutSlideOutTitle (getLocalBounds(), titleLabel, closeButton);
 
     const auto columnWidth = (content.getWidth() - columnGap) / 2;
     auto left = content.removeFromLeft (juce::jlimit (0, content.getWidth(), columnWidth));
