@@ -16,13 +16,8 @@ namespace
 {
 using namespace brennix::ui::widgets;
 
-void setReal (BrennixAudioProcessor& p, const juce::String& id, float value)
-{
-    auto* param = p.getParameterTree().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+using editorgallery::setReal;
+using editorgallery::settle;
 
 // Drawn with the editor's look-and-feel, as the editor window shows the cards (their
 // drop-downs take their compact layout from it).
@@ -82,38 +77,29 @@ EDITOR_GALLERY_EXHIBIT ("fx-page", [] (float scale) {
     return render (page, scale);
 });
 
-EDITOR_GALLERY_EXHIBIT ("filter-panel", [] (float scale) {
+// The filter panel after the settings (id, value in the parameter's units).
+juce::Image renderFilterPanel (float scale, std::initializer_list<std::pair<const char*, float>> settings)
+{
     BrennixAudioProcessor processor;
-    setReal (processor, "filterCutoff", 1200.0f);
-    setReal (processor, "filterReso", 0.55f);
-    setReal (processor, "filterEnvAmount", 12.0f);
-    VoiceFilterPanel panel (processor.getParameterTree(), processor);
-    panel.setSize (528, 312);
-    panel.getEnvelopeEditor().getGraphRow().pollParameters();
-    return render (panel, scale);
-});
-
-EDITOR_GALLERY_EXHIBIT ("filter-panel-phase", [] (float scale) {
-    BrennixAudioProcessor processor;
-    setReal (processor, "filterModel", 3.0f);
-    setReal (processor, "filterCutoff", 800.0f);
-    setReal (processor, "filterReso", 0.3f);
-    VoiceFilterPanel panel (processor.getParameterTree(), processor);
-    panel.setSize (528, 312);
-    panel.getEnvelopeEditor().getGraphRow().pollParameters();
-    return render (panel, scale);
-});
-
-EDITOR_GALLERY_EXHIBIT ("filter-panel-off-corner-handle", [] (float scale) {
-    BrennixAudioProcessor processor;
-    setReal (processor, "filterEnabled", 0.0f);
-    setReal (processor, "filterCutoff", 20.0f);
-    setReal (processor, "filterReso", 0.0f);
+    for (const auto& [id, value] : settings)
+        setReal (processor, id, value);
     settle();
     VoiceFilterPanel panel (processor.getParameterTree(), processor);
     panel.setSize (528, 312);
     panel.getEnvelopeEditor().getGraphRow().pollParameters();
     return render (panel, scale);
+}
+
+EDITOR_GALLERY_EXHIBIT ("filter-panel", [] (float scale) {
+    return renderFilterPanel (scale, { { "filterCutoff", 1200.0f }, { "filterReso", 0.55f }, { "filterEnvAmount", 12.0f } });
+});
+
+EDITOR_GALLERY_EXHIBIT ("filter-panel-phase", [] (float scale) {
+    return renderFilterPanel (scale, { { "filterModel", 3.0f }, { "filterCutoff", 800.0f }, { "filterReso", 0.3f } });
+});
+
+EDITOR_GALLERY_EXHIBIT ("filter-panel-off-corner-handle", [] (float scale) {
+    return renderFilterPanel (scale, { { "filterEnabled", 0.0f }, { "filterCutoff", 20.0f }, { "filterReso", 0.0f } });
 });
 
 EDITOR_GALLERY_EXHIBIT ("drive-card", [] (float scale) {

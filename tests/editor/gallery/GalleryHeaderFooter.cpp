@@ -13,16 +13,8 @@ using brennix::ui::Header;
 using brennix::ui::widgets::PresetNavStrip;
 using brennix::ui::widgets::StatusFooter;
 
-void setPlain (juce::AudioProcessorValueTreeState& state, const char* id, float value)
-{
-    if (auto* p = state.getParameter (id))
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
-void settle()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
-}
+using editorgallery::setReal;
+using editorgallery::settle;
 
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, juce::Point<float> downAt)
 {
@@ -54,15 +46,15 @@ juce::Image renderHeader (float scale, bool lit)
 
     if (lit)
     {
-        setPlain (state, "octave", 3.0f);
-        setPlain (state, "glideTime", 0.0125f);
-        setPlain (state, "legato", 1.0f);
-        setPlain (state, "lfo1Sync", 1.0f);
-        setPlain (state, "lfoSyncBpm", 99.5f);
-        setPlain (state, "outputGain", -59.6f);
+        setReal (state, "octave", 3.0f);
+        setReal (state, "glideTime", 0.0125f);
+        setReal (state, "legato", 1.0f);
+        setReal (state, "lfo1Sync", 1.0f);
+        setReal (state, "lfoSyncBpm", 99.5f);
+        setReal (state, "outputGain", -59.6f);
     }
 
-    settle();
+    settle (60);
     header.refreshSyncDisplay();
     header.setOutputLevel (lit ? -0.5f : -9.0f);
     return editorgallery::renderComponent (header, scale);
@@ -92,7 +84,7 @@ juce::Image renderStrips (float scale)
 
     const juce::Point<float> name (60.0f, 40.0f);
     renaming.mouseDown (mouseAt (renaming, name, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), name));
-    settle();
+    settle (60);
     return editorgallery::renderComponent (sheet, scale);
 }
 

@@ -11,13 +11,8 @@ namespace
 {
 using namespace brennix::ui::widgets;
 
-void setReal (BrennixAudioProcessor& p, const juce::String& id, float value)
-{
-    auto* param = p.getParameterTree().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+using editorgallery::setReal;
+using editorgallery::settle;
 
 EDITOR_GALLERY_EXHIBIT ("detune-bar", [] (float scale) {
     BrennixAudioProcessor processor;

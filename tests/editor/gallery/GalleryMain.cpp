@@ -2,6 +2,7 @@
 
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
+#include "processor/BrennixAudioProcessor.h"
 #include "support/XErrors.h"
 
 #include <algorithm>
@@ -35,6 +36,22 @@ juce::Image renderComponent (juce::Component& component, float scale)
 {
     return paintAtScale (component.getWidth(), component.getHeight(), scale,
                          [&component] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
+}
+
+void setReal (juce::AudioProcessorValueTreeState& state, const juce::String& id, float value)
+{
+    if (auto* param = state.getParameter (id))
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void setReal (BrennixAudioProcessor& processor, const juce::String& id, float value)
+{
+    setReal (processor.getParameterTree(), id, value);
+}
+
+void settle (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,

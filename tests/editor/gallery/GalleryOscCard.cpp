@@ -9,11 +9,7 @@ namespace
 {
 using namespace brennix::ui::widgets;
 
-void setReal (BrennixAudioProcessor& p, const juce::String& id, float value)
-{
-    auto* param = p.getParameterTree().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
+using editorgallery::setReal;
 
 EDITOR_GALLERY_EXHIBIT ("osc-card", [] (float scale) {
     BrennixAudioProcessor processor;

@@ -13,28 +13,20 @@ namespace
 using brennix::ui::widgets::MatrixSlideOut;
 using brennix::ui::widgets::RoutingRow;
 
-void setPlain (juce::AudioProcessorValueTreeState& state, const char* id, float value)
-{
-    if (auto* p = state.getParameter (id))
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
-void settle()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
-}
+using editorgallery::setReal;
+using editorgallery::settle;
 
 void routeSomeSlots (juce::AudioProcessorValueTreeState& state)
 {
-    setPlain (state, "mod2Source", 5.0f);
-    setPlain (state, "mod2Dest", 1.0f);
-    setPlain (state, "mod2Amount", -0.35f);
-    setPlain (state, "matrix2Curve", 1.0f);
-    setPlain (state, "mod5Source", 3.0f);
-    setPlain (state, "mod5Dest", 24.0f);
-    setPlain (state, "mod5Amount", 1.0f);
-    setPlain (state, "mod8Dest", 2.0f);
-    settle();
+    setReal (state, "mod2Source", 5.0f);
+    setReal (state, "mod2Dest", 1.0f);
+    setReal (state, "mod2Amount", -0.35f);
+    setReal (state, "matrix2Curve", 1.0f);
+    setReal (state, "mod5Source", 3.0f);
+    setReal (state, "mod5Dest", 24.0f);
+    setReal (state, "mod5Amount", 1.0f);
+    setReal (state, "mod8Dest", 2.0f);
+    settle (60);
 }
 
 // The page painted with the editor's look-and-feel, as the window shows it.
@@ -54,7 +46,7 @@ juce::Image renderMatrix (float scale)
     routeSomeSlots (processor.getParameterTree());
     MatrixSlideOut page (processor);
     page.setSize (1284, 460);
-    settle();
+    settle (60);
     return renderPage (page, scale);
 }
 
@@ -76,7 +68,7 @@ juce::Image renderRows (float scale)
         rows.push_back (std::move (row));
         y += 88 + caption + gap;
     }
-    settle();
+    settle (60);
 
     brennix::ui::LookAndFeel lookAndFeel;
     sheet.setLookAndFeel (&lookAndFeel);
@@ -100,7 +92,7 @@ juce::Image renderEditorWith (brennix::ui::Editor::Panel panel, float scale)
     routeSomeSlots (processor.getParameterTree());
     brennix::ui::Editor editor (processor);
     editor.setActivePanel (panel);
-    settle();
+    settle (60);
     return editorgallery::renderComponent (editor, scale);
 }
 } // namespace
