@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "editor/EditorTestAids.h"
+#include "editor/SingleCanvasView.h"
 #include "panels/KnobWiring.h"
+#include "panels/LfoCard.h"
 #include "panels/ModulationSources.h"
+#include "panels/OscCard.h"
 #include "panels/SourceChip.h"
+#include "panels/VoiceFilterPanel.h"
 
 // The cards inside the real editor window, driven by real mouse events through the
 // window's peer. They skip themselves without a display; the xvfb twin runs them.
@@ -18,24 +22,20 @@ struct CardsOnScreen : EditorOnScreen
 };
 } // namespace
 
-TEST (CardsOnDisplay, DraggingTheLfoChipOntoTheEditorsCutoffKnobRoutesIt)
+TEST (CardsOnDisplay, DraggingTheLfoCardsChipOntoTheCutoffKnobRoutesIt)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display; runs in the xvfb twin";
 
     CardsOnScreen screen;
+    auto& chip = screen.editor->getCanvasView().getLfoCard().getSourceChip();
     auto& cutoff = screen.editor->getCanvasView().getVoiceFilterPanel().getCutoffKnob();
+    ASSERT_TRUE (chip.isShowing());
     ASSERT_TRUE (cutoff.isShowing());
     ASSERT_FALSE (cutoff.getHasModulation());
 
-    // The LFO card is not on the page yet: a chip of its own stands in, over the editor.
-    brennix::ui::widgets::SourceChip chip ("lfo1", "LFO 1");
-    chip.setValueTreeState (&screen.processor.getParameterTree());
-    screen.editor->addAndMakeVisible (chip);
-    chip.setBounds (1100, 560, 156, 44);
-    pumpMessages (50);
-
-    screen.dragBetween (screen.inEditor (chip).getCentre(), screen.inEditor (cutoff).getCentre().translated (0.0f, -26.0f));
+    const auto onKnob = screen.editor->getLocalPoint (&cutoff, juce::Point<float> (cutoff.getWidth() / 2.0f, 16.0f));
+    screen.dragBetween (screen.inEditor (chip).getCentre(), onKnob, 16);
 
     // The initial preset routes velocity to amp in slot 1, so the drop takes slot 2.
     EXPECT_EQ (screen.choice ("mod1Source"), 1);
@@ -48,7 +48,52 @@ TEST (CardsOnDisplay, DraggingTheLfoChipOntoTheEditorsCutoffKnobRoutesIt)
     EXPECT_TRUE (cutoff.getHasModulation());
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a drag opens no menu";
 
-    screen.editor->removeChildComponent (&chip);
+    // The knob's menu heads with the routing.
+    const auto menu = cutoff.buildContextMenu();
+    juce::PopupMenu::MenuItemIterator items (menu);
+    ASSERT_TRUE (items.next());
+    EXPECT_TRUE (items.getItem().isSectionHeader);
+    EXPECT_EQ (items.getItem().text, juce::String::fromUTF8 ("Modulating: LFO 1 \xc2\xb7 +35 %"));
+}
+
+TEST (CardsOnDisplay, DroppingASourceChipOnTheOsc1DcwKnobRoutesItAndShowsOnTheCardsBadge)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display; runs in the xvfb twin";
+
+    CardsOnScreen screen;
+    auto* editor = screen.editor.get();
+
+    // A chip of the test's own, over the header, is the source dragged: the drop is
+    // what is under test, not the LFO card's chip.
+    brennix::ui::widgets::SourceChip chip ("lfo1", "LFO 1");
+    editor->addAndMakeVisible (chip);
+    chip.setBounds (400, 8, 156, 44);
+
+    auto& card = editor->getCanvasView().getOsc1Card();
+    auto& knob = card.getDcwKnob();
+    ASSERT_TRUE (knob.isShowing());
+    ASSERT_FALSE (knob.getHasModulation());
+    ASSERT_FALSE (card.getBadge().isVisible());
+
+    const auto onKnob = editor->getLocalPoint (&knob, juce::Point<float> (knob.getWidth() / 2.0f, 12.0f));
+    screen.dragBetween (screen.inEditor (chip).getCentre(), onKnob, 16);
+
+    // The initial preset routes velocity to amp in slot 1, so the drop takes slot 2.
+    EXPECT_EQ (screen.choice ("mod1Source"), 1);
+    EXPECT_EQ (screen.choice ("mod2Source"), 5);
+    EXPECT_EQ (screen.choice ("mod2Dest"), 4);
+    EXPECT_NEAR (screen.processor.getParameterTree().getRawParameterValue ("mod2Amount")->load(), 0.35f, 1.0e-6);
+    EXPECT_TRUE (knob.getHasModulation());
+    EXPECT_FALSE (editor->getCanvasView().getOsc2Card().getDcwKnob().getHasModulation());
+
+    // The card's own tick puts the routing on its badge.
+    pumpMessages (200);
+    EXPECT_TRUE (card.getBadge().isVisible());
+    EXPECT_EQ (card.getBadge().getLabel(), "LFO1+35");
+    EXPECT_FALSE (editor->getCanvasView().getOsc2Card().getBadge().isVisible());
+
+    editor->removeChildComponent (&chip);
 }
 
 TEST (CardsOnDisplay, DraggingTheResponseHandleInTheEditorMovesCutoffAndResonance)
