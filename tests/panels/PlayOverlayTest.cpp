@@ -340,16 +340,23 @@ TEST_F (Overlay, HidingKeepsTheSequencerAndReturnsBendAndPressureToZero)
 // all notes off, then bend and pressure back to zero.
 const Events panicEvents { "off 36", "off 40", "off 43", "all off", "bend 0.00", "press 0.00" };
 
+// The sequencer playing C while E and G are held by the HOLD tab: the state both tear
+// downs start from.
+void playAndHoldTwoKeys (Overlay& t)
+{
+    t.setSteps ({ note (C) });
+    t.o().setPlaying (true);
+    t.tickAt (1000.0);
+    t.click (t.o().getHoldTab());
+    t.pressKey (E);
+    t.releaseKey (E);
+    t.pressKey (G);
+    t.releaseKey (G);
+}
+
 TEST_F (Overlay, PanicStopsPlaysOffEveryNoteAndResetsInOrder)
 {
-    setSteps ({ note (C) });
-    o().setPlaying (true);
-    tickAt (1000.0);
-    click (o().getHoldTab());
-    pressKey (E);
-    releaseKey (E);
-    pressKey (G);
-    releaseKey (G);
+    playAndHoldTwoKeys (*this);
     o().getBendWheel().setValue (-0.5f, true);
     o().getModSlider().setValue (0.4f, true);
     sink.take();
@@ -368,14 +375,7 @@ TEST_F (Overlay, PanicStopsPlaysOffEveryNoteAndResetsInOrder)
 
 TEST_F (Overlay, TheDestructorStopsTheTimerThenSendsThePanicInOrder)
 {
-    setSteps ({ note (C) });
-    o().setPlaying (true);
-    tickAt (1000.0);
-    click (o().getHoldTab());
-    pressKey (E);
-    releaseKey (E);
-    pressKey (G);
-    releaseKey (G);
+    playAndHoldTwoKeys (*this);
     sink.take();
 
     juce::Timer* timer = overlay.get();
