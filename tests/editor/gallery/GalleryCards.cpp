@@ -9,6 +9,8 @@
 #include "panels/VoiceFilterPanel.h"
 #include "processor/BrennixAudioProcessor.h"
 
+#include <type_traits>
+
 // The enable chip in its states, the six effect cards (on and bypassed), the filter
 // panel in the ladder and phase models, the drive card at a safe and a hot amount, and
 // the effects page holding the six cards.
@@ -77,18 +79,26 @@ EDITOR_GALLERY_EXHIBIT ("fx-page", [] (float scale) {
     return render (page, scale);
 });
 
-// The filter panel after the settings (id, value in the parameter's units).
-juce::Image renderFilterPanel (float scale, std::initializer_list<std::pair<const char*, float>> settings)
+using Settings = std::initializer_list<std::pair<const char*, float>>;
+
+// A panel of the main page (built on the tree and the processor) at its page size,
+// after the settings (id, value in the parameter's units).
+template <typename Panel>
+juce::Image renderPanel (float scale, int width, int height, Settings settings)
 {
     BrennixAudioProcessor processor;
     for (const auto& [id, value] : settings)
         setReal (processor, id, value);
     settle();
-    VoiceFilterPanel panel (processor.getParameterTree(), processor);
-    panel.setSize (528, 312);
-    panel.getEnvelopeEditor().getGraphRow().pollParameters();
+    Panel panel (processor.getParameterTree(), processor);
+    panel.setSize (width, height);
+    if constexpr (std::is_same_v<Panel, VoiceFilterPanel>)
+        panel.getEnvelopeEditor().getGraphRow().pollParameters();
     return render (panel, scale);
 }
+
+juce::Image renderFilterPanel (float scale, Settings settings) { return renderPanel<VoiceFilterPanel> (scale, 528, 312, settings); }
+juce::Image renderDriveCard (float scale, Settings settings) { return renderPanel<DriveCard> (scale, 204, 312, settings); }
 
 EDITOR_GALLERY_EXHIBIT ("filter-panel", [] (float scale) {
     return renderFilterPanel (scale, { { "filterCutoff", 1200.0f }, { "filterReso", 0.55f }, { "filterEnvAmount", 12.0f } });
@@ -103,25 +113,11 @@ EDITOR_GALLERY_EXHIBIT ("filter-panel-off-corner-handle", [] (float scale) {
 });
 
 EDITOR_GALLERY_EXHIBIT ("drive-card", [] (float scale) {
-    BrennixAudioProcessor processor;
-    setReal (processor, "driveMode", 1.0f);
-    setReal (processor, "drive", 9.5f);
-    setReal (processor, "driveMix", 0.47f);
-    settle();
-    DriveCard card (processor.getParameterTree(), processor);
-    card.setSize (204, 312);
-    return render (card, scale);
+    return renderDriveCard (scale, { { "driveMode", 1.0f }, { "drive", 9.5f }, { "driveMix", 0.47f } });
 });
 
 EDITOR_GALLERY_EXHIBIT ("drive-card-hot-and-off", [] (float scale) {
-    BrennixAudioProcessor processor;
-    setReal (processor, "driveMode", 2.0f);
-    setReal (processor, "drive", 18.0f);
-    setReal (processor, "driveMix", 0.0f);
-    settle();
-    DriveCard card (processor.getParameterTree(), processor);
-    card.setSize (204, 312);
-    return render (card, scale);
+    return renderDriveCard (scale, { { "driveMode", 2.0f }, { "drive", 18.0f }, { "driveMix", 0.0f } });
 });
 
 EDITOR_GALLERY_EXHIBIT ("drive-thumbnail-typing", [] (float scale) {
