@@ -4,6 +4,7 @@
 #include "editor/ParameterGesture.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
+#include "editor/TypingFocus.h"
 
 #include <BinaryData.h>
 
@@ -317,7 +318,7 @@ void Header::TransportBpmDisplay::beginEdit()
 
     addAndMakeVisible (field);
     resized();
-    field.grabKeyboardFocus();
+    grabTypingFocus (field);
     repaint();
 }
 
