@@ -7,15 +7,16 @@ namespace
 {
 juce::String repeated (const char* piece, int times) { return juce::String::repeatedString (piece, times); }
 
+struct DepthCase
+{
+    const char* name;
+    juce::String text;
+    int depth; // -1: refused
+};
+
 TEST (NestingDepth, XmlIsMeasuredAsTheParserReadsItAndWhatItCannotFollowIsRefused)
 {
-    struct Case
-    {
-        const char* name;
-        juce::String text;
-        int depth; // -1: refused
-    };
-    const Case cases[] = {
+    const DepthCase cases[] = {
         { "empty", "", 0 },
         { "one element", "<a/>", 0 },
         { "header and comment", "<?xml version=\"1.0\"?>\n<!-- <b><b><b> -->\n<a x=\"1\"></a>", 1 },
@@ -42,13 +43,7 @@ TEST (NestingDepth, XmlIsMeasuredAsTheParserReadsItAndWhatItCannotFollowIsRefuse
 
 TEST (NestingDepth, JsonSkipsStringsInEitherQuoteWithTheirEscapes)
 {
-    struct Case
-    {
-        const char* name;
-        juce::String text;
-        int depth;
-    };
-    const Case cases[] = {
+    const DepthCase cases[] = {
         { "empty", "", 0 },
         { "theme", "{ \"bg\": { \"ground\": \"#000000\" }, \"name\": \"x\" }", 2 },
         { "brackets in strings", "[\"[[[\", '{{{', \"\\\"[[\", '\\'{{']", 1 },
