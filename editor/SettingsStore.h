@@ -30,7 +30,7 @@ public:
     std::size_t size() const noexcept { return items.size(); }
     const std::vector<std::pair<juce::String, juce::String>>& all() const noexcept { return items; }
 
-    // How many stored keys lookups have compared with the key they looked for (one per
+    // How many stored keys lookups have compared with the key they looked for (a few per
     // lookup while the index works); tests read it to see that the work stays linear.
     std::size_t keyComparisons() const noexcept { return comparisons; }
 
