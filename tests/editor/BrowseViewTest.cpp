@@ -783,6 +783,13 @@ struct EditorPage
         return -1;
     }
 
+    // Moves the selection down to the row with the cursor key, as the user would.
+    void selectRow (int row)
+    {
+        while (view().getSelectedRow() < row)
+            view().keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    }
+
     juce::Point<float> rowAt (int row, float x)
     {
         return { x, 84.0f + 96.0f * (float) row - (float) view().getScrollOffset() + 48.0f };
@@ -973,8 +980,7 @@ TEST (BrowseViewInEditor, ClosingWithoutALoadPutsTheSoundFromBeforeTheAuditionsB
         {
             const auto row = page.rowNamed (preset);
             ASSERT_GE (row, 0) << preset;
-            while (page.view().getSelectedRow() < row)
-                page.view().keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+            page.selectRow (row);
             brennix::test::click (page.list(), page.rowAt (row, 530.0f));
         }
         ASSERT_TRUE (holdsPreset (page.processor, "wobble_lfo.xml")) << c.name << ": the last audition plays";
@@ -1025,11 +1031,9 @@ TEST (BrowseViewInEditor, ALoadAfterAnAuditionKeepsTheLoadedPreset)
         const auto loaded = page.rowNamed ("wobble lfo");
         ASSERT_GE (auditioned, 0);
         ASSERT_GT (loaded, auditioned);
-        while (page.view().getSelectedRow() < auditioned)
-            page.view().keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        page.selectRow (auditioned);
         brennix::test::click (page.list(), page.rowAt (auditioned, 530.0f));
-        while (page.view().getSelectedRow() < loaded)
-            page.view().keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        page.selectRow (loaded);
 
         c.load (page, loaded);
         brennix::test::pumpMessages (120);
