@@ -726,7 +726,7 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.setColour (focused ? ThemePalette::borderFocus : ThemePalette::accentPrimary);
         g.drawRoundedRectangle (bounds.reduced (0.5f), 2.0f, focused ? 2.0f : 1.5f);
         paintText (g, 2, getButtonText(), getLocalBounds(),
-                   enabled ? ThemePalette::bgGround : ThemePalette::textDisabled,
+                   enabled ? onAccentColour() : ThemePalette::textDisabled,
                    juce::Justification::centred);
         return;
     }

@@ -86,6 +86,11 @@ struct BuiltinTheme
 
 constexpr int numBuiltinThemes = 18;
 
+// The colour of text and glyphs drawn on an accent.primary fill: bg.panel, which reads
+// on the accent in every built-in theme (accent.primaryText reads on accent.selection,
+// not on the accent itself).
+inline juce::Colour onAccentColour() { return ThemePalette::bgPanel; }
+
 // The 18 built-in themes in the order the settings page lists them; the first, "dark",
 // is the default and the base of every custom theme.
 const std::array<BuiltinTheme, numBuiltinThemes>& builtinThemes() noexcept;
