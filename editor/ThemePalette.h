@@ -130,7 +130,8 @@ constexpr const char* editorText = "brennix.theme.editor.text";
 } // namespace themeProperty
 
 // Recolours a component tree, depth first: labels by their token or by the upper-case
-// rule, text editors by their five token properties, kit section frames by their roles.
+// rule, text editors by their five token properties, kit section frames by their roles
+// (a bypassable panel also re-dims its children for the theme).
 void applyThemeToTree (juce::Component& root);
 
 // Sets one colour ID of the component from the token held in the named property; an empty
