@@ -445,7 +445,9 @@ public:
 
         if (row == selection)
         {
-            g.setColour (ThemePalette::overlayLime);
+            // The theme's own accent at the lime overlay's strength: the fixed lime tints
+            // a light theme's rows off its colours.
+            g.setColour (ThemePalette::accentPrimary.withAlpha (ThemePalette::overlayLime.getAlpha()));
             g.fillRect (area);
             g.setColour (ThemePalette::accentSelection);
             g.drawRect (area, 1);
