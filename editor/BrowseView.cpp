@@ -481,7 +481,9 @@ public:
 
         if (row == selection)
         {
-            g.setColour (ThemePalette::overlayLime);
+            // The theme's own accent at the lime overlay's strength: the fixed lime tints
+            // a light theme's rows off its colours.
+            g.setColour (ThemePalette::accentPrimary.withAlpha (ThemePalette::overlayLime.getAlpha()));
             g.fillRect (area);
             g.setColour (ThemePalette::accentSelection);
             g.drawRect (area, 1);
@@ -764,7 +766,7 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.setColour (focused ? ThemePalette::borderFocus : ThemePalette::accentPrimary);
         g.drawRoundedRectangle (bounds.reduced (0.5f), 2.0f, focused ? 2.0f : 1.5f);
         paintText (g, 2, getButtonText(), getLocalBounds(),
-                   enabled ? ThemePalette::bgGround : ThemePalette::textDisabled,
+                   enabled ? onAccentColour() : ThemePalette::textDisabled,
                    juce::Justification::centred);
         return;
     }

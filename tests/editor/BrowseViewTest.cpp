@@ -9,6 +9,8 @@
 #include "support/ComponentTestAids.h"
 #include "HeaderFooterTestAids.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -1156,4 +1158,21 @@ TEST (BrowseView, TheSearchBoxFollowsATheme)
     EXPECT_EQ (background, surface);
     EXPECT_EQ (highlight, accent.withAlpha (0.3f));
     EXPECT_NE (highlight, box.findColour (juce::TextEditor::highlightColourId)) << "the themes differ in accent";
+}
+
+TEST (BrowseView, TheSelectedRowIsTintedWithTheThemesAccent)
+{
+    Page page;
+    for (const auto* id : { "ferrowEraDay", "saveIconSticker", "vaporDaydream", "dark" })
+    {
+        ASSERT_TRUE (brennix::ui::applyBuiltinThemeById (id));
+        using P = brennix::ui::ThemePalette;
+        const auto tint = P::bgGround.overlaidWith (P::accentPrimary.withAlpha (P::overlayLime.getAlpha()));
+
+        // Row 0 is selected; (30, 90) lies inside it, clear of its texts and outline.
+        const auto shown = brennix::test::snapshot (page.list()).getPixelAt (30, 90);
+        const auto off = std::max ({ std::abs (shown.getRed() - tint.getRed()), std::abs (shown.getGreen() - tint.getGreen()),
+                                     std::abs (shown.getBlue() - tint.getBlue()) });
+        EXPECT_LE (off, 2) << id << ": " << shown.toDisplayString (false) << " for " << tint.toDisplayString (false);
+    }
 }
