@@ -4,6 +4,7 @@
 #include "editor/ParameterGesture.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
+#include "widgetkit/SliderKeys.h"
 
 #include <BinaryData.h>
 
@@ -153,6 +154,11 @@ void Header::HeaderValueChip::mouseUp (const juce::MouseEvent& event)
     pressed = false;
     repaint();
     juce::Slider::mouseUp (event);
+}
+
+bool Header::HeaderValueChip::keyPressed (const juce::KeyPress& key)
+{
+    return lustav::widgets::stepSliderByKey (*this, key);
 }
 
 void Header::HeaderValueChip::paint (juce::Graphics& g)
