@@ -82,11 +82,8 @@ float BitCrusher::nextNoise() noexcept
 void BitCrusher::updateLevels() noexcept
 {
     // The word length changes at most once a block; hold moments come up to every sample.
-    if (! (bits == levelsBits))
-    {
-        levelsBits = bits;
+    if (levelsBits.moved (bits))
         levels = std::exp2 (bits - 1.0f);
-    }
 }
 
 float BitCrusher::quantiseAtLevels (float x, float& ditherState) noexcept

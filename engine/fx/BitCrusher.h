@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/dsp/LastValueCache.h"
+
 #include <cstdint>
-#include <limits>
 
 namespace brennix::engine
 {
@@ -50,8 +51,8 @@ private:
     float phase = 0.0f;
     float ditherLeft = 0.0f, ditherRight = 0.0f;
     std::uint32_t noiseState = 0xc0ffee;
-    // 2^(bits - 1) for the word length it was computed from (NaN: not yet).
-    float levelsBits = std::numeric_limits<float>::quiet_NaN();
+    // 2^(bits - 1) for the word length it was computed from.
+    LastInput<float> levelsBits;
     float levels = 0.0f;
 };
 
