@@ -47,6 +47,16 @@ public:
     // output equals that of one process call per pair.
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
+    // The plate's lines and settings as one call sees them, and what runs on from sample
+    // to sample (the lines' shared position, the three low-passes' states, each tank
+    // half's last output and the sweep's phase).
+    struct View;
+    struct Run
+    {
+        unsigned int n;
+        float bandwidth, dampingLeft, dampingRight, carriedLeft, carriedRight, phase;
+    };
+
     // Off, fully dry or not prepared: process leaves the signal and its state as they are.
     bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f) || preDelayRing.empty(); }
 
@@ -103,18 +113,6 @@ private:
     // Output tap offsets, scaled once per prepare.
     int tapsLeft[7] {}, tapsRight[7] {};
 
-    // The plate's lines and settings as one call sees them, and what runs on from sample
-    // to sample (the lines' shared position, the three low-passes' states, each tank
-    // half's last output and the sweep's phase).
-public:
-    struct View;
-    struct Run
-    {
-        unsigned int n;
-        float bandwidth, dampingLeft, dampingRight, carriedLeft, carriedRight, phase;
-    };
-
-private:
     Run running() const noexcept;
     void keep (const Run& run) noexcept;
     // The algorithm, one sample, and the sweeps it takes (the phase advanced).

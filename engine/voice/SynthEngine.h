@@ -268,10 +268,12 @@ private:
     void snapVoiceSettings() noexcept;
 
     void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    // A chunk's start, its way down to the host rate and its output stages.
-    void startChunk();
-    void bringDownChunk (int numSamples);
-    void finishChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    // A chunk's start, its way down to the host rate and its output stages, inlined into
+    // renderSegment: called out of line they cost about 10 instructions per host sample,
+    // in the spills around the loop.
+    [[gnu::always_inline]] inline void startChunk();
+    [[gnu::always_inline]] inline void bringDownChunk (int numSamples);
+    [[gnu::always_inline]] inline void finishChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     // The control step of host step i, and its stages in the order it calls them.
     [[gnu::always_inline]] inline void controlStep (int i) noexcept;
     struct StepEnvelopes
