@@ -269,7 +269,7 @@ private:
 
     void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     // A chunk's start, its way down to the host rate and its output stages, inlined into
-    // renderSegment: called out of line they cost about 10 instructions per host sample,
+    // renderSegment: called out of line they cost 3 to 9 instructions per host sample,
     // in the spills around the loop.
     [[gnu::always_inline]] inline void startChunk();
     [[gnu::always_inline]] inline void bringDownChunk (int numSamples);
