@@ -19,11 +19,12 @@ public:
     // Rounds x to the word length (halves away from zero), within -1 .. 1.
     float quantise (float x, float& ditherState) noexcept;
 
-    // One stereo sample in place; while off or at mix 0 the clock stands still and the
-    // held values stay.
-    void process (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
+    // One stereo sample in place, by the crusher's algorithm (sampleStep); while off or at
+    // mix 0 the clock stands still and the held values stay.
+    void process (float& left, float& right) noexcept;
 
-    // The same over numSamples pairs in place, the clock and held values in locals.
+    // The same over numSamples pairs in place, by its fast form: the output equals that
+    // of one process call per pair.
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
     // Off, fully dry or not prepared: process leaves the signal and its state as they are.
@@ -39,6 +40,20 @@ public:
     float mix = 0.5f;
 
 private:
+    // What runs on from pair to pair, and the settings one call holds.
+    struct Run
+    {
+        float clock, holdLeft, holdRight;
+    };
+    struct Settings
+    {
+        float increment, spread, wet, dry;
+    };
+    Settings settings() const noexcept;
+    // The algorithm, one pair: the hold clock steps (by a jittered amount); at a hold
+    // moment both sides are quantised; the held values are mixed with the dry pair.
+    [[gnu::always_inline]] inline void sampleStep (float& left, float& right, Run& s, const Settings& c) noexcept;
+
     // xorshift32, shared by jitter and dither; uniform in 0 .. 1.
     float nextNoise() noexcept;
     // levels for the current word length, worked out again only when it changed.
