@@ -306,6 +306,72 @@ TEST_F (EditorWindow, AHostThatTookTheExactSizeHasARepeatedRequestCorrectedAgain
     }
 }
 
+// A size below the smallest step's (999 x 632, the constrainer's minimum, in either
+// dimension) is a host's placeholder while it builds its window, not a choice of scale.
+TEST_F (EditorWindow, AHostSizeBelowTheSmallestStepLeavesTheScaleItsStoreAndItsTab)
+{
+    struct Stored
+    {
+        const char* text;
+        float scale;
+        int tab;
+    };
+    const Stored stored[] = {
+        { "1.25", 1.25f, 2 },
+        { "1.0", 1.0f, 1 },
+        { "1.3", 1.25f, 2 }, // not a step: snapped in use, not rewritten
+    };
+    const juce::Point<int> placeholders[] = {
+        { 0, 0 }, { 1, 1 }, { 10, 10 }, { 998, 631 }, { 998, 842 }, { 1332, 631 },
+    };
+
+    for (const auto& s : stored)
+    {
+        for (const auto size : placeholders)
+        {
+            SCOPED_TRACE (juce::String (s.text) + " stored, host size " + size.toString());
+            brennix::ui::SettingsStore (folder.settingsFile()).setString ("displayScale", s.text);
+            auto& e = open();
+            e.setActivePanel (Panel::Settings);
+            const auto exact = brennix::ui::windowSizeForScale (s.scale);
+            const auto expectUnchanged = [&]
+            {
+                EXPECT_EQ (e.getDisplayScale(), s.scale);
+                for (int tab = 0; tab < 4; ++tab)
+                    EXPECT_EQ (e.getSettingsPanel().getScaleTab (tab).getToggleState(), tab == s.tab) << "tab " << tab;
+                EXPECT_EQ (folder.valueOnDisk ("displayScale"), s.text);
+            };
+            {
+                AcceptingHost host (e);
+                host.request (size.x, size.y);
+                expectUnchanged();
+                pumpMessages();
+                expectUnchanged();
+                EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, exact.x, exact.y)) << "back at its exact size";
+                EXPECT_EQ (host.getWidth(), exact.x);
+                EXPECT_EQ (e.getCanvas().getTransform(), juce::AffineTransform::scale (s.scale));
+            }
+            editor.reset();
+        }
+    }
+
+    // A host that keeps its placeholder is asked for the exact size once, not forever.
+    for (const auto deferred : { false, true })
+    {
+        SCOPED_TRACE (deferred ? "host answers later" : "host answers at once");
+        brennix::ui::SettingsStore (folder.settingsFile()).setString ("displayScale", "1.25");
+        auto& e = open();
+        RefusingHost host (e, { 0, 0, 1, 1 }, deferred);
+        e.setBounds (0, 0, 1, 1);
+        pumpMessages (300);
+
+        EXPECT_LT (host.resizes, 8) << "the editor and the host bounce";
+        EXPECT_EQ (e.getDisplayScale(), 1.25f);
+        EXPECT_EQ (folder.valueOnDisk ("displayScale"), "1.25");
+        editor.reset();
+    }
+}
+
 TEST_F (EditorWindow, TheConstrainerSnapsADragToTheFourWindowSizes)
 {
     auto& e = open();
