@@ -218,22 +218,29 @@ struct RefusingHost : juce::ComponentListener
     int resizes = 0;
 };
 
+// The editor given the size of a host that keeps it, after the host's answers: the
+// editor asks for its exact size a few times at most.
+std::unique_ptr<RefusingHost> settleInRefusingHost (Editor& e, juce::Rectangle<int> size, bool deferred)
+{
+    auto host = std::make_unique<RefusingHost> (e, size, deferred);
+    e.setBounds (size);
+    pumpMessages (300);
+    EXPECT_LT (host->resizes, 8) << "the editor and the host bounce";
+    return host;
+}
+
 TEST_F (EditorWindow, AHostThatRefusesTheExactSizeIsNotAnsweredForever)
 {
     for (const auto deferred : { false, true })
     {
         SCOPED_TRACE (deferred ? "host answers later" : "host answers at once");
         auto& e = open();
-        RefusingHost host (e, { 0, 0, 1000, 700 }, deferred);
-        e.setBounds (0, 0, 1000, 700);
-        pumpMessages (300);
-
-        EXPECT_LT (host.resizes, 8) << "the editor and the host bounce";
+        const auto host = settleInRefusingHost (e, { 0, 0, 1000, 700 }, deferred);
         EXPECT_EQ (e.getDisplayScale(), 0.75f);
         EXPECT_EQ (e.getCanvas().getTransform(), juce::AffineTransform::scale (0.75f));
 
         // A later, different host size is corrected again.
-        host.hostSize = { 0, 0, 1665, 1052 };
+        host->hostSize = { 0, 0, 1665, 1052 };
         e.setBounds (0, 0, 1700, 1000);
         pumpMessages (300);
         EXPECT_EQ (e.getDisplayScale(), 1.25f);
@@ -361,11 +368,7 @@ TEST_F (EditorWindow, AHostSizeBelowTheSmallestStepLeavesTheScaleItsStoreAndItsT
         SCOPED_TRACE (deferred ? "host answers later" : "host answers at once");
         brennix::ui::SettingsStore (folder.settingsFile()).setString ("displayScale", "1.25");
         auto& e = open();
-        RefusingHost host (e, { 0, 0, 1, 1 }, deferred);
-        e.setBounds (0, 0, 1, 1);
-        pumpMessages (300);
-
-        EXPECT_LT (host.resizes, 8) << "the editor and the host bounce";
+        const auto host = settleInRefusingHost (e, { 0, 0, 1, 1 }, deferred);
         EXPECT_EQ (e.getDisplayScale(), 1.25f);
         EXPECT_EQ (folder.valueOnDisk ("displayScale"), "1.25");
         editor.reset();
