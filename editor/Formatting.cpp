@@ -2,6 +2,7 @@
 
 #include "editor/ThemePalette.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace brennix::ui
@@ -36,12 +37,18 @@ juce::String formatNumber (double value, int decimals, bool showPlus, bool unico
     return (plus ? "+" : "") + fixedDecimals (value, decimals);
 }
 
+double shownValue (double value, int decimals)
+{
+    const auto scale = std::pow (10.0, juce::jlimit (0, 20, decimals));
+    return std::nearbyint (value * scale) / scale;
+}
+
 juce::String formatGlideTime (double seconds)
 {
     if (! (seconds >= 0.0005))
         return "0 ms";
 
-    if (seconds < 1.0)
+    if (shownValue (seconds * 1000.0, 0) < 1000.0)
         return juce::String (juce::roundToInt (seconds * 1000.0)) + " ms";
 
     return juce::String (seconds, 2) + " s";

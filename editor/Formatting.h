@@ -11,8 +11,14 @@ namespace brennix::ui
 juce::String formatNumber (double value, int decimals, bool showPlus = false, bool unicodeMinus = false,
                            bool plusOnZero = false);
 
+// The value as a text with this many decimals shows it (halves to even). A formatter
+// that switches unit or precision at a threshold compares this, not the raw value: a
+// float round trip turns 1000 Hz into 999.99994, which still reads as 1000 and so
+// belongs to the kilohertz side.
+double shownValue (double value, int decimals);
+
 // A glide time: "0 ms" below half a millisecond, whole milliseconds (halves to even)
-// below one second, else seconds with two decimals ("1.25 s").
+// while they read below 1000, else seconds with two decimals ("1.25 s", "1.00 s").
 juce::String formatGlideTime (double seconds);
 
 // The palette token of the first entry, in token order, holding exactly this colour;

@@ -4,6 +4,7 @@
 #include "editor/ParameterGesture.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
+#include "widgetkit/ValueChip.h"
 
 #include <BinaryData.h>
 
@@ -108,11 +109,9 @@ void paintGearIcon (juce::Graphics& g, const juce::Rectangle<float>& bounds, juc
 //==============================================================================
 Header::HeaderValueChip::HeaderValueChip()
 {
-    setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setRange (0.0, 1.0);
-    setVelocityBasedMode (true);
-    setVelocityModeParameters (0.25, 1, 0.0, false);
+    lustav::widgets::applyValueChipDrag (*this);
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setFormatter (nullptr);
@@ -235,7 +234,7 @@ Header::TransportBpmDisplay::~TransportBpmDisplay()
 
 juce::String Header::TransportBpmDisplay::getShownText() const
 {
-    return bpm < 100.0 ? juce::String (bpm, 1) : juce::String (juce::roundToInt (bpm));
+    return shownValue (bpm, 1) < 100.0 ? juce::String (bpm, 1) : juce::String (juce::roundToInt (bpm));
 }
 
 void Header::TransportBpmDisplay::setTempo (double newBpm, bool newSyncOn)

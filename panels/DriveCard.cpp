@@ -40,7 +40,10 @@ DriveThumbnail::DriveThumbnail (juce::AudioProcessorValueTreeState& state)
     setDragParameter (state, "drive", 200.0f);
 }
 
-DriveThumbnail::~DriveThumbnail() = default;
+DriveThumbnail::~DriveThumbnail()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (&outsideClickWatcher);
+}
 
 float DriveThumbnail::driveDb() const
 {
@@ -154,6 +157,14 @@ void DriveThumbnail::showValueEditor()
     addAndMakeVisible (e);
     e.selectAll();
     e.grabKeyboardFocus();
+    juce::Desktop::getInstance().addGlobalMouseListener (&outsideClickWatcher);
+}
+
+void DriveThumbnail::OutsideClickWatcher::mouseDown (const juce::MouseEvent& e)
+{
+    if (auto* field = thumbnail.editor.get())
+        if (! field->getScreenBounds().contains (e.getScreenPosition()))
+            thumbnail.commitTypedValue();
 }
 
 void DriveThumbnail::commitTypedValue()
@@ -179,6 +190,7 @@ void DriveThumbnail::onEditorCancel()
 
 void DriveThumbnail::dismissEditor()
 {
+    juce::Desktop::getInstance().removeGlobalMouseListener (&outsideClickWatcher);
     if (editor == nullptr)
         return;
 

@@ -20,12 +20,12 @@ juce::String EffectFormat::bits (double v) { return juce::String::formatted ("%.
 
 juce::String EffectFormat::frequency (double v)
 {
-    return v < 1000.0 ? juce::String::formatted ("%.0f Hz", v) : juce::String::formatted ("%.1f kHz", v * 0.001);
+    return shownValue (v, 0) < 1000.0 ? juce::String::formatted ("%.0f Hz", v) : juce::String::formatted ("%.1f kHz", v * 0.001);
 }
 
 juce::String EffectFormat::time (double v)
 {
-    return v < 100.0 ? juce::String::formatted ("%.0f ms", v) : juce::String::formatted ("%.2f s", v * 0.001);
+    return shownValue (v, 0) < 100.0 ? juce::String::formatted ("%.0f ms", v) : juce::String::formatted ("%.2f s", v * 0.001);
 }
 
 juce::String EffectFormat::rate (double v) { return juce::String::formatted ("%.2f Hz", v); }
@@ -140,12 +140,14 @@ void EffectCard::resized()
         }
         case EffectCardSpec::Layout::bandModeBoxes:
         {
-            // Each band's mode box stands above its amount knob, so the knobs go first.
-            layoutKnobRow (area, y, left);
-            const auto top = left < modeBoxHeight ? y + (left - modeBoxHeight) / 2 : y;
-            for (size_t i = 0; i < modeBoxes.size() && i < knobs.size(); ++i)
-                modeBoxes[i]->setBounds (knobs[i]->getX(), top, knobWidth, modeBoxHeight);
-            take (modeBoxHeight);
+            // The band boxes share the card's width in band order, each captioned with
+            // its band: a box as narrow as its knob cuts FOLLOW, DIODE and FOLD.
+            const auto top = y;
+            const auto height = take (modeBoxHeight);
+            const auto count = (int) modeBoxes.size();
+            const auto boxWidth = juce::jmax (0, (area.getWidth() - (count - 1) * knobGap) / juce::jmax (1, count));
+            for (int i = 0; i < count; ++i)
+                modeBoxes[(size_t) i]->setBounds (area.getX() + i * (boxWidth + knobGap), top, boxWidth, height);
             take (gapBelowModes);
             break;
         }
@@ -184,9 +186,9 @@ using Layout = EffectCardSpec::Layout;
 EffectCardSpec MultibandDriveCard::makeSpec()
 {
     return { "MULTIBAND DRIVE", "mbdEnable", "Multiband drive enable", "Enable multiband drive.",
-             { { "mbdLowMode", "Multiband low mode", "MODE" },
-               { "mbdMidMode", "Multiband mid mode", "MODE" },
-               { "mbdHighMode", "Multiband high mode", "MODE" } },
+             { { "mbdLowMode", "Multiband low mode", "LOW MODE" },
+               { "mbdMidMode", "Multiband mid mode", "MID MODE" },
+               { "mbdHighMode", "Multiband high mode", "HIGH MODE" } },
              { { "LOW", "mbdLowAmount", EffectFormat::decibels, 29, false },
                { "MID", "mbdMidAmount", EffectFormat::decibels, 30, false },
                { "HIGH", "mbdHighAmount", EffectFormat::decibels, 31, false },

@@ -1,5 +1,6 @@
 #include "panels/EnvelopePanels.h"
 
+#include "editor/Formatting.h"
 #include "editor/Surfaces.h"
 #include "editor/ThemePalette.h"
 
@@ -345,7 +346,7 @@ void AdsrEnvelopeEditor::setGraphHeightRange (int a, int b)
 
 juce::String AdsrEnvelopeEditor::formatEnvelopeTime (double seconds)
 {
-    if (seconds < 1.0)
+    if (shownValue (seconds * 1000.0, 0) < 1000.0)
         return juce::String (juce::roundToInt (seconds * 1000.0)) + "ms";
     return juce::String (seconds, 1) + "s";
 }
