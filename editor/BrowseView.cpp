@@ -250,6 +250,8 @@ public:
     int hoverAudition = -1;
     int hoverRow = -1;
     int scrollOffset = 0;
+    float wheelTravel = 0.0f; // a touch pad's travel not yet turned into rows
+    static constexpr float smoothTravelPerRow = 0.2f; // about one notch of a wheel
     std::function<void (juce::String)> onSearchChanged;
     std::function<void()> onSortClicked;
     std::unique_ptr<juce::TextEditor> searchBox;
@@ -258,8 +260,7 @@ public:
     int numRows() const noexcept { return (int) entries.size(); }
     int visibleHeight() const noexcept { return std::max (0, getHeight() - rowsTop - rowsBottomMargin); }
 
-    // The rows after a rebuild: the offset is kept, but never past the end of the new
-    // list, which would scroll every row out of sight (or hide the empty-list text).
+    // A rebuilt list shows its first row, which the rebuild also selects.
     void setRows (std::vector<const Entry*> rows)
     {
         entries = std::move (rows);
@@ -267,7 +268,8 @@ public:
         auditionRow = -1;
         hoverRow = -1;
         hoverAudition = -1;
-        clampScroll();
+        scrollOffset = 0;
+        wheelTravel = 0.0f;
         repaint();
     }
 
@@ -301,6 +303,40 @@ public:
 
     int rowTop (int row) const noexcept { return rowsTop + rowHeight * row - scrollOffset; }
 
+    // The wheel scrolls by whole rows and leaves the selection where it is. A notched
+    // wheel moves one row per notch whatever delta its system reports; the small deltas
+    // of a touch pad add up to a row each.
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+    {
+        if (wheel.deltaY == 0.0f)
+            return;
+
+        int rows = 0;
+        if (wheel.isSmooth)
+        {
+            wheelTravel += wheel.deltaY;
+            rows = (int) (wheelTravel / smoothTravelPerRow);
+            wheelTravel -= (float) rows * smoothTravelPerRow;
+        }
+        else
+        {
+            rows = wheel.deltaY > 0.0f ? 1 : -1;
+        }
+
+        if (rows == 0)
+            return;
+
+        const auto before = scrollOffset;
+        scrollOffset = (scrollOffset / rowHeight - rows) * rowHeight;
+        clampScroll();
+        if (scrollOffset != before)
+        {
+            // Other rows now lie under the pointer.
+            updateHover (e.getPosition());
+            repaint();
+        }
+    }
+
     // Rows take clicks only where they are drawn: not in the strip under the search box
     // and not in the bottom margin, where rows scrolled out of sight would lie.
     int rowAt (juce::Point<int> p) const
@@ -320,21 +356,21 @@ public:
 
     void mouseMove (const juce::MouseEvent& e) override
     {
-        const auto p = e.getPosition();
+        if (updateHover (e.getPosition()))
+            repaint();
+    }
+
+    // The row and audition chip under the pointer; true when either changed.
+    bool updateHover (juce::Point<int> p)
+    {
         const auto row = rowAt (p);
         const auto onChip = isOnChip (row, p) ? row : -1;
+        if (onChip == hoverAudition && row == hoverRow)
+            return false;
 
-        if (onChip != hoverAudition)
-        {
-            hoverAudition = onChip;
-            hoverRow = row;
-            repaint();
-        }
-        else if (row != hoverRow)
-        {
-            hoverRow = row;
-            repaint();
-        }
+        hoverAudition = onChip;
+        hoverRow = row;
+        return true;
     }
 
     void mouseExit (const juce::MouseEvent&) override
@@ -445,7 +481,9 @@ public:
 
         if (row == selection)
         {
-            g.setColour (ThemePalette::overlayLime);
+            // The theme's own accent at the lime overlay's strength: the fixed lime tints
+            // a light theme's rows off its colours.
+            g.setColour (ThemePalette::accentPrimary.withAlpha (ThemePalette::overlayLime.getAlpha()));
             g.fillRect (area);
             g.setColour (ThemePalette::accentSelection);
             g.drawRect (area, 1);
@@ -586,8 +624,8 @@ public:
             paintText (g, 6, categoryName, { 24, 24, 232, 22 }, ThemePalette::textSecondary,
                        juce::Justification::centredLeft);
 
-        paintText (g, 9, entry->displayName, { 24, 62, 232, 44 }, ThemePalette::textPrimary,
-                   juce::Justification::centredLeft);
+        g.setColour (ThemePalette::textPrimary);
+        layoutDetailTitle (entry->displayName, titleBox).draw (g);
 
         g.setFont (makeStyledFont (3));
         g.setColour (ThemePalette::textSecondary);
@@ -607,6 +645,8 @@ private:
     static constexpr int previewHeight = 126;
     static constexpr int signatureTop = 362;
     static constexpr int buttonsTop = 510;
+    // The title takes the column's width, as the description below it does.
+    inline static const juce::Rectangle<int> titleBox { 24, 62, 372, 44 };
 
     PreviewSearchRoots previewRoots;
 
@@ -726,7 +766,7 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.setColour (focused ? ThemePalette::borderFocus : ThemePalette::accentPrimary);
         g.drawRoundedRectangle (bounds.reduced (0.5f), 2.0f, focused ? 2.0f : 1.5f);
         paintText (g, 2, getButtonText(), getLocalBounds(),
-                   enabled ? ThemePalette::bgGround : ThemePalette::textDisabled,
+                   enabled ? onAccentColour() : ThemePalette::textDisabled,
                    juce::Justification::centred);
         return;
     }
@@ -856,6 +896,16 @@ void sortPresetsByName (std::vector<const presets::Catalogue::Entry*>& entries)
     std::sort (entries.begin(), entries.end(),
                [] (const Entry* a, const Entry* b)
                { return a->displayName.compareNatural (b->displayName, false) < 0; });
+}
+
+juce::GlyphArrangement layoutDetailTitle (const juce::String& title, juce::Rectangle<int> box)
+{
+    constexpr int titleStyle = 9;
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (makeStyledFont (titleStyle), styledText (titleStyle, title), (float) box.getX(),
+                          (float) box.getY(), (float) box.getWidth(), (float) box.getHeight(),
+                          juce::Justification::centredLeft, 2, 1.0f);
+    return glyphs;
 }
 
 juce::StringArray presetInfoChips (const presets::Catalogue::Entry& entry, const juce::String& categoryName)
@@ -1006,6 +1056,11 @@ struct BrowseView::Impl : public juce::Component
         list->auditionRow = -1;
         list->repaint();
 
+        // The loaded preset stays. A load that failed leaves the last audition playing,
+        // so closing the page then puts the sound from before the auditions back.
+        if (applied)
+            beforeAudition.reset();
+
         // A preset that did not load must not be reported: the header would show its name
         // as clean over the sound that is still playing.
         if (applied && owner.onPresetLoaded)
@@ -1019,11 +1074,53 @@ struct BrowseView::Impl : public juce::Component
         if (row < 0 || row >= list->numRows() || ! list->entries[(size_t) row]->available)
             return;
 
+        // The first audition of a visit keeps the sound it replaces, with its identity and
+        // dirty flag: the page puts them back when it closes without a load.
+        if (beforeAudition == nullptr)
+            beforeAudition = std::make_unique<SoundBeforeAudition> (processor);
+
         // The identity stays with the preset loaded last, so the sound now differs from it:
         // marked dirty, the header shows that and a save asks before replacing that preset.
         if (loadEntry (*list->entries[(size_t) row]))
             processor.presetDirty = true;
     }
+
+    // The page closes (or goes) without a load: an audition must not outlive it.
+    void endVisit()
+    {
+        if (list->auditionRow >= 0)
+        {
+            list->auditionRow = -1;
+            list->repaint();
+        }
+
+        if (const auto before = std::move (beforeAudition))
+            before->restore (processor);
+    }
+
+    // The whole sound as a preset load replaces it (parameters and macros), with the
+    // preset identity and the dirty flag. Restoring it is one more whole-state load: MIDI
+    // learn and the sounding note stay, the undo history starts afresh.
+    struct SoundBeforeAudition
+    {
+        explicit SoundBeforeAudition (BrennixAudioProcessor& p)
+            : state (p.getStateXml()), name (p.getPresetName()), source (p.getPresetSource()),
+              dirty (p.presetDirty.load())
+        {
+        }
+
+        void restore (BrennixAudioProcessor& p) const
+        {
+            if (state == nullptr || ! p.applyPresetState (*state))
+                return;
+            p.setPresetInfo (name, source);
+            p.presetDirty = dirty;
+        }
+
+        std::unique_ptr<juce::XmlElement> state;
+        juce::String name, source;
+        bool dirty = false;
+    };
 
     bool isFavourite (const Entry& entry) const
     {
@@ -1054,6 +1151,7 @@ struct BrowseView::Impl : public juce::Component
     const Entry* selectedEntry = nullptr;
     SettingsStore* favourites = nullptr;
     presets::ResourceLookup presetFiles;
+    std::unique_ptr<SoundBeforeAudition> beforeAudition;
 };
 
 //==============================================================================
@@ -1070,7 +1168,17 @@ BrowseView::BrowseView (BrennixAudioProcessor& processor, const presets::Catalog
     addAndMakeVisible (*impl);
 }
 
-BrowseView::~BrowseView() = default;
+BrowseView::~BrowseView()
+{
+    // A host may close the editor during an audition.
+    impl->endVisit();
+}
+
+void BrowseView::visibilityChanged()
+{
+    if (! isVisible())
+        impl->endVisit();
+}
 
 void BrowseView::paint (juce::Graphics& g)
 {

@@ -72,6 +72,11 @@ void sortPresetsByName (std::vector<const presets::Catalogue::Entry*>& entries);
 // The detail column's info chips: the category name, then the signature values.
 juce::StringArray presetInfoChips (const presets::Catalogue::Entry& entry, const juce::String& categoryName);
 
+// The detail column's preset title laid out in its box: one line in the title style when
+// it fits the width, else wrapped onto two lines in a smaller size; cut with an ellipsis
+// only when even that fails.
+juce::GlyphArrangement layoutDetailTitle (const juce::String& title, juce::Rectangle<int> box);
+
 // The preset browser page: categories on the left, the searchable list of factory
 // presets in the middle, the selected preset's details on the right. The editor builds
 // one, shows it over the whole canvas and never rebuilds it, so category, search, sort,
@@ -98,6 +103,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    // Hiding the page ends a visit: a sound auditioned and not loaded is taken back.
+    void visibilityChanged() override;
 
     // What the page shows, for the editor's tests and the review gallery.
     int getNumRows() const;

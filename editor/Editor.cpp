@@ -533,10 +533,7 @@ void Editor::refreshPresetDisplay()
         if (const auto* entry = entryAtPosition (catalogue, currentPresetIndex))
             name = entry->displayName;
 
-    if (processor.presetDirty.load() && name.isNotEmpty())
-        name << " *";
-
-    header.setPresetName (name);
+    header.setPresetName (name, processor.presetDirty.load());
 }
 
 void Editor::loadFactoryPresetAt (int position)

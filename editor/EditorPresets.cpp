@@ -157,7 +157,7 @@ bool Editor::applyPresetFile (const juce::File& file)
     if (! text.has_value())
         return false;
 
-    const auto xml = juce::parseXML (*text);
+    const auto xml = brennix::parseOutsideXml (*text);
     if (xml == nullptr)
         return false;
 

@@ -64,7 +64,7 @@ bool isJsonObject (const juce::var& json)
 
 std::optional<juce::var> parseThemeText (const juce::String& text)
 {
-    auto json = juce::JSON::parse (text);
+    auto json = brennix::parseOutsideJson (text);
     if (! isJsonObject (json))
         return std::nullopt;
     return json;

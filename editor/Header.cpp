@@ -420,7 +420,7 @@ Header::Header (BrennixAudioProcessor& p)
 Header::~Header() = default;
 
 void Header::setPresetPosition (int index, int count) { presetStrip.setPresetPosition (index, count); }
-void Header::setPresetName (const juce::String& name) { presetStrip.setPresetName (name); }
+void Header::setPresetName (const juce::String& name, bool modified) { presetStrip.setPresetName (name, modified); }
 
 void Header::setOutputLevel (float db)
 {

@@ -31,12 +31,13 @@ public:
     void refreshSyncDisplay();
 
     void setPresetPosition (int index, int count);
-    void setPresetName (const juce::String& name);
+    // The stored name; modified adds the unsaved marker to what the strip shows.
+    void setPresetName (const juce::String& name, bool modified = false);
 
     // What the header shows of the preset.
     int getPresetIndex() const noexcept { return presetStrip.getPresetIndex(); }
     int getPresetCount() const noexcept { return presetStrip.getPresetCount(); }
-    const juce::String& getPresetName() const noexcept { return presetStrip.getPresetName(); }
+    juce::String getPresetName() const { return presetStrip.getPresetName(); }
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/NestingDepth.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -12,8 +14,9 @@ namespace brennix::ui
 // swapped for a FIFO between the look and the open is refused too. The bytes become text
 // by their byte-order mark (UTF-8 without one).
 //
-// Callers parse the text, never the file: the framework's file parser follows a
-// DOCTYPE's SYSTEM reference to other local files.
+// Callers parse the text, never the file (the framework's file parser follows a
+// DOCTYPE's SYSTEM reference to other local files), and only through parseOutsideXml or
+// parseOutsideJson, which refuse text nested deeper than maxNestingDepth.
 std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::int64 maxBytes);
 
 // Largest files the editor reads: a preset's state is some tens of kilobytes, a theme

@@ -88,13 +88,19 @@ PresetNavStrip::~PresetNavStrip()
         }
 }
 
-void PresetNavStrip::setPresetName (const juce::String& name)
+void PresetNavStrip::setPresetName (const juce::String& name, bool modified)
 {
-    if (name == presetName)
+    if (name == presetName && modified == presetModified)
         return;
 
     presetName = name;
+    presetModified = modified;
     repaint();
+}
+
+juce::String PresetNavStrip::getPresetName() const
+{
+    return presetModified && presetName.isNotEmpty() ? presetName + " *" : presetName;
 }
 
 void PresetNavStrip::setPresetPosition (int index, int count)
@@ -140,9 +146,10 @@ void PresetNavStrip::paint (juce::Graphics& g)
     const auto area = getNameArea();
     const auto n = area.getWidth();
 
-    const auto nameWidth = juce::jmin (n, styledTextWidth (2, presetName));
+    const auto shownName = getPresetName();
+    const auto nameWidth = juce::jmin (n, styledTextWidth (2, shownName));
 
-    drawStyledText (g, 2, presetName, area.withWidth (nameWidth), ThemePalette::textPrimary,
+    drawStyledText (g, 2, shownName, area.withWidth (nameWidth), ThemePalette::textPrimary,
                     juce::Justification::centredLeft);
 
     const auto counterGap = juce::jmin (gap, n - nameWidth);

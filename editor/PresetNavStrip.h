@@ -24,10 +24,14 @@ public:
     std::function<void (const juce::String&)> onRename;
     std::function<void()> onSave, onSaveAs, onLoadFromFile, onRevealUserFolder;
 
-    void setPresetName (const juce::String& name);
+    // The stored name and whether the sound differs from it: the strip shows the unsaved
+    // marker " *" after the name, and a rename starts from the name alone.
+    void setPresetName (const juce::String& name, bool modified = false);
     void setPresetPosition (int index, int count);
 
-    const juce::String& getPresetName() const noexcept { return presetName; }
+    // The name as shown, with the marker when modified.
+    juce::String getPresetName() const;
+    bool isPresetModified() const noexcept { return presetModified; }
     int getPresetIndex() const noexcept { return presetIndex; }
     int getPresetCount() const noexcept { return presetCount; }
     bool isRenaming() const noexcept { return renameEditor != nullptr; }
@@ -73,6 +77,7 @@ private:
 
     int presetIndex = 1, presetCount = 1;
     juce::String presetName;
+    bool presetModified = false;
     std::unique_ptr<juce::TextEditor> renameEditor;
     // A closed rename field waits here until the message loop comes round again: its
     // callbacks arrive through posted messages, so it must not be destroyed from inside

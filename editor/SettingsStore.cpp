@@ -1,57 +1,189 @@
 #include "editor/SettingsStore.h"
 
+#include "editor/LocalFiles.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace brennix::ui
 {
-namespace
+//==============================================================================
+SettingsValues::SettingsValues()
+    : index (0, KeyHash {}, KeyEqual { &comparisons })
 {
-// The framework puts a properties file with no folder name at ~/.Brennix/ and ignores
-// XDG_CONFIG_HOME; the settings belong beside "User" and "Themes", so the file is
-// named here and given to the framework explicitly.
-juce::PropertiesFile::Options settingsOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Brennix";
-    options.filenameSuffix = "settings";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    // Saved explicitly after each change, under the store's own lock: the framework's
-    // lock would be taken by reload and save separately, leaving a gap between them.
-    options.millisecondsBeforeSaving = -1;
-    options.processLock = nullptr;
-    return options;
 }
 
+const juce::String* SettingsValues::find (const juce::String& key) const
+{
+    const auto found = index.find (key);
+    return found == index.end() ? nullptr : &items[found->second].second;
+}
+
+void SettingsValues::set (const juce::String& key, const juce::String& value)
+{
+    const auto [found, added] = index.try_emplace (key, items.size());
+    if (added)
+        items.emplace_back (key, value);
+    else
+        items[found->second].second = value;
+}
+
+void SettingsValues::remove (const juce::String& key)
+{
+    const auto found = index.find (key);
+    if (found == index.end())
+        return;
+
+    const auto position = found->second;
+    index.erase (found);
+    items.erase (items.begin() + (std::ptrdiff_t) position);
+    for (auto i = position; i < items.size(); ++i)
+        index[items[i].first] = i;
+}
+
+void SettingsValues::clear()
+{
+    items.clear();
+    index.clear();
+}
+
+//==============================================================================
+namespace
+{
+const juce::String fileTag ("PROPERTIES"), valueTag ("VALUE"), nameAttribute ("name"), valueAttribute ("val");
+} // namespace
+
+bool parseSettingsText (const juce::String& text, SettingsValues& values)
+{
+    const auto xml = brennix::parseOutsideXml (text);
+    if (xml == nullptr || ! xml->hasTagName (fileTag))
+        return false;
+
+    values.clear();
+    for (const auto* e : xml->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = e->getStringAttribute (nameAttribute);
+        if (name.isEmpty())
+            continue;
+
+        const auto* child = e->getFirstChildElement();
+        values.set (name, child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                           : e->getStringAttribute (valueAttribute));
+    }
+    return true;
+}
+
+juce::String settingsText (const SettingsValues& values)
+{
+    // One small element per key, written straight out: appending thousands of children to
+    // one XmlElement walks its child list each time.
+    juce::MemoryOutputStream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<" << fileTag << ">\n";
+
+    const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    for (const auto& [key, value] : values.all())
+    {
+        juce::XmlElement element (valueTag);
+        element.setAttribute (nameAttribute, key);
+        element.setAttribute (valueAttribute, value);
+        out << "  " << element.toString (format) << "\n";
+    }
+
+    out << "</" << fileTag << ">\n";
+    return out.toString();
+}
+
+//==============================================================================
+namespace
+{
 constexpr int lockTimeoutMs = 3000;
 } // namespace
 
-// Holds the lock across processes for the life of one read or write. fcntl locks
-// belong to the process, so there is exactly one InterProcessLock per file per process
-// (the store's); the framework's object counts re-entries within the process.
+// Holds the lock across processes for the life of one read or write: an exclusive flock
+// on a file beside the settings file, which the holder removes before letting go, so no
+// lock file stays behind. A waiter that gets the lock on a file removed meanwhile holds
+// nothing and tries again with the file now there. flock belongs to the open file, so
+// two stores of one process exclude each other as two processes do.
 class SettingsStore::Lock
 {
 public:
-    explicit Lock (SettingsStore& s) : store (s), threadScope (s.threadLock)
+    explicit Lock (SettingsStore& s) : threadScope (s.threadLock), path (s.getLockFile().getFullPathName())
     {
         // A process that hangs while holding the lock must not freeze every editor: after
-        // the timeout the change goes ahead unlocked rather than being lost.
-        locked = store.processLock != nullptr && store.processLock->enter (lockTimeoutMs);
+        // the timeout the change goes ahead unlocked rather than being lost. So does a
+        // change when there is no folder to hold the lock file.
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) lockTimeoutMs;
+        s.getLockFile().getParentDirectory().createDirectory();
+
+        for (auto attempt = tryLock(); attempt == Attempt::busy; attempt = tryLock())
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                break;
+            juce::Thread::sleep (5);
+        }
     }
 
     ~Lock()
     {
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        if (fd >= 0)
+        {
+            ::unlink (path.toRawUTF8());
+            ::close (fd);
+        }
+#else
         if (locked)
-            store.processLock->exit();
+            processLock.exit();
+#endif
     }
 
 private:
-    SettingsStore& store;
-    const juce::ScopedLock threadScope;
+    enum class Attempt
+    {
+        locked,
+        busy,
+        impossible
+    };
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    Attempt tryLock()
+    {
+        fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return Attempt::impossible;
+
+        struct stat held {}, named {};
+        if (::flock (fd, LOCK_EX | LOCK_NB) == 0 && ::fstat (fd, &held) == 0 && ::stat (path.toRawUTF8(), &named) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return Attempt::locked;
+
+        ::close (fd);
+        fd = -1;
+        return Attempt::busy;
+    }
+
+    int fd = -1;
+#else
+    Attempt tryLock()
+    {
+        locked = processLock.enter (0);
+        return locked ? Attempt::locked : Attempt::busy;
+    }
+
+    juce::InterProcessLock processLock { "Brennix-settings" };
     bool locked = false;
+#endif
+
+    const juce::ScopedLock threadScope;
+    const juce::String path;
 
     JUCE_DECLARE_NON_COPYABLE (Lock)
 };
@@ -59,29 +191,14 @@ private:
 //==============================================================================
 SettingsStore::SettingsStore() : SettingsStore (getDefaultSettingsFile()) {}
 
-SettingsStore::SettingsStore (const juce::File& settingsFile)
-    : file (settingsFile),
-      // One lock per user (the framework keeps a lock file per name in the shared
-      // temporary folder, which another user could not open), for every settings file
-      // of the user's processes: writes are rare and short.
-      processLock (std::make_unique<juce::InterProcessLock> (
-          "Brennix-settings-"
-          + juce::String::toHexString (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                           .getFullPathName()
-                                           .hashCode64()))),
-      // The framework's constructor reads the file once without the lock, which is safe
-      // (saves replace the file in one rename); the locked reload then starts clean.
-      properties (std::make_unique<juce::PropertiesFile> (settingsFile, settingsOptions()))
+SettingsStore::SettingsStore (const juce::File& settingsFile) : file (settingsFile)
 {
     const Lock lock (*this);
     reloadLocked();
 }
 
-SettingsStore::~SettingsStore()
-{
-    // Every change was saved when it was made; nothing is written on the way out.
-    properties->setNeedsToBeSaved (false);
-}
+// Every change was saved when it was made; nothing is written on the way out.
+SettingsStore::~SettingsStore() = default;
 
 //==============================================================================
 juce::File SettingsStore::getSettingsFolder()
@@ -101,6 +218,8 @@ juce::File SettingsStore::getDefaultSettingsFile() { return getSettingsFolder().
 juce::File SettingsStore::getUserPresetFolder() { return getSettingsFolder().getChildFile ("User"); }
 juce::File SettingsStore::getThemesFolder() { return getSettingsFolder().getChildFile ("Themes"); }
 
+juce::File SettingsStore::getLockFile() const { return file.getSiblingFile (file.getFileName() + ".lock"); }
+
 //==============================================================================
 SettingsStore::FileStamp SettingsStore::stampOnDisk() const
 {
@@ -115,32 +234,38 @@ SettingsStore::FileStamp SettingsStore::stampOnDisk() const
     return stamp;
 }
 
+void SettingsStore::keepDamagedFileAside()
+{
+    // A rename: whatever the name points to (a FIFO, a device, a folder) is never opened.
+    file.moveFileTo (file.getSiblingFile (file.getFileName() + ".damaged").getNonexistentSibling (false));
+}
+
 void SettingsStore::reloadLocked()
 {
-    // The framework's reload merges the file into what is held; the file is the truth,
-    // so start empty. A file that exists but does not read keeps what was held, which the
-    // next save writes back.
-    const auto exists = file.existsAsFile();
-    const auto held = properties->getAllProperties();
-
-    if (exists)
+    // The file is the truth. A file that exists but does not read (not a regular file,
+    // too large, no settings document, nested too deep) is kept aside, and what was held
+    // stays, which the next save writes.
+    if (const auto text = readRegularTextFile (file, maxSettingsFileBytes))
     {
-        properties->getAllProperties().clear();
-        if (! properties->reload())
-            properties->getAllProperties() = held;
+        if (! parseSettingsText (*text, values))
+            keepDamagedFileAside();
+    }
+    else if (std::filesystem::symlink_status (std::filesystem::path (file.getFullPathName().toStdString())).type()
+             != std::filesystem::file_type::not_found)
+    {
+        keepDamagedFileAside();
     }
     else
     {
-        properties->getAllProperties().clear();
+        values.clear();
     }
 
     // Changes that could not be saved stay in force until a save succeeds.
-    for (const auto& pending : unsaved)
-        properties->setValue (pending.name.toString(), pending.value);
-    for (const auto& key : unsavedRemovals)
-        properties->removeValue (key);
+    for (const auto& [key, value] : pending.all())
+        values.set (key, value);
+    for (const auto& removal : pendingRemovals.all())
+        values.remove (removal.first);
 
-    properties->setNeedsToBeSaved (false);
     loaded = stampOnDisk();
 }
 
@@ -164,25 +289,27 @@ bool SettingsStore::containsKey (const juce::String& key)
 {
     const juce::ScopedLock sl (threadLock);
     reloadIfChangedOnDisk();
-    return properties->containsKey (key);
+    return values.find (key) != nullptr;
 }
 
 bool SettingsStore::getBool (const juce::String& key, bool defaultValue)
 {
     const juce::ScopedLock sl (threadLock);
     reloadIfChangedOnDisk();
-    return properties->getBoolValue (key, defaultValue);
+    const auto* value = values.find (key);
+    return value != nullptr ? value->getIntValue() != 0 : defaultValue;
 }
 
 double SettingsStore::getDouble (const juce::String& key, double defaultValue)
 {
     const juce::ScopedLock sl (threadLock);
     reloadIfChangedOnDisk();
-    if (! properties->containsKey (key))
+    const auto* stored = values.find (key);
+    if (stored == nullptr)
         return defaultValue;
 
     // A value that is no number (hand-edited file) reads as the default, not as 0.
-    const auto text = properties->getValue (key).trim();
+    const auto text = stored->trim();
     const auto value = text.getDoubleValue();
     if (! std::isfinite (value) || (value == 0.0 && ! text.containsOnly ("+-0.eE")))
         return defaultValue;
@@ -194,16 +321,17 @@ juce::String SettingsStore::getString (const juce::String& key, const juce::Stri
 {
     const juce::ScopedLock sl (threadLock);
     reloadIfChangedOnDisk();
-    return properties->getValue (key, defaultValue);
+    const auto* value = values.find (key);
+    return value != nullptr ? *value : defaultValue;
 }
 
 bool SettingsStore::setBool (const juce::String& key, bool value) { return write ({ { key, value } }, {}); }
 bool SettingsStore::setDouble (const juce::String& key, double value) { return write ({ { key, value } }, {}); }
 bool SettingsStore::setString (const juce::String& key, const juce::String& value) { return write ({ { key, value } }, {}); }
 
-bool SettingsStore::setValues (std::initializer_list<std::pair<juce::String, juce::var>> values)
+bool SettingsStore::setValues (std::initializer_list<std::pair<juce::String, juce::var>> changes)
 {
-    return write (values, {});
+    return write (changes, {});
 }
 
 bool SettingsStore::removeKey (const juce::String& key)
@@ -211,33 +339,35 @@ bool SettingsStore::removeKey (const juce::String& key)
     return write ({}, key);
 }
 
-bool SettingsStore::write (std::initializer_list<std::pair<juce::String, juce::var>> values, const juce::String& keyToRemove)
+bool SettingsStore::write (std::initializer_list<std::pair<juce::String, juce::var>> changes, const juce::String& keyToRemove)
 {
     const Lock lock (*this);
     reloadLocked();
 
-    for (const auto& [key, value] : values)
+    for (const auto& [key, value] : changes)
     {
         if (key.isEmpty())
             continue;
 
-        properties->setValue (key, value);
-        unsaved.set (key, value);
-        unsavedRemovals.removeString (key);
+        values.set (key, value.toString());
+        pending.set (key, value.toString());
+        pendingRemovals.remove (key);
     }
 
     if (keyToRemove.isNotEmpty())
     {
-        properties->removeValue (keyToRemove);
-        unsaved.remove (keyToRemove);
-        unsavedRemovals.addIfNotAlreadyThere (keyToRemove);
+        values.remove (keyToRemove);
+        pending.remove (keyToRemove);
+        pendingRemovals.set (keyToRemove, {});
     }
 
-    const auto saved = properties->save();
+    // A new file renamed over the old one: readers never see half a file, and whatever
+    // the old name pointed to (a FIFO, a device) is never opened.
+    const auto saved = file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (settingsText (values));
     if (saved)
     {
-        unsaved.clear();
-        unsavedRemovals.clear();
+        pending.clear();
+        pendingRemovals.clear();
         loaded = stampOnDisk();
     }
 

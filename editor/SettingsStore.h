@@ -3,14 +3,69 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace brennix::ui
 {
+// Keys and their text values in the order they were first set, with an index, so that
+// reading a file, writing one and each change cost time in proportion to the number of
+// keys (the browser keeps one key per favourite; a list of thousands must stay quick).
+class SettingsValues
+{
+public:
+    SettingsValues();
+
+    const juce::String* find (const juce::String& key) const;
+    void set (const juce::String& key, const juce::String& value);
+    void remove (const juce::String& key);
+    void clear();
+
+    std::size_t size() const noexcept { return items.size(); }
+    const std::vector<std::pair<juce::String, juce::String>>& all() const noexcept { return items; }
+
+    // How many stored keys lookups have compared with the key they looked for (a few per
+    // lookup while the index works); tests read it to see that the work stays linear.
+    std::size_t keyComparisons() const noexcept { return comparisons; }
+
+private:
+    struct KeyHash
+    {
+        std::size_t operator() (const juce::String& key) const noexcept { return (std::size_t) key.hashCode64(); }
+    };
+
+    struct KeyEqual
+    {
+        std::size_t* count;
+        bool operator() (const juce::String& a, const juce::String& b) const noexcept { return ++*count, a == b; }
+    };
+
+    std::size_t comparisons = 0;
+    std::vector<std::pair<juce::String, juce::String>> items;
+    std::unordered_map<juce::String, std::size_t, KeyHash, KeyEqual> index;
+
+    // The index's comparer points at this object's count.
+    JUCE_DECLARE_NON_COPYABLE (SettingsValues)
+    JUCE_DECLARE_NON_MOVEABLE (SettingsValues)
+};
+
+// The settings file's text: the framework's properties format (a "PROPERTIES" root with
+// one "VALUE" element per key, its text in "val"). Reading replaces what values holds;
+// it refuses (false, values untouched) text that is too deep or no such document. A
+// "VALUE" holding an element (the framework writes values that are XML that way) gives
+// that element's text.
+bool parseSettingsText (const juce::String& text, SettingsValues& values);
+juce::String settingsText (const SettingsValues& values);
+
+// Largest settings file read: some ten thousand favourites take one megabyte.
+constexpr juce::int64 maxSettingsFileBytes = 16 * 1024 * 1024;
+
 // The per-user settings of the editor (scale, tooltips, theme) and the browser's
 // favourites, in one file: Brennix.settings in the folder that also holds "User" (user
 // presets) and "Themes" (theme files).
@@ -20,6 +75,12 @@ namespace brennix::ui
 // write reloads the file, changes its keys and saves, all under one lock that spans the
 // processes: a save never drops a key that someone else wrote in between. Reads see the
 // file as last loaded, reloaded first when it changed on disk.
+//
+// The file is read as preset and theme files are (a regular file only, opened without
+// blocking, at most maxSettingsFileBytes, parsed as text). A file that fails is damaged:
+// it is renamed aside (Brennix.settings.damaged, numbered when that exists) and the store
+// goes on with what it held, the defaults at first; nothing the user had is overwritten.
+// Saves write a new file and rename it over the old one.
 //
 // Message thread, like the rest of the editor; the calls also serialise among threads.
 class SettingsStore
@@ -40,6 +101,9 @@ public:
     static juce::File getThemesFolder();        // <folder>/Themes
 
     const juce::File& getFile() const noexcept { return file; }
+    // The file that holds the lock across processes while a read or write runs: beside
+    // the settings file (a folder only the user can write to), removed when released.
+    juce::File getLockFile() const;
 
     //==============================================================================
     bool containsKey (const juce::String& key);
@@ -60,6 +124,9 @@ public:
     // Reads the file again now (for example before listing many keys).
     void reload();
 
+    // Key comparisons made so far by the held values (see SettingsValues).
+    std::size_t keyComparisons() const noexcept { return values.keyComparisons() + pending.keyComparisons(); }
+
 private:
     class Lock;
 
@@ -75,17 +142,18 @@ private:
         }
     };
 
-    bool write (std::initializer_list<std::pair<juce::String, juce::var>> values, const juce::String& keyToRemove);
+    bool write (std::initializer_list<std::pair<juce::String, juce::var>> changes, const juce::String& keyToRemove);
     void reloadLocked();
     void reloadIfChangedOnDisk();
+    void keepDamagedFileAside();
     FileStamp stampOnDisk() const;
 
     const juce::File file;
     juce::CriticalSection threadLock;
-    std::unique_ptr<juce::InterProcessLock> processLock;
-    std::unique_ptr<juce::PropertiesFile> properties;
-    juce::NamedValueSet unsaved;
-    juce::StringArray unsavedRemovals;
+    SettingsValues values;
+    // Changes not yet saved (keys set, keys removed), applied again over each reload.
+    SettingsValues pending;
+    SettingsValues pendingRemovals;
     FileStamp loaded;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsStore)

@@ -1,5 +1,6 @@
 #include "editor/ThemePalette.h"
 
+#include "widgetkit/BypassablePanel.h"
 #include "widgetkit/SectionFrame.h"
 #include "widgetkit/Theme.h"
 
@@ -288,6 +289,8 @@ void applyThemeToTree (juce::Component& root)
     {
         frame->setFillRole (lustav::widgets::ColourRole::bgSurface);
         frame->setOutlineRole (lustav::widgets::ColourRole::borderHair);
+        if (auto* panel = dynamic_cast<lustav::widgets::BypassablePanel*> (frame))
+            panel->refreshDimming();
     }
 
     for (auto* child : root.getChildren())

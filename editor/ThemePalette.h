@@ -86,6 +86,11 @@ struct BuiltinTheme
 
 constexpr int numBuiltinThemes = 18;
 
+// The colour of text and glyphs drawn on an accent.primary fill: bg.panel, which reads
+// on the accent in every built-in theme (accent.primaryText reads on accent.selection,
+// not on the accent itself).
+inline juce::Colour onAccentColour() { return ThemePalette::bgPanel; }
+
 // The 18 built-in themes in the order the settings page lists them; the first, "dark",
 // is the default and the base of every custom theme.
 const std::array<BuiltinTheme, numBuiltinThemes>& builtinThemes() noexcept;
@@ -125,7 +130,8 @@ constexpr const char* editorText = "brennix.theme.editor.text";
 } // namespace themeProperty
 
 // Recolours a component tree, depth first: labels by their token or by the upper-case
-// rule, text editors by their five token properties, kit section frames by their roles.
+// rule, text editors by their five token properties, kit section frames by their roles
+// (a bypassable panel also re-dims its children for the theme).
 void applyThemeToTree (juce::Component& root);
 
 // Sets one colour ID of the component from the token held in the named property; an empty

@@ -116,6 +116,14 @@ WaveCell::WaveCell (int index) : juce::Button ({}), waveIndex (index)
     setSize (44, 44);
 }
 
+juce::Colour WaveCell::glyphColour (bool enabled, bool toggled, bool highlighted)
+{
+    return ! enabled    ? ThemePalette::textDisabled
+         : toggled      ? onAccentColour()
+         : highlighted  ? ThemePalette::textPrimary
+                        : ThemePalette::textSecondary;
+}
+
 void WaveCell::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto b = getLocalBounds().toFloat();
@@ -149,16 +157,11 @@ void WaveCell::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.drawRoundedRectangle (inner, 2.0f, toggled ? 0.5f : 1.0f);
     }
 
-    const auto glyphColour = ! enabled ? ThemePalette::textDisabled
-                           : toggled   ? ThemePalette::accentPrimaryText
-                           : highlighted ? ThemePalette::textPrimary
-                                         : ThemePalette::textSecondary;
-
     const auto area = b.reduced (2.0f);
     const auto s = juce::jmin (area.getHeight() / glyphHeight, area.getWidth() / glyphWidth);
     const auto transform = juce::AffineTransform::scale (s).translated (area.getX() + (area.getWidth() - glyphWidth * s) / 2.0f,
                                                                          area.getY() + (area.getHeight() - glyphHeight * s) / 2.0f);
-    g.setColour (glyphColour);
+    g.setColour (glyphColour (enabled, toggled, highlighted));
     g.strokePath (waveGlyph (waveIndex), juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
                   transform);
 }

@@ -35,6 +35,9 @@ public:
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 
+    // The glyph's colour; a selected cell is filled with accent.primary.
+    static juce::Colour glyphColour (bool enabled, bool toggled, bool highlighted);
+
 private:
     int waveIndex;
 

@@ -521,14 +521,14 @@ void PlayOverlay::paint (juce::Graphics& g)
     lustav::widgets::drawKitText (g, TextStyle::bodySmall,
                                   juce::String (grid.getStepCount())
                                       + juce::String::fromUTF8 (" STEPS  \xc2\xb7  C MAJOR"),
-                                  title, kitColour (ColourRole::textDisabled), juce::Justification::centredRight);
+                                  title, kitColour (captionRole), juce::Justification::centredRight);
 
     const std::pair<juce::Rectangle<int>, const char*> captions[] = {
         { transportCaption, "TRANSPORT" }, { editCaption, "EDIT MODE" }, { lengthCaption, "LENGTH" }, { dangerCaption, "DANGER" },
     };
     for (const auto& [area, text] : captions)
         if (area.getWidth() >= 1 && area.getHeight() >= 1)
-            lustav::widgets::drawKitText (g, TextStyle::bodySmall, text, area, kitColour (ColourRole::textDisabled),
+            lustav::widgets::drawKitText (g, TextStyle::bodySmall, text, area, kitColour (captionRole),
                                           area == dangerCaption ? juce::Justification::centredRight
                                                                 : juce::Justification::centredLeft);
 }

@@ -42,6 +42,11 @@ public:
 
     std::function<void()> onClose;
 
+    // The kit colour of the captions over the tab rows and of the step count beside the
+    // title: the kit's caption colour, which keeps 3:1 on the page in every built-in theme
+    // (the disabled-text colour does not in the light ones).
+    static constexpr auto captionRole = lustav::widgets::ColourRole::textTertiary;
+
     // One sequencer step check, as the timer makes it 30 times a second.
     void tick();
 

@@ -19,8 +19,7 @@ const char* const fixedHelp = "Choose a modulation source.";
 
 SourceChip::SourceChip (juce::String id, juce::String text)
     : sourceId (std::move (id)),
-      label (std::move (text)),
-      accent (sourceAccentColour (sourceId))
+      label (std::move (text))
 {
     setSize (156, 44);
     setWantsKeyboardFocus (true);
@@ -51,7 +50,6 @@ void SourceChip::setSource (juce::String id, juce::String newLabel, bool isEmpty
 {
     sourceId = std::move (id);
     label = std::move (newLabel);
-    accent = sourceAccentColour (sourceId);
     empty = isEmpty;
     setTitle (label);
     updateCursorAndHelp();
@@ -62,6 +60,11 @@ void SourceChip::updateCursorAndHelp()
 {
     setMouseCursor (draggable ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::PointingHandCursor);
     setHelpText (draggable ? draggableHelp : fixedHelp);
+}
+
+juce::Colour SourceChip::getAccent() const
+{
+    return sourceAccentColour (sourceId);
 }
 
 juce::Colour SourceChip::colourForSource (const juce::String& id)
@@ -193,6 +196,7 @@ void SourceChip::paint (juce::Graphics& g)
 
     paintChip (g, bounds, hover, pressed, false, hasKeyboardFocus (false), isEnabled(), SurfaceVariant::statusChip);
 
+    const auto accent = getAccent();
     const auto dx = x + 8.0f;
     if (empty)
     {

@@ -26,7 +26,8 @@ public:
 
     const juce::String& getSourceId() const noexcept { return sourceId; }
     const juce::String& getLabel() const noexcept { return label; }
-    juce::Colour getAccent() const noexcept { return accent; }
+    // The dot's colour, read from the palette at each call so that it follows the theme.
+    juce::Colour getAccent() const;
     bool isEmpty() const noexcept { return empty; }
     bool isDraggable() const noexcept { return draggable; }
     bool isDragging() const noexcept { return dragging; }
@@ -56,7 +57,6 @@ private:
 
     juce::String sourceId;
     juce::String label;
-    juce::Colour accent;
     bool empty = false;
     bool draggable = true;
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;

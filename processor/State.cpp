@@ -1,4 +1,5 @@
 #include "processor/BrennixAudioProcessor.h"
+#include "processor/NestingDepth.h"
 
 #include <cmath>
 
@@ -70,10 +71,9 @@ void BrennixAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    // A chunk of any other type would replace every parameter by its default: a damaged
-    // or foreign chunk must leave the instance as it was.
+    // A chunk of any other type would replace every parameter by its default: a damaged,
+    // foreign or too deeply nested chunk must leave the instance as it was.
+    auto xml = brennix::parseOutsideXml (brennix::xmlTextOfBinaryChunk (data, sizeInBytes));
     if (xml == nullptr || ! xml->hasTagName (paramsType.toString()))
         return;
 

@@ -33,12 +33,30 @@ void BypassablePanel::setEnabledState (bool shouldBeEnabled)
 
     enabled = shouldBeEnabled;
     title.setStatusText (enabled ? juce::String() : juce::String ("BYPASSED"));
+    refreshDimming();
+    repaint();
+}
 
+float BypassablePanel::bypassedAlphaFor (const Theme& theme)
+{
+    const auto surface = theme.getColour (ColourRole::bgSurface);
+    const auto text = theme.getColour (ColourRole::textPrimary);
+
+    for (int step = 8; step < 20; ++step)
+    {
+        const auto alpha = 0.05f * (float) step;
+        if (contrastRatio (surface.overlaidWith (text.withAlpha (alpha)), surface) >= 3.0)
+            return alpha;
+    }
+    return 1.0f;
+}
+
+void BypassablePanel::refreshDimming()
+{
+    const auto alpha = currentChildAlpha();
     for (auto& child : dimmedChildren)
         if (auto* c = child.getComponent())
-            c->setAlpha (currentChildAlpha());
-
-    repaint();
+            c->setAlpha (alpha);
 }
 
 void BypassablePanel::resized()

@@ -26,12 +26,19 @@ public:
     void setEnabledState (bool shouldBeEnabled);
     bool isEnabledState() const noexcept { return enabled; }
 
+    // The dimmed children's alpha while bypassed, in a theme: the smallest from 0.4 up at
+    // which the theme's primary text, so dimmed, keeps 3:1 on the panel's surface. A light
+    // theme needs more than a dark one: the same alpha washes its dark text out.
+    static float bypassedAlphaFor (const Theme& theme);
+
+    // Re-dims the children for the process-wide theme; its owner calls it after a theme
+    // change.
+    void refreshDimming();
+
     void resized() override;
 
 private:
-    static constexpr float bypassedAlpha = 0.4f;
-
-    float currentChildAlpha() const noexcept { return enabled ? 1.0f : bypassedAlpha; }
+    float currentChildAlpha() const { return enabled ? 1.0f : bypassedAlphaFor (getDefaultTheme()); }
 
     SectionTitle title;
     std::vector<juce::Component::SafePointer<juce::Component>> dimmedChildren;

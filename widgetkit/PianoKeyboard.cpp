@@ -271,6 +271,25 @@ void PianoKeyboard::mouseExit (const juce::MouseEvent& e)
     }
 }
 
+PianoKeyboard::KeyColours PianoKeyboard::keyColours (const Theme& theme)
+{
+    const auto c = [&theme] (ColourRole r) { return theme.getColour (r); };
+    const auto light = isLightTheme (theme);
+
+    KeyColours k;
+    k.background = light ? c (ColourRole::bgGround) : c (ColourRole::bgPanel);
+    k.whiteKey = light ? c (ColourRole::bgPanel)
+                       : c (ColourRole::textPrimary).withAlpha (0.92f).overlaidWith (c (ColourRole::bgSurface).withAlpha (0.06f));
+    k.blackKey = light ? c (ColourRole::textPrimary) : c (ColourRole::bgGround).darker (0.6f);
+
+    // The accent where it reads on a white key (a caption's 3:1), else the black keys'
+    // colour; the panel colour reads on the accent in every built-in theme.
+    const auto whiteOnScreen = k.background.overlaidWith (k.whiteKey);
+    k.label = contrastRatio (c (ColourRole::accentPrimary), whiteOnScreen) >= 3.0 ? c (ColourRole::accentPrimary) : k.blackKey;
+    k.heldLabel = c (ColourRole::bgPanel);
+    return k;
+}
+
 //==============================================================================
 void PianoKeyboard::paint (juce::Graphics& g)
 {
@@ -280,11 +299,11 @@ void PianoKeyboard::paint (juce::Graphics& g)
     const int end = lowestNote + keyCount;
     constexpr float corner = 2.0f;
 
-    g.fillAll (role (ColourRole::bgPanel));
+    const auto colours = keyColours (getDefaultTheme());
+    g.fillAll (colours.background);
 
-    const auto whiteBase = role (ColourRole::textPrimary).withAlpha (0.92f)
-                               .overlaidWith (role (ColourRole::bgSurface).withAlpha (0.06f));
-    const auto blackBase = role (ColourRole::bgGround).darker (0.6f);
+    const auto whiteBase = colours.whiteKey;
+    const auto blackBase = colours.blackKey;
     const auto accent = role (ColourRole::accentPrimary);
 
     for (int note = lowestNote; note < end; ++note)
@@ -326,7 +345,7 @@ void PianoKeyboard::paint (juce::Graphics& g)
             const auto boxHeight = juce::jmin (juce::jmax ((int) (0.32f * key.getHeight()), 20), (int) key.getHeight());
             const juce::Rectangle<int> box (juce::roundToInt (key.getX()), juce::roundToInt (3.0f + key.getHeight() - (float) boxHeight),
                                             juce::roundToInt (key.getWidth()), boxHeight - 4);
-            const auto colour = held[n] ? role (ColourRole::accentPrimaryText) : accent.withAlpha (out ? 0.5f : 1.0f);
+            const auto colour = held[n] ? colours.heldLabel : colours.label.withMultipliedAlpha (out ? 0.5f : 1.0f);
             drawKitText (g, TextStyle::bodySmall, noteName (note), box, colour, juce::Justification::centred);
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgetkit/Theme.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -54,6 +56,18 @@ public:
     juce::Rectangle<float> whiteKeyBounds (int note) const;
     juce::Rectangle<float> blackKeyBounds (int note) const;
     static juce::String noteName (int note);
+
+    // The keys' colours in a theme. White keys take the theme's light end and black keys
+    // its dark end, whichever way round the theme has its text and grounds, so a light
+    // theme's keyboard reads as a dark theme's does. The white key is not opaque: it is
+    // painted over the background.
+    struct KeyColours
+    {
+        juce::Colour background, whiteKey, blackKey;
+        juce::Colour label;     // the C labels on white keys
+        juce::Colour heldLabel; // a C label on a held (accent) key
+    };
+    static KeyColours keyColours (const Theme& theme);
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

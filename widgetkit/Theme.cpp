@@ -1,5 +1,8 @@
 #include "widgetkit/Theme.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace lustav::widgets
 {
 namespace
@@ -69,6 +72,31 @@ juce::Colour Theme::getColour (ColourRole role) const
 
     // Not a role of the kit; nothing is painted with it.
     return juce::Colours::transparentBlack;
+}
+
+namespace
+{
+double relativeLuminance (juce::Colour c)
+{
+    const auto channel = [] (juce::uint8 v) {
+        const auto x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+} // namespace
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto la = relativeLuminance (a);
+    const auto lb = relativeLuminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+bool isLightTheme (const Theme& theme)
+{
+    return relativeLuminance (theme.getColour (ColourRole::textPrimary))
+           < relativeLuminance (theme.getColour (ColourRole::bgGround));
 }
 
 void Theme::replace (Theme& target, Theme source)

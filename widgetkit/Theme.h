@@ -70,6 +70,14 @@ public:
     std::map<int, ShadowToken> shadows;
 };
 
+// The contrast ratio of two colours, 1 to 21, from their relative luminance in the sRGB
+// space (the accessibility guidelines' measure); alpha is ignored.
+double contrastRatio (juce::Colour a, juce::Colour b);
+
+// Whether a theme puts dark text on light grounds: its primary text is darker than its
+// ground.
+bool isLightTheme (const Theme& theme);
+
 // A theme holding the 18 built-in colours and the four shadow levels.
 Theme makeDefaultTheme();
 

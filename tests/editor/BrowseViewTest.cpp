@@ -7,7 +7,10 @@
 #include "processor/BrennixAudioProcessor.h"
 #include "processor/PresetCatalogue.h"
 #include "support/ComponentTestAids.h"
+#include "HeaderFooterTestAids.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -500,6 +503,162 @@ TEST (BrowseView, RowsTakeClicksOnlyWhereTheyAreDrawn)
     EXPECT_EQ (page.view.getScrollOffset(), scroll) << "a click does not scroll";
 }
 
+namespace
+{
+// The row the list shows first, whole or in part.
+int firstShownRow (const BrowseView& view) { return view.getScrollOffset() / 96; }
+
+void turnWheel (juce::Component& list, float deltaY, bool smooth = false)
+{
+    juce::MouseWheelDetails wheel;
+    wheel.deltaX = 0.0f;
+    wheel.deltaY = deltaY;
+    wheel.isReversed = false;
+    wheel.isSmooth = smooth;
+    wheel.isInertial = false;
+    list.mouseWheelMove (brennix::test::mouseAt (list, { 300.0f, 300.0f }, 1, {}), wheel);
+}
+
+constexpr float notchDown = -50.0f / 256.0f; // one notch towards the list's end, as X11 reports it
+} // namespace
+
+TEST (BrowseView, TheWheelScrollsTheListByRowsAndLeavesTheSelection)
+{
+    Page page;
+    ASSERT_EQ (page.view.getNumRows(), 68);
+    const auto lastScroll = 68 * 96 - (viewHeight - 84 - 44);
+
+    struct Step
+    {
+        const char* name;
+        float deltaY;
+        bool smooth;
+        int firstRow;
+    };
+    const Step steps[] = {
+        { "up at the top stays", -notchDown, false, 0 },
+        { "a notch down", notchDown, false, 1 },
+        { "a larger notch down is still one row", 4.0f * notchDown, false, 2 },
+        { "a notch up", -notchDown, false, 1 },
+        { "a small touch-pad move is not yet a row", 0.1f * notchDown, true, 1 },
+        { "touch-pad moves add up to a row", -0.9f, true, 5 },
+    };
+    for (const auto& s : steps)
+    {
+        turnWheel (page.list(), s.deltaY, s.smooth);
+        EXPECT_EQ (firstShownRow (page.view), s.firstRow) << s.name;
+        EXPECT_EQ (page.view.getScrollOffset() % 96, 0) << s.name;
+        EXPECT_EQ (page.view.getSelectedRow(), 0) << s.name;
+    }
+
+    for (int i = 0; i < 100; ++i)
+        turnWheel (page.list(), notchDown);
+    EXPECT_EQ (page.view.getScrollOffset(), lastScroll) << "the last row ends at the bottom margin";
+    turnWheel (page.list(), -notchDown);
+    EXPECT_LT (page.view.getScrollOffset(), lastScroll);
+
+    // A row brought in by the wheel takes the click the pointer gives it.
+    const auto first = firstShownRow (page.view);
+    brennix::test::click (page.list(), page.rowBody (first));
+    EXPECT_EQ (page.view.getSelectedRow(), first);
+}
+
+TEST (BrowseView, ARebuiltListShowsItsFirstRow)
+{
+    struct Case
+    {
+        const char* name;
+        void (*rebuild) (Page&);
+    };
+    const Case cases[] = {
+        { "category", [] (Page& p) { p.selectCategory ("textures"); } },
+        { "search", [] (Page& p) { p.search ("a"); } },
+        { "sort", [] (Page& p) { dynamic_cast<juce::Button&> (*p.list().findChildWithID ("sort")).triggerClick(); } },
+    };
+    for (const auto& c : cases)
+    {
+        Page page;
+        for (int i = 0; i < 40; ++i)
+            page.press (juce::KeyPress::downKey);
+        for (int i = 0; i < 3; ++i)
+            turnWheel (page.list(), notchDown);
+        ASSERT_GT (page.view.getScrollOffset(), 3000) << c.name;
+
+        c.rebuild (page);
+        brennix::test::pumpMessages (10);
+        ASSERT_GT (page.view.getNumRows(), 8) << c.name << ": more rows than the list shows";
+        EXPECT_EQ (page.view.getScrollOffset(), 0) << c.name;
+        EXPECT_EQ (page.view.getSelectedRow(), 0) << c.name;
+        EXPECT_EQ (page.view.getDetailEntry(), page.view.getRowEntry (0)) << c.name;
+    }
+}
+
+TEST (BrowseView, TheCursorKeysKeepTheSelectionInView)
+{
+    Page page;
+    const auto visible = viewHeight - 84 - 44;
+    const auto inView = [&page, visible]
+    {
+        const auto top = 96 * page.view.getSelectedRow() - page.view.getScrollOffset();
+        return top >= 0 && top + 96 <= visible;
+    };
+
+    for (int i = 0; i < 30; ++i)
+    {
+        page.press (juce::KeyPress::downKey);
+        ASSERT_TRUE (inView()) << "down to row " << page.view.getSelectedRow();
+    }
+    // The wheel takes the view away from the selection; the next key brings it back.
+    for (int i = 0; i < 20; ++i)
+        turnWheel (page.list(), -notchDown);
+    ASSERT_FALSE (inView());
+    page.press (juce::KeyPress::upKey);
+    EXPECT_TRUE (inView()) << "up to row " << page.view.getSelectedRow();
+}
+
+//==============================================================================
+TEST (BrowseView, TheDetailTitleUsesTheColumnsWidthAndWrapsBeforeItCuts)
+{
+    using brennix::ui::views::layoutDetailTitle;
+    const juce::Rectangle<int> box { 24, 62, 372, 44 };
+
+    struct Case
+    {
+        const char* title;
+        int lines;
+    };
+    const Case cases[] = {
+        { "house filtered pump", 1 },
+        { "a much longer preset name that needs two", 2 },
+    };
+    for (const auto& c : cases)
+    {
+        auto glyphs = layoutDetailTitle (c.title, box);
+        juce::String drawn;
+        juce::SortedSet<int> baselines;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            const auto& glyph = glyphs.getGlyph (i);
+            if (! glyph.isWhitespace())
+                drawn += juce::String::charToString (glyph.getCharacter());
+            baselines.add (juce::roundToInt (glyph.getBaselineY()));
+        }
+        EXPECT_EQ (drawn, juce::String (c.title).removeCharacters (" ")) << c.title << ": every letter, no ellipsis";
+        EXPECT_EQ (baselines.size(), c.lines) << c.title;
+
+        const auto bounds = glyphs.getBoundingBox (0, -1, true);
+        EXPECT_TRUE (box.toFloat().expanded (0.5f).contains (bounds)) << c.title << ": " << bounds.toString();
+    }
+
+    // The column draws the longest factory name whole, past where a 232-px box would end.
+    Page page;
+    const auto row = page.rowNamed ("house filtered pump");
+    ASSERT_GE (row, 0);
+    while (page.view.getSelectedRow() < row)
+        page.press (juce::KeyPress::downKey);
+    EXPECT_TRUE (showsSomething (brennix::test::snapshot (page.detail()), { 262, 62, 134, 44 }));
+}
+
 //==============================================================================
 TEST (BrowseView, PreviewUnderTheWorkingDirectoryWinsOverTheModulesOwn)
 {
@@ -626,6 +785,13 @@ struct EditorPage
         return -1;
     }
 
+    // Moves the selection down to the row with the cursor key, as the user would.
+    void selectRow (int row)
+    {
+        while (view().getSelectedRow() < row)
+            view().keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    }
+
     juce::Point<float> rowAt (int row, float x)
     {
         return { x, 84.0f + 96.0f * (float) row - (float) view().getScrollOffset() + 48.0f };
@@ -723,6 +889,171 @@ TEST (BrowseViewInEditor, AuditionChangesTheSoundButNotTheIdentityAndShowsItDirt
     EXPECT_TRUE (holdsPreset (page.processor, "reese_classic.xml"));
     EXPECT_TRUE (page.processor.presetDirty.load());
     EXPECT_EQ (page.processor.getPresetSource(), source);
+}
+
+namespace
+{
+// What an audition must not take away: every parameter, the macros, the identity and the
+// dirty flag.
+struct Sound
+{
+    explicit Sound (BrennixAudioProcessor& p)
+        : values (brennix::test::plainValues (p)), name (p.getPresetName()), source (p.getPresetSource()),
+          dirty (p.presetDirty.load())
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto macro = p.getMacro (i);
+            macros.add (macro.name + " " + macro.destination + " " + juce::String (macro.depth));
+        }
+    }
+
+    std::vector<float> values;
+    juce::StringArray macros;
+    juce::String name, source;
+    bool dirty;
+};
+
+testing::AssertionResult sameSound (BrennixAudioProcessor& p, const Sound& expected)
+{
+    const Sound now (p);
+    for (size_t i = 0; i < expected.values.size(); ++i)
+        if (now.values[i] != expected.values[i])
+            return testing::AssertionFailure() << p.getSynthParameter ((int) i)->getParameterID() << " is "
+                                               << now.values[i] << ", was " << expected.values[i];
+    if (now.macros != expected.macros)
+        return testing::AssertionFailure() << "macros " << now.macros.joinIntoString (", ");
+    if (now.name != expected.name || now.source != expected.source || now.dirty != expected.dirty)
+        return testing::AssertionFailure() << "identity \"" << now.name << "\" " << now.source
+                                           << (now.dirty ? " dirty" : " clean");
+    return testing::AssertionSuccess();
+}
+
+// The user's own sound: a user preset's identity, an edited parameter and macro, dirty or clean.
+void makeOwnSound (BrennixAudioProcessor& p, bool dirty)
+{
+    juce::ValueTree state ("PARAMS");
+    juce::ValueTree macros ("MACROS");
+    macros.appendChild (juce::ValueTree ("MACRO", { { "index", 1 }, { "name", "SWELL" }, { "dest", "filterCutoff" },
+                                                    { "depth", -0.25 } }),
+                        nullptr);
+    state.appendChild (macros, nullptr);
+    p.readMacros (state);
+
+    auto* cutoff = p.getParameterTree().getParameter ("filterCutoff");
+    cutoff->setValueNotifyingHost (0.3141f);
+    p.setPresetInfo ("Mine", "user:/presets/Mine.xml");
+    p.presetDirty = dirty;
+}
+} // namespace
+
+TEST (BrowseViewInEditor, ClosingWithoutALoadPutsTheSoundFromBeforeTheAuditionsBack)
+{
+    using Panel = brennix::ui::Editor::Panel;
+    struct Case
+    {
+        const char* name;
+        bool dirty;
+        void (*close) (EditorPage&);
+        Panel after;
+    };
+    const Case cases[] = {
+        { "Escape on the page", true, [] (EditorPage& p) { p.view().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); },
+          Panel::Canvas },
+        { "Escape on the editor", false, [] (EditorPage& p) { p.editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); },
+          Panel::Canvas },
+        { "another page opens", true, [] (EditorPage& p) { p.editor->setActivePanel (Panel::Matrix); }, Panel::Matrix },
+        { "the editor closes", false,
+          [] (EditorPage& p)
+          {
+              p.editorWindow.reset();
+              p.editor = nullptr;
+          },
+          Panel::Canvas },
+    };
+    for (const auto& c : cases)
+    {
+        EditorPage page;
+        makeOwnSound (page.processor, c.dirty);
+        page.editor->refreshPresetDisplay(); // as after the user preset's load
+        const Sound before (page.processor);
+
+        for (const auto* preset : { "reese classic", "wobble lfo" })
+        {
+            const auto row = page.rowNamed (preset);
+            ASSERT_GE (row, 0) << preset;
+            page.selectRow (row);
+            brennix::test::click (page.list(), page.rowAt (row, 530.0f));
+        }
+        ASSERT_TRUE (holdsPreset (page.processor, "wobble_lfo.xml")) << c.name << ": the last audition plays";
+
+        c.close (page);
+        brennix::test::pumpMessages (120);
+        EXPECT_TRUE (sameSound (page.processor, before)) << c.name;
+        if (page.editor != nullptr)
+        {
+            EXPECT_EQ (page.editor->getActivePanel(), c.after) << c.name;
+            EXPECT_EQ (page.view().getAuditionRow(), -1) << c.name;
+            EXPECT_TRUE (page.headerShows (c.dirty ? "Mine *" : "Mine")) << c.name;
+
+            // The next visit starts afresh: closing it again changes nothing.
+            page.editor->setActivePanel (Panel::Browser);
+            page.editor->setActivePanel (Panel::Canvas);
+            EXPECT_TRUE (sameSound (page.processor, before)) << c.name;
+        }
+    }
+}
+
+TEST (BrowseViewInEditor, ALoadAfterAnAuditionKeepsTheLoadedPreset)
+{
+    struct Case
+    {
+        const char* name;
+        void (*load) (EditorPage&, int row);
+    };
+    const Case cases[] = {
+        { "LOAD", [] (EditorPage& p, int)
+          {
+              dynamic_cast<juce::Button&> (*p.view().findChildWithID ("body")->findChildWithID ("detail")->findChildWithID ("load")).triggerClick();
+          } },
+        { "Return", [] (EditorPage& p, int) { p.view().keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); } },
+        { "double-click", [] (EditorPage& p, int row)
+          {
+              const auto at = p.rowAt (row, 200.0f);
+              p.list().mouseDown (brennix::test::mouseAt (p.list(), at));
+              p.list().mouseDoubleClick (brennix::test::mouseAt (p.list(), at, 2));
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        EditorPage page;
+        makeOwnSound (page.processor, true);
+
+        const auto auditioned = page.rowNamed ("reese classic");
+        const auto loaded = page.rowNamed ("wobble lfo");
+        ASSERT_GE (auditioned, 0);
+        ASSERT_GT (loaded, auditioned);
+        page.selectRow (auditioned);
+        brennix::test::click (page.list(), page.rowAt (auditioned, 530.0f));
+        page.selectRow (loaded);
+
+        c.load (page, loaded);
+        brennix::test::pumpMessages (120);
+        ASSERT_EQ (page.editor->getActivePanel(), brennix::ui::Editor::Panel::Canvas) << c.name;
+        const auto expectLoaded = [&page, &c]
+        {
+            EXPECT_TRUE (holdsPreset (page.processor, "wobble_lfo.xml")) << c.name;
+            EXPECT_EQ (page.processor.getPresetName(), "wobble lfo") << c.name;
+            EXPECT_EQ (page.processor.getPresetSource(), "factory:wobble_lfo.xml") << c.name;
+            EXPECT_FALSE (page.processor.presetDirty.load()) << c.name;
+        };
+        expectLoaded();
+
+        // The audition before the load is over: the next visit leaves the sound alone.
+        page.editor->setActivePanel (brennix::ui::Editor::Panel::Browser);
+        page.view().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        expectLoaded();
+    }
 }
 
 TEST (BrowseViewInEditor, FavouritesAndDisplayScaleShareTheSettingsFile)
@@ -827,4 +1158,21 @@ TEST (BrowseView, TheSearchBoxFollowsATheme)
     EXPECT_EQ (background, surface);
     EXPECT_EQ (highlight, accent.withAlpha (0.3f));
     EXPECT_NE (highlight, box.findColour (juce::TextEditor::highlightColourId)) << "the themes differ in accent";
+}
+
+TEST (BrowseView, TheSelectedRowIsTintedWithTheThemesAccent)
+{
+    Page page;
+    for (const auto* id : { "ferrowEraDay", "saveIconSticker", "vaporDaydream", "dark" })
+    {
+        ASSERT_TRUE (brennix::ui::applyBuiltinThemeById (id));
+        using P = brennix::ui::ThemePalette;
+        const auto tint = P::bgGround.overlaidWith (P::accentPrimary.withAlpha (P::overlayLime.getAlpha()));
+
+        // Row 0 is selected; (30, 90) lies inside it, clear of its texts and outline.
+        const auto shown = brennix::test::snapshot (page.list()).getPixelAt (30, 90);
+        const auto off = std::max ({ std::abs (shown.getRed() - tint.getRed()), std::abs (shown.getGreen() - tint.getGreen()),
+                                     std::abs (shown.getBlue() - tint.getBlue()) });
+        EXPECT_LE (off, 2) << id << ": " << shown.toDisplayString (false) << " for " << tint.toDisplayString (false);
+    }
 }

@@ -111,6 +111,47 @@ TEST_F (EditorPresets, TheDirtyFlagReachesTheHeaderWithinOneTick)
     EXPECT_EQ (e.getHeader().getPresetName(), name);
 }
 
+TEST_F (EditorPresets, RenamingAModifiedPresetNeverStoresTheUnsavedMarker)
+{
+    auto& e = open();
+    e.loadFactoryPresetAt (2);
+    const auto name = entries[1]->displayName;
+    processor->getParameterTree().getParameter ("drive")->setValueNotifyingHost (0.9f);
+    e.refreshPresetDisplay();
+    ASSERT_EQ (e.getHeader().getPresetName(), name + " *");
+
+    struct Step
+    {
+        const char* what;
+        const char* typed; // null: the text as the field opened with it
+        int key;
+        juce::String stored;
+    };
+    const Step steps[] = {
+        { "cancelled", nullptr, juce::KeyPress::escapeKey, name },
+        { "committed as opened", nullptr, juce::KeyPress::returnKey, name },
+        { "committed with a new name", "Night Bass", juce::KeyPress::returnKey, "Night Bass" },
+        { "committed again", nullptr, juce::KeyPress::returnKey, "Night Bass" },
+    };
+    auto& strip = e.getHeader().presetStrip;
+    for (const auto& s : steps)
+    {
+        const auto at = strip.getNameArea().getCentre().toFloat();
+        strip.mouseDown (mouseAt (strip, at));
+        auto* field = strip.getRenameEditor();
+        ASSERT_NE (field, nullptr) << s.what;
+        EXPECT_FALSE (field->getText().contains ("*")) << s.what << ": the field opens with \"" << field->getText() << "\"";
+        if (s.typed != nullptr)
+            field->setText (s.typed, false);
+        field->keyPressed (juce::KeyPress (s.key));
+        pumpMessages (50);
+
+        EXPECT_EQ (processor->getPresetName(), s.stored) << s.what;
+        EXPECT_TRUE (processor->presetDirty.load()) << s.what << ": a rename keeps the sound unsaved";
+        EXPECT_EQ (e.getHeader().getPresetName(), s.stored + " *") << s.what;
+    }
+}
+
 TEST_F (EditorPresets, TheBrowsersLoadNamesThePresetAndSelectsItsPosition)
 {
     auto& e = open();

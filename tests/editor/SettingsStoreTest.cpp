@@ -3,6 +3,10 @@
 #include "editor/SettingsStore.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -13,6 +17,37 @@ using brennix::ui::SharedSettingsStore;
 struct SettingsStoreTest : ::testing::Test
 {
     FreshSettingsFolder folder;
+
+    juce::File aside() const { return folder.settingsFile().getSiblingFile ("Brennix.settings.damaged"); }
+
+    static bool makeFifo (const juce::File& f)
+    {
+        f.getParentDirectory().createDirectory();
+        f.deleteFile();
+        return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0;
+    }
+
+    static bool isFifo (const juce::File& f)
+    {
+        struct stat info {};
+        return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+    }
+
+    // Runs work on its own thread; when it has not finished after a generous wait (it
+    // blocks in opening a FIFO), the FIFOs are opened and closed by a writer to set it
+    // free, and the test fails.
+    static void expectNoHang (std::function<void()> work, std::initializer_list<juce::File> fifos)
+    {
+        auto done = std::async (std::launch::async, std::move (work));
+        if (done.wait_for (std::chrono::seconds (20)) == std::future_status::ready)
+            return done.get();
+
+        ADD_FAILURE() << "blocked";
+        while (done.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
+            for (const auto& f : fifos)
+                if (const int fd = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close (fd);
+    }
 };
 
 TEST_F (SettingsStoreTest, TheFolderFollowsAnAbsoluteXdgConfigHomeElseTheHomeConfigFolder)
@@ -126,6 +161,128 @@ TEST_F (SettingsStoreTest, AChangeThatCannotBeSavedIsKeptAndSavedWithTheNextChan
     EXPECT_TRUE (store.setBool ("fav_a.xml", true));
     EXPECT_EQ (folder.valueOnDisk ("displayScale"), "1.25");
     EXPECT_EQ (folder.valueOnDisk ("fav_a.xml"), "1");
+}
+
+TEST_F (SettingsStoreTest, AFileThatIsNoRegularSettingsFileIsKeptAsideWithoutBlockingAndDefaultsApply)
+{
+    const auto fifo = folder.root.getChildFile ("fifo");
+    ASSERT_TRUE (makeFifo (fifo));
+    const auto dtd = folder.root.getChildFile ("other.dtd");
+    dtd.replaceWithText ("<!ENTITY theme \"leaked\">");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make; // puts the hostile thing at the settings file's place
+    };
+    const auto withDoctype = [&] (const juce::File& target)
+    {
+        return "<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES SYSTEM \"" + target.getFullPathName()
+               + "\">\n<PROPERTIES>\n  <VALUE name=\"themeName\" val=\"&theme;\"/>\n</PROPERTIES>\n";
+    };
+    const Case cases[] = {
+        { "a FIFO", [&] { ASSERT_TRUE (makeFifo (folder.settingsFile())); } },
+        { "a DOCTYPE naming a FIFO", [&] { folder.settingsFile().replaceWithText (withDoctype (fifo)); } },
+        { "a DOCTYPE naming another file", [&] { folder.settingsFile().replaceWithText (withDoctype (dtd)); } },
+        { "a folder", [&] { folder.settingsFile().createDirectory(); } },
+        { "text over the size cap",
+          [&] { folder.settingsFile().replaceWithText (juce::String::repeatedString (" ", (int) brennix::ui::maxSettingsFileBytes + 1)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.settingsFile().getParentDirectory().deleteRecursively();
+        folder.settingsFile().getParentDirectory().createDirectory();
+        c.make();
+
+        // Opening (the editor's constructor reads the file) and the first change.
+        expectNoHang ([&] {
+            SettingsStore store (folder.settingsFile());
+            EXPECT_EQ (store.getString ("themeName", "dark"), "dark");
+            EXPECT_TRUE (store.setBool ("showTooltips", false));
+        }, { fifo, folder.settingsFile() });
+
+        EXPECT_TRUE (aside().exists()) << "kept aside";
+        EXPECT_EQ (folder.valueOnDisk ("showTooltips"), "0");
+        EXPECT_FALSE (folder.hasKeyOnDisk ("themeName"));
+    }
+}
+
+TEST_F (SettingsStoreTest, AFifoSwappedInWhileRunningDoesNotBlockTheNextChangeAndNothingHeldIsLost)
+{
+    SettingsStore store (folder.settingsFile());
+    ASSERT_TRUE (store.setDouble ("displayScale", 1.25));
+    ASSERT_TRUE (makeFifo (folder.settingsFile()));
+
+    expectNoHang ([&] { EXPECT_TRUE (store.setBool ("fav_a.xml", true)); }, { folder.settingsFile() });
+
+    EXPECT_TRUE (isFifo (aside()));
+    EXPECT_EQ (folder.valueOnDisk ("displayScale"), "1.25");
+    EXPECT_EQ (folder.valueOnDisk ("fav_a.xml"), "1");
+}
+
+TEST_F (SettingsStoreTest, ADamagedFileIsKeptAsideUnderAFreshNameEachTime)
+{
+    SettingsStore store (folder.settingsFile());
+    for (const auto* damaged : { "<PROPERTIES>", "<NOTPROPERTIES/>" })
+    {
+        folder.settingsFile().replaceWithText (damaged);
+        EXPECT_TRUE (store.setBool ("showTooltips", true));
+    }
+
+    EXPECT_EQ (aside().loadFileAsString(), "<PROPERTIES>");
+    EXPECT_EQ (folder.settingsFile().getSiblingFile ("Brennix.settings2.damaged").loadFileAsString(), "<NOTPROPERTIES/>");
+}
+
+// Loading, reading every key and one change compare each key with a few stored keys, at
+// a hundred favourites as at twenty thousand: the work grows with the file, not with its
+// square (a search through the list would compare each key with half of them).
+TEST_F (SettingsStoreTest, LoadingReadingAndSavingManyFavouritesComparesKeysInProportionToTheirNumber)
+{
+    for (const int favourites : { 100, 20000 })
+    {
+        SCOPED_TRACE (favourites);
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+        for (int i = 0; i < favourites; ++i)
+            text << "  <VALUE name=\"fav_preset_number_" << i << ".xml\" val=\"1\"/>\n";
+        text << "</PROPERTIES>\n";
+        folder.settingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (folder.settingsFile().replaceWithText (text.toString()));
+
+        SettingsStore store (folder.settingsFile());
+        for (int i = 0; i < favourites; ++i)
+            ASSERT_TRUE (store.getBool ("fav_preset_number_" + juce::String (i) + ".xml", false));
+        ASSERT_TRUE (store.setBool ("fav_new.xml", true));
+
+        EXPECT_LE (store.keyComparisons(), (size_t) (3 * favourites + 10));
+        EXPECT_EQ (folder.keyCountOnDisk(), favourites + 1);
+    }
+}
+
+TEST_F (SettingsStoreTest, TheLockLivesBesideTheSettingsFileAndIsGoneAfterEachReadAndWrite)
+{
+    // The framework's lock file in the shared temporary folder, where another user could
+    // take it first.
+    const auto sharedLock = juce::File ("/var/tmp").getChildFile (
+        "Brennix-settings-"
+        + juce::String::toHexString (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName().hashCode64()));
+    sharedLock.deleteFile();
+
+    SettingsStore store (folder.settingsFile());
+    EXPECT_EQ (store.getLockFile().getParentDirectory(), folder.settingsFile().getParentDirectory());
+
+    // A lock file left by a process that died holding it holds nothing.
+    store.getLockFile().getParentDirectory().createDirectory();
+    store.getLockFile().replaceWithText ("");
+
+    EXPECT_TRUE (store.setBool ("showTooltips", false));
+    store.reload();
+    EXPECT_FALSE (store.getLockFile().exists());
+    EXPECT_FALSE (sharedLock.exists());
+    EXPECT_EQ (folder.settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "the settings file alone";
 }
 
 // Zoom, star through the store, zoom again: both keys reach the disk; a new editor opens

@@ -302,7 +302,7 @@ TEST (WaveCell, DrawsItsGlyphInTheColourOfItsState)
     using brennix::ui::ThemePalette;
     struct Case { const char* name; bool toggled; bool enabled; juce::Colour glyph; };
     const Case cases[] = {
-        { "selected", true, true, ThemePalette::accentPrimaryText },
+        { "selected", true, true, brennix::ui::onAccentColour() },
         { "not selected", false, true, ThemePalette::textSecondary },
         { "disabled", true, false, ThemePalette::textDisabled },
     };

@@ -157,3 +157,18 @@ TEST (KitTheme, MoveAssignmentExchangesMapsAndEmptiesTheTargetsOldOnes)
     EXPECT_TRUE (source.colours.empty());
     EXPECT_TRUE (source.shadows.empty());
 }
+
+TEST (Theme, ContrastRatioRunsFromOneToTwentyOneAndTellsALightTheme)
+{
+    using lustav::widgets::contrastRatio;
+    EXPECT_NEAR (contrastRatio (juce::Colours::black, juce::Colours::white), 21.0, 1e-9);
+    EXPECT_NEAR (contrastRatio (juce::Colours::white, juce::Colours::black), 21.0, 1e-9);
+    EXPECT_NEAR (contrastRatio (juce::Colour (0xff777777), juce::Colour (0xff777777)), 1.0, 1e-9);
+    EXPECT_NEAR (contrastRatio (juce::Colour (0xff777777), juce::Colours::white), 4.48, 0.01);
+
+    auto theme = lustav::widgets::makeDefaultTheme();
+    EXPECT_FALSE (lustav::widgets::isLightTheme (theme));
+    theme.colours[lustav::widgets::ColourRole::bgGround] = juce::Colour (0xffe5dac0);
+    theme.colours[lustav::widgets::ColourRole::textPrimary] = juce::Colour (0xff1f1b14);
+    EXPECT_TRUE (lustav::widgets::isLightTheme (theme));
+}

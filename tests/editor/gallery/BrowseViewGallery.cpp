@@ -8,7 +8,8 @@
 
 // The preset browser as the editor shows it: on the shipped catalogue as it opens and
 // scrolled with an auditioned row, and on a small catalogue whose entries carry signature
-// values and a preview picture, which the shipped one does not.
+// values and a preview picture, which the shipped one does not, and whose flagship's name
+// is too long for one line of the detail title.
 namespace
 {
 using brennix::presets::Catalogue;
@@ -62,7 +63,7 @@ juce::File writePreviewPicture()
 
 const char* signatureManifest = R"(<presetManifest>
   <category id="reese-jungle-dnb" name="REESE · JUNGLE">
-    <preset xml="growl.xml" displayName="growl engine 2" flagship="true">
+    <preset xml="growl.xml" displayName="growl engine 2 with the long dotted tail" flagship="true">
       <description>dark moving reese · two detuned saws through a diode drive, slow lfo on the cutoff and a sub underneath for weight</description>
       <signature>
         <pair label="osc" value="saw + saw"/><pair label="detune" value="14 ct"/>
