@@ -151,9 +151,13 @@ TEST (CardsOnDisplay, TheDriveFieldCommitsOnAClickElsewhereOnThePage)
     auto& thumbnail = screen.editor->getCanvasView().getDriveCard().getThumbnail();
     auto& osc1 = screen.editor->getCanvasView().getOsc1Card();
     ASSERT_TRUE (thumbnail.isShowing());
-
-    thumbnail.showValueEditor();
-    pumpMessages (50);
+    // The window system's focus events for a window just opened can take the focus once
+    // more after the field grabbed it (and so commit it): open it until it stays open.
+    for (int attempt = 0; attempt < 5 && thumbnail.getValueEditor() == nullptr; ++attempt)
+    {
+        thumbnail.showValueEditor();
+        pumpMessages (200);
+    }
     ASSERT_NE (thumbnail.getValueEditor(), nullptr);
     thumbnail.getValueEditor()->setText ("7", false);
 
