@@ -7,6 +7,7 @@
 #include "editor/SettingsStore.h"
 #include "editor/SingleCanvasView.h"
 #include "editor/StatusFooter.h"
+#include "editor/TypingFocus.h"
 #include "panels/FxSlideOut.h"
 #include "panels/MatrixSlideOut.h"
 #include "panels/PlayOverlay.h"
@@ -233,6 +234,7 @@ private:
     std::mt19937 random;
     SharedSettingsStore settings;
     SnapScaleConstrainer constrainer;
+    TypingFocusKeeper typingFocus;
 
     // The open dialogs: owned here so that the destructor closes them; their callbacks
     // hold a safe pointer to the editor and do nothing once it is gone.

@@ -4,6 +4,7 @@
 #include "editor/ParameterGesture.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
+#include "editor/TypingFocus.h"
 #include "widgetkit/ValueChip.h"
 
 #include <BinaryData.h>
@@ -72,13 +73,7 @@ juce::String formatOctaveChip (juce::AudioProcessorValueTreeState& state)
     return item;
 }
 
-juce::String formatMasterChip (double db)
-{
-    if (db <= -59.5 || std::isnan (db))
-        return juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e dB");
-
-    return formatNumber (db, 1, false, false, false) + " dB";
-}
+juce::String formatMasterChip (double db) { return valuetext::masterDecibels (db); }
 
 void paintMoreIcon (juce::Graphics& g, const juce::Rectangle<float>& bounds, juce::Colour colour)
 {
@@ -234,7 +229,7 @@ Header::TransportBpmDisplay::~TransportBpmDisplay()
 
 juce::String Header::TransportBpmDisplay::getShownText() const
 {
-    return shownValue (bpm, 1) < 100.0 ? juce::String (bpm, 1) : juce::String (juce::roundToInt (bpm));
+    return valuetext::tempoBpm (bpm);
 }
 
 void Header::TransportBpmDisplay::setTempo (double newBpm, bool newSyncOn)
@@ -322,7 +317,7 @@ void Header::TransportBpmDisplay::beginEdit()
 
     addAndMakeVisible (field);
     resized();
-    field.grabKeyboardFocus();
+    grabTypingFocus (field);
     repaint();
 }
 

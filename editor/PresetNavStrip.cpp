@@ -3,6 +3,7 @@
 #include "editor/Formatting.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
+#include "editor/TypingFocus.h"
 
 namespace brennix::ui::widgets
 {
@@ -234,7 +235,7 @@ void PresetNavStrip::beginRename()
     addAndMakeVisible (field);
     resized();
     field.selectAll();
-    field.grabKeyboardFocus();
+    grabTypingFocus (field);
     repaint();
 }
 

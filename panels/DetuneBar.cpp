@@ -70,25 +70,13 @@ enum ModeChange : int
 };
 } // namespace
 
-juce::String formatSignedInteger (int n, bool plusSign, bool unicodeMinus)
-{
-    if (n < 0)
-        return (unicodeMinus ? juce::String::fromUTF8 ("\xe2\x88\x92") : juce::String ("-")) + juce::String (-(juce::int64) n);
-    if (n >= 1 && plusSign)
-        return "+" + juce::String (n);
-    return juce::String (n);
-}
+juce::String DetuneBar::formatCentsDetune (double v) { return valuetext::centsDetune (v); }
 
-juce::String DetuneBar::formatCentsDetune (double v) { return formatSignedInteger (juce::roundToInt (v), true, false) + " ct"; }
+juce::String DetuneBar::formatHertzDetune (double v) { return valuetext::hertzDetune (v); }
 
-juce::String DetuneBar::formatHertzDetune (double v) { return formatNumber (v, 1, true, false, false) + " Hz"; }
+juce::String DetuneBar::formatPhaseDegrees (double v) { return valuetext::phaseDegrees (v); }
 
-juce::String DetuneBar::formatPhaseDegrees (double v)
-{
-    return formatSignedInteger (juce::roundToInt (v), true, false) + juce::String::fromUTF8 ("\xc2\xb0");
-}
-
-juce::String DetuneBar::formatPercent (double v) { return juce::String (juce::roundToInt (v * 100.0)) + "%"; }
+juce::String DetuneBar::formatPercent (double v) { return valuetext::wholePercent (v); }
 
 DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& state) : apvts (state)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ValueTexts.h"
 #include "editor/PostedParameterListener.h"
 #include "widgetkit/ChoiceDropdown.h"
 #include "widgetkit/FieldBox.h"
@@ -28,7 +29,7 @@ void selectChoiceItem (juce::AudioProcessorValueTreeState& state, const juce::St
 namespace brennix::ui::widgets
 {
 // "+12", "-7", "0": n with the minus (ASCII or U+2212) and, when wanted, a plus for n > 0.
-juce::String formatSignedInteger (int n, bool plusSign, bool unicodeMinus);
+using valuetext::formatSignedInteger;
 
 // OSC LINK: how oscillator 2 relates to oscillator 1 (detune, phase offset), the shared
 // drift and the stereo width. The detune is edited in cents or in hertz as "detuneMode"

@@ -4,6 +4,7 @@
 #include "editor/ParameterGesture.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
+#include "editor/TypingFocus.h"
 #include "engine/voice/DriveShaper.h"
 #include "panels/EffectCards.h"
 #include "panels/KnobWiring.h"
@@ -156,7 +157,7 @@ void DriveThumbnail::showValueEditor()
 
     addAndMakeVisible (e);
     e.selectAll();
-    e.grabKeyboardFocus();
+    grabTypingFocus (e);
     juce::Desktop::getInstance().addGlobalMouseListener (&outsideClickWatcher);
 }
 

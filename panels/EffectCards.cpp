@@ -8,36 +8,6 @@
 
 namespace brennix::ui::widgets
 {
-juce::String percentText (double value, int style)
-{
-    // nearbyint keeps the default rounding mode: halves go to the even neighbour.
-    const auto scaled = value * 100.0;
-    const auto whole = std::isfinite (scaled) ? std::nearbyint (juce::jlimit (-1.0e15, 1.0e15, scaled)) : 0.0;
-    return juce::String ((juce::int64) whole) + (style == 1 ? " %" : "%");
-}
-
-juce::String EffectFormat::bits (double v) { return juce::String::formatted ("%.1f b", v); }
-
-juce::String EffectFormat::frequency (double v)
-{
-    return shownValue (v, 0) < 1000.0 ? juce::String::formatted ("%.0f Hz", v) : juce::String::formatted ("%.1f kHz", v * 0.001);
-}
-
-juce::String EffectFormat::time (double v)
-{
-    return shownValue (v, 0) < 100.0 ? juce::String::formatted ("%.0f ms", v) : juce::String::formatted ("%.2f s", v * 0.001);
-}
-
-juce::String EffectFormat::rate (double v) { return juce::String::formatted ("%.2f Hz", v); }
-
-juce::String EffectFormat::hertz (double v) { return juce::String::formatted ("%.0f Hz", v); }
-
-juce::String EffectFormat::milliseconds (double v) { return juce::String::formatted ("%.0f ms", v); }
-
-juce::String EffectFormat::decibels (double v) { return formatNumber (v, 1, false, false, false) + " dB"; }
-
-juce::String EffectFormat::percent (double v) { return percentText (v, 1); }
-
 //==============================================================================
 EffectCard::EffectCard (juce::AudioProcessorValueTreeState& state, BrennixAudioProcessor& processor,
                         EffectCardSpec cardSpec)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/PanelEnableButton.h"
+#include "processor/ValueTexts.h"
 #include "widgetkit/BypassablePanel.h"
 #include "widgetkit/ChoiceDropdown.h"
 #include "widgetkit/FieldBox.h"
@@ -16,23 +17,10 @@ class BrennixAudioProcessor;
 
 namespace brennix::ui::widgets
 {
-// A fraction as a whole per cent: the integer nearest to value x 100 (halves to even),
-// then " %" for style 1 (the cards' spaced style) and "%" for every other style. A value
-// that is not finite reads as 0.
-juce::String percentText (double value, int style);
-
-// The value texts of the effect cards, each from the parameter's real value.
-struct EffectFormat
-{
-    static juce::String bits (double v);          // "5.5 b"
-    static juce::String frequency (double v);     // "999 Hz", from 1000 "1.0 kHz"
-    static juce::String time (double v);          // milliseconds: "99 ms", from 100 "0.10 s"
-    static juce::String rate (double v);          // "0.50 Hz"
-    static juce::String hertz (double v);         // "250 Hz", never kHz
-    static juce::String milliseconds (double v);  // "12 ms", never seconds
-    static juce::String decibels (double v);      // "-3.5 dB"; a small negative keeps its minus
-    static juce::String percent (double v);       // "50 %"
-};
+// The value texts of the effect cards, each from the parameter's real value; the
+// parameters report the same texts to hosts.
+using valuetext::EffectFormat;
+using valuetext::percentText;
 
 // What one effect card shows: its title, its enable switch, its drop-downs, its knobs
 // and which of the three layouts arranges them. The six cards differ only in this.

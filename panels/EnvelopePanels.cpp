@@ -2,6 +2,7 @@
 
 #include "editor/Formatting.h"
 #include "editor/Surfaces.h"
+#include "processor/ValueTexts.h"
 #include "editor/ThemePalette.h"
 
 namespace brennix::ui::widgets
@@ -344,17 +345,9 @@ void AdsrEnvelopeEditor::setGraphHeightRange (int a, int b)
     resized();
 }
 
-juce::String AdsrEnvelopeEditor::formatEnvelopeTime (double seconds)
-{
-    if (shownValue (seconds * 1000.0, 0) < 1000.0)
-        return juce::String (juce::roundToInt (seconds * 1000.0)) + "ms";
-    return juce::String (seconds, 1) + "s";
-}
+juce::String AdsrEnvelopeEditor::formatEnvelopeTime (double seconds) { return valuetext::envelopeTime (seconds); }
 
-juce::String AdsrEnvelopeEditor::formatSustainPercent (double level)
-{
-    return juce::String (juce::roundToInt (level * 100.0)) + " %";
-}
+juce::String AdsrEnvelopeEditor::formatSustainPercent (double level) { return valuetext::sustainPercent (level); }
 
 void AdsrEnvelopeEditor::setDefaultAdsrFormatters()
 {

@@ -4,6 +4,7 @@
 #include "editor/Surfaces.h"
 #include "editor/ThemePalette.h"
 #include "engine/dsp/Lfo.h"
+#include "processor/ValueTexts.h"
 #include "panels/EffectCards.h"
 #include "panels/KnobWiring.h"
 #include "processor/BrennixAudioProcessor.h"
@@ -238,10 +239,8 @@ juce::String LfoCard::formatRate (double v) const
     auto* sync = dynamic_cast<juce::AudioParameterChoice*> (state->getParameter ("lfo1Sync"));
     auto* rate = state->getParameter ("lfo1Rate");
 
-    if (sync != nullptr && sync->getIndex() == 1 && rate != nullptr)
-        return divisionAt (juce::jlimit (0.0f, 1.0f, rate->convertTo0to1 ((float) v))).label;
-
-    return juce::String (v, shownValue (v, 2) < 10.0 ? 2 : 1) + " Hz";
+    const bool synced = sync != nullptr && sync->getIndex() == 1 && rate != nullptr;
+    return valuetext::lfoRate (v, synced, synced ? rate->convertTo0to1 ((float) v) : 0.0f);
 }
 
 void LfoCard::resized()

@@ -442,24 +442,15 @@ void OscCard::selectWave (int waveIndex)
     writeParameter (apvts, *wave, wave->convertTo0to1 ((float) waveIndex));
 }
 
-juce::String OscCard::formatDcwPercent (double v) { return juce::String (juce::roundToInt (v * 100.0)) + "%"; }
+juce::String OscCard::formatDcwPercent (double v) { return valuetext::wholePercent (v); }
 
 juce::String OscCard::formatMorphPercent (double v) { return formatDcwPercent (v); }
 
-juce::String OscCard::formatLevelDecibels (double v)
-{
-    if (v <= -90.0)
-        return juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e dB");
-    return formatNumber (v, 1, false, true, false) + " dB";
-}
+juce::String OscCard::formatLevelDecibels (double v) { return valuetext::levelDecibels (v); }
 
-juce::String OscCard::formatSemitones (double v)
-{
-    const auto n = juce::roundToInt (v);
-    return (n >= 1 ? "+" : "") + juce::String (n) + " st";
-}
+juce::String OscCard::formatSemitones (double v) { return valuetext::semitoneSteps (v); }
 
-juce::String OscCard::formatFineCents (double v) { return formatNumber (v, 1, false, true, false) + " c"; }
+juce::String OscCard::formatFineCents (double v) { return valuetext::fineCents (v); }
 
 void OscCard::paint (juce::Graphics& g)
 {

@@ -3,6 +3,7 @@
 #include "editor/ParameterGesture.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
+#include "processor/ValueTexts.h"
 
 namespace brennix::ui::widgets
 {
@@ -98,6 +99,6 @@ void PanelEnableButton::paintButton (juce::Graphics& g, bool highlighted, bool d
                         : on          ? ThemePalette::accentPrimaryText
                         : highlighted ? ThemePalette::textPrimary
                                       : ThemePalette::textSecondary;
-    drawStyledText (g, textStyle, on ? "ON" : "OFF", bounds, colour, juce::Justification::centred);
+    drawStyledText (g, textStyle, valuetext::onOffText (on), bounds, colour, juce::Justification::centred);
 }
 } // namespace brennix::ui::widgets

@@ -5,6 +5,7 @@
 #include "editor/ThemePalette.h"
 #include "panels/ModulationSources.h"
 #include "panels/PanelStyle.h"
+#include "processor/ValueTexts.h"
 
 namespace brennix::ui::widgets
 {
@@ -72,6 +73,7 @@ RoutingRow::RoutingRow (juce::AudioProcessorValueTreeState& s, int slot)
     addAndMakeVisible (*destinationDropdown);
 
     amountBar.setEditable (true);
+    amountBar.setValueFormatter (valuetext::signedPercent);
     amountBar.onGestureStart = [this] { amountGesture.begin (state, amountParameterId); };
     amountBar.onValueChange = [this] (float value)
     {

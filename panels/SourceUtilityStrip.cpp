@@ -78,12 +78,7 @@ void FloatEndpointSegmentedControl::resized()
 }
 
 //==============================================================================
-juce::String SourceUtilityStrip::formatSubLevel (double v)
-{
-    if (v <= -120.0)
-        return juce::String::fromUTF8 ("\xe2\x88\x92\xe2\x88\x9e dB");
-    return formatNumber (v, 1, false, true) + " dB";
-}
+juce::String SourceUtilityStrip::formatSubLevel (double v) { return valuetext::subLevelDecibels (v); }
 
 SourceUtilityStrip::SourceUtilityStrip (BrennixAudioProcessor& processor) : apvts (processor.getParameterTree())
 {

@@ -260,18 +260,9 @@ void FilterResponseStrip::mouseUp (const juce::MouseEvent&)
 }
 
 //==============================================================================
-juce::String VoiceFilterPanel::formatCutoff (double hz)
-{
-    if (std::abs (shownValue (hz, 0)) < 1000.0)
-        return juce::String (juce::roundToInt (hz)) + " Hz";
-    return juce::String (hz / 1000.0, 1) + " kHz";
-}
+juce::String VoiceFilterPanel::formatCutoff (double hz) { return valuetext::cutoffFrequency (hz); }
 
-juce::String VoiceFilterPanel::formatEnvAmount (double semitones)
-{
-    // The filter envelope moves the cutoff in semitones.
-    return formatNumber (semitones, 1, true, false, false) + " st";
-}
+juce::String VoiceFilterPanel::formatEnvAmount (double semitones) { return valuetext::envAmountSemitones (semitones); }
 
 VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, BrennixAudioProcessor& processor)
     : BypassablePanel ("FILTER"), apvts (state)

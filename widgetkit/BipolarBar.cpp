@@ -67,8 +67,17 @@ void BipolarBar::setShowValueText (bool shouldShow)
     repaint();
 }
 
+void BipolarBar::setValueFormatter (std::function<juce::String (double)> formatter)
+{
+    valueFormatter = std::move (formatter);
+    repaint();
+}
+
 juce::String BipolarBar::getValueText() const
 {
+    if (valueFormatter)
+        return valueFormatter ((double) value);
+
     const auto r = juce::roundToInt (value * 100.0f);
     return r == 0 ? juce::String ("0 %") : juce::String::formatted ("%+d %%", r);
 }

@@ -32,7 +32,8 @@ public:
     bool isEditable() const noexcept { return editable; }
     void setShowValueText (bool shouldShow);
 
-    // "0 %", "+35 %", "-12 %".
+    // By default "0 %", "+35 %", "-12 %"; an empty function restores that.
+    void setValueFormatter (std::function<juce::String (double)> formatter);
     juce::String getValueText() const;
     juce::Rectangle<int> getValueTextArea() const;
 
@@ -59,6 +60,7 @@ private:
     float value = 0.0f;
     int trackLength = 252;
     bool showValueText = true;
+    std::function<juce::String (double)> valueFormatter;
     bool editable = false;
     bool dragging = false;
     bool hover = false;

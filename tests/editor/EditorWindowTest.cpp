@@ -242,6 +242,28 @@ TEST_F (EditorWindow, AHostThatRefusesTheExactSizeIsNotAnsweredForever)
     }
 }
 
+TEST_F (EditorWindow, AHostThatKeepsItsLargerWindowLeavesTheSettingsPageOnTheScaleInUse)
+{
+    // As Ardour keeps its plug-in window at least as large as the editor first opened.
+    for (const auto deferred : { false, true })
+    {
+        SCOPED_TRACE (deferred ? "host answers later" : "host answers at once");
+        auto& e = open();
+        RefusingHost host (e, { 0, 0, 1332, 842 }, deferred);
+        e.setActivePanel (Panel::Settings);
+
+        e.getSettingsPanel().onScaleChanged (0.75f);
+        pumpMessages (300);
+
+        EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 1332, 842));
+        EXPECT_EQ (e.getDisplayScale(), 1.0f);
+        EXPECT_FALSE (e.getSettingsPanel().getScaleTab (0).getToggleState());
+        EXPECT_TRUE (e.getSettingsPanel().getScaleTab (1).getToggleState());
+        EXPECT_EQ (folder.valueOnDisk ("displayScale").getDoubleValue(), 1.0);
+        editor.reset();
+    }
+}
+
 // A plug-in host's window around the editor: it takes every size the editor asks for,
 // inside the editor's own call, as a VST3 host answers a resize request.
 struct AcceptingHost : juce::Component
