@@ -192,6 +192,16 @@ public:
         followPalette();
     }
 
+    // A one-line field would move its caret on Up and Down; here they move the list's
+    // selection (the page handles them), so a search can be typed, walked and loaded
+    // without leaving the field.
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey)
+            return false;
+        return juce::TextEditor::keyPressed (key);
+    }
+
 private:
     void followPalette()
     {

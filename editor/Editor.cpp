@@ -1,5 +1,6 @@
 #include "editor/Editor.h"
 
+#include "editor/PageFocus.h"
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
 #include "processor/BrennixAudioProcessor.h"
@@ -137,9 +138,9 @@ Editor::Editor (BrennixAudioProcessor& p)
     addKeyListener (&typingFocus);
 
     addAndMakeVisible (canvas);
-    // A click on a part of a page that takes no focus passes the focus up to the canvas;
-    // without this the framework would hand it to the first focusable control of the
-    // canvas (a header button), which would then show a focus ring after every click.
+    // A click on a part of a page that takes no focus passes the focus up to the canvas
+    // (the editor's traverser names no default control), so Escape and the zoom keys
+    // still reach the editor. It is no Tab stop: Tab reaches only what lies inside it.
     canvas.setWantsKeyboardFocus (true);
     canvas.addAndMakeVisible (header);
     canvas.addAndMakeVisible (footer);
@@ -302,6 +303,26 @@ void Editor::setActivePanel (Panel panel)
     activePanel = panel;
     settingsPanel.setBounds (settingsPanelBounds);
     repaint();
+}
+
+juce::Component& Editor::getFocusScope() noexcept
+{
+    switch (activePanel)
+    {
+        case Panel::Browser:  return *browseView;
+        case Panel::Settings: return settingsPanel;
+        case Panel::Matrix:   return matrixSlideOut;
+        case Panel::Play:     return playOverlay;
+        case Panel::Fx:       return fxSlideOut;
+        case Panel::Canvas:   break;
+    }
+    return canvas;
+}
+
+std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
+{
+    // A traverser lives only for the framework call that asks for it.
+    return std::make_unique<PageFocusTraverser> ([this] { return &getFocusScope(); });
 }
 
 //==============================================================================

@@ -107,6 +107,11 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    // Every component of the editor moves its keyboard focus through this traverser
+    // (see PageFocus.h): Tab stays on the page the user sees.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    // The component whose controls Tab reaches now: the page on show, else the canvas.
+    juce::Component& getFocusScope() noexcept;
 
     //==============================================================================
     void setActivePanel (Panel);
@@ -133,6 +138,8 @@ public:
 
     // User preset files (EditorPresets.cpp).
     void saveCurrentPreset (bool askForName);
+    // Saves under this name; asks first when that replaces the file of another preset.
+    void saveUnderName (const juce::File& folder, const juce::String& name);
     // Writes the current state as a user preset named name into the folder; on success
     // the preset takes the file's identity (clean). A failed write changes nothing.
     bool writeUserPreset (const juce::File& folder, const juce::String& name);
@@ -158,8 +165,8 @@ public:
     // Tests repeat a randomisation by seeding the generator.
     void seedRandom (std::uint32_t seed) { random.seed (seed); }
 
-    // The save-as dialog while it is open (null otherwise), and whether a file dialog
-    // or the workflow menu is open.
+    // The open dialog (save as, or the question before replacing a file; null when none),
+    // and whether a file dialog or the workflow menu is open.
     juce::AlertWindow* getSaveDialog() const noexcept { return saveDialog.get(); }
     bool isFileDialogOpen() const noexcept { return fileChooser != nullptr; }
     bool isWorkflowMenuOpen() const noexcept { return workflowMenuOpen; }
@@ -242,6 +249,10 @@ private:
     int saveDialogSerial = 0; // tells a dialog's answer from a newer dialog's
     std::unique_ptr<juce::FileChooser> fileChooser;
     bool workflowMenuOpen = false;
+    // Shows a dialog modally as the one open dialog (replacing any other); its answer
+    // reaches onAnswer unless the editor or the dialog is gone by then.
+    void showDialog (std::unique_ptr<juce::AlertWindow> dialog,
+                     std::function<void (Editor&, juce::AlertWindow&, int)> onAnswer);
     void launchFileChooser (std::unique_ptr<juce::FileChooser> chooser,
                             std::function<void (Editor&, const juce::FileChooser&)> onChosen);
     void dismissDialogs();

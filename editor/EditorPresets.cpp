@@ -38,6 +38,16 @@ bool isUnicodeLetterOrDigit (juce::juce_wchar c)
         return juce::CharacterFunctions::isLetterOrDigit (c);
     return (c >= 0xc0 && c != 0xd7 && c != 0xf7) || c > 0xff;
 }
+
+// Gives the dialog's buttons with this text (all of them for an empty text) a place in
+// the focus order; the framework gives every dialog button the first place.
+void putButtonsInFocusOrder (juce::AlertWindow& dialog, const juce::String& text, int order)
+{
+    for (auto* child : dialog.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            if (text.isEmpty() || button->getButtonText() == text)
+                button->setExplicitFocusOrder (order);
+}
 } // namespace
 
 juce::String safePresetFileName (const juce::String& name)
@@ -84,16 +94,63 @@ void Editor::saveCurrentPreset (bool askForName)
 
     if (! askForName)
     {
+        saveUnderName (folder, name);
+        return;
+    }
+
+    auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your preset",
+                                                       juce::MessageBoxIconType::NoIcon, nullptr);
+    dialog->addTextEditor ("name", name, "Preset name:", false);
+    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // The framework puts a dialog's buttons first in the focus order, where typing goes
+    // nowhere. The name field comes first, its text selected when it takes the focus,
+    // so typing replaces the name and Return (the Save button's key) saves it.
+    putButtonsInFocusOrder (*dialog, {}, 2);
+    auto* field = dialog->getTextEditor ("name");
+    field->setExplicitFocusOrder (1);
+
+    showDialog (std::move (dialog), [folder] (Editor& editor, juce::AlertWindow& answered, int result)
+                {
+                    const auto text = answered.getTextEditorContents ("name").trim();
+                    if (result == 1 && text.isNotEmpty())
+                        editor.saveUnderName (folder, text);
+                });
+
+    if (saveDialog != nullptr && saveDialog->isShowing())
+        field->grabKeyboardFocus();
+}
+
+void Editor::saveUnderName (const juce::File& folder, const juce::String& name)
+{
+    // Another preset's file of the same name is replaced only when the user says so; the
+    // file of the preset being edited is simply saved again.
+    const auto file = folder.getChildFile (safePresetFileName (name) + ".xml");
+    if (! file.existsAsFile() || processor.getPresetSource() == "user:" + file.getFullPathName())
+    {
         writeUserPreset (folder, name);
         return;
     }
 
-    saveDialog.reset();
-    saveDialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your preset",
-                                                      juce::MessageBoxIconType::NoIcon, nullptr);
-    saveDialog->addTextEditor ("name", name, "Preset name:", false);
-    saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto dialog = std::make_unique<juce::AlertWindow> (
+        "Replace preset", "A preset file named \"" + file.getFileName() + "\" already exists. Replace it?",
+        juce::MessageBoxIconType::NoIcon, nullptr);
+    dialog->addButton ("Replace", 1);
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // Return on the dialog as it opens keeps the file: Cancel takes the focus first.
+    putButtonsInFocusOrder (*dialog, "Replace", 2);
+    showDialog (std::move (dialog), [folder, name] (Editor& editor, juce::AlertWindow&, int result)
+                {
+                    if (result == 1)
+                        editor.writeUserPreset (folder, name);
+                });
+}
+
+void Editor::showDialog (std::unique_ptr<juce::AlertWindow> dialog,
+                         std::function<void (Editor&, juce::AlertWindow&, int)> onAnswer)
+{
+    saveDialog = std::move (dialog);
     // Its titles and texts in the editor's styles; it goes before the look-and-feel does.
     saveDialog->setLookAndFeel (&lookAndFeel);
 
@@ -101,17 +158,15 @@ void Editor::saveCurrentPreset (bool askForName)
     // pointer, and the destructor deletes the dialog (which ends it with result 0). A
     // dialog replaced by a newer one answers nothing either.
     saveDialog->enterModalState (true, juce::ModalCallbackFunction::create (
-                                           [safe = juce::Component::SafePointer<Editor> (this), folder,
-                                            serial = ++saveDialogSerial] (int result)
+                                           [safe = juce::Component::SafePointer<Editor> (this),
+                                            serial = ++saveDialogSerial, onAnswer = std::move (onAnswer)] (int result)
                                            {
                                                if (safe == nullptr || safe->saveDialog == nullptr
                                                    || safe->saveDialogSerial != serial)
                                                    return;
 
-                                               const auto dialog = std::move (safe->saveDialog);
-                                               const auto text = dialog->getTextEditorContents ("name").trim();
-                                               if (result == 1 && text.isNotEmpty())
-                                                   safe->writeUserPreset (folder, text);
+                                               const auto answered = std::move (safe->saveDialog);
+                                               onAnswer (*safe, *answered, result);
                                            }),
                                  false);
 }

@@ -5,6 +5,7 @@
 #include "editor/TextStyles.h"
 #include "editor/ThemePalette.h"
 #include "editor/TypingFocus.h"
+#include "widgetkit/SliderKeys.h"
 #include "widgetkit/ValueChip.h"
 
 #include <BinaryData.h>
@@ -147,6 +148,11 @@ void Header::HeaderValueChip::mouseUp (const juce::MouseEvent& event)
     pressed = false;
     repaint();
     juce::Slider::mouseUp (event);
+}
+
+bool Header::HeaderValueChip::keyPressed (const juce::KeyPress& key)
+{
+    return lustav::widgets::stepSliderByKey (*this, key);
 }
 
 void Header::HeaderValueChip::paint (juce::Graphics& g)

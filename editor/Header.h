@@ -60,6 +60,7 @@ public:
         void mouseExit (const juce::MouseEvent&) override;
         void mouseDown (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress&) override;
         void paint (juce::Graphics& g) override;
 
     private:

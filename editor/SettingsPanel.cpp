@@ -40,6 +40,9 @@ juce::Rectangle<int> take (juce::Rectangle<int>& area, int n)
 SettingsPanel::SettingsPanel()
 {
     setOpaque (true);
+    // Like the other pages, it holds the keyboard itself when it opens and when a click
+    // lands on an empty place of it; Tab then moves into its controls.
+    setWantsKeyboardFocus (true);
 
     const auto addHeader = [this] (lustav::widgets::SectionHeader& header, const char* text)
     {

@@ -22,6 +22,21 @@ void paintSectionFrame (juce::Graphics& g, juce::Rectangle<int> area, juce::Colo
     }
 }
 
+namespace
+{
+// A rounded outline inset by half its thickness, so that it is never clipped.
+void strokeInside (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, juce::Colour colour,
+                   float thickness)
+{
+    const auto half = thickness * 0.5f;
+    const auto inset = juce::Rectangle<float> (area.getX() + half, area.getY() + half,
+                                               juce::jmax (0.0f, area.getWidth() - thickness),
+                                               juce::jmax (0.0f, area.getHeight() - thickness));
+    g.setColour (colour);
+    g.drawRoundedRectangle (inset, cornerRadius, thickness);
+}
+} // namespace
+
 void paintChipBackground (juce::Graphics& g, juce::Rectangle<float> area, ColourRole fill,
                           float cornerRadius, ColourRole outline, float thickness)
 {
@@ -30,13 +45,11 @@ void paintChipBackground (juce::Graphics& g, juce::Rectangle<float> area, Colour
     g.fillRoundedRectangle (area, cornerRadius);
 
     if (thickness > 0.0f)
-    {
-        const auto half = thickness * 0.5f;
-        const auto inset = juce::Rectangle<float> (area.getX() + half, area.getY() + half,
-                                                   juce::jmax (0.0f, area.getWidth() - thickness),
-                                                   juce::jmax (0.0f, area.getHeight() - thickness));
-        g.setColour (theme.getColour (outline));
-        g.drawRoundedRectangle (inset, cornerRadius, thickness);
-    }
+        strokeInside (g, area, cornerRadius, theme.getColour (outline), thickness);
+}
+
+void paintFocusOutline (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
+{
+    strokeInside (g, area, cornerRadius, getDefaultTheme().getColour (ColourRole::borderFocus), 2.0f);
 }
 } // namespace lustav::widgets

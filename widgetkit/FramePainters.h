@@ -16,4 +16,8 @@ void paintSectionFrame (juce::Graphics& g, juce::Rectangle<int> area, juce::Colo
 // inside the area (inset by half its thickness) so that it is never clipped.
 void paintChipBackground (juce::Graphics& g, juce::Rectangle<float> area, ColourRole fill,
                           float cornerRadius, ColourRole outline, float thickness);
+
+// The mark of a control that holds the keyboard focus: a 2 px borderFocus outline
+// stroked inside the area, over whatever the control painted.
+void paintFocusOutline (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius);
 } // namespace lustav::widgets

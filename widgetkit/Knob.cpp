@@ -1,5 +1,6 @@
 #include "widgetkit/Knob.h"
 
+#include "widgetkit/SliderKeys.h"
 #include "widgetkit/TextStyle.h"
 #include "widgetkit/Theme.h"
 
@@ -423,6 +424,11 @@ double Knob::snapValue (double attemptedValue, DragMode dragMode)
 
     const auto window = fineDrag ? snapWidth * 0.2 : snapWidth;
     return std::abs (attemptedValue) <= window ? 0.0 : attemptedValue;
+}
+
+bool Knob::keyPressed (const juce::KeyPress& key)
+{
+    return stepSliderByKey (*this, key);
 }
 
 void Knob::setValueAsGesture (double newValue)

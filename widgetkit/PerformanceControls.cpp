@@ -118,8 +118,8 @@ bool PerformanceControl::keyPressed (const juce::KeyPress& key)
         setValue (value + 0.05f, true);
     else if (key == juce::KeyPress::downKey)
         setValue (value - 0.05f, true);
-    else if (key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey)
-        setValue (0.0f, true);
+    else if (key == juce::KeyPress::returnKey)
+        setValue (0.0f, true); // Space is left to the page (a play key, for example)
     else
         return false;
 

@@ -1,5 +1,6 @@
 #include "widgetkit/PianoKeyboard.h"
 
+#include "widgetkit/FramePainters.h"
 #include "widgetkit/TextStyle.h"
 #include "widgetkit/Theme.h"
 
@@ -384,6 +385,9 @@ void PianoKeyboard::paint (juce::Graphics& g)
         g.setColour (held[n] ? role (ColourRole::accentPrimaryText) : role (ColourRole::borderHair).withAlpha (0.6f));
         g.drawRoundedRectangle (key, corner, 1.0f);
     }
+
+    if (hasKeyboardFocus (false))
+        paintFocusOutline (g, getLocalBounds().toFloat(), corner);
 
     juce::ignoreUnused (w);
 }

@@ -8,7 +8,8 @@ namespace lustav::widgets
 SectionHeader::SectionHeader()
 {
     setSize (420, 44);
-    setWantsKeyboardFocus (true);
+    // A heading is no Tab stop; only its action chip takes the keys (Return, Space).
+    setWantsKeyboardFocus (false);
 }
 
 void SectionHeader::setHeading (const juce::String& text)
@@ -21,6 +22,7 @@ void SectionHeader::setHeading (const juce::String& text)
 void SectionHeader::setActionText (const juce::String& text)
 {
     actionText = text;
+    setWantsKeyboardFocus (actionText.isNotEmpty());
     repaint();
 }
 

@@ -11,7 +11,12 @@ class SectionTitle : public SectionHeader
 public:
     explicit SectionTitle (const juce::String& title);
 
-    void setStatusText (const juce::String& text) { setActionText (text); }
+    // A status is read, not pressed: the title stays out of the Tab order.
+    void setStatusText (const juce::String& text)
+    {
+        setActionText (text);
+        setWantsKeyboardFocus (false);
+    }
     const juce::String& getStatusText() const noexcept { return getActionText(); }
 
 private:

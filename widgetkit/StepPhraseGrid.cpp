@@ -1,5 +1,6 @@
 #include "widgetkit/StepPhraseGrid.h"
 
+#include "widgetkit/FramePainters.h"
 #include "widgetkit/TextStyle.h"
 #include "widgetkit/Theme.h"
 
@@ -396,6 +397,12 @@ void StepPhraseGrid::paint (juce::Graphics& g)
                              role (ColourRole::bgGround), juce::Justification::centred);
             }
         }
+    }
+
+    if (hasKeyboardFocus (false))
+    {
+        paintFocusOutline (g, bounds, corner);
+        return;
     }
 
     g.setColour (role (ColourRole::borderHair));

@@ -78,6 +78,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    // It handles no keys but keeps the page's (Space); the outline shows it has them.
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
 
 private:
     void editAt (const juce::MouseEvent&, bool down);

@@ -47,8 +47,15 @@ void Tab::paintButton (juce::Graphics& g, bool highlighted, bool down)
         }
     }
 
+    auto thickness = (on || alert) ? 1.0f : 0.0f;
+    if (hasKeyboardFocus (false))
+    {
+        outline = ColourRole::borderFocus;
+        thickness = 2.0f;
+    }
+
     const auto bounds = getLocalBounds();
-    paintChipBackground (g, bounds.toFloat(), fill, 2.0f, outline, (on || alert) ? 1.0f : 0.0f);
+    paintChipBackground (g, bounds.toFloat(), fill, 2.0f, outline, thickness);
 
     const auto& theme = getDefaultTheme();
 

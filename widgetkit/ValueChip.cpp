@@ -1,5 +1,6 @@
 #include "widgetkit/ValueChip.h"
 
+#include "widgetkit/SliderKeys.h"
 #include "widgetkit/TextStyle.h"
 #include "widgetkit/Theme.h"
 
@@ -149,6 +150,11 @@ void ValueChip::mouseDown (const juce::MouseEvent& e)
     dragging = true;
     repaint();
     juce::Slider::mouseDown (e);
+}
+
+bool ValueChip::keyPressed (const juce::KeyPress& key)
+{
+    return stepSliderByKey (*this, key);
 }
 
 void ValueChip::mouseUp (const juce::MouseEvent& e)

@@ -106,7 +106,8 @@ TEST (PerformanceControls, KeysAndDoubleClickChangeWithoutGestures)
     slider.setValue (0.5f, false);
     EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_NEAR (slider.getValue(), 0.55f, 1.0e-6f);
-    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (slider.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey))) << "Space belongs to the page";
+    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_FLOAT_EQ (slider.getValue(), 0.0f);
     EXPECT_FALSE (slider.keyPressed (juce::KeyPress ('a')));
     EXPECT_EQ (sl.log.joinIntoString (" "), "0.55 0.00");
