@@ -16,7 +16,7 @@ DEBIAN_PACKAGES := cmake ninja-build g++ pkg-config ccache \
 	libxcomposite-dev libxrender-dev libgl-dev \
 	libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
-	xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core sox python3 \
+	xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core sox python3 valgrind \
 	ardour openbox
 
 .PHONY: all deps configure build run test check-sanitize bench bench-idle instructions screenshots clean

@@ -1,12 +1,10 @@
 #include "processor/BrennixAudioProcessor.h"
 
+#include "engine/math/Simd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 void BrennixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -226,28 +224,27 @@ void scanSamples (const float* data, int numSamples, BlockScan& scan) noexcept
 
 void scanSamples (const float* a, const float* b, int numSamples, BlockScan& scan) noexcept
 {
+    using namespace brennix::engine::simd;
     int i = 0;
-#if defined(__SSE2__)
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    __m128 highest = _mm_setzero_ps(), highest2 = _mm_setzero_ps(), unordered = _mm_setzero_ps();
+    const Float4 absMask = asFloat4 (Int4 (0x7fffffff));
+    Float4 highest = Float4::zero(), highest2 = Float4::zero(), anyNaN = Float4::zero();
     for (; i + 8 <= numSamples; i += 8)
     {
-        const __m128 a0 = _mm_loadu_ps (a + i), b0 = _mm_loadu_ps (b + i);
-        const __m128 a1 = _mm_loadu_ps (a + i + 4), b1 = _mm_loadu_ps (b + i + 4);
-        highest = _mm_max_ps (highest, _mm_max_ps (_mm_and_ps (a0, absMask), _mm_and_ps (b0, absMask)));
-        highest2 = _mm_max_ps (highest2, _mm_max_ps (_mm_and_ps (a1, absMask), _mm_and_ps (b1, absMask)));
-        unordered = _mm_or_ps (unordered, _mm_or_ps (_mm_cmpunord_ps (a0, b0), _mm_cmpunord_ps (a1, b1)));
+        const Float4 a0 = Float4::loadUnaligned (a + i), b0 = Float4::loadUnaligned (b + i);
+        const Float4 a1 = Float4::loadUnaligned (a + i + 4), b1 = Float4::loadUnaligned (b + i + 4);
+        highest = max (highest, max (a0 & absMask, b0 & absMask));
+        highest2 = max (highest2, max (a1 & absMask, b1 & absMask));
+        anyNaN = anyNaN | (unordered (a0, b0) | unordered (a1, b1));
     }
-    highest = _mm_max_ps (highest, highest2);
-    highest = _mm_max_ps (highest, _mm_movehl_ps (highest, highest));
-    highest = _mm_max_ss (highest, _mm_shuffle_ps (highest, highest, 1));
-    const float vectorPeak = _mm_cvtss_f32 (highest);
+    highest = max (highest, highest2);
+    highest = max (highest, highHalvesOf (highest, highest));
+    highest = maxFirst (highest, shuffle<1, 0, 0, 0> (highest, highest));
+    const float vectorPeak = first (highest);
     // An infinity passes maxps as the largest value.
-    if (_mm_movemask_ps (unordered) != 0 || ! (vectorPeak <= std::numeric_limits<float>::max()))
+    if (signBits (anyNaN) != 0 || ! (vectorPeak <= std::numeric_limits<float>::max()))
         scan.finite = false;
     else
         scan.peak = std::max (scan.peak, vectorPeak);
-#endif
     scanSamples (a + i, numSamples - i, scan);
     scanSamples (b + i, numSamples - i, scan);
 }

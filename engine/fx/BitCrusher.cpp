@@ -82,11 +82,8 @@ float BitCrusher::nextNoise() noexcept
 void BitCrusher::updateLevels() noexcept
 {
     // The word length changes at most once a block; hold moments come up to every sample.
-    if (! (bits == levelsBits))
-    {
-        levelsBits = bits;
+    if (levelsBits.moved (bits))
         levels = std::exp2 (bits - 1.0f);
-    }
 }
 
 float BitCrusher::quantiseAtLevels (float x, float& ditherState) noexcept
@@ -118,13 +115,54 @@ float BitCrusher::quantise (float x, float& ditherState) noexcept
     return quantiseAtLevels (x, ditherState);
 }
 
+BitCrusher::Settings BitCrusher::settings() const noexcept
+{
+    return { (float) (rate / sampleRate), jitter, mix, 1.0f - mix };
+}
+
+void BitCrusher::sampleStep (float& left, float& right, Run& s, const Settings& c) noexcept
+{
+    const float j = c.spread > 0.0f ? (nextNoise() - 0.5f) * 1.5f * c.spread + 1.0f : 1.0f;
+
+    s.clock += j * c.increment;
+    if (s.clock >= 1.0f)
+    {
+        // The clock is at least 1 here, so truncation is floor.
+        s.clock -= s.clock < 2147483648.0f ? (float) (int) s.clock : std::floor (s.clock);
+        s.holdLeft = quantiseAtLevels (left, ditherLeft);
+        s.holdRight = quantiseAtLevels (right, ditherRight);
+    }
+
+    // Weighted this way, mix 1 gives exactly the held value (still a whole number of
+    // steps) rather than one rounded through the difference.
+    left = s.holdLeft * c.wet + left * c.dry;
+    right = s.holdRight * c.wet + right * c.dry;
+}
+
+void BitCrusher::process (float& left, float& right) noexcept
+{
+    if (passesThrough())
+        return;
+
+    const Settings c = settings();
+    Run s { phase, heldLeft, heldRight };
+    updateLevels();
+    sampleStep (left, right, s, c);
+    phase = s.clock;
+    heldLeft = s.holdLeft;
+    heldRight = s.holdRight;
+}
+
+// The fast form of sampleStep: without dither, a stretch's hold moments are clocked
+// first, then only its held samples quantised (in lanes), then each sample takes its
+// stretch's latest held value.
 void BitCrusher::processBlock (float* left, float* right, int numSamples) noexcept
 {
     if (passesThrough() || numSamples <= 0)
         return;
 
-    const auto increment = (float) (rate / sampleRate);
-    const float spread = jitter, wet = mix, dry = 1.0f - mix;
+    const Settings c = settings();
+    const float increment = c.increment, spread = c.spread, wet = c.wet, dry = c.dry;
     float clock = phase, holdLeft = heldLeft, holdRight = heldRight;
 
     // The word length holds over the block.
@@ -213,28 +251,13 @@ void BitCrusher::processBlock (float* left, float* right, int numSamples) noexce
         return;
     }
 
+    Run s { clock, holdLeft, holdRight };
     for (int i = 0; i < numSamples; ++i)
-    {
-        const float j = spread > 0.0f ? (nextNoise() - 0.5f) * 1.5f * spread + 1.0f : 1.0f;
+        sampleStep (left[i], right[i], s, c);
 
-        clock += j * increment;
-        if (clock >= 1.0f)
-        {
-            // The clock is at least 1 here, so truncation is floor.
-            clock -= clock < 2147483648.0f ? (float) (int) clock : std::floor (clock);
-            holdLeft = quantiseAtLevels (left[i], ditherLeft);
-            holdRight = quantiseAtLevels (right[i], ditherRight);
-        }
-
-        // Weighted this way, mix 1 gives exactly the held value (still a whole number of
-        // steps) rather than one rounded through the difference.
-        left[i] = holdLeft * wet + left[i] * dry;
-        right[i] = holdRight * wet + right[i] * dry;
-    }
-
-    phase = clock;
-    heldLeft = holdLeft;
-    heldRight = holdRight;
+    phase = s.clock;
+    heldLeft = s.holdLeft;
+    heldRight = s.holdRight;
 }
 
 } // namespace brennix::engine

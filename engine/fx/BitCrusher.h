@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/dsp/LastValueCache.h"
+
 #include <cstdint>
-#include <limits>
 
 namespace brennix::engine
 {
@@ -18,11 +19,12 @@ public:
     // Rounds x to the word length (halves away from zero), within -1 .. 1.
     float quantise (float x, float& ditherState) noexcept;
 
-    // One stereo sample in place; while off or at mix 0 the clock stands still and the
-    // held values stay.
-    void process (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
+    // One stereo sample in place, by the crusher's algorithm (sampleStep); while off or at
+    // mix 0 the clock stands still and the held values stay.
+    void process (float& left, float& right) noexcept;
 
-    // The same over numSamples pairs in place, the clock and held values in locals.
+    // The same over numSamples pairs in place, by its fast form: the output equals that
+    // of one process call per pair.
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
     // Off, fully dry or not prepared: process leaves the signal and its state as they are.
@@ -38,6 +40,20 @@ public:
     float mix = 0.5f;
 
 private:
+    // What runs on from pair to pair, and the settings one call holds.
+    struct Run
+    {
+        float clock, holdLeft, holdRight;
+    };
+    struct Settings
+    {
+        float increment, spread, wet, dry;
+    };
+    Settings settings() const noexcept;
+    // The algorithm, one pair: the hold clock steps (by a jittered amount); at a hold
+    // moment both sides are quantised; the held values are mixed with the dry pair.
+    [[gnu::always_inline]] inline void sampleStep (float& left, float& right, Run& s, const Settings& c) noexcept;
+
     // xorshift32, shared by jitter and dither; uniform in 0 .. 1.
     float nextNoise() noexcept;
     // levels for the current word length, worked out again only when it changed.
@@ -50,8 +66,8 @@ private:
     float phase = 0.0f;
     float ditherLeft = 0.0f, ditherRight = 0.0f;
     std::uint32_t noiseState = 0xc0ffee;
-    // 2^(bits - 1) for the word length it was computed from (NaN: not yet).
-    float levelsBits = std::numeric_limits<float>::quiet_NaN();
+    // 2^(bits - 1) for the word length it was computed from.
+    LastInput<float> levelsBits;
     float levels = 0.0f;
 };
 

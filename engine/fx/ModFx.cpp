@@ -34,6 +34,142 @@ inline void advanceSweepPhase (float& phase, float increment) noexcept
     }
 }
 
+// The block path's stretch: the chorus reads a stretch ahead in one run.
+constexpr int blockStretch = 64;
+static_assert (blockStretch <= DelayLine::maximumRun, "a chorus stretch is read ahead in one run");
+
+// The stretch's sweep angles (phase plus offset, the phase advanced by increment a
+// sample), true when they rise without a wrap.
+template <typename Count>
+[[gnu::always_inline]] inline bool sweepAngles (float& phase, float increment, float offset, float* sweep, Count countValue) noexcept
+{
+    const int count = countValue;
+    bool rising = false;
+    // From a phase within the cycle, a step in 0 .. 2 pi stays within it after the one
+    // wrap (phase - 2 pi is then exact), so the range test can go.
+    if (increment >= 0.0f && increment < twoPi && phase >= 0.0f && phase < twoPi)
+    {
+        // A non-negative step never lowers the phase, so when the stretch's last phase
+        // stays below 2 pi no wrap fell within it: the stretch goes without the test,
+        // and again with it in the one stretch a cycle that wraps.
+        const float startPhase = phase;
+        rising = true;
+        {
+            // The phases alone first: the chain of additions is the serial part, and
+            // the offset then goes on four at a time. Left to itself the compiler packs
+            // the chain's values into vectors one lane at a time, which costs more than
+            // storing each: the store is written out so that it cannot.
+            auto step = [&] (int i) {
+                asm ("movss %1, %0" : "=m"(sweep[i]) : "x"(phase));
+                phase += increment;
+            };
+            int i = 0;
+            for (; i + 4 <= count; i += 4)
+            {
+                step (i);
+                step (i + 1);
+                step (i + 2);
+                step (i + 3);
+            }
+            for (; i < count; ++i)
+                step (i);
+        }
+        // A phase within 0 .. 2 pi plus a zero offset is the phase itself.
+        if (phase < twoPi && offset != 0.0f)
+            for (int i = 0; i < count; ++i)
+                sweep[i] += offset;
+        if (! (phase < twoPi))
+        {
+            rising = false;
+            phase = startPhase;
+            auto next = [&] (int i) {
+                sweep[i] = phase + offset;
+                phase += increment;
+                if (phase >= twoPi)
+                    phase -= twoPi;
+            };
+            int i = 0;
+            for (; i + 4 <= count; i += 4) // unrolled: the loop's own count was a third of it
+            {
+                next (i);
+                next (i + 1);
+                next (i + 2);
+                next (i + 3);
+            }
+            for (; i < count; ++i)
+                next (i);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            sweep[i] = phase + offset;
+            advanceSweepPhase (phase, increment);
+        }
+    }
+    return rising;
+}
+
+// The chorus over a stretch whose reads all come before its writes (it reads at least
+// 10 ms back), as processSample gives it one sample at a time: the reads, the pushes,
+// the smoothing (the one serial step) and the saturation each go as a run of their own.
+// False, with nothing done, when the reads cannot go ahead.
+template <typename Count>
+[[gnu::always_inline]] inline bool chorusRunAhead (DelayLine& delayLine, float* x, const float* delays, float& state, float smoothing,
+                                                   float wetMix, Count countValue) noexcept
+{
+    constexpr int stretch = blockStretch;
+    const int count = countValue;
+    float values[stretch];
+    if (! delayLine.readFractionalAhead (delays, values, count))
+        return false;
+
+    delayLine.pushRun (x, count);
+
+    // The smoothing, the one serial step, without the flush: that changes a
+    // state only when it comes out nonzero and below 1e-30 (the end of a
+    // decaying tail; +0 stays +0 and -0 cannot arise from +0 or a normal
+    // state), and then the stretch is smoothed again with it.
+    const float startState = state;
+    float smoothed[stretch];
+    int i = 0;
+    for (; i + 4 <= count; i += 4) // unrolled: the loop's own count was a third of it
+    {
+        state = state + (values[i] - state) * smoothing;
+        smoothed[i] = state;
+        state = state + (values[i + 1] - state) * smoothing;
+        smoothed[i + 1] = state;
+        state = state + (values[i + 2] - state) * smoothing;
+        smoothed[i + 2] = state;
+        state = state + (values[i + 3] - state) * smoothing;
+        smoothed[i + 3] = state;
+    }
+    for (; i < count; ++i)
+    {
+        state = state + (values[i] - state) * smoothing;
+        smoothed[i] = state;
+    }
+    if (hasTinyNonZero (smoothed, count))
+    {
+        state = startState;
+        for (int j = 0; j < count; ++j)
+        {
+            state = flushTiny (state + (values[j] - state) * smoothing);
+            smoothed[j] = state;
+        }
+    }
+    for (int j = 0; j < count; ++j)
+        values[j] = 1.2f * smoothed[j];
+    fastTanhRun (values, values, count);
+    for (int j = 0; j < count; ++j)
+    {
+        const float wet = values[j] * 0.85f;
+        x[j] = x[j] + (wet - x[j]) * wetMix;
+    }
+    return true;
+}
+
 // The anchored sine's quartic in the offset d from the anchor, q0 + d (q1 + d (q2 + d (q3
 // + d q4))): in four lanes, and one at a time in the same order, so both give the same
 // samples.
@@ -77,8 +213,8 @@ void ModFx::prepare (double newSampleRate)
 
     for (auto& s : stages)
         s = PhaserStage { sampleRate, 0.0f, 0.0f, 0.0f };
-    coefficientsHz = std::numeric_limits<float>::quiet_NaN();
-    incrementRate = std::numeric_limits<float>::quiet_NaN();
+    coefficientsHz.forget();
+    incrementRate.forget();
     msToSamples = (float) sampleRate / 1000.0f;
     phaserHalfRadiansPerHz = (float) (0.5 * 3.141592653589793 / sampleRate);
     phaserLowestHalfAngle = (float) (0.5 * 3.141592653589793 * 20.0 / sampleRate);
@@ -108,11 +244,8 @@ float ModFx::processSample (float x) noexcept
 
     const float lfo = std::abs (phaseOffset) <= twoPi ? anchoredSweep (lfoPhase + phaseOffset) : fastSin (lfoPhase + phaseOffset);
     // Rate is written by the owner once per block or chunk; the division is kept with it.
-    if (! (rate == incrementRate))
-    {
-        incrementRate = rate;
+    if (incrementRate.moved (rate))
         lfoIncrement = twoPi * rate / (float) sampleRate;
-    }
     advanceSweepPhase (lfoPhase, lfoIncrement);
 
     float wet = 0.0f;
@@ -144,6 +277,10 @@ float ModFx::processSample (float x) noexcept
     return x + (wet - x) * mix;
 }
 
+// The fast form of processSample for the chorus and the flanger: a stretch's sweep
+// angles first (the phases, then the sines or the chorus's delays in vector loops), then
+// the chorus's reads, pushes, smoothing and saturation as runs of their own where its
+// reads come before its writes. ModFxTest holds the two equal bit for bit in every mode.
 void ModFx::processBlock (float* samples, int numSamples) noexcept
 {
     if (passesThrough() || numSamples <= 0)
@@ -157,11 +294,8 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
         return;
     }
 
-    if (! (rate == incrementRate))
-    {
-        incrementRate = rate;
+    if (incrementRate.moved (rate))
         lfoIncrement = twoPi * rate / (float) sampleRate;
-    }
 
     // Locals: a store into the ring may not move them, but the compiler cannot know that
     // of float members.
@@ -169,8 +303,7 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
     const float toSamples = msToSamples, feedbackGain = feedback, smoothing = chorusCoefficient;
     float phase = lfoPhase, state = chorusState;
 
-    constexpr int stretch = 64;
-    static_assert (stretch <= DelayLine::maximumRun, "a chorus stretch is read ahead in one run");
+    constexpr int stretch = blockStretch;
     float sweep[stretch];
 
     // One stretch from start; count is a constant for full stretches, so that their loops
@@ -179,71 +312,8 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
     {
         const int count = countValue;
 
-        // Whether the stretch's angles rise without a wrap.
-        bool rising = false;
-        // From a phase within the cycle, a step in 0 .. 2 pi stays within it after the one
-        // wrap (phase - 2 pi is then exact), so the range test can go.
-        if (increment >= 0.0f && increment < twoPi && phase >= 0.0f && phase < twoPi)
-        {
-            // A non-negative step never lowers the phase, so when the stretch's last phase
-            // stays below 2 pi no wrap fell within it: the stretch goes without the test,
-            // and again with it in the one stretch a cycle that wraps.
-            const float startPhase = phase;
-            rising = true;
-            {
-                // The phases alone first: the chain of additions is the serial part, and
-                // the offset then goes on four at a time. Left to itself the compiler packs
-                // the chain's values into vectors one lane at a time, which costs more than
-                // storing each: the store is written out so that it cannot.
-                auto step = [&] (int i) {
-                    asm ("movss %1, %0" : "=m"(sweep[i]) : "x"(phase));
-                    phase += increment;
-                };
-                int i = 0;
-                for (; i + 4 <= count; i += 4)
-                {
-                    step (i);
-                    step (i + 1);
-                    step (i + 2);
-                    step (i + 3);
-                }
-                for (; i < count; ++i)
-                    step (i);
-            }
-            // A phase within 0 .. 2 pi plus a zero offset is the phase itself.
-            if (phase < twoPi && offset != 0.0f)
-                for (int i = 0; i < count; ++i)
-                    sweep[i] += offset;
-            if (! (phase < twoPi))
-            {
-                rising = false;
-                phase = startPhase;
-                auto next = [&] (int i) {
-                    sweep[i] = phase + offset;
-                    phase += increment;
-                    if (phase >= twoPi)
-                        phase -= twoPi;
-                };
-                int i = 0;
-                for (; i + 4 <= count; i += 4) // unrolled: the loop's own count was a third of it
-                {
-                    next (i);
-                    next (i + 1);
-                    next (i + 2);
-                    next (i + 3);
-                }
-                for (; i < count; ++i)
-                    next (i);
-            }
-        }
-        else
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                sweep[i] = phase + offset;
-                advanceSweepPhase (phase, increment);
-            }
-        }
+        const bool rising = sweepAngles (phase, increment, offset, sweep, countValue);
+
         // A chorus stretch that rises within the anchor's span goes from the angles to the
         // delays in one loop.
         float delays[stretch];
@@ -262,60 +332,12 @@ void ModFx::processBlock (float* samples, int numSamples) noexcept
         float* const x = samples + start;
         if (mode == chorus)
         {
-            float values[stretch];
             if (! delaysDone)
                 for (int i = 0; i < count; ++i)
                     delays[i] = (18.0f + 8.0f * sweepDepth * sweep[i]) * toSamples;
 
-            // The chorus reads at least 10 ms back, so the stretch's reads come before its
-            // writes: the reads, the pushes, the smoothing (the one serial step) and the
-            // saturation each go as a run of their own.
-            if (delayLine.readFractionalAhead (delays, values, count))
-            {
-                delayLine.pushRun (x, count);
-
-                // The smoothing, the one serial step, without the flush: that changes a
-                // state only when it comes out nonzero and below 1e-30 (the end of a
-                // decaying tail; +0 stays +0 and -0 cannot arise from +0 or a normal
-                // state), and then the stretch is smoothed again with it.
-                const float startState = state;
-                float smoothed[stretch];
-                int i = 0;
-                for (; i + 4 <= count; i += 4) // unrolled: the loop's own count was a third of it
-                {
-                    state = state + (values[i] - state) * smoothing;
-                    smoothed[i] = state;
-                    state = state + (values[i + 1] - state) * smoothing;
-                    smoothed[i + 1] = state;
-                    state = state + (values[i + 2] - state) * smoothing;
-                    smoothed[i + 2] = state;
-                    state = state + (values[i + 3] - state) * smoothing;
-                    smoothed[i + 3] = state;
-                }
-                for (; i < count; ++i)
-                {
-                    state = state + (values[i] - state) * smoothing;
-                    smoothed[i] = state;
-                }
-                if (hasTinyNonZero (smoothed, count))
-                {
-                    state = startState;
-                    for (int j = 0; j < count; ++j)
-                    {
-                        state = flushTiny (state + (values[j] - state) * smoothing);
-                        smoothed[j] = state;
-                    }
-                }
-                for (int j = 0; j < count; ++j)
-                    values[j] = 1.2f * smoothed[j];
-                fastTanhRun (values, values, count);
-                for (int j = 0; j < count; ++j)
-                {
-                    const float wet = values[j] * 0.85f;
-                    x[j] = x[j] + (wet - x[j]) * wetMix;
-                }
+            if (chorusRunAhead (delayLine, x, delays, state, smoothing, wetMix, countValue))
                 return;
-            }
 
             for (int i = 0; i < count; ++i)
             {
@@ -356,9 +378,8 @@ float ModFx::processPhaser (float x, float lfo) noexcept
     const float f = std::exp (6.765f + 1.245f * depth * lfo); // about 867 Hz at the centre
     float v = x + feedback * phaserLastOutput;
 
-    if (! (f == coefficientsHz))
+    if (coefficientsHz.moved (f))
     {
-        coefficientsHz = f;
 
         // The four coefficients in float, one lane each (allpassCoefficientFromHalfAngle:
         // each stage frequency within 1e-6 relative beyond the float coefficient's own

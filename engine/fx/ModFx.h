@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/DelayLine.h"
+#include "engine/dsp/LastValueCache.h"
 #include "engine/math/FastSine.h"
 
 #include <array>
@@ -81,9 +82,9 @@ private:
     float chorusCoefficient = 1.0f;
     // The sweep frequency the stage coefficients were computed for: with the depth at 0
     // (or the sweep at a standstill) the four coefficient tangents are skipped.
-    float coefficientsHz = std::numeric_limits<float>::quiet_NaN();
-    // The LFO's phase step for the rate it was computed from (NaN: not yet).
-    float incrementRate = std::numeric_limits<float>::quiet_NaN();
+    LastInput<float> coefficientsHz;
+    // The LFO's phase step, for the rate it was computed from.
+    LastInput<float> incrementRate;
     float lfoIncrement = 0.0f;
     float msToSamples = 44.1f;
     // pi / (2 sampleRate), and the phaser stages' 20 Hz and 0.45 x rate clamps as half

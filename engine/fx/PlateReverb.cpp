@@ -587,282 +587,425 @@ void PlateReverb::tankSweep (const SweepCubic& cubic, const float* phases, float
     }
 }
 
+
+//==============================================================================
+// The plate as one call sees it: its lines and settings, read once per call into locals
+// (the rings hold floats, so a store into one would otherwise make the compiler load
+// every float member again).
+struct PlateReverb::View
+{
+    struct Half
+    {
+        LineView allpass, delay1, modulated, delay2;
+
+        explicit Half (TankHalf& half) noexcept
+            : allpass (half.firstAllpass), delay1 (half.delay1), modulated (half.modulatedAllpass), delay2 (half.delay2)
+        {
+        }
+    };
+
+    float* pre;
+    unsigned int preMask, preDelay;
+    float bandwidthC, dampingC, g, wet;
+    LineView d0, d1, d2, d3;
+    Half left, right;
+    unsigned int tl[7], tr[7];
+
+    explicit View (PlateReverb& plate) noexcept
+        : pre (plate.preDelayRing.data()), preMask ((unsigned int) plate.preDelayMask), preDelay ((unsigned int) plate.preDelay),
+          bandwidthC (plate.bandwidthCoefficient), dampingC (plate.dampingCoefficient), g (plate.decay), wet (plate.mix),
+          d0 (plate.diffusers[0]), d1 (plate.diffusers[1]), d2 (plate.diffusers[2]), d3 (plate.diffusers[3]),
+          left (plate.tankLeft), right (plate.tankRight)
+    {
+        for (int k = 0; k < 7; ++k)
+        {
+            tl[k] = (unsigned int) plate.tapsLeft[k];
+            tr[k] = (unsigned int) plate.tapsRight[k];
+        }
+    }
+};
+
+PlateReverb::Run PlateReverb::running() const noexcept
+{
+    return { position, bandwidthState, tankLeft.dampingState, tankRight.dampingState, carriedLeft, carriedRight, lfoPhase };
+}
+
+void PlateReverb::keep (const Run& run) noexcept
+{
+    position = run.n;
+    bandwidthState = run.bandwidth;
+    tankLeft.dampingState = run.dampingLeft;
+    tankRight.dampingState = run.dampingRight;
+    carriedLeft = run.carriedLeft;
+    carriedRight = run.carriedRight;
+    lfoPhase = run.phase;
+}
+
+namespace
+{
+constexpr float twoPi = 6.283185307179586f;
+
+// The input: the mono sum through the pre-delay, the bandwidth low-pass and the four
+// input diffusers.
+inline float diffuseInput (const PlateReverb::View& v, PlateReverb::Run& s, float left, float right) noexcept
+{
+    const unsigned int n = s.n;
+    v.pre[n & v.preMask] = (left + right) * 0.5f;
+    const float p = v.pre[(n - v.preDelay) & v.preMask];
+    s.bandwidth = flushTiny (s.bandwidth + (p - s.bandwidth) * v.bandwidthC);
+    return v.d3.allpass (n, v.d2.allpass (n, v.d1.allpass (n, v.d0.allpass (n, s.bandwidth))));
+}
+
+// One tank half: allpass, delay, damping low-pass, swept allpass, delay. Returns its
+// output scaled by the decay, which the other half hears at the next sample.
+inline float tankHalf (const PlateReverb::View::Half& h, const PlateReverb::View& v, unsigned int n, float x, float& damping,
+                       float sweep) noexcept
+{
+    const float a = h.allpass.allpass (n, x);
+    const float d = h.delay1.delay (n, a);
+    damping = flushTiny (damping + (d - damping) * v.dampingC);
+    const float m = h.modulated.modulatedAllpass (n, damping * v.g, sweep);
+    return flushTiny (h.delay2.delay (n, m) * v.g);
+}
+
+// One output: seven taps, four off the other half's lines and three off its own, with
+// their signs, scaled by 0.6.
+inline float taps (const PlateReverb::View::Half& other, const PlateReverb::View::Half& own, const unsigned int (&t)[7],
+                   unsigned int n) noexcept
+{
+    return 0.6f * (other.delay1.tap (n, t[0]) + other.delay1.tap (n, t[1]) - other.modulated.tap (n, t[2]) + other.delay2.tap (n, t[3])
+                   - own.delay1.tap (n, t[4]) - own.modulated.tap (n, t[5]) - own.delay2.tap (n, t[6]));
+}
+
+// The input stage over a stretch from position n into u, as diffuseInput gives it one
+// sample at a time.
+[[gnu::always_inline]] inline void diffuseInputStretch (const PlateReverb::View& v, unsigned int n, const float* l, const float* r, float* u, int count,
+                                                        float& bandwidthS) noexcept
+{
+    float* const pre = v.pre;
+    const unsigned int preMask = v.preMask, preDelayLength = v.preDelay;
+    const float bandwidthC = v.bandwidthC;
+    const unsigned int preWrite = n & preMask, preRead = (n - preDelayLength) & preMask;
+    const auto size = (unsigned int) count;
+    // With neither run wrapping and no later write of the stretch reaching an earlier
+    // read (the pre-delay at least a stretch short of the ring), the writes can all go
+    // first: a read then finds what the sample-by-sample order would.
+    if (preWrite + size <= preMask + 1 && preRead + size <= preMask + 1 && preDelayLength + size <= preMask + 1)
+    {
+        float* const write = pre + preWrite;
+        for (int i = 0; i < count; ++i)
+            write[i] = (l[i] + r[i]) * 0.5f;
+        const float* const read = pre + preRead;
+        // The recursion without the flush, and again with it only when a state came
+        // out tiny (see hasTinyNonZero).
+        // The state in a local of the loop's own: one behind the reference would be
+        // stored back at every sample.
+        const float startState = bandwidthS;
+        float state = startState;
+#pragma GCC unroll 4
+        for (int i = 0; i < count; ++i)
+        {
+            state = state + (read[i] - state) * bandwidthC;
+            u[i] = state;
+        }
+        bandwidthS = state;
+        if (hasTinyNonZero (u, count))
+        {
+            bandwidthS = startState;
+            for (int i = 0; i < count; ++i)
+            {
+                bandwidthS = flushTiny (bandwidthS + (read[i] - bandwidthS) * bandwidthC);
+                u[i] = bandwidthS;
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const unsigned int k = n + (unsigned int) i;
+            pre[k & preMask] = (l[i] + r[i]) * 0.5f;
+            const float p = pre[(k - preDelayLength) & preMask];
+            bandwidthS = flushTiny (bandwidthS + (p - bandwidthS) * bandwidthC);
+            u[i] = bandwidthS;
+        }
+    }
+    if (! diffuseInOneLoop (v.d0, v.d1, v.d2, v.d3, n, u, count))
+        for (const auto* d : { &v.d0, &v.d1, &v.d2, &v.d3 })
+            allpassStretch (*d, n, u, count);
+}
+} // namespace
+
+// The plate's algorithm, one sample: the input diffusers, the two tank halves (each
+// hearing the other's output of the sample before), the taps and the mix.
+void PlateReverb::sampleStep (const View& v, Run& s, float& left, float& right, float sweepLeft, float sweepRight) noexcept
+{
+    const float u = diffuseInput (v, s, left, right);
+
+    const float previousLeft = s.carriedLeft;
+    s.carriedLeft = tankHalf (v.left, v, s.n, u + v.g * s.carriedRight, s.dampingLeft, sweepLeft);
+    s.carriedRight = tankHalf (v.right, v, s.n, u + v.g * previousLeft, s.dampingRight, sweepRight);
+
+    const float yL = taps (v.right, v.left, v.tl, s.n);
+    const float yR = taps (v.left, v.right, v.tr, s.n);
+
+    // The taps are summed with signs, so a dying tail can cancel to a subnormal.
+    left += (flushTiny (yL) - left) * v.wet;
+    right += (flushTiny (yR) - right) * v.wet;
+    ++s.n;
+}
+
+// The tank's two sweeps at the sample at run.n, its phase advanced: from the cubic about
+// the phase before the last position that is a multiple of 64, or from the float sweep
+// sine where the phase falls outside the cubic's span (a wrap, or a rate below 20 kHz),
+// within 0 .. 2 pi + 2.094, where that sine is within 2e-7 of sin (held by ModFxTest).
+void PlateReverb::sweepAt (Run& s, float& sweepLeft, float& sweepRight) noexcept
+{
+    const float previous = s.phase;
+    s.phase += twoPi / (float) sampleRate;
+    if (s.phase >= twoPi)
+        s.phase -= twoPi;
+
+    const auto excursion = (float) (8.0 * scale);
+    if ((s.n & 63u) == 0)
+        sweepCubic = sweepCubicAbout (previous, excursion);
+
+    if (s.phase >= sweepCubic.start && s.phase - sweepCubic.start <= maximumSweepSpan)
+    {
+        tankSweep (sweepCubic, &s.phase, &sweepLeft, &sweepRight, 1);
+        return;
+    }
+    sweepLeft = ModFx::sweepSine (s.phase) * excursion;
+    sweepRight = ModFx::sweepSine (s.phase + 2.094f) * excursion;
+}
+
+void PlateReverb::process (float& left, float& right) noexcept
+{
+    if (passesThrough())
+        return;
+
+    const View v (*this);
+    Run s = running();
+    float sweepLeft, sweepRight;
+    sweepAt (s, sweepLeft, sweepRight);
+    sampleStep (v, s, left, right, sweepLeft, sweepRight);
+    keep (s);
+}
+
+//==============================================================================
+// The fast form. The sweeps of a stretch of count samples, as sweepAt gives them one at a
+// time: the phases first, then each run between multiples of 64 from one cubic in a loop
+// the compiler vectorises.
+template <typename Count>
+void PlateReverb::sweepStretch (Run& s, float* modulationLeft, float* modulationRight, Count countValue) noexcept
+{
+    constexpr int chunk = maximumStageStretch;
+    const int count = countValue;
+    const float phaseStep = twoPi / (float) sampleRate;
+    const auto excursion = (float) (8.0 * scale);
+    const unsigned int n = s.n;
+    float phase = s.phase;
+
+    float phases[chunk];
+    // The step is positive and never lowers the phase, so when the stretch's last phase
+    // stays below 2 pi no wrap fell within it: the stretch goes without the test, and
+    // again with it in the one stretch a second that wraps. Unrolled: the serial loops'
+    // own counting was a third of their work.
+    const float startPhase = phase;
+#pragma GCC unroll 4
+    for (int i = 0; i < count; ++i)
+    {
+        phase += phaseStep;
+        phases[i] = phase;
+    }
+    bool wrapped = false;
+    if (! (phase < twoPi))
+    {
+        wrapped = true;
+        phase = startPhase;
+#pragma GCC unroll 4
+        for (int i = 0; i < count; ++i)
+        {
+            phase += phaseStep;
+            if (phase >= twoPi)
+                phase -= twoPi;
+            phases[i] = phase;
+        }
+    }
+    // Each run between positions that are multiples of 64 from the cubic about the
+    // phase before the run; a sample whose phase falls outside the cubic's span (a wrap,
+    // or a rate below 20 kHz) from the float sweep sine.
+    for (int i = 0; i < count;)
+    {
+        const unsigned int at = n + (unsigned int) i;
+        if ((at & 63u) == 0)
+            sweepCubic = sweepCubicAbout (i == 0 ? startPhase : phases[i - 1], excursion);
+        const int end = std::min (count, i + (int) (64u - (at & 63u)));
+        const float lowest = sweepCubic.start;
+        // Without a wrap the phases rise, so the run's first and last phase tell.
+        if (! wrapped && phases[i] >= lowest && phases[end - 1] - lowest <= maximumSweepSpan)
+            tankSweep (sweepCubic, phases + i, modulationLeft + i, modulationRight + i, end - i);
+        else
+            for (int k = i; k < end; ++k)
+            {
+                if (phases[k] >= lowest && phases[k] - lowest <= maximumSweepSpan)
+                {
+                    tankSweep (sweepCubic, phases + k, modulationLeft + k, modulationRight + k, 1);
+                    continue;
+                }
+                // Within 0 .. 2 pi + 2.094, where the float sweep sine is within 2e-7
+                // of sin (held by ModFxTest).
+                modulationLeft[k] = ModFx::sweepSine (phases[k]) * excursion;
+                modulationRight[k] = ModFx::sweepSine (phases[k] + 2.094f) * excursion;
+            }
+        i = end;
+    }
+    s.phase = phase;
+}
+
+// The plate over a stretch of count samples (16 to stageStretch) stage by stage, each
+// stage over the whole stretch before the next, in loops the compiler vectorises; the
+// same samples as sampleStep gives one at a time (PlateReverbTest holds them equal).
+// Against sampleStep it saves about 300 instructions per host sample, a quarter of a
+// reverb sound's.
+template <typename Count>
+void PlateReverb::stagesStretch (const View& v, Run& s, float* l, float* r, const float* modulationLeft,
+                                 const float* modulationRight, Count countValue) noexcept
+{
+    constexpr int chunk = maximumStageStretch;
+    const int count = countValue;
+    const float dampingC = v.dampingC, g = v.g, wet = v.wet;
+    const LineView &lA = v.left.allpass, &lD1 = v.left.delay1, &lM = v.left.modulated, &lD2 = v.left.delay2;
+    const LineView &rA = v.right.allpass, &rD1 = v.right.delay1, &rM = v.right.modulated, &rD2 = v.right.delay2;
+    const unsigned int* const tl = v.tl;
+    const unsigned int* const tr = v.tr;
+    const unsigned int n = s.n;
+    float bandwidthS = s.bandwidth, dampingL = s.dampingLeft, dampingR = s.dampingRight;
+    float carriedL = s.carriedLeft, carriedR = s.carriedRight;
+
+    // The input: pre-delay, bandwidth and the four diffusers.
+    float u[chunk];
+    diffuseInputStretch (v, n, l, r, u, count, bandwidthS);
+    const auto size = (unsigned int) count;
+
+    // What each half hands the other: its second delay's output, all written before
+    // this stretch. xL[i] and xR[i] are the halves' inputs at sample i, each hearing
+    // the other's output of the sample before.
+    float xL[chunk], xR[chunk];
+    xL[0] = u[0] + g * carriedR;
+    xR[0] = u[0] + g * carriedL;
+    const unsigned int handL = (n + 1 - lD2.length) & lD2.mask, handR = (n + 1 - rD2.length) & rD2.mask;
+    if (handL + size <= lD2.mask + 1 && handR + size <= rD2.mask + 1)
+    {
+        // Neither run wraps: the outputs go straight into the inputs.
+        const float* const readL = lD2.ring + handL;
+        const float* const readR = rD2.ring + handR;
+        for (int i = 1; i < count; ++i)
+        {
+            xL[i] = u[i] + g * flushTiny (readR[i - 1] * g);
+            xR[i] = u[i] + g * flushTiny (readL[i - 1] * g);
+        }
+        carriedL = flushTiny (readL[count - 1] * g);
+        carriedR = flushTiny (readR[count - 1] * g);
+    }
+    else
+    {
+        float outL[chunk], outR[chunk];
+        handOverStretch (lD2, n, g, outL, count);
+        handOverStretch (rD2, n, g, outR, count);
+        for (int i = 1; i < count; ++i)
+        {
+            xL[i] = u[i] + g * outR[i - 1];
+            xR[i] = u[i] + g * outL[i - 1];
+        }
+        carriedL = outL[count - 1];
+        carriedR = outR[count - 1];
+    }
+
+    // The halves share nothing within a stretch; their damping recursions, each a
+    // chain of dependent operations, run side by side in one loop.
+    allpassThenDelayStretch (lA, lD1, n, xL, count);
+    allpassThenDelayStretch (rA, rD1, n, xR, count);
+    // Without the flush, and again with it only when a state came out tiny (see
+    // hasTinyNonZero).
+    {
+        float statesL[chunk], statesR[chunk];
+        const float startL = dampingL, startR = dampingR;
+        if (! dampingPair (xL, xR, statesL, statesR, count, dampingC, dampingL, dampingR))
+        {
+            dampingL = startL;
+            dampingR = startR;
+            for (int i = 0; i < count; ++i)
+            {
+                dampingL = flushTiny (dampingL + (xL[i] - dampingL) * dampingC);
+                dampingR = flushTiny (dampingR + (xR[i] - dampingR) * dampingC);
+                statesL[i] = dampingL;
+                statesR[i] = dampingR;
+            }
+        }
+        modulatedAllpassStretch (lM, lD2, n, statesL, g, modulationLeft, count);
+        modulatedAllpassStretch (rM, rD2, n, statesR, g, modulationRight, count);
+    }
+
+    // Each side's taps summed and mixed in one loop over its seven runs, or tap by tap
+    // where one of them wraps.
+    const auto mixTaps = [n, count, wet] (const std::array<const LineView*, 7>& lines, const unsigned int* taps, float* out)
+    {
+        if (mixTapsUnwrapped ({ lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6] }, taps, n, out, wet, count))
+            return;
+
+        float y[maximumStageStretch];
+        tapStretch<TapSign::first> (*lines[0], taps[0], n, y, count);
+        tapStretch<TapSign::plus> (*lines[1], taps[1], n, y, count);
+        tapStretch<TapSign::minus> (*lines[2], taps[2], n, y, count);
+        tapStretch<TapSign::plus> (*lines[3], taps[3], n, y, count);
+        tapStretch<TapSign::minus> (*lines[4], taps[4], n, y, count);
+        tapStretch<TapSign::minus> (*lines[5], taps[5], n, y, count);
+        tapStretch<TapSign::minus> (*lines[6], taps[6], n, y, count);
+        // The taps are summed with signs, so a dying tail can cancel to a subnormal.
+        for (int i = 0; i < count; ++i)
+            out[i] += (flushTiny (0.6f * y[i]) - out[i]) * wet;
+    };
+
+    // Each side's output depends only on the lines, so the two go one after the other.
+    mixTaps ({ &rD1, &rD1, &rM, &rD2, &lD1, &lM, &lD2 }, tl, l);
+    mixTaps ({ &lD1, &lD1, &lM, &lD2, &rD1, &rM, &rD2 }, tr, r);
+
+    s.n = n + (unsigned int) count;
+    s.bandwidth = bandwidthS;
+    s.dampingLeft = dampingL;
+    s.dampingRight = dampingR;
+    s.carriedLeft = carriedL;
+    s.carriedRight = carriedR;
+}
+
 void PlateReverb::processBlock (float* left, float* right, int numSamples) noexcept
 {
     if (passesThrough() || numSamples <= 0)
         return;
 
-    constexpr float twoPi = 6.283185307179586f;
-    const float phaseStep = twoPi / (float) sampleRate;
-    const auto excursion = (float) (8.0 * scale);
+    const View v (*this);
+    Run s = running();
 
-    // Locals throughout: the rings hold floats, so a store into one would otherwise make
-    // the compiler load every float member again.
-    float* const pre = preDelayRing.data();
-    const auto preMask = (unsigned int) preDelayMask;
-    const auto preDelayLength = (unsigned int) preDelay;
-    const float bandwidthC = bandwidthCoefficient, dampingC = dampingCoefficient, g = decay, wet = mix;
-    const LineView d0 (diffusers[0]), d1 (diffusers[1]), d2 (diffusers[2]), d3 (diffusers[3]);
-    const LineView lA (tankLeft.firstAllpass), lD1 (tankLeft.delay1), lM (tankLeft.modulatedAllpass), lD2 (tankLeft.delay2);
-    const LineView rA (tankRight.firstAllpass), rD1 (tankRight.delay1), rM (tankRight.modulatedAllpass), rD2 (tankRight.delay2);
-    unsigned int tl[7], tr[7];
-    for (int k = 0; k < 7; ++k)
-    {
-        tl[k] = (unsigned int) tapsLeft[k];
-        tr[k] = (unsigned int) tapsRight[k];
-    }
-
-    unsigned int n = position;
-    float bandwidthS = bandwidthState, dampingL = tankLeft.dampingState, dampingR = tankRight.dampingState;
-    float carriedL = carriedLeft, carriedR = carriedRight;
-    float phase = lfoPhase;
-
-    // The tank's sweep depends on nothing but time: a chunk of it is computed ahead in a
-    // loop of its own.
     constexpr int chunk = maximumStageStretch;
+    // Below this a stretch costs less sample by sample than the stages' setting up.
     constexpr int minimumStageStretch = 16;
-    float modulationLeft[chunk], modulationRight[chunk];
 
-    // One chunk from start; count is a constant for full chunks, so that their loops need
-    // no test for an early end.
-    auto runChunk = [&] (int start, auto countValue)
+    // One stretch from start; count is a constant for full chunks, so that their loops
+    // need no test for an early end.
+    const auto runStretch = [&] (int start, auto count)
     {
-        const int count = countValue;
+        // The tank's sweep depends on nothing but time: a stretch of it is computed ahead.
+        float modulationLeft[chunk], modulationRight[chunk];
+        sweepStretch (s, modulationLeft, modulationRight, count);
 
-        float phases[chunk];
-        // The step is positive and never lowers the phase, so when the stretch's last phase
-        // stays below 2 pi no wrap fell within it: the stretch goes without the test, and
-        // again with it in the one stretch a second that wraps. Unrolled: the serial loops'
-        // own counting was a third of their work.
-        const float startPhase = phase;
-#pragma GCC unroll 4
-        for (int i = 0; i < count; ++i)
-        {
-            phase += phaseStep;
-            phases[i] = phase;
-        }
-        bool wrapped = false;
-        if (! (phase < twoPi))
-        {
-            wrapped = true;
-            phase = startPhase;
-#pragma GCC unroll 4
-            for (int i = 0; i < count; ++i)
-            {
-                phase += phaseStep;
-                if (phase >= twoPi)
-                    phase -= twoPi;
-                phases[i] = phase;
-            }
-        }
-        // Each run between positions that are multiples of 64 from the cubic about the
-        // phase before the run; a sample whose phase falls outside the cubic's span (a wrap,
-        // or a rate below 20 kHz) from the float sweep sine.
-        for (int i = 0; i < count;)
-        {
-            const unsigned int at = n + (unsigned int) i;
-            if ((at & 63u) == 0)
-                sweepCubic = sweepCubicAbout (i == 0 ? startPhase : phases[i - 1], excursion);
-            const int end = std::min (count, i + (int) (64u - (at & 63u)));
-            const float lowest = sweepCubic.start;
-            // Without a wrap the phases rise, so the run's first and last phase tell.
-            if (! wrapped && phases[i] >= lowest && phases[end - 1] - lowest <= maximumSweepSpan)
-                tankSweep (sweepCubic, phases + i, modulationLeft + i, modulationRight + i, end - i);
-            else
-                for (int k = i; k < end; ++k)
-                {
-                    if (phases[k] >= lowest && phases[k] - lowest <= maximumSweepSpan)
-                    {
-                        tankSweep (sweepCubic, phases + k, modulationLeft + k, modulationRight + k, 1);
-                        continue;
-                    }
-                    // Within 0 .. 2 pi + 2.094, where the float sweep sine is within 2e-7
-                    // of sin (held by ModFxTest).
-                    modulationLeft[k] = ModFx::sweepSine (phases[k]) * excursion;
-                    modulationRight[k] = ModFx::sweepSine (phases[k] + 2.094f) * excursion;
-                }
-            i = end;
-        }
-
-        float* const l = left + start;
-        float* const r = right + start;
-
-        // Stage by stage, each stage over the stretch before the next: against the
-        // per-sample tank below it saves about 300 instructions per host sample, a quarter
-        // of a reverb sound's. A short stretch costs less sample by sample than the
-        // stages' setting up.
         if (count >= minimumStageStretch && count <= stageStretch)
         {
-            // Stage by stage. Input: pre-delay, bandwidth and the four diffusers.
-            float u[chunk];
-            const unsigned int preWrite = n & preMask, preRead = (n - preDelayLength) & preMask;
-            const auto size = (unsigned int) count;
-            // With neither run wrapping and no later write of the stretch reaching an earlier
-            // read (the pre-delay at least a stretch short of the ring), the writes can all go
-            // first: a read then finds what the sample-by-sample order would.
-            if (preWrite + size <= preMask + 1 && preRead + size <= preMask + 1 && preDelayLength + size <= preMask + 1)
-            {
-                float* const write = pre + preWrite;
-                for (int i = 0; i < count; ++i)
-                    write[i] = (l[i] + r[i]) * 0.5f;
-                const float* const read = pre + preRead;
-                // The recursion without the flush, and again with it only when a state came
-                // out tiny (see hasTinyNonZero).
-                // The state in a local of the loop's own: the captured one was stored back
-                // at every sample.
-                const float startState = bandwidthS;
-                float state = startState;
-#pragma GCC unroll 4
-                for (int i = 0; i < count; ++i)
-                {
-                    state = state + (read[i] - state) * bandwidthC;
-                    u[i] = state;
-                }
-                bandwidthS = state;
-                if (hasTinyNonZero (u, count))
-                {
-                    bandwidthS = startState;
-                    for (int i = 0; i < count; ++i)
-                    {
-                        bandwidthS = flushTiny (bandwidthS + (read[i] - bandwidthS) * bandwidthC);
-                        u[i] = bandwidthS;
-                    }
-                }
-            }
-            else
-            {
-                for (int i = 0; i < count; ++i)
-                {
-                    const unsigned int k = n + (unsigned int) i;
-                    pre[k & preMask] = (l[i] + r[i]) * 0.5f;
-                    const float p = pre[(k - preDelayLength) & preMask];
-                    bandwidthS = flushTiny (bandwidthS + (p - bandwidthS) * bandwidthC);
-                    u[i] = bandwidthS;
-                }
-            }
-            if (! diffuseInOneLoop (d0, d1, d2, d3, n, u, count))
-                for (const auto* d : { &d0, &d1, &d2, &d3 })
-                    allpassStretch (*d, n, u, count);
-
-            // What each half hands the other: its second delay's output, all written before
-            // this stretch. xL[i] and xR[i] are the halves' inputs at sample i, each hearing
-            // the other's output of the sample before.
-            float xL[chunk], xR[chunk];
-            xL[0] = u[0] + g * carriedR;
-            xR[0] = u[0] + g * carriedL;
-            const unsigned int handL = (n + 1 - lD2.length) & lD2.mask, handR = (n + 1 - rD2.length) & rD2.mask;
-            if (handL + size <= lD2.mask + 1 && handR + size <= rD2.mask + 1)
-            {
-                // Neither run wraps: the outputs go straight into the inputs.
-                const float* const readL = lD2.ring + handL;
-                const float* const readR = rD2.ring + handR;
-                for (int i = 1; i < count; ++i)
-                {
-                    xL[i] = u[i] + g * flushTiny (readR[i - 1] * g);
-                    xR[i] = u[i] + g * flushTiny (readL[i - 1] * g);
-                }
-                carriedL = flushTiny (readL[count - 1] * g);
-                carriedR = flushTiny (readR[count - 1] * g);
-            }
-            else
-            {
-                float outL[chunk], outR[chunk];
-                handOverStretch (lD2, n, g, outL, count);
-                handOverStretch (rD2, n, g, outR, count);
-                for (int i = 1; i < count; ++i)
-                {
-                    xL[i] = u[i] + g * outR[i - 1];
-                    xR[i] = u[i] + g * outL[i - 1];
-                }
-                carriedL = outL[count - 1];
-                carriedR = outR[count - 1];
-            }
-
-            // The halves share nothing within a stretch; their damping recursions, each a
-            // chain of dependent operations, run side by side in one loop.
-            allpassThenDelayStretch (lA, lD1, n, xL, count);
-            allpassThenDelayStretch (rA, rD1, n, xR, count);
-            // Without the flush, and again with it only when a state came out tiny (see
-            // hasTinyNonZero).
-            {
-                float statesL[chunk], statesR[chunk];
-                const float startL = dampingL, startR = dampingR;
-                if (! dampingPair (xL, xR, statesL, statesR, count, dampingC, dampingL, dampingR))
-                {
-                    dampingL = startL;
-                    dampingR = startR;
-                    for (int i = 0; i < count; ++i)
-                    {
-                        dampingL = flushTiny (dampingL + (xL[i] - dampingL) * dampingC);
-                        dampingR = flushTiny (dampingR + (xR[i] - dampingR) * dampingC);
-                        statesL[i] = dampingL;
-                        statesR[i] = dampingR;
-                    }
-                }
-                modulatedAllpassStretch (lM, lD2, n, statesL, g, modulationLeft, count);
-                modulatedAllpassStretch (rM, rD2, n, statesR, g, modulationRight, count);
-            }
-
-            // Each side's taps summed and mixed in one loop over its seven runs, or tap by tap
-            // where one of them wraps.
-            const auto mixTaps = [n, count, wet] (const std::array<const LineView*, 7>& lines, const unsigned int* taps, float* out)
-            {
-                if (mixTapsUnwrapped ({ lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6] }, taps, n, out, wet, count))
-                    return;
-
-                float y[maximumStageStretch];
-                tapStretch<TapSign::first> (*lines[0], taps[0], n, y, count);
-                tapStretch<TapSign::plus> (*lines[1], taps[1], n, y, count);
-                tapStretch<TapSign::minus> (*lines[2], taps[2], n, y, count);
-                tapStretch<TapSign::plus> (*lines[3], taps[3], n, y, count);
-                tapStretch<TapSign::minus> (*lines[4], taps[4], n, y, count);
-                tapStretch<TapSign::minus> (*lines[5], taps[5], n, y, count);
-                tapStretch<TapSign::minus> (*lines[6], taps[6], n, y, count);
-                // The taps are summed with signs, so a dying tail can cancel to a subnormal.
-                for (int i = 0; i < count; ++i)
-                    out[i] += (flushTiny (0.6f * y[i]) - out[i]) * wet;
-            };
-
-            // Each side's output depends only on the lines, so the two go one after the other.
-            mixTaps ({ &rD1, &rD1, &rM, &rD2, &lD1, &lM, &lD2 }, tl, l);
-            mixTaps ({ &lD1, &lD1, &lM, &lD2, &rD1, &rM, &rD2 }, tr, r);
-            n += (unsigned int) count;
+            stagesStretch (v, s, left + start, right + start, modulationLeft, modulationRight, count);
             return;
         }
-
-        for (int i = 0; i < count; ++i, ++n)
-        {
-            pre[n & preMask] = (l[i] + r[i]) * 0.5f;
-            const float p = pre[(n - preDelayLength) & preMask];
-            bandwidthS = flushTiny (bandwidthS + (p - bandwidthS) * bandwidthC);
-
-            const float u = d3.allpass (n, d2.allpass (n, d1.allpass (n, d0.allpass (n, bandwidthS))));
-
-            // Each half hears the other's output of the previous sample.
-            {
-                const float a = lA.allpass (n, u + g * carriedR);
-                const float d = lD1.delay (n, a);
-                dampingL = flushTiny (dampingL + (d - dampingL) * dampingC);
-                const float m = lM.modulatedAllpass (n, dampingL * g, modulationLeft[i]);
-                const float previousLeft = carriedL;
-                carriedL = flushTiny (lD2.delay (n, m) * g);
-
-                const float ar = rA.allpass (n, u + g * previousLeft);
-                const float dr = rD1.delay (n, ar);
-                dampingR = flushTiny (dampingR + (dr - dampingR) * dampingC);
-                const float mr = rM.modulatedAllpass (n, dampingR * g, modulationRight[i]);
-                carriedR = flushTiny (rD2.delay (n, mr) * g);
-            }
-
-            const float yL = 0.6f * (rD1.tap (n, tl[0]) + rD1.tap (n, tl[1]) - rM.tap (n, tl[2]) + rD2.tap (n, tl[3])
-                                     - lD1.tap (n, tl[4]) - lM.tap (n, tl[5]) - lD2.tap (n, tl[6]));
-            const float yR = 0.6f * (lD1.tap (n, tr[0]) + lD1.tap (n, tr[1]) - lM.tap (n, tr[2]) + lD2.tap (n, tr[3])
-                                     - rD1.tap (n, tr[4]) - rM.tap (n, tr[5]) - rD2.tap (n, tr[6]));
-
-            // The taps are summed with signs, so a dying tail can cancel to a subnormal.
-            l[i] += (flushTiny (yL) - l[i]) * wet;
-            r[i] += (flushTiny (yR) - r[i]) * wet;
-        }
+        for (int i = 0; i < count; ++i)
+            sampleStep (v, s, left[start + i], right[start + i], modulationLeft[i], modulationRight[i]);
     };
 
     // Where the lines are too short for a whole chunk stage by stage (low rates), shorter
@@ -871,18 +1014,12 @@ void PlateReverb::processBlock (float* left, float* right, int numSamples) noexc
     for (int start = 0; start < numSamples; start += stretch)
     {
         if (stretch == chunk && numSamples - start >= chunk)
-            runChunk (start, std::integral_constant<int, chunk>());
+            runStretch (start, std::integral_constant<int, chunk>());
         else
-            runChunk (start, std::min (stretch, numSamples - start));
+            runStretch (start, std::min (stretch, numSamples - start));
     }
 
-    position = n;
-    bandwidthState = bandwidthS;
-    tankLeft.dampingState = dampingL;
-    tankRight.dampingState = dampingR;
-    carriedLeft = carriedL;
-    carriedRight = carriedR;
-    lfoPhase = phase;
+    keep (s);
 }
 
 } // namespace brennix::engine

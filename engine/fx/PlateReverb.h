@@ -39,13 +39,23 @@ public:
     void prepare (double sampleRate);
     void clear();
 
-    // One stereo pair in place; passes it unchanged while off or at mix 0 (the tank then
-    // keeps its content).
-    void process (float& left, float& right) noexcept { processBlock (&left, &right, 1); }
+    // One stereo pair in place, by the plate's algorithm as it reads (sampleStep); passes
+    // it unchanged while off or at mix 0 (the tank then keeps its content).
+    void process (float& left, float& right) noexcept;
 
-    // The same over numSamples pairs in place, with the lines' state held in locals
-    // across the block: the output equals that of one process call per pair.
+    // The same over numSamples pairs in place, by the fast form (stagesStretch): the
+    // output equals that of one process call per pair.
     void processBlock (float* left, float* right, int numSamples) noexcept;
+
+    // The plate's lines and settings as one call sees them, and what runs on from sample
+    // to sample (the lines' shared position, the three low-passes' states, each tank
+    // half's last output and the sweep's phase).
+    struct View;
+    struct Run
+    {
+        unsigned int n;
+        float bandwidth, dampingLeft, dampingRight, carriedLeft, carriedRight, phase;
+    };
 
     // Off, fully dry or not prepared: process leaves the signal and its state as they are.
     bool passesThrough() const noexcept { return ! enabled || ! (mix > 0.0f) || preDelayRing.empty(); }
@@ -102,6 +112,18 @@ private:
 
     // Output tap offsets, scaled once per prepare.
     int tapsLeft[7] {}, tapsRight[7] {};
+
+    Run running() const noexcept;
+    void keep (const Run& run) noexcept;
+    // The algorithm, one sample, and the sweeps it takes (the phase advanced).
+    static void sampleStep (const View& v, Run& s, float& left, float& right, float sweepLeft, float sweepRight) noexcept;
+    void sweepAt (Run& s, float& sweepLeft, float& sweepRight) noexcept;
+    // The fast form over a stretch: the sweeps, then the stages.
+    template <typename Count>
+    void sweepStretch (Run& s, float* modulationLeft, float* modulationRight, Count count) noexcept;
+    template <typename Count>
+    static void stagesStretch (const View& v, Run& s, float* left, float* right, const float* modulationLeft,
+                               const float* modulationRight, Count count) noexcept;
 
     // The longest stretch the block path may run stage by stage (each stage over the
     // stretch before the next) and still read every ring as the sample-by-sample order

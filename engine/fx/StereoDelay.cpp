@@ -227,6 +227,56 @@ void writeAndMix (const float* f, float* l, float* r, const float* dL, const flo
         r[i] = dryR + (dR[i] - dryR) * wet;
     }
 }
+// The delay as one processBlock call holds it: its rings and settings, read once, and
+// what runs on from pair to pair. Locals throughout: a store into a ring (floats) may
+// alias any float member, which would then have to be read again after every store.
+struct DelayRun
+{
+    float* ringL;
+    float* ringR;
+    int n, m, w;
+    float toneC, highPassC, gain, wet;
+    bool crossed;
+    float toneL, toneR, inL, outL, inR, outR;
+};
+
+// One side's feedback filters: the tone low-pass, then the 120 Hz high-pass.
+inline float feedbackFilter (float d, float& tone, float& in, float& out, float toneC, float highPassC) noexcept
+{
+    tone = flushTiny (tone + (d - tone) * toneC);
+    const float h = flushTiny (highPassC * (out + tone - in));
+    in = tone;
+    out = h;
+    return h;
+}
+
+// The delay's algorithm, one pair: both echoes read at their times, filtered and
+// saturated into the feedback, written back with the input (each side into the other's
+// ring in ping-pong), and mixed with the dry pair.
+inline void delaySample (DelayRun& s, float& left, float& right, double timeL, double timeR) noexcept
+{
+    const float dL = flushTiny (readRing (s.ringL, s.n, s.m, s.w, timeL));
+    const float dR = flushTiny (readRing (s.ringR, s.n, s.m, s.w, timeR));
+    const float fL = fastTanh (feedbackFilter (dL, s.toneL, s.inL, s.outL, s.toneC, s.highPassC));
+    const float fR = fastTanh (feedbackFilter (dR, s.toneR, s.inR, s.outR, s.toneC, s.highPassC));
+
+    const float dryL = left, dryR = right;
+    if (s.crossed)
+    {
+        s.ringL[s.w] = flushTiny (s.gain * fR + dryR);
+        s.ringR[s.w] = flushTiny (s.gain * fL + dryL);
+    }
+    else
+    {
+        s.ringL[s.w] = flushTiny (s.gain * fL + dryL);
+        s.ringR[s.w] = flushTiny (s.gain * fR + dryR);
+    }
+    s.w = (s.w + 1) & s.m;
+
+    left = dryL + (dL - dryL) * s.wet;
+    right = dryR + (dR - dryR) * s.wet;
+}
+
 } // namespace
 
 void StereoDelay::prepare (double newSampleRate)
@@ -271,10 +321,10 @@ void StereoDelay::updateCoefficients()
 
     // Called once per block; the tone and the rate rarely move, and the three exponentials
     // cost more than the rest of the block's settings.
-    if (tone == coefficientsTone && sampleRate == coefficientsRate)
+    // Both are taken as the new ones before either is tested.
+    const bool toneMoved = coefficientsTone.moved (tone), rateMoved = coefficientsRate.moved (sampleRate);
+    if (! toneMoved && ! rateMoved)
         return;
-    coefficientsTone = tone;
-    coefficientsRate = sampleRate;
 
     const double twoPi = 6.283185307179586;
     timeCoefficient = 1.0 - std::exp (-1.0 / (0.03 * sampleRate));
@@ -295,24 +345,28 @@ float StereoDelay::readDelayed (const std::vector<float>& ring, double delay) co
     return readRing (ring.data(), (int) ring.size(), mask, writeIndex, delay);
 }
 
+// The fast form of delaySample over a block: where every echo of a stretch was written
+// before it, the reads (two gathers after positions worked out two lanes at a time), the
+// feedback filters, the saturation and the writes each run as a pass over the stretch in
+// loops the compiler vectorises; other stretches go through delaySample itself.
+// StereoDelayTest holds the two equal bit for bit.
 void StereoDelay::processBlock (float* left, float* right, int numSamples) noexcept
 {
     if (passesThrough() || numSamples <= 0)
         return;
 
-    // Locals: a store into a ring (floats) may alias any float member, which would then
-    // have to be read again after every store.
-    float* const ringL = leftRing.data();
-    float* const ringR = rightRing.data();
-    const int n = (int) leftRing.size();
-    const int m = mask;
-    int w = writeIndex;
+    DelayRun s { leftRing.data(), rightRing.data(), (int) leftRing.size(), mask, writeIndex,
+                 toneCoefficient, highPassCoefficient, feedback, mix, pingPong,
+                 toneLeft, toneRight, highPassInLeft, highPassOutLeft, highPassInRight, highPassOutRight };
+    float* const ringL = s.ringL;
+    float* const ringR = s.ringR;
+    const int n = s.n, m = s.m;
+    int& w = s.w;
     const double goalL = targetLeft, goalR = targetRight, glide = timeCoefficient;
     double tL = timeLeft, tR = timeRight;
-    const float toneC = toneCoefficient, highPassC = highPassCoefficient, gain = feedback, wet = mix;
-    float toneL = toneLeft, toneR = toneRight;
-    float inL = highPassInLeft, outL = highPassOutLeft, inR = highPassInRight, outR = highPassOutRight;
-    const bool crossed = pingPong;
+    const float toneC = s.toneC, highPassC = s.highPassC, gain = s.gain, wet = s.wet;
+    float &toneL = s.toneL, &toneR = s.toneR, &inL = s.inL, &outL = s.outL, &inR = s.inR, &outR = s.outR;
+    const bool crossed = s.crossed;
 
     constexpr int stretch = maximumStretch;
 
@@ -410,39 +464,7 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
                 times[2 * i + 1] = tR;
             }
         for (int i = 0; i < count; ++i)
-        {
-            const float dL = flushTiny (readRing (ringL, n, m, w, times[2 * i]));
-            const float dR = flushTiny (readRing (ringR, n, m, w, times[2 * i + 1]));
-
-            toneL = flushTiny (toneL + (dL - toneL) * toneC);
-            const float hL = flushTiny (highPassC * (outL + toneL - inL));
-            inL = toneL;
-            outL = hL;
-
-            toneR = flushTiny (toneR + (dR - toneR) * toneC);
-            const float hR = flushTiny (highPassC * (outR + toneR - inR));
-            inR = toneR;
-            outR = hR;
-
-            const float fL = fastTanh (hL);
-            const float fR = fastTanh (hR);
-
-            const float dryL = l[i], dryR = r[i];
-            if (crossed)
-            {
-                ringL[w] = flushTiny (gain * fR + dryR);
-                ringR[w] = flushTiny (gain * fL + dryL);
-            }
-            else
-            {
-                ringL[w] = flushTiny (gain * fL + dryL);
-                ringR[w] = flushTiny (gain * fR + dryR);
-            }
-            w = (w + 1) & m;
-
-            l[i] = dryL + (dL - dryL) * wet;
-            r[i] = dryR + (dR - dryR) * wet;
-        }
+            delaySample (s, l[i], r[i], times[2 * i], times[2 * i + 1]);
     }
 
     writeIndex = w;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <limits>
+#include "engine/dsp/LastValueCache.h"
+
 #include <vector>
 
 namespace brennix::engine
@@ -60,9 +61,9 @@ private:
     // half a unit in the last place.
     double timeLeft = 0.0, timeRight = 0.0;
     double timeCoefficient = 0.001;
-    // The tone and rate the coefficients were computed for (NaN and 0: not yet).
-    float coefficientsTone = std::numeric_limits<float>::quiet_NaN();
-    double coefficientsRate = 0.0;
+    // The tone and rate the coefficients were computed for.
+    LastInput<float> coefficientsTone;
+    LastInput<double> coefficientsRate;
     float toneCoefficient = 0.5f;
     float highPassCoefficient = 0.99f;
     float toneLeft = 0.0f, toneRight = 0.0f;

@@ -20,19 +20,15 @@ constexpr double pi = 3.14159265358979323846;
 double AllpassCascade::lowestStageHz()
 {
     // 2^shift changes only with the stereo control, not with every cutoff.
-    if (! (octaveShift == factorShift))
-    {
-        factorShift = octaveShift;
+    if (factorShift.moved (octaveShift))
         shiftFactor = std::pow (2.0, (double) octaveShift);
-    }
     return 0.5 * cutoff * shiftFactor;
 }
 
 void AllpassCascade::useRate()
 {
-    if (! (sampleRate == rateInUse))
+    if (rateInUse.moved (sampleRate))
     {
-        rateInUse = sampleRate;
         halfRadiansPerHz = (float) (0.5 * pi / sampleRate);
         std::fill (std::begin (lowestHalfAngle), std::end (lowestHalfAngle), (float) (0.5 * pi * 20.0 / sampleRate));
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/dsp/LastValueCache.h"
 #include "engine/math/FastTanh.h"
 
-#include <limits>
 
 namespace brennix::engine
 {
@@ -61,12 +61,12 @@ private:
     // The rate's angle constants below, worked out again when the rate changed.
     void useRate();
 
-    // 2^octaveShift, kept for the shift it was computed from (NaN: not yet computed).
-    float factorShift = std::numeric_limits<float>::quiet_NaN();
+    // 2^octaveShift, kept for the shift it was computed from.
+    LastInput<float> factorShift;
     double shiftFactor = 1.0;
     // pi / (2 sampleRate) and the stages' 20 Hz clamp as a half angle (in four lanes), for
-    // the rate they were computed from (NaN: not yet).
-    double rateInUse = std::numeric_limits<double>::quiet_NaN();
+    // the rate they were computed from.
+    LastInput<double> rateInUse;
     float halfRadiansPerHz = 0.0f;
     alignas (16) float lowestHalfAngle[4] = {};
 };

@@ -73,7 +73,8 @@ float LinkwitzRileyCrossover::allpass (float x)
 void MultibandDrive::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    requestedLowHz = requestedHighHz = std::numeric_limits<float>::quiet_NaN();
+    requestedLowHz.forget();
+    requestedHighHz.forget();
     lowCrossover.prepare (sampleRate);
     highCrossover.prepare (sampleRate);
     for (auto& s : shapers)
@@ -91,10 +92,10 @@ void MultibandDrive::reset()
 
 void MultibandDrive::setCrossovers (float lowHz, float highHz)
 {
-    if (lowHz == requestedLowHz && highHz == requestedHighHz)
+    // Both are taken as the new ones before either is tested.
+    const bool lowMoved = requestedLowHz.moved (lowHz), highMoved = requestedHighHz.moved (highHz);
+    if (! lowMoved && ! highMoved)
         return;
-    requestedLowHz = lowHz;
-    requestedHighHz = highHz;
     lowCrossover.setCutoff (lowHz);
     highCrossover.setCutoff (highHz);
 }

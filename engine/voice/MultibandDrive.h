@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/dsp/LastValueCache.h"
 #include "engine/voice/DriveShaper.h"
 
-#include <limits>
 
 namespace brennix::engine
 {
@@ -83,8 +83,7 @@ public:
     DriveShaper shapers[3]; // low, mid, high
     // The last crossover request: the owner sets the crossovers every host sample, and
     // repeating a request leaves the crossovers as they are.
-    float requestedLowHz = std::numeric_limits<float>::quiet_NaN();
-    float requestedHighHz = std::numeric_limits<float>::quiet_NaN();
+    LastInput<float> requestedLowHz, requestedHighHz;
 };
 
 // The shaper mode of a band from its choice ("follow", "soft", "diode", "fold") and the

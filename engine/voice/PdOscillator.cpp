@@ -58,8 +58,8 @@ void PdOscillator::applyWave (int newWave)
     chooseSampleFunction();
     shape = PdWaveShape {};
     shape.wave = wave;
-    shapeDcw = std::numeric_limits<float>::quiet_NaN();
-    morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
+    shapeDcw.forget();
+    morphShapeDcw.forget();
     laneShapeDcw[0] = laneShapeDcw[1] = std::numeric_limits<float>::quiet_NaN();
 }
 
@@ -85,9 +85,8 @@ float PdOscillator::plainSampleFor (PdOscillator& osc)
     }
     else
     {
-        if (! (osc.dcwLanes[1] == osc.shapeDcw))
+        if (osc.shapeDcw.moved (osc.dcwLanes[1]))
         {
-            osc.shapeDcw = osc.dcwLanes[1];
             // setWave and the long path leave shape built for this wave.
             setPdWaveShapeDcw<current, true> (osc.shape, osc.dcwLanes[1], shapeRatio);
         }
@@ -256,10 +255,9 @@ inline float PdOscillator::valueFor (float p, float dcw, float dt, bool bandLimi
     else
     {
         constexpr int next = (current + 1) % pdWaveCount;
-        // NaN never compares equal, so a NaN key always rebuilds.
-        if (! (dcw == shapeDcw))
+        // A NaN key always rebuilds.
+        if (shapeDcw.moved (dcw))
         {
-            shapeDcw = dcw;
             // Every DCW here is an effective one, within 0 .. 1; setWave left shape
             // built for this wave, and morphShape's fields are the next wave's.
             setPdWaveShapeDcw<current, true> (shape, dcw, shapeRatio);
@@ -268,11 +266,8 @@ inline float PdOscillator::valueFor (float p, float dcw, float dt, bool bandLimi
         float v = pdWaveValueFor<current, true> (shape, p) * waveGain;
         if (morph > 0.0f)
         {
-            if (! (dcw == morphShapeDcw))
-            {
-                morphShapeDcw = dcw;
+            if (morphShapeDcw.moved (dcw))
                 setPdWaveShapeDcw<next, true> (morphShape, dcw, shapeRatio);
-            }
             // The morph target is the plain +-1 pulse, hence the offset put back.
             float t;
             if constexpr (next == pdWavePwm)

@@ -466,12 +466,11 @@ private:
     float unlimitedHz = (float) (88200.0 * (0.999 / 60.0));
     // The partner while sync is on, else null: one test per sample.
     const PdOscillator* syncSource = nullptr;
-    // The wave's and the morph target's shapes and the DCW each was built for
-    // (NaN: not built yet). The morph target is only built while morph is on.
+    // The wave's and the morph target's shapes and the DCW each was built for. The
+    // morph target is only built while morph is on.
     PdWaveShape shape;
     PdWaveShape morphShape;
-    float shapeDcw = std::numeric_limits<float>::quiet_NaN();
-    float morphShapeDcw = std::numeric_limits<float>::quiet_NaN();
+    LastInput<float> shapeDcw, morphShapeDcw;
     // The four-lane pair call's own copy of the shape, as the fields its wave uses with
     // each one twice, and the DCW it was built for (twice, NaN: not built): two such
     // oscillators' fields and DCWs load into the lanes without shuffles. Building a

@@ -30,7 +30,7 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
         // Each shape is kept only when both DCWs match the one it was built for; building
         // afresh gives the same fields (valueFor builds each per sample on a change).
         PdWaveShapeLanes lanes, nextLanes;
-        if (signBits (d == Float4 (osc.shapeDcw)) == 15)
+        if (signBits (d == Float4 (osc.shapeDcw.last)) == 15)
         {
             lanes = PdWaveShapeLanes::broadcast (osc.shape);
         }
@@ -38,9 +38,9 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
         {
             setPdWaveShapeDcw<current, true> (lanes, d, shapeRatio);
             lanes.storeLane<current, 1> (osc.shape);
-            osc.shapeDcw = d2;
+            osc.shapeDcw.last = d2;
         }
-        if (signBits (d == Float4 (osc.morphShapeDcw)) == 15)
+        if (signBits (d == Float4 (osc.morphShapeDcw.last)) == 15)
         {
             nextLanes = PdWaveShapeLanes::broadcast (osc.morphShape);
         }
@@ -48,7 +48,7 @@ void PdOscillator::morphedPairFor (PdOscillator& osc, float& first, float& secon
         {
             setPdWaveShapeDcw<next, true> (nextLanes, d, shapeRatio);
             nextLanes.storeLane<next, 1> (osc.morphShape);
-            osc.morphShapeDcw = d2;
+            osc.morphShapeDcw.last = d2;
         }
 
         // valueFor's v + (t x target gain - v) x morph, lane by lane.

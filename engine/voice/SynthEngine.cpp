@@ -194,24 +194,15 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     matrix.readSlots();
     snapSmoothers (true);
 
-    updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
-    lfoRateCurrent = false;
+    setLfoRateAtChunkStart();
 
     velocityRamp = VelocityRamp {};
 }
 
 float SynthEngine::knobGain (size_t cacheIndex, float db, float silentDb) noexcept
 {
-    auto& cache = knobGainCache[cacheIndex];
-
     // Each cache serves one knob, whose silent level is always the same.
-    if (! (db == cache.lastInput))
-    {
-        cache.lastInput = db;
-        cache.lastOutput = dbToGain (db, silentDb);
-    }
-
-    return cache.lastOutput;
+    return knobGainCache[cacheIndex].get (db, [silentDb] (float d) { return dbToGain (d, silentDb); });
 }
 
 // A smoother's new target, out of line: sixty places call it at every chunk, and
@@ -337,7 +328,7 @@ void SynthEngine::snapToParameters() noexcept
     for (auto& s : frequency)
         s.setCurrentAndTargetValue (s.getTargetValue());
 
-    lfoRateCurrent = false;
+    forgetLfoRateInputs();
     fullSteps = true;
 }
 
@@ -403,6 +394,19 @@ void SynthEngine::updateTargetNote (int note) noexcept
     const int shift = rawValues[(size_t) p_octave] != nullptr ? 12 * (toIndex (raw (p_octave, 2.0f)) - 2) : 0;
     targetNote = (float) juce::jlimit (0, 127, note + shift);
     key = targetNote / 127.0f;
+}
+
+void SynthEngine::forgetLfoRateInputs() noexcept
+{
+    lastLfoRate.forget();
+    lastLfoKnobRate.forget();
+    lastLfoPhase.forget();
+}
+
+void SynthEngine::setLfoRateAtChunkStart() noexcept
+{
+    updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
+    forgetLfoRateInputs();
 }
 
 void SynthEngine::updateLfoRate (float rate, float knobRate, float phaseDegrees) noexcept

@@ -258,6 +258,9 @@ private:
     void updateGlideCoefficient() noexcept;
     void updateTargetNote (int note) noexcept;
     void updateLfoRate (float rate, float knobRate, float phaseDegrees) noexcept;
+    // The rate from the smoothers' current values; the next control step sets it afresh.
+    void setLfoRateAtChunkStart() noexcept;
+    void forgetLfoRateInputs() noexcept;
     void resetPhases() noexcept;
 
     void applyWaves() noexcept;
@@ -265,7 +268,38 @@ private:
     void snapVoiceSettings() noexcept;
 
     void renderSegment (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    // A chunk's start, its way down to the host rate and its output stages, inlined into
+    // renderSegment: called out of line they cost 3 to 9 instructions per host sample,
+    // in the spills around the loop.
+    [[gnu::always_inline]] inline void startChunk();
+    [[gnu::always_inline]] inline void bringDownChunk (int numSamples);
+    [[gnu::always_inline]] inline void finishChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    // The control step of host step i, and its stages in the order it calls them.
     [[gnu::always_inline]] inline void controlStep (int i) noexcept;
+    struct StepEnvelopes
+    {
+        float filter, amp, dcw1, dcw2;
+    };
+    // The drive and filter chain that runs (main), the one a drive-position blend runs
+    // beside it (spare), and whether one does.
+    struct StepChains
+    {
+        size_t main, spare;
+        bool blending;
+    };
+    [[gnu::always_inline]] inline void stepGlide() noexcept;
+    // A full step's reading of the smoothers the LFO and the matrix's sources hold.
+    [[gnu::always_inline]] inline void readStepKnobs() noexcept;
+    // The LFO's value for the matrix (its rate set again when an input moved).
+    [[gnu::always_inline]] inline float stepLfo (bool full) noexcept;
+    // The matrix's destinations whose offsets moved.
+    [[gnu::always_inline]] inline std::uint64_t stepMatrix (int i, const StepEnvelopes& env, float lfoValue) noexcept;
+    [[gnu::always_inline]] inline void stepPitch (std::uint64_t movedBits, bool full) noexcept;
+    [[gnu::always_inline]] inline void stepFilter (std::uint64_t movedBits, bool full, float filterEnv, const StepChains& chains) noexcept;
+    [[gnu::always_inline]] inline void stepAmplitude (int i, float ampEnv) noexcept;
+    [[gnu::always_inline]] inline void stepNoise (int i) noexcept;
+    // Do the sides part (or join again) at this step?
+    [[gnu::always_inline]] inline void stepSideParting (int i, const StepChains& chains) noexcept;
     // The two 2x samples of one host step. A plain step has no crossfade running, no
     // feedback flowing and the three-band drive off: most steps of most sounds.
     template <bool sidesAlike, bool plain>
@@ -426,7 +460,7 @@ private:
     LastValueCache notchRatioCache, beatSineCache;
     PdOscRatioCache oscRatioCache;
     LastValueCache subExponentCache, makeupCache;
-    int makeupCacheMode = -1;
+    LastInput<float> makeupCacheMode;
 
     juce::AudioBuffer<float> workBuffer;
     std::vector<float> amplitude, postNoiseLeft, postNoiseRight;
@@ -438,8 +472,7 @@ private:
 
     // The inputs of the last per-sample LFO rate update; unchanged inputs give the
     // same settings, so the update is skipped.
-    float lastLfoRate = 0.0f, lastLfoKnobRate = 0.0f, lastLfoPhase = 0.0f;
-    bool lfoRateCurrent = false;
+    LastInput<float> lastLfoRate, lastLfoKnobRate, lastLfoPhase;
     bool lfoRateOffsetMoved = false;
 
     // What the last host step computed, for the steps that do not compute it again.

@@ -204,11 +204,9 @@ void SynthEngine::setDrive (bool full) noexcept
     const int mainDriveMode = sides[0].chains[mainIndex].shaper.mode;
     const float driveAmount = held.settingKnobs.drive * driveVelocityScale + matrix.offset (modulation::destDrive);
 
-    if (mainDriveMode != makeupCacheMode)
-    {
-        makeupCacheMode = mainDriveMode;
+    // The cached makeup is the main shaper's mode's.
+    if (makeupCacheMode.moved ((float) mainDriveMode))
         makeupCache.forget();
-    }
 
     const float makeup = autoMakeup ? makeupCache.get (driveAmount, [mainDriveMode] (float db) { return driveMakeupGain (mainDriveMode, db); }) : 1.0f;
     step.wetGain = held.settingKnobs.driveGain * makeup;

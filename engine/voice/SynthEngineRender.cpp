@@ -68,59 +68,10 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     if (! ampEnvelope.isActive() || numSamples < 1)
         return;
 
-    // Block-rate updates
-    setSmootherTargets();
-    matrix.readSlots();
-    updateEnvelopeParameters();
-
-    if (currentNote >= 0)
-    {
-        updateTargetNote (currentNote);
-        updateGlideCoefficient();
-    }
-
-    updateVoiceSettings();
-
-    lfo.setTempo (tempoBpm > 0.0 ? tempoBpm : 120.0);
-    updateLfoRate (current (s_lfo1Rate), current (s_lfo1Rate), current (s_lfo1Phase));
-    lfoRateCurrent = false;
-
-    // Block-rate values may have changed: the chunk's first step is a full one. A ramp
-    // started now ends within one ramp length of steps.
-    fullSteps = true;
-    smoothingStepsLeft = anySmootherMoving() ? rampSteps : 0;
-
-    subExponent = SubOscillator::pitchExponent (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f));
-    reeseLocked = raw (p_reeseLock, 0.0f) > 0.5f;
-    bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
-
-    for (auto& side : sides)
-        side.multiband.enabled = bandsOn;
-
-    bandModes = { toIndex (raw (p_mbdLowMode, 0.0f)), toIndex (raw (p_mbdMidMode, 0.0f)), toIndex (raw (p_mbdHighMode, 0.0f)) };
-    modFxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
-    modFxModeIndex = toIndex (raw (p_modFxMode, 0.0f));
-    eqOn = raw (p_postEqEnable, 0.0f) > 0.5f;
-    step.feedbackPostFilter = raw (p_feedbackPosition, 0.0f) > 0.5f;
-
-    mixMode = toIndex (raw (p_mode, 0.0f));
-    detuneModeIndex = toIndex (raw (p_detuneMode, 0.0f));
-    autoMakeup = raw (p_driveAutoMakeup, 0.0f) > 0.5f;
+    startChunk();
 
     auto* upLeft = upBuffer.getWritePointer (0);
     auto* upRight = upBuffer.getWritePointer (1);
-    noiseInChunk = false;
-
-    // The note's own sources hold within a chunk, as does whether a slot reads the
-    // beat (its source is written at each step when one does).
-    {
-        using namespace modulation;
-        sources[sourceOff] = 0.0f;
-        sources[sourceVelocity] = velocity;
-        sources[sourceKey] = key;
-        sources[sourceNoteRandom] = noteRandom;
-        sources[sourceBeatPhase] = 0.0f;
-    }
 
     // Crossfades start only at a chunk's start: a chunk that starts without one runs
     // none. (One that ends within the chunk leaves the rest of it on the full path.)
@@ -175,9 +126,73 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         }
     }
 
+    finishChunk (buffer, startSample, numSamples);
+}
+
+// The chunk's block-rate updates: the smoothers' targets, the matrix's slots, the
+// envelopes, the note, the modes read once per chunk and the note's own sources.
+void SynthEngine::startChunk()
+{
+    setSmootherTargets();
+    matrix.readSlots();
+    updateEnvelopeParameters();
+
+    if (currentNote >= 0)
+    {
+        updateTargetNote (currentNote);
+        updateGlideCoefficient();
+    }
+
+    updateVoiceSettings();
+
+    lfo.setTempo (tempoBpm > 0.0 ? tempoBpm : 120.0);
+    setLfoRateAtChunkStart();
+
+    // Block-rate values may have changed: the chunk's first step is a full one. A ramp
+    // started now ends within one ramp length of steps.
+    fullSteps = true;
+    smoothingStepsLeft = anySmootherMoving() ? rampSteps : 0;
+
+    subExponent = SubOscillator::pitchExponent (toIndex (raw (p_subOctave, 0.0f)), raw (p_subSemitone, 0.0f), raw (p_subFine, 0.0f));
+    reeseLocked = raw (p_reeseLock, 0.0f) > 0.5f;
+    bandsOn = raw (p_mbdEnable, 0.0f) > 0.5f;
+
+    for (auto& side : sides)
+        side.multiband.enabled = bandsOn;
+
+    bandModes = { toIndex (raw (p_mbdLowMode, 0.0f)), toIndex (raw (p_mbdMidMode, 0.0f)), toIndex (raw (p_mbdHighMode, 0.0f)) };
+    modFxOn = raw (p_modFxEnable, 0.0f) > 0.5f;
+    modFxModeIndex = toIndex (raw (p_modFxMode, 0.0f));
+    eqOn = raw (p_postEqEnable, 0.0f) > 0.5f;
+    step.feedbackPostFilter = raw (p_feedbackPosition, 0.0f) > 0.5f;
+
+    mixMode = toIndex (raw (p_mode, 0.0f));
+    detuneModeIndex = toIndex (raw (p_detuneMode, 0.0f));
+    autoMakeup = raw (p_driveAutoMakeup, 0.0f) > 0.5f;
+
+    noiseInChunk = false;
+
+    // The note's own sources hold within a chunk, as does whether a slot reads the
+    // beat (its source is written at each step when one does).
+    {
+        using namespace modulation;
+        sources[sourceOff] = 0.0f;
+        sources[sourceVelocity] = velocity;
+        sources[sourceKey] = key;
+        sources[sourceNoteRandom] = noteRandom;
+        sources[sourceBeatPhase] = 0.0f;
+    }
+}
+
+// The chunk's way down to the host rate, its post-routed noise and the voice's
+// modulation effect, into workBuffer.
+void SynthEngine::bringDownChunk (int numSamples)
+{
     // Read by the next note-on: the last step's offset (the matrix moves only in steps).
     osc2PhaseOffsetMod = matrix.offset (modulation::destOsc2Phase);
 
+    const auto* upLeft = upBuffer.getReadPointer (0);
+    const auto* upRight = upBuffer.getReadPointer (1);
     auto* left = workBuffer.getWritePointer (0);
     auto* right = workBuffer.getWritePointer (1);
 
@@ -198,7 +213,6 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     // Stages that are off pass their input through untouched; their settings are
     // those of the chunk's last host step.
     const bool voiceFxOn = ! sides[0].modFx.passesThrough() || ! sides[1].modFx.passesThrough();
-    const bool eqRuns = sides[0].postEq.enabled || sides[1].postEq.enabled;
 
     // Steps before the noise first ran in the chunk hold zeros; a chunk it never ran
     // in holds none.
@@ -216,7 +230,18 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
         sides[0].modFx.processBlock (left, numSamples);
         sides[1].modFx.processBlock (right, numSamples);
     }
+}
 
+// The chunk's output stages (fade-in, post EQ, gains, DC blockers, mono-low split, the
+// finite test), added into buffer.
+void SynthEngine::finishChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    bringDownChunk (numSamples);
+
+    auto* left = workBuffer.getWritePointer (0);
+    auto* right = workBuffer.getWritePointer (1);
+    // A stage that is off passes its input through untouched.
+    const bool eqRuns = sides[0].postEq.enabled || sides[1].postEq.enabled;
     const bool monoLowRamps = linear[(size_t) s_monoLowEnabled].isSmoothing() || linear[(size_t) s_monoLowFreq].isSmoothing();
 
     // Each stage runs over the chunk in turn: every stage is a function of its own
@@ -310,43 +335,71 @@ void SynthEngine::renderSegment (juce::AudioBuffer<float>& buffer, int startSamp
     }
 }
 
+// The control step: one call per stage, in the order the voice hears them. A step is
+// full while a smoother ramps (and at a chunk's first step, when block-rate values may
+// have changed). Otherwise each stage's settings are made again only when one of their
+// inputs moved: set again, they would be the same.
 void SynthEngine::controlStep (int i) noexcept
 {
-    using namespace modulation;
-
-    // While the sides are joined only the left side's objects are set and run.
-    const size_t sideCount = runningSides();
-
-    // A step is full while a smoother ramps (and at a chunk's first step, when
-    // block-rate values may have changed). Otherwise each stage's settings are made
-    // again only when one of their inputs moved: set again, they would be the same.
     const bool full = fullSteps;
 
-    // 1. Glide. At the target the step would add a zero.
+    stepGlide();
+
+    if (full)
+        readStepKnobs();
+
+    const StepEnvelopes env { filterEnvelope.getNextSample(), ampEnvelope.getNextSample(), dcw1Envelope.getNextSample(),
+                              dcw2Envelope.getNextSample() };
+    const float lfoValue = stepLfo (full);
+    const auto matrixMoved = stepMatrix (i, env, lfoValue);
+    // A full step has every bit set.
+    const auto movedBits = full ? ~(std::uint64_t) 0 : matrixMoved;
+
+    stepPitch (movedBits, full);
+    advanceBeatPhase();
+
+    const StepChains chains { (size_t) mainChain, (size_t) (1 - mainChain), drivePosition.countdown > 0 };
+
+    // Settings that follow only the smoothers and the matrix: in a step where neither
+    // moved, each would be set to what it already is.
+    if ((movedBits & settingDestinations) != 0)
+        updateSettings (movedBits, full);
+
+    stepFilter (movedBits, full, env.filter, chains);
+    stepAmplitude (i, env.amp);
+    stepNoise (i);
+
+    // Only a full step counts the ramp down: the steps after the ramp's last are not
+    // full until the next chunk's start sets the count afresh. (A chunk's first step
+    // with no ramp takes the count below zero, which counts as none.)
+    if (full)
+        fullSteps = --smoothingStepsLeft > 0;
+
+    stepSideParting (i, chains);
+}
+
+void SynthEngine::stepGlide() noexcept
+{
+    // At the target the step would add a zero.
     if (glideNote != targetNote)
         glideNote += (targetNote - glideNote) * glideCoefficient;
+}
 
+void SynthEngine::readStepKnobs() noexcept
+{
     // The smoothers read at every step. Outside full steps none of them ramps, so each
-    // would give its target, which is the value it gave last.
-    if (full)
-    {
-        // The wheel and pressure sources move only here. A chunk whose matrix runs
-        // runs it at its first step, which is a full one, so the matrix reads them as
-        // written here.
-        sources[modulation::sourceModWheel] = next (s_modWheel);
-        sources[modulation::sourceAftertouch] = next (s_pressure);
-        held.lfoRate = next (s_lfo1Rate);
-        held.lfoPhase = next (s_lfo1Phase);
-        held.lfoDepth = next (s_lfo1Depth);
-    }
+    // would give its target, which is the value it gave last. The wheel and pressure
+    // sources move only here. A chunk whose matrix runs runs it at its first step,
+    // which is a full one, so the matrix reads them as written here.
+    sources[modulation::sourceModWheel] = next (s_modWheel);
+    sources[modulation::sourceAftertouch] = next (s_pressure);
+    held.lfoRate = next (s_lfo1Rate);
+    held.lfoPhase = next (s_lfo1Phase);
+    held.lfoDepth = next (s_lfo1Depth);
+}
 
-    // 2. Envelopes
-    const float filterEnv = filterEnvelope.getNextSample();
-    const float ampEnv = ampEnvelope.getNextSample();
-    const float dcw1 = dcw1Envelope.getNextSample();
-    const float dcw2 = dcw2Envelope.getNextSample();
-
-    // 3. LFO
+float SynthEngine::stepLfo (bool full) noexcept
+{
     const float lfoRate = held.lfoRate;
     const float lfoPhase = held.lfoPhase;
     // The rate's inputs move only in a full step or with the matrix's rate offset. (A
@@ -355,36 +408,34 @@ void SynthEngine::controlStep (int i) noexcept
     {
         const float lfoRateInput = juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset);
 
-        if (! (lfoRateCurrent && lfoRateInput == lastLfoRate && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase))
-        {
-            // A modulated rate moves at every step while the knob and the phase hold (the
-            // shape and the sync settings are read at a chunk's first step): then only the
-            // free rate and the increment follow it.
-            if (lfoRateCurrent && lfoRate == lastLfoKnobRate && lfoPhase == lastLfoPhase)
-            {
-                lfo.setFreeRate (lfoRateInput);
-                lfo.updateIncrement();
-            }
-            else
-            {
-                updateLfoRate (lfoRateInput, lfoRate, lfoPhase);
-            }
+        // Each input is taken as the new one before any is tested.
+        const bool knobMoved = lastLfoKnobRate.moved (lfoRate), phaseMoved = lastLfoPhase.moved (lfoPhase);
+        const bool rateMoved = lastLfoRate.moved (lfoRateInput);
 
-            lastLfoRate = lfoRateInput;
-            lastLfoKnobRate = lfoRate;
-            lastLfoPhase = lfoPhase;
-            lfoRateCurrent = true;
+        // A modulated rate moves at every step while the knob and the phase hold (the
+        // shape and the sync settings are read at a chunk's first step): then only the
+        // free rate and the increment follow it.
+        if (knobMoved || phaseMoved)
+        {
+            updateLfoRate (lfoRateInput, lfoRate, lfoPhase);
+        }
+        else if (rateMoved)
+        {
+            lfo.setFreeRate (lfoRateInput);
+            lfo.updateIncrement();
         }
 
         lfoRateOffsetMoved = false;
     }
 
-    const float lfoDepth = held.lfoDepth;
-
     // An LFO that no slot reads still moves on (its phase and held value carry over).
-    const float lfoValue = matrix.readsSource (sourceLfo1) ? lfo.next() * clamp01 (lfoDepth + lfoDepthOffset) : (lfo.advance(), 0.0f);
+    return matrix.readsSource (modulation::sourceLfo1) ? lfo.next() * clamp01 (held.lfoDepth + lfoDepthOffset) : (lfo.advance(), 0.0f);
+}
 
-    // 4. Matrix
+std::uint64_t SynthEngine::stepMatrix (int i, const StepEnvelopes& env, float lfoValue) noexcept
+{
+    using namespace modulation;
+
     smoothRandom.step();
 
     // The matrix reads its slots at the chunk's start, so the velocity, key and note
@@ -395,25 +446,25 @@ void SynthEngine::controlStep (int i) noexcept
     if (matrixRuns && matrix.hasActiveSlots())
     {
         sources[sourceLfo1] = lfoValue;
-        sources[sourceDcwEnv1] = dcw1;
-        sources[sourceDcwEnv2] = dcw2;
-        sources[sourceFilterEnv] = filterEnv;
-        sources[sourceAmpEnv] = ampEnv;
+        sources[sourceDcwEnv1] = env.dcw1;
+        sources[sourceDcwEnv2] = env.dcw2;
+        sources[sourceFilterEnv] = env.filter;
+        sources[sourceAmpEnv] = env.amp;
         sources[sourceSmoothRandom] = smoothRandom.value;
 
         if (matrix.readsSource (sourceBeatPhase))
             sources[sourceBeatPhase] = beatSineCache.get (beatPhase, [] (float b) { return std::sin (juce::MathConstants<float>::twoPi * b); });
     }
 
-    const auto matrixMoved = matrixRuns ? matrix.processWithinChunk (sources) : std::uint64_t { 0 };
-    const auto movedBits = full ? ~(std::uint64_t) 0 : matrixMoved;
+    return matrixRuns ? matrix.processWithinChunk (sources) : std::uint64_t { 0 };
+}
 
-    const auto moved = [movedBits] (std::uint64_t destinations) { return (movedBits & destinations) != 0; };
-
+// Pitch, spread, beat and the oscillator frequencies.
+void SynthEngine::stepPitch (std::uint64_t movedBits, bool full) noexcept
+{
+    using namespace modulation;
     const auto& m = matrix;
-
-    // 5 to 7. Pitch, spread, beat and the oscillator frequencies
-    const bool pitchInputsMove = full || moved (bit (destPitch) | bit (destReeseSpread) | bit (destReeseBeat) | bit (destOsc2Detune) | bit (destOsc2DetuneHz) | bit (destDrift));
+    const bool pitchInputsMove = full || (movedBits & (bit (destPitch) | bit (destReeseSpread) | bit (destReeseBeat) | bit (destOsc2Detune) | bit (destOsc2DetuneHz) | bit (destDrift))) != 0;
     const bool pitchMoves = pitchInputsMove || glideNote != held.glideNote || held.driftAmount > 0.0f;
 
     if (pitchMoves)
@@ -500,11 +551,19 @@ void SynthEngine::controlStep (int i) noexcept
         if (rightSide == RightSide::parted && held.pitchSidesDiffer)
             setRightSide (partedLevelNeeded());
     }
+}
 
-    advanceBeatPhase();
-
-    const auto mainIndex = (size_t) mainChain, spareIndex = (size_t) (1 - mainChain);
-    const bool blending = drivePosition.countdown > 0;
+// The filter. The cutoff follows the envelope at most steps; the resonance and the
+// phase model's settings are set again only when their own inputs moved.
+void SynthEngine::stepFilter (std::uint64_t movedBits, bool full, float filterEnv, const StepChains& chains) noexcept
+{
+    using namespace modulation;
+    const auto& m = matrix;
+    const auto moved = [movedBits] (std::uint64_t destinations) { return (movedBits & destinations) != 0; };
+    const auto mainIndex = chains.main, spareIndex = chains.spare;
+    const bool blending = chains.blending;
+    // While the sides are joined only the left side's objects are set and run.
+    const size_t sideCount = runningSides();
 
     const auto setCutoff = [this, sideCount] (size_t chain, float cutoff)
     {
@@ -514,14 +573,6 @@ void SynthEngine::controlStep (int i) noexcept
             sides[0].chains[chain].filter.setCutoff (cutoff);
     };
 
-    // 8 to 10 and 12 to 19: settings that follow only the smoothers and the matrix.
-    // In a step where neither moved, each would be set to what it already is. (A full
-    // step has every bit set.)
-    if ((movedBits & settingDestinations) != 0)
-        updateSettings (movedBits, full);
-
-    // 11. Filter. The cutoff follows the envelope at most steps; the resonance and the
-    // phase model's settings are set again only when their own inputs moved.
     const bool filterInputsMove = full || moved (bit (destCutoff) | bit (destFilterEnv) | bit (destResonance) | bit (destPhaseMix) | bit (destPhaseNotch))
                                   || blending != filtersBlending;
     const bool envelopeMovesCutoff = filterEnv != held.filterEnv && held.filterEnvWeight != 0.0f;
@@ -602,17 +653,22 @@ void SynthEngine::controlStep (int i) noexcept
         held.phaseStereo = phaseStereo;
         filtersBlending = blending;
     }
+}
 
-    // 15. Amplitude. A note that changes the velocity of a sounding voice moves the
-    // velocity's share of the level over the smoothing ramp rather than in one step.
-    float multiplier = m.amplitudeMultiplier();
+// A note that changes the velocity of a sounding voice moves the velocity's share of
+// the level over the smoothing ramp rather than in one step.
+void SynthEngine::stepAmplitude (int i, float ampEnv) noexcept
+{
+    float multiplier = matrix.amplitudeMultiplier();
 
     if (velocityRamp.active)
         multiplier = rampVelocity (multiplier);
 
     amplitude[(size_t) i] = held.outputGain * ampEnv * multiplier;
+}
 
-    // 17. Noise draws
+void SynthEngine::stepNoise (int i) noexcept
+{
     if (step.noiseRunning)
     {
         if (! noiseInChunk)
@@ -632,16 +688,12 @@ void SynthEngine::controlStep (int i) noexcept
     {
         postNoiseLeft[(size_t) i] = postNoiseRight[(size_t) i] = 0.0f;
     }
+}
 
-    // Only a full step counts the ramp down: the steps after the ramp's last are not
-    // full until the next chunk's start sets the count afresh. (A chunk's first step
-    // with no ramp takes the count below zero, which counts as none.)
-    if (full)
-        fullSteps = --smoothingStepsLeft > 0;
-
-    // 20. Do the sides part here? Only the right oscillator 2's pitch, the phase
-    // model's stereo shift and pre-routed noise differ between them. Parted sides
-    // stay parted until a note from silence.
+// Only the right oscillator 2's pitch, the phase model's stereo shift and pre-routed
+// noise differ between the sides. Parted sides stay parted until a note from silence.
+void SynthEngine::stepSideParting (int i, const StepChains& chains) noexcept
+{
     if (joined() || rejoinAtNextStep)
     {
         const bool sidesDiffer = held.pitchSidesDiffer || held.phaseStereo != 0.0f || step.preNoiseGain != 0.0f;
@@ -660,10 +712,10 @@ void SynthEngine::controlStep (int i) noexcept
         {
             // setRightSide sets the right osc 2's pitch if it is to run.
             setRightSide (partedLevelNeeded(), i);
-            sides[1].chains[mainIndex].filter.setOctaveShift (held.phaseStereo);
+            sides[1].chains[chains.main].filter.setOctaveShift (held.phaseStereo);
 
-            if (blending)
-                sides[1].chains[spareIndex].filter.setOctaveShift (held.phaseStereo);
+            if (chains.blending)
+                sides[1].chains[chains.spare].filter.setOctaveShift (held.phaseStereo);
         }
     }
 }
@@ -919,7 +971,7 @@ void SynthEngine::voiceStep (float (&sub)[2][2], const float (&o)[2][2][2], floa
 
         // 11. Voice output
         outLeft[k] = postShareOf (k) * sub[k][0] + y[0];
-        // Alike sides keep the left side's samples only (see controlStep).
+        // Alike sides keep the left side's samples only (see stepSideParting).
         if constexpr (! sidesAlike)
             outRight[k] = postShareOf (k) * sub[k][1] + y[1];
     }

@@ -310,11 +310,17 @@ TEST (BitCrusher, BlocksWithoutDitherGiveTheSamplesOfOnePairAtATime)
 {
     const double sr = 48000.0;
     const auto input = sine (sr, 330.0, 0.9f, 6000);
+    // Word lengths at the ends and between, each with its own mix.
+    const struct
+    {
+        float bits, mix;
+    } words[] = { { 8.0f, 0.8f }, { 4.0f, 1.0f }, { 16.0f, 0.3f } };
+    for (const auto& word : words)
     for (float rate : { 100.0f, 3000.0f, 16000.0f, 22050.0f, 47000.0f, 96000.0f })
         for (float jitter : { 0.0f, 0.4f, 1.0f })
         {
-            auto bySample = makeCrusher (sr, 8.0f, rate, 0.8f, jitter);
-            auto byBlock = makeCrusher (sr, 8.0f, rate, 0.8f, jitter);
+            auto bySample = makeCrusher (sr, word.bits, rate, word.mix, jitter);
+            auto byBlock = makeCrusher (sr, word.bits, rate, word.mix, jitter);
 
             std::vector<float> aL = input, aR (input.size()), bL = input, bR (input.size());
             for (size_t i = 0; i < input.size(); ++i)
@@ -335,8 +341,8 @@ TEST (BitCrusher, BlocksWithoutDitherGiveTheSamplesOfOnePairAtATime)
 
             for (size_t i = 0; i < input.size(); ++i)
             {
-                ASSERT_EQ (aL[i], bL[i]) << rate << " Hz, jitter " << jitter << ", sample " << i;
-                ASSERT_EQ (aR[i], bR[i]) << rate << " Hz, jitter " << jitter << ", sample " << i;
+                ASSERT_EQ (aL[i], bL[i]) << word.bits << " bits, " << rate << " Hz, jitter " << jitter << ", sample " << i;
+                ASSERT_EQ (aR[i], bR[i]) << word.bits << " bits, " << rate << " Hz, jitter " << jitter << ", sample " << i;
             }
         }
 }

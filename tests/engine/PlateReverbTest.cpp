@@ -211,15 +211,34 @@ TEST (PlateReverb, UnpreparedReverbPassesTheSignal)
     EXPECT_EQ (r, -0.2f);
 }
 
+// The fast form (processBlock) against the algorithm one pair at a time (process), over
+// a table of rates and settings.
 TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
 {
     juce::ScopedNoDenormals noDenormals;
+    struct Row
+    {
+        double sr;
+        float mix, decay;
+        int preDelay;
+        float damping, bandwidth;
+    };
     // At 1 Hz the lines are a sample or two long and the block runs sample by sample.
     // At 1000 Hz the tank's lines are shorter than the block path's longest stretch.
-    for (double sr : { 44100.0, 48000.0, 96000.0, 16000.0, 8000.0, 1000.0, 100.0, 1.0 })
+    // Then every knob at its ends and between, with short and long pre-delays.
+    const Row rows[] = { { 44100.0, 0.8f, 0.9f, 37, 0.2f, 0.7f },   { 48000.0, 0.8f, 0.9f, 37, 0.2f, 0.7f },
+                         { 96000.0, 0.8f, 0.9f, 37, 0.2f, 0.7f },   { 16000.0, 0.8f, 0.9f, 37, 0.2f, 0.7f },
+                         { 8000.0, 0.8f, 0.9f, 37, 0.2f, 0.7f },    { 1000.0, 0.8f, 0.9f, 37, 0.2f, 0.7f },
+                         { 100.0, 0.8f, 0.9f, 37, 0.2f, 0.7f },     { 1.0, 0.8f, 0.9f, 37, 0.2f, 0.7f },
+                         { 48000.0, 1.0f, 1.0f, 0, 0.0f, 1.0f },    { 48000.0, 0.05f, 0.0f, 1, 1.0f, 0.0f },
+                         { 96000.0, 0.5f, 0.95f, 9600, 0.1f, 0.3f }, { 44100.0, 0.35f, 0.45f, 127, 0.9f, 0.05f } };
+    for (const auto& row : rows)
     {
-        auto bySample = makeReverb (sr, 0.8f, 0.9f, 37, 0.2f);
-        auto byBlock = makeReverb (sr, 0.8f, 0.9f, 37, 0.2f);
+        const double sr = row.sr;
+        auto bySample = makeReverb (sr, row.mix, row.decay, row.preDelay, row.damping);
+        auto byBlock = makeReverb (sr, row.mix, row.decay, row.preDelay, row.damping);
+        bySample.setBandwidth (row.bandwidth);
+        byBlock.setBandwidth (row.bandwidth);
         Stereo a (30000);
         juce::Random random (11);
         for (size_t i = 0; i < 6000; ++i)
@@ -255,7 +274,8 @@ TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
             ASSERT_EQ (a.left[i], b.left[i]) << sr << " Hz, sample " << i;
             ASSERT_EQ (a.right[i], b.right[i]) << sr << " Hz, sample " << i;
         }
-        EXPECT_GT (rms (b.l (6000, 3000)), 1.0e-3) << sr << " Hz: the tail rings in the compared stretch";
+        if (row.decay == 0.9f)
+            EXPECT_GT (rms (b.l (6000, 3000)), 1.0e-3) << sr << " Hz: the tail rings in the compared stretch";
     }
 }
 
@@ -321,3 +341,4 @@ TEST (PlateReverb, TankSweepStaysWithinItsStatedErrorOfTheSines)
     }
     EXPECT_LT (worst, 2.5e-7);
 }
+

@@ -207,18 +207,22 @@ TEST (StereoDelay, LowFeedbackTailNeverTurnsSubnormalEvenWithoutFlushing)
 TEST (StereoDelay, BlocksGiveTheSamplesOfOnePairAtATime)
 {
     juce::ScopedNoDenormals noDenormals;
-    const double sr = 48000.0;
     // Times shorter than a block stretch, one gliding across a stretch's length, and one
-    // near the ring's length.
+    // near the ring's length; then the settings at their ends and between, at three rates.
     const struct
     {
-        float start, moved;
-    } times[] = { { 900.0f, 1700.5f }, { 20.0f, 100.25f }, { 70.0f, 48.0f }, { 131060.0f, 900.0f } };
+        float start, moved, mix, feedback, tone;
+        double rate;
+    } times[] = { { 900.0f, 1700.5f, 0.6f, 0.8f, 5000.0f, 48000.0 },       { 20.0f, 100.25f, 0.6f, 0.8f, 5000.0f, 48000.0 },
+                  { 70.0f, 48.0f, 0.6f, 0.8f, 5000.0f, 48000.0 },          { 131060.0f, 900.0f, 0.6f, 0.8f, 5000.0f, 48000.0 },
+                  { 4800.0f, 2400.75f, 1.0f, 0.0f, 20000.0f, 44100.0 },    { 300.0f, 5000.0f, 0.1f, 1.0f, 200.0f, 96000.0 },
+                  { 12000.0f, 12000.0f, 0.5f, 0.95f, 1000.0f, 44100.0 },   { 129.0f, 128.5f, 0.9f, 0.5f, 12000.0f, 96000.0 } };
     for (const auto& time : times)
     for (bool pingPong : { false, true })
     {
-        auto bySample = makeDelay (sr, time.start, 0.6f, 0.8f, pingPong, 5000.0f);
-        auto byBlock = makeDelay (sr, time.start, 0.6f, 0.8f, pingPong, 5000.0f);
+        const double sr = time.rate;
+        auto bySample = makeDelay (sr, time.start, time.mix, time.feedback, pingPong, time.tone);
+        auto byBlock = makeDelay (sr, time.start, time.mix, time.feedback, pingPong, time.tone);
         Stereo a (20000);
         juce::Random random (9);
         for (size_t i = 0; i < 3000; ++i)
@@ -248,7 +252,7 @@ TEST (StereoDelay, BlocksGiveTheSamplesOfOnePairAtATime)
             ASSERT_EQ (a.left[i], b.left[i]) << time.start << ", " << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
             ASSERT_EQ (a.right[i], b.right[i]) << time.start << ", " << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
         }
-        if (time.start == 900.0f) // the short loops' tails are gone by then
+        if (time.start == 900.0f && time.rate == 48000.0) // the short loops' tails are gone by then
             EXPECT_GT (rms (b.r (12000, 4000)), 1.0e-3) << time.start << ": echoes reach the compared stretch";
     }
 }

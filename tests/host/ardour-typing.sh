@@ -9,7 +9,7 @@ set -u
 bundle=$(dirname "$(dirname "$(dirname "$1")")"); work="$2"
 rm -rf "$work"; mkdir -p "$work"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; declare -F drive_stop_display > /dev/null && drive_stop_display; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/ardour.log" ] && tail -n 20 "$work/ardour.log"; exit 1; }
 
@@ -57,11 +57,10 @@ ui = '<Extra><UI><Window name="P-%s-%s" visible="1" x-off="0" y-off="0" x-size="
 open(path, "w").write(text.replace("</Session>", ui + "\n</Session>"))
 PY
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 2200x1500x24 -dpi 96 -noreset > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+# A display of its own away from :0, which the framework falls back to when DISPLAY is
+# unset: headless tests running beside this one must not find a server there.
+source "$(dirname "$0")/../standalone/drive.sh"
+drive_start_display || fail "no virtual display would start"
 openbox > "$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
