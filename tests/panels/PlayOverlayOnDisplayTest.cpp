@@ -24,13 +24,15 @@ struct PlayOverlayOnDisplay : brennix::test::EditorFixture
         e.setVisible (true);
         peer = e.getPeer();
         brennix::test::pumpMessages (30);
-        // The window system grants the window its focus asynchronously; until it has, a
-        // component's focus request is refused.
+        // The window system grants the window its focus asynchronously, and a focus event
+        // arriving after a page took the focus hands it back to the editor: wait for the
+        // window's focus and let its events arrive before anything asks for the focus.
         if (peer != nullptr)
         {
             peer->grabFocus();
             for (int i = 0; i < 100 && ! peer->isFocused(); ++i)
                 brennix::test::pumpMessages (10);
+            brennix::test::pumpMessages (300);
         }
         return e;
     }
