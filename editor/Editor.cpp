@@ -330,7 +330,11 @@ void Editor::setDisplayScale (float scale)
 {
     displayScale = nearestScaleStep (scale);
     persistDisplayScale();
+    showDisplayScale();
+}
 
+void Editor::showDisplayScale()
+{
     const auto size = windowSizeForScale (displayScale);
     setSize (size.x, size.y);
     applyCanvasTransform();
@@ -370,8 +374,12 @@ void Editor::applyCanvasTransform()
 
 void Editor::resized()
 {
+    // A size below the smallest step's, in either dimension, is one the constrainer never
+    // gives and no scale fits: a host's placeholder while it builds its window (Ardour's is
+    // 1 x 1). It chooses no scale; the editor only asks for its exact size back.
     const auto scale = nearestScaleForSize (getWidth(), getHeight());
-    if (! lustav::widgets::approxEqual (scale, displayScale))
+    const bool placeholder = getWidth() < constrainer.getMinimumWidth() || getHeight() < constrainer.getMinimumHeight();
+    if (! placeholder && ! lustav::widgets::approxEqual (scale, displayScale))
     {
         displayScale = scale;
         persistDisplayScale();
@@ -421,7 +429,7 @@ void Editor::applyExactSize()
 
     {
         const juce::ScopedValueSetter<bool> applying (applyingExactSize, true);
-        setDisplayScale (displayScale);
+        showDisplayScale(); // a size correction, not a choice: the store keeps its text
     }
 
     // A plug-in host confirms a size it accepts inside the call, by giving the component

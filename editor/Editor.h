@@ -207,6 +207,8 @@ private:
 
     void layoutPages();
     void applyCanvasTransform();
+    // The window size, canvas transform and lit scale tab of displayScale.
+    void showDisplayScale();
     void requestExactSize();
     void applyExactSize();
 

@@ -1,4 +1,5 @@
 #include "editor/FooterMacros.h"
+#include "editor/Formatting.h"
 
 #include <array>
 #include <cmath>
@@ -92,7 +93,7 @@ juce::String formatTimeValue (double seconds, int decimals, bool spaceBeforeUnit
     if (zeroBelow.has_value() && seconds < *zeroBelow)
         return "0" + unitSuffix (spaceBeforeUnit, "ms");
 
-    if (seconds < 1.0)
+    if (shownValue (seconds * 1000.0, 0) < 1000.0)
     {
         // nearbyint rounds halves to even in the default rounding mode.
         const auto milliseconds = (juce::int64) std::nearbyint (seconds * 1000.0);

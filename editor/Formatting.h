@@ -9,6 +9,7 @@ namespace brennix::ui
 // The value texts live with the parameters, which report the same texts to hosts.
 using valuetext::formatGlideTime;
 using valuetext::formatNumber;
+using valuetext::shownValue;
 
 // The palette token of the first entry, in token order, holding exactly this colour;
 // "transparent" for transparent black; else empty.

@@ -6,6 +6,7 @@
 #include "editor/ThemePalette.h"
 #include "editor/TypingFocus.h"
 #include "widgetkit/SliderKeys.h"
+#include "widgetkit/ValueChip.h"
 
 #include <BinaryData.h>
 
@@ -104,11 +105,9 @@ void paintGearIcon (juce::Graphics& g, const juce::Rectangle<float>& bounds, juc
 //==============================================================================
 Header::HeaderValueChip::HeaderValueChip()
 {
-    setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setRange (0.0, 1.0);
-    setVelocityBasedMode (true);
-    setVelocityModeParameters (0.25, 1, 0.0, false);
+    lustav::widgets::applyValueChipDrag (*this);
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setFormatter (nullptr);

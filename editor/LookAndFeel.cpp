@@ -98,6 +98,12 @@ juce::Font LookAndFeel::getAlertWindowMessageFont() { return makeStyledFont (3);
 juce::Font LookAndFeel::getAlertWindowFont() { return makeStyledFont (3); }
 juce::Font LookAndFeel::getPopupMenuFont() { return makeStyledFont (3); }
 
+juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    return juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label)
+        .withStandardItemHeight (juce::jmin (label.getHeight(), comboBoxPopupItemHeight));
+}
+
 //==============================================================================
 void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
                                 juce::ComboBox& box)

@@ -45,6 +45,11 @@ public:
     juce::Font getAlertWindowFont() override;
 
     juce::Font getPopupMenuFont() override;
+    // A combo box's item list: the framework makes each item as tall as the box, so the
+    // matrix's 35 destinations in 56-px boxes would run off the screen. Items are at
+    // most comboBoxPopupItemHeight high; the list still opens at the current item.
+    static constexpr int comboBoxPopupItemHeight = 22;
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;

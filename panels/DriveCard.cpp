@@ -41,7 +41,10 @@ DriveThumbnail::DriveThumbnail (juce::AudioProcessorValueTreeState& state)
     setDragParameter (state, "drive", 200.0f);
 }
 
-DriveThumbnail::~DriveThumbnail() = default;
+DriveThumbnail::~DriveThumbnail()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (&outsideClickWatcher);
+}
 
 float DriveThumbnail::driveDb() const
 {
@@ -155,6 +158,14 @@ void DriveThumbnail::showValueEditor()
     addAndMakeVisible (e);
     e.selectAll();
     grabTypingFocus (e);
+    juce::Desktop::getInstance().addGlobalMouseListener (&outsideClickWatcher);
+}
+
+void DriveThumbnail::OutsideClickWatcher::mouseDown (const juce::MouseEvent& e)
+{
+    if (auto* field = thumbnail.editor.get())
+        if (! field->getScreenBounds().contains (e.getScreenPosition()))
+            thumbnail.commitTypedValue();
 }
 
 void DriveThumbnail::commitTypedValue()
@@ -180,6 +191,7 @@ void DriveThumbnail::onEditorCancel()
 
 void DriveThumbnail::dismissEditor()
 {
+    juce::Desktop::getInstance().removeGlobalMouseListener (&outsideClickWatcher);
     if (editor == nullptr)
         return;
 

@@ -57,6 +57,19 @@ private:
     juce::RangedAudioParameter* driveParam;
     juce::RangedAudioParameter* modeParam;
     std::unique_ptr<juce::TextEditor> editor;
+
+    // A click anywhere outside the open field commits it, as focus loss does. A click on
+    // the card or the page around it does not take the keyboard focus from the field (the
+    // framework keeps the focus with a focused descendant of what was clicked), so the
+    // field watches the desktop's mouse presses while it is open.
+    struct OutsideClickWatcher : juce::MouseListener
+    {
+        explicit OutsideClickWatcher (DriveThumbnail& t) : thumbnail (t) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        DriveThumbnail& thumbnail;
+    };
+    OutsideClickWatcher outsideClickWatcher { *this };
+
     // After the field, so the listener is removed before an open field is destroyed.
     PostedParameterListener listener;
 

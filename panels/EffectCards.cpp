@@ -110,12 +110,14 @@ void EffectCard::resized()
         }
         case EffectCardSpec::Layout::bandModeBoxes:
         {
-            // Each band's mode box stands above its amount knob, so the knobs go first.
-            layoutKnobRow (area, y, left);
-            const auto top = left < modeBoxHeight ? y + (left - modeBoxHeight) / 2 : y;
-            for (size_t i = 0; i < modeBoxes.size() && i < knobs.size(); ++i)
-                modeBoxes[i]->setBounds (knobs[i]->getX(), top, knobWidth, modeBoxHeight);
-            take (modeBoxHeight);
+            // The band boxes share the card's width in band order, each captioned with
+            // its band: a box as narrow as its knob cuts FOLLOW, DIODE and FOLD.
+            const auto top = y;
+            const auto height = take (modeBoxHeight);
+            const auto count = (int) modeBoxes.size();
+            const auto boxWidth = juce::jmax (0, (area.getWidth() - (count - 1) * knobGap) / juce::jmax (1, count));
+            for (int i = 0; i < count; ++i)
+                modeBoxes[(size_t) i]->setBounds (area.getX() + i * (boxWidth + knobGap), top, boxWidth, height);
             take (gapBelowModes);
             break;
         }
@@ -154,9 +156,9 @@ using Layout = EffectCardSpec::Layout;
 EffectCardSpec MultibandDriveCard::makeSpec()
 {
     return { "MULTIBAND DRIVE", "mbdEnable", "Multiband drive enable", "Enable multiband drive.",
-             { { "mbdLowMode", "Multiband low mode", "MODE" },
-               { "mbdMidMode", "Multiband mid mode", "MODE" },
-               { "mbdHighMode", "Multiband high mode", "MODE" } },
+             { { "mbdLowMode", "Multiband low mode", "LOW MODE" },
+               { "mbdMidMode", "Multiband mid mode", "MID MODE" },
+               { "mbdHighMode", "Multiband high mode", "HIGH MODE" } },
              { { "LOW", "mbdLowAmount", EffectFormat::decibels, 29, false },
                { "MID", "mbdMidAmount", EffectFormat::decibels, 30, false },
                { "HIGH", "mbdHighAmount", EffectFormat::decibels, 31, false },

@@ -29,7 +29,7 @@ struct EffectCardSpec
     enum class Layout
     {
         modeBoxAbove,   // one full-width mode box over four knobs
-        bandModeBoxes,  // a mode box above each of the first three knobs
+        bandModeBoxes,  // the band mode boxes side by side over the knob row
         knobsOnly       // the knob row right under the header
     };
 

@@ -1,5 +1,6 @@
 #include "panels/EnvelopePanels.h"
 
+#include "editor/Formatting.h"
 #include "editor/Surfaces.h"
 #include "processor/ValueTexts.h"
 #include "editor/ThemePalette.h"

@@ -1,5 +1,6 @@
 #include "panels/LfoCard.h"
 
+#include "editor/Formatting.h"
 #include "editor/Surfaces.h"
 #include "editor/ThemePalette.h"
 #include "engine/dsp/Lfo.h"
@@ -212,6 +213,11 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& s, BrennixAudioProcessor& 
     rateKnob->setTooltip ("LFO speed: hertz when free, a note division when synced.");
     rateKnob->attachToParameter (*state, "lfo1Rate");
     matrix::wireKnob (*rateKnob, processor, "lfo1Rate", destLfoRate);
+    // The RATE text reads the mode as it paints: a FREE/SYNC switch changes the text
+    // without moving the knob.
+    syncListener = std::make_unique<PostedParameterListener> (
+        *state, *this, juce::StringArray { "lfo1Sync" },
+        [this] (const juce::String&, float) { rateKnob->repaint(); });
 
     depthKnob = std::make_unique<lustav::widgets::Knob> (0, false, false);
     depthKnob->setLabel ("DEPTH");
@@ -247,7 +253,8 @@ void LfoCard::resized()
     preview->setBounds (x + 16, y + 62, 172, 126);
     // Wide enough for the dot, "LFO" and the drag grip the chip draws.
     sourceChip->setBounds (x + 16, y + 170, chipWidth, 22);
-    knobRow->setBounds (x, y + 216, 96, 96);
+    // Inset from the card's left edge, ending 4 px before the SHAPE box.
+    knobRow->setBounds (x + 12, y + 216, 92, 96);
     shapeBox->setBounds (x + 108, y + 216, w <= 204 ? 80 : 96, h <= 260 ? 28 : 44);
 }
 } // namespace brennix::ui::widgets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ParameterGesture.h"
+#include "editor/PostedParameterListener.h"
 #include "panels/SourceChip.h"
 #include "panels/Visualiser.h"
 #include "widgetkit/ChoiceDropdown.h"
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<lustav::widgets::FieldBox> shapeBox;
     std::unique_ptr<lustav::widgets::Knob> rateKnob, depthKnob;
     std::unique_ptr<lustav::widgets::KnobRow> knobRow;
+    std::unique_ptr<PostedParameterListener> syncListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoCard)
 };

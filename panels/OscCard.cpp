@@ -313,7 +313,9 @@ OscCard::OscCard (BrennixAudioProcessor& p, int index)
                           "pdMorphAmount", morphAttachment);
     matrix::wireKnob (*morphKnob, processor, "pdMorphAmount", 23);
 
-    knobRow = std::make_unique<lustav::widgets::KnobRow> (0);
+    // Variant-0 dials in the wider columns of a variant-1 row, so that captions and
+    // values such as "−60.0 dB" are not cut to the dial's width.
+    knobRow = std::make_unique<lustav::widgets::KnobRow> (1);
     knobRow->setKnobs ({ dcwKnob.get(), levelKnob.get(), morphKnob.get() });
     addAndMakeVisible (*knobRow);
 
@@ -463,36 +465,29 @@ void OscCard::resized()
 
     if (badge->isVisible())
     {
+        // Wide enough for the longest badge ("NRND-100"), up to 8 px before "DCW ENV".
         title->setBounds (x + 20, y + 8, 82, 22);
-        badge->setBounds (x + 110, y + 12, 74, 22);
+        badge->setBounds (x + 110, y + 12, 118, 22);
     }
     else
     {
         title->setBounds (x + 20, y + 8, 164, 22);
     }
 
-    visualiser->setBounds (x + 16, y + 62, 172, 126);
+    // Left column: the wave display, the wave cells and the two pitch chips side by side.
+    // Right column: the DCW envelope above DCW, LEVEL and MORPH at full dial size with
+    // room for their captions and values.
+    visualiser->setBounds (x + 16, y + 38, 172, 126);
 
     constexpr int cellW = 28, cellH = 24, pitch = 36;
     for (int i = 0; i < waveCount; ++i)
         if (auto& cell = waveCells[(size_t) i])
-            cell->setBounds (x + 16 + (i % 5) * pitch, y + (i < 5 ? 232 : 264), cellW, cellH);
+            cell->setBounds (x + 16 + (i % 5) * pitch, y + (i < 5 ? 176 : 208), cellW, cellH);
+
+    semitoneChip->setBounds (x + 16, y + 244, 82, 44);
+    fineChip->setBounds (x + 106, y + 244, 82, 44);
 
     dcwEnvelope->setBounds (x + 232, y + 38, 172, 160);
-
-    // The knob area: at the main page's card size it touches the card's bottom and right
-    // edges, and then keeps 16 px clear of each.
-    juce::Rectangle<int> knobArea { x + 216, y + 216, 204, 96 };
-    if (knobArea.getBottom() >= b.getBottom())
-        knobArea.setHeight (knobArea.getHeight() - 16);
-    if (knobArea.getRight() >= b.getRight())
-        knobArea.setWidth (knobArea.getWidth() - 16);
-
-    auto chipColumn = knobArea.removeFromRight (juce::jmin (96, knobArea.getWidth()));
-    knobArea.removeFromRight (juce::jmin (12, knobArea.getWidth()));
-    knobRow->setBounds (knobArea);
-
-    semitoneChip->setBounds (chipColumn.getX(), chipColumn.getBottom() - 96, 96, 44);
-    fineChip->setBounds (chipColumn.getX(), chipColumn.getBottom() - 44, 96, 44);
+    knobRow->setBounds (x + 216, y + 206, 188, 90);
 }
 } // namespace brennix::ui::widgets

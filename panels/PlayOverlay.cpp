@@ -1,6 +1,7 @@
 #include "panels/PlayOverlay.h"
 
 #include "editor/ThemePalette.h"
+#include "panels/MatrixSlideOut.h"
 #include "panels/PanelStyle.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "widgetkit/TextStyle.h"
@@ -158,11 +159,7 @@ PlayOverlay::PlayOverlay (BrennixAudioProcessor& p, PerformanceEventSink& eventS
     setEditMode (lustav::widgets::StepPhraseGrid::note);
     setLoopLengthBeats (8);
 
-    styleCommandButton (closeButton, ThemePalette::textSecondary, ThemePalette::textPrimary);
-    closeButton.setWantsKeyboardFocus (true);
-    closeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    closeButton.setTitle ("Close play overlay");
-    closeButton.setTooltip ("Close play overlay");
+    styleSlideOutCloseButton (closeButton, "Close play overlay", "Close the performance page.");
     closeButton.onClick = [this]
     {
         if (onClose)
@@ -461,7 +458,9 @@ void PlayOverlay::resized()
     const auto takeLeft = [] (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (juce::jmin (w, r.getWidth())); };
     const auto takeRight = [] (juce::Rectangle<int>& r, int w) { return r.removeFromRight (juce::jmin (w, r.getWidth())); };
 
-    auto title = takeTop (22);
+    // The title row holds the same 44 x 44 close button as the other pages; the grid
+    // gives up the height it takes.
+    auto title = takeTop (titleRowHeight);
     closeButton.setBounds (takeRight (title, 44));
 
     takeTop (8);
@@ -493,7 +492,7 @@ void PlayOverlay::resized()
     clearTab.setBounds (takeRight (tabs, 96));
 
     takeTop (16);
-    grid.setBounds (takeTop (412));
+    grid.setBounds (takeTop (390));
 
     takeTop (16);
     auto bottom = takeTop (96);
@@ -515,7 +514,7 @@ void PlayOverlay::paint (juce::Graphics& g)
     SectionFrame::paint (g);
 
     const auto inner = getContentBounds();
-    const auto title = inner.withHeight (juce::jmin (22, inner.getHeight()))
+    const auto title = inner.withHeight (juce::jmin (titleRowHeight, inner.getHeight()))
                            .withTrimmedRight (juce::jmin (inner.getWidth(), 52));
     lustav::widgets::drawKitText (g, TextStyle::heading2, "PERFORMANCE", title, kitColour (ColourRole::textPrimary),
                                   juce::Justification::centredLeft);

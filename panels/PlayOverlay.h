@@ -128,7 +128,8 @@ private:
     std::array<lustav::widgets::Tab, 4> lengthTabs { lustav::widgets::Tab { "1" }, lustav::widgets::Tab { "2" },
                                                      lustav::widgets::Tab { "4" }, lustav::widgets::Tab { "8" } };
     lustav::widgets::Tab clearTab { "CLEAR" }, panicTab { "PANIC" };
-    juce::TextButton closeButton { "x" };
+    static constexpr int titleRowHeight = 44;
+    juce::TextButton closeButton;
 
     juce::Rectangle<int> transportCaption, editCaption, lengthCaption, dangerCaption;
 

@@ -19,8 +19,10 @@ constexpr int dropdownMaxWidth = 148;
 constexpr int buttonSize = 44;
 constexpr int curveWidth = 88;
 constexpr int barHeight = 44;
-// Below this width the bar drops its value text and keeps a track of at least 96 px.
-constexpr int barTextMinWidth = 148;
+// The value text needs 52 px beside the track; with a track of at least 72 px (the
+// matrix page's rows leave 76) the bar keeps both. Below that it drops the text and keeps
+// a track of at least 96 px.
+constexpr int barTextMinWidth = 124;
 constexpr int barMinTrack = 96;
 constexpr int barTextReserve = 52;
 

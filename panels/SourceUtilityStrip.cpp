@@ -99,6 +99,16 @@ SourceUtilityStrip::SourceUtilityStrip (BrennixAudioProcessor& processor) : apvt
         return field;
     };
 
+    // The knobs are too small for a value text of their own: while one is hovered or
+    // dragged, its field's caption line shows the value, following every change.
+    const auto makeKnobField = [&makeField] (const juce::String& caption, lustav::widgets::Knob& knob)
+    {
+        auto field = makeField (caption, &knob);
+        knob.onValueChange = [&knob, box = field.get()] { box->setValueText (knob.getValueText()); };
+        knob.onValueChange();
+        return field;
+    };
+
     const auto makeSegmentField = [this] (const juce::String& caption, lustav::widgets::SegmentedControl& control)
     {
         auto field = std::make_unique<lustav::widgets::SegmentField> (caption, control);
@@ -143,10 +153,10 @@ SourceUtilityStrip::SourceUtilityStrip (BrennixAudioProcessor& processor) : apvt
         subRouteField = makeSegmentField ("ROUTE", *subRouteSwitch);
 
     subLevelKnob = makeKnob ("subLevel", formatSubLevel, "Sub oscillator level into the bass path.");
-    subLevelField = makeField ("LEVEL", subLevelKnob.get());
+    subLevelField = makeKnobField ("LEVEL", *subLevelKnob);
     subDirtKnob = makeKnob ("subDriveSend", [] (double v) { return percentText (v, 1); },
                             "Sub amount sent into drive; the remainder stays clean.");
-    subDirtField = makeField ("DIRT", subDirtKnob.get());
+    subDirtField = makeKnobField ("DIRT", *subDirtKnob);
 
     noiseColourSwitch = makeSwitch ("noiseColour", { "W", "P", "B" }, { "White noise", "Pink noise", "Brown noise" });
     if (noiseColourSwitch != nullptr)
@@ -160,7 +170,7 @@ SourceUtilityStrip::SourceUtilityStrip (BrennixAudioProcessor& processor) : apvt
     }
 
     noiseLevelKnob = makeKnob ("noiseLevel", OscCard::formatLevelDecibels, "Noise source level into the filter and amp envelope.");
-    noiseLevelField = makeField ("LEVEL", noiseLevelKnob.get());
+    noiseLevelField = makeKnobField ("LEVEL", *noiseLevelKnob);
 
     listener = std::make_unique<PostedParameterListener> (
         apvts, *this, juce::StringArray { "subMode", "subWave", "subLevel", "noiseLevel" },

@@ -106,9 +106,10 @@ std::array<juce::Rectangle<int>, 5> FilterResponseStrip::frequencyLabelBoxes() c
     }
 
     const auto handle = juce::Rectangle<float> (handleSize, handleSize).withCentre (cutoffMarkerPosition());
+    // A label the handle would cover moves up clear of it.
     for (auto& box : boxes)
         if (! box.isEmpty() && box.toFloat().intersects (handle))
-            box.translate (0, -boxH);
+            box.setY ((int) std::floor (handle.getY()) - boxH);
     return boxes;
 }
 

@@ -44,12 +44,18 @@ juce::String formatNumber (double value, int decimals, bool showPlus, bool unico
     return (plus ? "+" : "") + fixedDecimals (value, decimals);
 }
 
+double shownValue (double value, int decimals)
+{
+    const auto scale = std::pow (10.0, juce::jlimit (0, 20, decimals));
+    return std::nearbyint (value * scale) / scale;
+}
+
 juce::String formatGlideTime (double seconds)
 {
     if (! (seconds >= 0.0005))
         return "0 ms";
 
-    if (seconds < 1.0)
+    if (shownValue (seconds * 1000.0, 0) < 1000.0)
         return juce::String (juce::roundToInt (seconds * 1000.0)) + " ms";
 
     return juce::String (seconds, 2) + " s";
@@ -76,12 +82,12 @@ juce::String EffectFormat::bits (double v) { return juce::String::formatted ("%.
 
 juce::String EffectFormat::frequency (double v)
 {
-    return v < 1000.0 ? juce::String::formatted ("%.0f Hz", v) : juce::String::formatted ("%.1f kHz", v * 0.001);
+    return shownValue (v, 0) < 1000.0 ? juce::String::formatted ("%.0f Hz", v) : juce::String::formatted ("%.1f kHz", v * 0.001);
 }
 
 juce::String EffectFormat::time (double v)
 {
-    return v < 100.0 ? juce::String::formatted ("%.0f ms", v) : juce::String::formatted ("%.2f s", v * 0.001);
+    return shownValue (v, 0) < 100.0 ? juce::String::formatted ("%.0f ms", v) : juce::String::formatted ("%.2f s", v * 0.001);
 }
 
 juce::String EffectFormat::rate (double v) { return juce::String::formatted ("%.2f Hz", v); }
@@ -96,7 +102,7 @@ juce::String EffectFormat::percent (double v) { return percentText (v, 1); }
 
 juce::String envelopeTime (double seconds)
 {
-    if (seconds < 1.0)
+    if (shownValue (seconds * 1000.0, 0) < 1000.0)
         return juce::String (juce::roundToInt (seconds * 1000.0)) + "ms";
     return juce::String (seconds, 1) + "s";
 }
@@ -149,7 +155,7 @@ juce::String phaseDegrees (double v)
 
 juce::String cutoffFrequency (double hz)
 {
-    if (std::abs (hz) < 1000.0)
+    if (std::abs (shownValue (hz, 0)) < 1000.0)
         return juce::String (juce::roundToInt (hz)) + " Hz";
     return juce::String (hz / 1000.0, 1) + " kHz";
 }
@@ -162,7 +168,7 @@ juce::String envAmountSemitones (double st)
 
 juce::String tempoBpm (double bpm)
 {
-    return bpm < 100.0 ? juce::String (bpm, 1) : juce::String (juce::roundToInt (bpm));
+    return shownValue (bpm, 1) < 100.0 ? juce::String (bpm, 1) : juce::String (juce::roundToInt (bpm));
 }
 
 juce::String signedPercent (double amount)
@@ -181,7 +187,7 @@ juce::String lfoRate (double hz, bool synced, float normalisedPosition)
         return engine::lfoSyncDivisions[(size_t) row].label;
     }
 
-    return juce::String (hz, hz < 10.0 ? 2 : 1) + " Hz";
+    return juce::String (hz, shownValue (hz, 2) < 10.0 ? 2 : 1) + " Hz";
 }
 
 float lfoDivisionPosition (const juce::String& label)

@@ -15,8 +15,14 @@ namespace brennix::valuetext
 juce::String formatNumber (double value, int decimals, bool showPlus = false, bool unicodeMinus = false,
                            bool plusOnZero = false);
 
+// The value as a text with this many decimals shows it (halves to even). A formatter
+// that switches unit or precision at a threshold compares this, not the raw value: a
+// float round trip turns 1000 Hz into 999.99994, which still reads as 1000 and so
+// belongs to the kilohertz side.
+double shownValue (double value, int decimals);
+
 // A glide time: "0 ms" below half a millisecond, whole milliseconds (halves to even)
-// below one second, else seconds with two decimals ("1.25 s").
+// while they read below 1000, else seconds with two decimals ("1.25 s", "1.00 s").
 juce::String formatGlideTime (double seconds);
 
 // A fraction as a whole per cent: the integer nearest to value x 100 (halves to even),

@@ -11,18 +11,30 @@ FieldBox::FieldBox (const juce::String& captionText)
     setTitle (caption);
 }
 
+FieldBox::~FieldBox()
+{
+    if (auto* c = content.getComponent())
+        c->removeMouseListener (this);
+}
+
 void FieldBox::setContent (juce::Component* component)
 {
     if (component == content.getComponent())
         return;
 
     if (auto* old = content.getComponent())
+    {
+        old->removeMouseListener (this);
         removeChildComponent (old);
+    }
 
     content = component;
 
     if (component != nullptr)
+    {
         addAndMakeVisible (component);
+        component->addMouseListener (this, true);
+    }
 
     resized();
 }
@@ -42,6 +54,36 @@ void FieldBox::setCaptionJustification (juce::Justification justification)
     captionJustification = justification;
     repaint();
 }
+
+void FieldBox::setValueText (const juce::String& text)
+{
+    if (text == valueText)
+        return;
+
+    const auto wasShowing = isShowingValueText();
+    valueText = text;
+    if (wasShowing || isShowingValueText())
+        repaint();
+}
+
+namespace
+{
+void setFlag (FieldBox& box, bool& flag, bool on)
+{
+    if (flag == on)
+        return;
+
+    const auto wasShowing = box.isShowingValueText();
+    flag = on;
+    if (wasShowing != box.isShowingValueText())
+        box.repaint();
+}
+} // namespace
+
+void FieldBox::mouseEnter (const juce::MouseEvent&) { setFlag (*this, hovered, true); }
+void FieldBox::mouseExit (const juce::MouseEvent&) { setFlag (*this, hovered, false); }
+void FieldBox::mouseDown (const juce::MouseEvent&) { setFlag (*this, pressed, true); }
+void FieldBox::mouseUp (const juce::MouseEvent&) { setFlag (*this, pressed, false); }
 
 juce::Rectangle<int> FieldBox::getCaptionBounds() const
 {
@@ -72,8 +114,13 @@ juce::Rectangle<int> FieldBox::getContentBounds() const
 
 void FieldBox::paint (juce::Graphics& g)
 {
-    drawKitText (g, TextStyle::caption, caption, getCaptionBounds(),
-                 getDefaultTheme().getColour (ColourRole::textTertiary), captionJustification);
+    const auto& theme = getDefaultTheme();
+    if (isShowingValueText())
+        drawKitText (g, TextStyle::numeric, valueText, getCaptionBounds(), theme.getColour (ColourRole::textPrimary),
+                     captionJustification);
+    else
+        drawKitText (g, TextStyle::caption, caption, getCaptionBounds(), theme.getColour (ColourRole::textTertiary),
+                     captionJustification);
 }
 
 void FieldBox::resized()

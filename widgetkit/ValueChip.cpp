@@ -14,15 +14,21 @@ std::function<juce::String (double)> twoDecimals()
 }
 } // namespace
 
+void applyValueChipDrag (juce::Slider& chip)
+{
+    chip.setSliderStyle (juce::Slider::LinearVertical);
+    chip.setVelocityBasedMode (false);
+    chip.setSliderSnapsToMousePosition (false);
+    chip.setMouseDragSensitivity (valueChipDragPixelsForFullRange);
+}
+
 ValueChip::ValueChip (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
                       const juce::String& captionText)
     : caption (captionText), valueFormatter (twoDecimals())
 {
-    setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setRange (0.0, 1.0);
-    setVelocityBasedMode (true);
-    setVelocityModeParameters (0.25, 1, 0.0, false);
+    applyValueChipDrag (*this);
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setSize (96, 44);

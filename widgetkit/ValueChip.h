@@ -7,8 +7,14 @@
 
 namespace lustav::widgets
 {
+// How a value chip follows a vertical drag: a steady rate of one full range per
+// dragPixelsForFullRange pixels, whatever the speed. The framework's velocity mode scales
+// each step by the mouse speed, so a slow drag on a small chip barely moves it.
+constexpr int valueChipDragPixelsForFullRange = 300;
+void applyValueChipDrag (juce::Slider& chip);
+
 // A slider drawn as a small chip: caption above the value text, stepper arrows at the
-// right. Dragged vertically in the framework's velocity mode.
+// right. Dragged vertically at a steady rate (applyValueChipDrag).
 class ValueChip : public juce::Slider
 {
 public:

@@ -218,22 +218,29 @@ struct RefusingHost : juce::ComponentListener
     int resizes = 0;
 };
 
+// The editor given the size of a host that keeps it, after the host's answers: the
+// editor asks for its exact size a few times at most.
+std::unique_ptr<RefusingHost> settleInRefusingHost (Editor& e, juce::Rectangle<int> size, bool deferred)
+{
+    auto host = std::make_unique<RefusingHost> (e, size, deferred);
+    e.setBounds (size);
+    pumpMessages (300);
+    EXPECT_LT (host->resizes, 8) << "the editor and the host bounce";
+    return host;
+}
+
 TEST_F (EditorWindow, AHostThatRefusesTheExactSizeIsNotAnsweredForever)
 {
     for (const auto deferred : { false, true })
     {
         SCOPED_TRACE (deferred ? "host answers later" : "host answers at once");
         auto& e = open();
-        RefusingHost host (e, { 0, 0, 1000, 700 }, deferred);
-        e.setBounds (0, 0, 1000, 700);
-        pumpMessages (300);
-
-        EXPECT_LT (host.resizes, 8) << "the editor and the host bounce";
+        const auto host = settleInRefusingHost (e, { 0, 0, 1000, 700 }, deferred);
         EXPECT_EQ (e.getDisplayScale(), 0.75f);
         EXPECT_EQ (e.getCanvas().getTransform(), juce::AffineTransform::scale (0.75f));
 
         // A later, different host size is corrected again.
-        host.hostSize = { 0, 0, 1665, 1052 };
+        host->hostSize = { 0, 0, 1665, 1052 };
         e.setBounds (0, 0, 1700, 1000);
         pumpMessages (300);
         EXPECT_EQ (e.getDisplayScale(), 1.25f);
@@ -303,6 +310,68 @@ TEST_F (EditorWindow, AHostThatTookTheExactSizeHasARepeatedRequestCorrectedAgain
         host.request (1100, 695);
         pumpMessages();
         EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 999, 632));
+    }
+}
+
+// A size below the smallest step's (999 x 632, the constrainer's minimum, in either
+// dimension) is a host's placeholder while it builds its window, not a choice of scale.
+TEST_F (EditorWindow, AHostSizeBelowTheSmallestStepLeavesTheScaleItsStoreAndItsTab)
+{
+    struct Stored
+    {
+        const char* text;
+        float scale;
+        int tab;
+    };
+    const Stored stored[] = {
+        { "1.25", 1.25f, 2 },
+        { "1.0", 1.0f, 1 },
+        { "1.3", 1.25f, 2 }, // not a step: snapped in use, not rewritten
+    };
+    const juce::Point<int> placeholders[] = {
+        { 0, 0 }, { 1, 1 }, { 10, 10 }, { 998, 631 }, { 998, 842 }, { 1332, 631 },
+    };
+
+    for (const auto& s : stored)
+    {
+        for (const auto size : placeholders)
+        {
+            SCOPED_TRACE (juce::String (s.text) + " stored, host size " + size.toString());
+            brennix::ui::SettingsStore (folder.settingsFile()).setString ("displayScale", s.text);
+            auto& e = open();
+            e.setActivePanel (Panel::Settings);
+            const auto exact = brennix::ui::windowSizeForScale (s.scale);
+            const auto expectUnchanged = [&]
+            {
+                EXPECT_EQ (e.getDisplayScale(), s.scale);
+                for (int tab = 0; tab < 4; ++tab)
+                    EXPECT_EQ (e.getSettingsPanel().getScaleTab (tab).getToggleState(), tab == s.tab) << "tab " << tab;
+                EXPECT_EQ (folder.valueOnDisk ("displayScale"), s.text);
+            };
+            {
+                AcceptingHost host (e);
+                host.request (size.x, size.y);
+                expectUnchanged();
+                pumpMessages();
+                expectUnchanged();
+                EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, exact.x, exact.y)) << "back at its exact size";
+                EXPECT_EQ (host.getWidth(), exact.x);
+                EXPECT_EQ (e.getCanvas().getTransform(), juce::AffineTransform::scale (s.scale));
+            }
+            editor.reset();
+        }
+    }
+
+    // A host that keeps its placeholder is asked for the exact size once, not forever.
+    for (const auto deferred : { false, true })
+    {
+        SCOPED_TRACE (deferred ? "host answers later" : "host answers at once");
+        brennix::ui::SettingsStore (folder.settingsFile()).setString ("displayScale", "1.25");
+        auto& e = open();
+        const auto host = settleInRefusingHost (e, { 0, 0, 1, 1 }, deferred);
+        EXPECT_EQ (e.getDisplayScale(), 1.25f);
+        EXPECT_EQ (folder.valueOnDisk ("displayScale"), "1.25");
+        editor.reset();
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "HeaderFooterTestAids.h"
 
 #include "editor/FooterMacros.h"
@@ -25,7 +27,7 @@ TEST (FooterMacros, GlideTextsFollowTheWidenedFloat)
         { "zero", 0.0f, "0 ms" },
         { "below one millisecond", 0.0004f, "0 ms" },
         { "half millisecond above the cut", 0.0125f, "13 ms" },
-        { "just under a second rounds up to 1000 ms", 0.9996f, "1000 ms" },
+        { "just under a second reads as a second", 0.9996f, "1.0 s" },
         { "seconds with one decimal", 1.5f, "1.5 s" },
         { "whole seconds keep the decimal", 2.0f, "2.0 s" },
         { "not a number reads as nothing", std::numeric_limits<float>::quiet_NaN(), "0 ms" },
@@ -40,6 +42,7 @@ TEST (FooterMacros, TimeValueTexts)
     using brennix::ui::formatTimeValue;
     EXPECT_EQ (formatTimeValue (0.25, 1, false, std::nullopt), "250ms");
     EXPECT_EQ (formatTimeValue (1.5, 1, false, std::nullopt), "1.5s");
+    EXPECT_EQ (formatTimeValue ((double) std::nextafter (1.0f, 0.0f), 1, false, std::nullopt), "1.0s");
     EXPECT_EQ (formatTimeValue (3.0, 2, true, std::nullopt), "3.00 s");
     EXPECT_EQ (formatTimeValue (0.0004, 1, true, std::nullopt), "0 ms");
     EXPECT_EQ (formatTimeValue (0.0006, 1, true, std::nullopt), "1 ms");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "editor/Formatting.h"
 #include "editor/ThemePalette.h"
 
@@ -57,7 +59,8 @@ TEST (FormatGlideTime, Table)
         { 0.0015, "2 ms" },
         { 0.0025, "2 ms" },
         { 0.25, "250 ms" },
-        { 0.9996, "1000 ms" },
+        { 0.9996, "1.00 s" },                                      // reads 1000 ms: seconds
+        { (double) std::nextafter (1.0f, 0.0f), "1.00 s" },        // 1 s after a float round trip
         { 1.0, "1.00 s" },
         { 2.345, "2.35 s" },
         { std::numeric_limits<double>::quiet_NaN(), "0 ms" },

@@ -231,3 +231,23 @@ TEST_F (EditorLookAndFeel, AButtonIsPaintedAsAChipOfItsVariant)
     toggled.setLookAndFeel (nullptr);
 }
 } // namespace
+
+// The matrix's destination list (35 items in a 56-px box) fits in the editor's height
+// and opens at the chosen item.
+TEST_F (EditorLookAndFeel, AComboBoxListOfThirtyFiveItemsFitsTheWindow)
+{
+    juce::ComboBox box;
+    box.setLookAndFeel (&lookAndFeel);
+    for (int i = 1; i <= 35; ++i)
+        box.addItem ("Destination " + juce::String (i), i);
+    box.setSelectedId (20, juce::dontSendNotification);
+    box.setBounds (0, 0, 148, 56);
+
+    juce::Label label;
+    label.setSize (148, 56);
+    const auto options = lookAndFeel.getOptionsForComboBoxPopupMenu (box, label);
+    EXPECT_LE (options.getStandardItemHeight() * 35, 842);
+    EXPECT_GE (options.getStandardItemHeight(), 20);
+    EXPECT_EQ (options.getItemThatMustBeVisible(), 20);
+    box.setLookAndFeel (nullptr);
+}

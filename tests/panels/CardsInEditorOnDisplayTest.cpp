@@ -139,3 +139,31 @@ TEST (CardsOnDisplay, TheFooterFxButtonShowsTheSixEffectCardsAndTheirChipsSwitch
     EXPECT_EQ (screen.processor.getParameterTree().getParameter ("delayEnable")->getValue(), 1.0f);
     EXPECT_TRUE (delay.isEnabledState());
 }
+
+// The drive card's typed-value field commits when the player clicks anywhere else, here
+// on the bare background of the OSC 1 card (inside the same page, which takes no focus).
+TEST (CardsOnDisplay, TheDriveFieldCommitsOnAClickElsewhereOnThePage)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display; runs in the xvfb twin";
+
+    CardsOnScreen screen;
+    auto& thumbnail = screen.editor->getCanvasView().getDriveCard().getThumbnail();
+    auto& osc1 = screen.editor->getCanvasView().getOsc1Card();
+    ASSERT_TRUE (thumbnail.isShowing());
+    // The window system's focus events for a window just opened can take the focus once
+    // more after the field grabbed it (and so commit it): open it until it stays open.
+    for (int attempt = 0; attempt < 5 && thumbnail.getValueEditor() == nullptr; ++attempt)
+    {
+        thumbnail.showValueEditor();
+        pumpMessages (200);
+    }
+    ASSERT_NE (thumbnail.getValueEditor(), nullptr);
+    thumbnail.getValueEditor()->setText ("7", false);
+
+    screen.click (screen.editor->getLocalPoint (&osc1, juce::Point<float> (205.0f, 20.0f)));
+    pumpMessages (50);
+    EXPECT_EQ (thumbnail.getValueEditor(), nullptr);
+    auto* drive = screen.processor.getParameterTree().getParameter ("drive");
+    EXPECT_NEAR (drive->convertFrom0to1 (drive->getValue()), 7.0f, 1.0e-4f);
+}

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <thread>
 
 using namespace brennix::ui::widgets;
@@ -54,6 +56,8 @@ TEST (EffectCardFormatters, EveryValueTextReadsAsTheCardsShowIt)
         { "time in seconds", EffectFormat::time, 1250.0, "1.25 s" },
         { "frequency below 1 kHz", EffectFormat::frequency, 999.4, "999 Hz" },
         { "frequency from 1 kHz", EffectFormat::frequency, 1000.0, "1.0 kHz" },
+        { "frequency 1 kHz after a float trip", EffectFormat::frequency, (double) std::nextafter (1000.0f, 0.0f), "1.0 kHz" },
+        { "time 100 ms after a float trip", EffectFormat::time, (double) std::nextafter (100.0f, 0.0f), "0.10 s" },
         { "frequency 12.5 kHz", EffectFormat::frequency, 12500.0, "12.5 kHz" },
         { "bits", EffectFormat::bits, 5.5, "5.5 b" },
         { "rate", EffectFormat::rate, 0.5, "0.50 Hz" },
@@ -69,7 +73,9 @@ TEST (EffectCardFormatters, EveryValueTextReadsAsTheCardsShowIt)
         { "spaced percent", spacedPercent, 0.25, "25 %" },
         { "unspaced percent", unspacedPercent, 0.25, "25%" },
         { "percent of nothing", spacedPercent, std::numeric_limits<double>::quiet_NaN(), "0 %" },
-        { "cutoff just below 1 kHz", VoiceFilterPanel::formatCutoff, 999.6, "1000 Hz" },
+        { "cutoff that reads 1000 Hz", VoiceFilterPanel::formatCutoff, 999.6, "1.0 kHz" },
+        { "cutoff 1 kHz after a float trip", VoiceFilterPanel::formatCutoff, (double) std::nextafter (1000.0f, 0.0f), "1.0 kHz" },
+        { "cutoff below 1 kHz", VoiceFilterPanel::formatCutoff, 999.4, "999 Hz" },
         { "cutoff in hertz", VoiceFilterPanel::formatCutoff, 850.0, "850 Hz" },
         { "cutoff 1 kHz", VoiceFilterPanel::formatCutoff, 1000.0, "1.0 kHz" },
         { "cutoff top", VoiceFilterPanel::formatCutoff, 20000.0, "20.0 kHz" },
@@ -216,7 +222,7 @@ TEST (EffectCards, OnlyTheKnobsTheTableWiresAcceptDrops)
     EXPECT_TRUE (mbd.findKnob ("mbdHighAmount")->isInterestedInDragSource (lfo));
 }
 
-TEST (EffectCards, TheMultibandCardPlacesSixKnobsAndItsModeBoxesAboveTheFirstThree)
+TEST (EffectCards, TheMultibandCardPlacesSixKnobsUnderItsThreeBandModeBoxes)
 {
     CardRig rig;
     MultibandDriveCard card (rig.tree, rig.processor);
@@ -224,10 +230,14 @@ TEST (EffectCards, TheMultibandCardPlacesSixKnobsAndItsModeBoxesAboveTheFirstThr
 
     const int xs[] = { 16, 68, 120, 172, 224, 276 };
     for (int i = 0; i < 6; ++i)
-    {
         EXPECT_EQ (card.getKnob (i).getBounds(), juce::Rectangle<int> (xs[i], 136, 44, 96)) << i;
-        if (i < 3)
-            EXPECT_EQ (card.getModeBox (i).getBounds(), juce::Rectangle<int> (xs[i], 54, 44, 66)) << i;
+
+    // The boxes share the width in band order, wide enough for FOLLOW.
+    const char* captions[] = { "LOW MODE", "MID MODE", "HIGH MODE" };
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (card.getModeBox (i).getBounds(), juce::Rectangle<int> (16 + i * 104, 54, 96, 66)) << i;
+        EXPECT_EQ (card.getModeBox (i).getCaption(), captions[i]) << i;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using brennix::ui::widgets::AdsrEnvelopeEditor;
 using brennix::ui::widgets::AdsrRow;
 using brennix::ui::widgets::AmpEnvelopePanel;
@@ -201,7 +203,8 @@ TEST (EnvelopeKnobs, FormattersAtTheirEdges)
     struct Case { double value; const char* time; const char* percent; };
     const Case cases[] = {
         { 0.25, "250ms", "25 %" },
-        { 0.9996, "1000ms", "100 %" },
+        { 0.9996, "1.0s", "100 %" },  // reads 1000 ms: seconds
+        { (double) std::nextafter (1.0f, 0.0f), "1.0s", "100 %" },
         { 1.0, "1.0s", "100 %" },
         { 0.7, "700ms", "70 %" },
         { 0.001, "1ms", "0 %" },

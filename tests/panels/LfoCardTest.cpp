@@ -3,8 +3,11 @@
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
 #include "support/MouseDriver.h"
+#include "support/RepaintCounter.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace brennix::engine;
 
@@ -61,7 +64,8 @@ TEST (LfoCard, FreeRateTexts)
     LfoRig rig;
     LfoCard card (rig.tree, rig.processor);
     const struct { double hz; const char* text; } cases[] = { { 2.0, "2.00 Hz" }, { 10.0, "10.0 Hz" }, { 0.25, "0.25 Hz" },
-                                                               { 12.5, "12.5 Hz" } };
+                                                               { 12.5, "12.5 Hz" },
+                                                               { (double) std::nextafter (10.0f, 0.0f), "10.0 Hz" } };
     for (const auto& c : cases)
         EXPECT_EQ (card.formatRate (c.hz), c.text);
 
@@ -193,11 +197,29 @@ TEST (LfoCard, LayoutFollowsTheGrid)
     card.setSize (204, 312);
     EXPECT_EQ (card.getPreview().getBounds(), juce::Rectangle<int> (16, 62, 172, 126));
     EXPECT_EQ (card.getSourceChip().getBounds(), juce::Rectangle<int> (16, 170, 96, 22));
-    EXPECT_EQ (card.getKnobRow().getBounds(), juce::Rectangle<int> (0, 216, 96, 96));
+    EXPECT_EQ (card.getKnobRow().getBounds(), juce::Rectangle<int> (12, 216, 92, 96));
+    EXPECT_GE (card.getLocalPoint (&card.getRateKnob(), juce::Point<int>()).x, 12)
+        << "the RATE knob keeps clear of the card's edge";
     EXPECT_EQ (card.getShapeBox().getBounds(), juce::Rectangle<int> (108, 216, 80, 44));
     EXPECT_EQ (card.getModeDropdown().getBounds(), juce::Rectangle<int> (102, 12, 82, 22));
     EXPECT_GT (card.getIndexOfChildComponent (&card.getSourceChip()), card.getIndexOfChildComponent (&card.getPreview()))
         << "the chip lies above the preview";
     EXPECT_TRUE (card.getRateKnob().isInterestedInDragSource ({ "velocity", nullptr, {} })) << "RATE is a destination";
     EXPECT_TRUE (card.getDepthKnob().isInterestedInDragSource ({ "velocity", nullptr, {} })) << "DEPTH is a destination";
+}
+
+TEST (LfoCard, RateTextFollowsAFreeSyncSwitchAtOnce)
+{
+    LfoRig rig;
+    LfoCard card (rig.tree, rig.processor);
+    card.setBounds (0, 0, 204, 312);
+    auto& repaints = brennix::test::RepaintCounter::attachTo (card.getRateKnob());
+
+    for (const auto sync : { 1.0f, 0.0f })
+    {
+        repaints.count = 0;
+        rig.setReal ("lfo1Sync", sync);
+        brennix::test::pumpMessages();
+        EXPECT_GE (repaints.count, 1) << "sync " << sync;
+    }
 }

@@ -7,6 +7,7 @@
 #include "support/MouseDriver.h"
 #include "support/RepaintCounter.h"
 #include "support/Render.h"
+#include "support/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -129,11 +130,26 @@ TEST (OscCardBadge, ShowsTheStrongestRoutingOfLevelOrDcw)
         EXPECT_EQ (badge.getSourceId(), c.id) << c.name;
         EXPECT_EQ (badge.getAccent(), brennix::ui::widgets::SourceChip::colourForSource (c.id)) << c.name;
         EXPECT_FALSE (badge.isEmpty()) << c.name;
-        EXPECT_EQ (badge.getBounds(), (juce::Rectangle<int> { 110, 12, 74, 22 })) << c.name;
+        EXPECT_EQ (badge.getBounds(), (juce::Rectangle<int> { 110, 12, 118, 22 })) << c.name;
         EXPECT_EQ (card.getTitle().getWidth(), 82) << c.name;
     }
 }
 
+// Every source's badge at the widest amount (-100) reads whole in the badge.
+TEST (OscCardBadge, EverySourceReadsWholeAtFullAmount)
+{
+    for (int source = 1; source <= 12; ++source)
+    {
+        CardRig rig;
+        rig.route (1, source, destOsc1Level, -1.0f);
+        OscCard card (rig.processor, 1);
+        card.setBounds (0, 0, 420, 312);
+        card.refreshModulationChip();
+        ASSERT_TRUE (card.getBadge().isVisible()) << source;
+        const auto faults = brennix::test::textfit::faultsIn (card.getBadge(), card);
+        EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
+    }
+}
 
 TEST (OscCardBadge, FilterEnvTakesTheLfoColour)
 {
@@ -225,26 +241,32 @@ TEST (OscCardLayout, PlacesEveryPartAtTheMainPageSize)
     OscCard card (rig.processor, 1);
     card.setBounds (0, 0, 420, 312);
 
-    EXPECT_EQ (card.getVisualiser().getBounds(), (juce::Rectangle<int> { 16, 62, 172, 126 }));
-    EXPECT_EQ (card.getWaveCell (0).getBounds(), (juce::Rectangle<int> { 16, 232, 28, 24 }));
-    EXPECT_EQ (card.getWaveCell (4).getBounds(), (juce::Rectangle<int> { 160, 232, 28, 24 }));
-    EXPECT_EQ (card.getWaveCell (5).getBounds(), (juce::Rectangle<int> { 16, 264, 28, 24 }));
+    EXPECT_EQ (card.getVisualiser().getBounds(), (juce::Rectangle<int> { 16, 38, 172, 126 }));
+    EXPECT_EQ (card.getWaveCell (0).getBounds(), (juce::Rectangle<int> { 16, 176, 28, 24 }));
+    EXPECT_EQ (card.getWaveCell (4).getBounds(), (juce::Rectangle<int> { 160, 176, 28, 24 }));
+    EXPECT_EQ (card.getWaveCell (5).getBounds(), (juce::Rectangle<int> { 16, 208, 28, 24 }));
     EXPECT_EQ (card.getDcwEnvelope().getBounds(), (juce::Rectangle<int> { 232, 38, 172, 160 }));
-    // The knob area (216, 216, 204 x 96) touches the card's bottom and right edges and
-    // loses 16 px at each; the chips take 96 px and a 12-px gap off its right.
-    EXPECT_EQ (card.getKnobRow().getBounds(), (juce::Rectangle<int> { 216, 216, 80, 80 }));
-    EXPECT_EQ (card.getSemitoneChip().getBounds(), (juce::Rectangle<int> { 308, 200, 96, 44 }));
-    EXPECT_EQ (card.getFineChip().getBounds(), (juce::Rectangle<int> { 308, 252, 96, 44 }));
+    // The pitch chips side by side under the cells; the three knobs under the envelope,
+    // each at its full 44-px dial in a column wide enough for its caption and value.
+    EXPECT_EQ (card.getSemitoneChip().getBounds(), (juce::Rectangle<int> { 16, 244, 82, 44 }));
+    EXPECT_EQ (card.getFineChip().getBounds(), (juce::Rectangle<int> { 106, 244, 82, 44 }));
+    EXPECT_EQ (card.getKnobRow().getBounds(), (juce::Rectangle<int> { 216, 206, 188, 90 }));
+    for (auto* knob : { &card.getDcwKnob(), &card.getLevelKnob(), &card.getMorphKnob() })
+    {
+        EXPECT_GE (knob->getWidth(), 52) << knob->getTitle();
+        EXPECT_GE (knob->getHeight(), 88) << knob->getTitle();
+    }
     // The DCW envelope's graph gets its full 56 px above the knobs.
     EXPECT_EQ (card.getDcwEnvelope().getGraphRow().getHeight(), 56);
 }
 
-TEST (OscCardLayout, AWiderCardKeepsTheWholeKnobArea)
+TEST (OscCardLayout, AWiderCardKeepsTheSameLayout)
 {
     CardRig rig;
     OscCard card (rig.processor, 1);
     card.setBounds (0, 0, 500, 400);
-    EXPECT_EQ (card.getKnobRow().getBounds(), (juce::Rectangle<int> { 216, 216, 96, 96 }));
+    EXPECT_EQ (card.getKnobRow().getBounds(), (juce::Rectangle<int> { 216, 206, 188, 90 }));
+    EXPECT_EQ (card.getFineChip().getBounds(), (juce::Rectangle<int> { 106, 244, 82, 44 }));
 }
 
 TEST (WaveGlyphs, AreBuiltOnceAndSampledFromTheWaveFunction)

@@ -24,6 +24,14 @@ struct PlayOverlayOnDisplay : brennix::test::EditorFixture
         e.setVisible (true);
         peer = e.getPeer();
         brennix::test::pumpMessages (30);
+        // The window system grants the window its focus asynchronously; until it has, a
+        // component's focus request is refused.
+        if (peer != nullptr)
+        {
+            peer->grabFocus();
+            for (int i = 0; i < 100 && ! peer->isFocused(); ++i)
+                brennix::test::pumpMessages (10);
+        }
         return e;
     }
 
@@ -105,9 +113,10 @@ TEST_F (PlayOverlayOnDisplay, PerformOpensTheOverlayWithTheFocusAndSpaceTogglesP
     auto* perform = brennix::test::findButton (e.getFooter(), "PERFORM");
     ASSERT_NE (perform, nullptr);
     perform->triggerClick();
-    brennix::test::pumpMessages (20);
-
     auto& overlay = e.getPlayOverlay();
+    for (int i = 0; i < 50 && ! overlay.hasKeyboardFocus (true); ++i)
+        brennix::test::pumpMessages (20);
+
     ASSERT_TRUE (overlay.isShowing());
     EXPECT_TRUE (overlay.hasKeyboardFocus (true));
 

@@ -542,20 +542,20 @@ TEST_F (Overlay, LayoutAtTheEditorsSize)
     using R = juce::Rectangle<int>;
     struct Case { const char* name; R actual; R expected; };
     const Case cases[] = {
-        { "close", o().getCloseButton().getBounds(), R (1224, 16, 44, 22) },
-        { "transport", o().getTransportCaption(), R (16, 46, 200, 22) },
-        { "edit", o().getEditCaption(), R (232, 46, 200, 22) },
-        { "length", o().getLengthCaption(), R (448, 46, 200, 22) },
-        { "danger", o().getDangerCaption(), R (1068, 46, 200, 22) },
-        { "PLAY", o().getPlayTab().getBounds(), R (16, 68, 96, 44) },
-        { "HOLD", o().getHoldTab().getBounds(), R (120, 68, 96, 44) },
-        { "NOTE", o().getEditTab (0).getBounds(), R (232, 68, 44, 44) },
-        { "ERASE", o().getEditTab (3).getBounds(), R (388, 68, 44, 44) },
-        { "1", o().getLengthTab (0).getBounds(), R (448, 68, 44, 44) },
-        { "8", o().getLengthTab (3).getBounds(), R (604, 68, 44, 44) },
-        { "PANIC", o().getPanicTab().getBounds(), R (1172, 68, 96, 44) },
-        { "CLEAR", o().getClearTab().getBounds(), R (1068, 68, 96, 44) },
-        { "grid", o().getGrid().getBounds(), R (16, 128, 1252, 412) },
+        { "close", o().getCloseButton().getBounds(), R (1224, 16, 44, 44) },
+        { "transport", o().getTransportCaption(), R (16, 68, 200, 22) },
+        { "edit", o().getEditCaption(), R (232, 68, 200, 22) },
+        { "length", o().getLengthCaption(), R (448, 68, 200, 22) },
+        { "danger", o().getDangerCaption(), R (1068, 68, 200, 22) },
+        { "PLAY", o().getPlayTab().getBounds(), R (16, 90, 96, 44) },
+        { "HOLD", o().getHoldTab().getBounds(), R (120, 90, 96, 44) },
+        { "NOTE", o().getEditTab (0).getBounds(), R (232, 90, 44, 44) },
+        { "ERASE", o().getEditTab (3).getBounds(), R (388, 90, 44, 44) },
+        { "1", o().getLengthTab (0).getBounds(), R (448, 90, 44, 44) },
+        { "8", o().getLengthTab (3).getBounds(), R (604, 90, 44, 44) },
+        { "PANIC", o().getPanicTab().getBounds(), R (1172, 90, 96, 44) },
+        { "CLEAR", o().getClearTab().getBounds(), R (1068, 90, 96, 44) },
+        { "grid", o().getGrid().getBounds(), R (16, 150, 1252, 390) },
         { "keyboard", o().getKeyboard().getBounds(), R (16, 556, 984, 64) },
         { "BEND", o().getBendWheel().getBounds(), R (1016, 556, 44, 64) },
         { "MOD", o().getModSlider().getBounds(), R (1068, 556, 44, 64) },
@@ -572,9 +572,9 @@ TEST_F (Overlay, LayoutAtTheEditorsSize)
     brennix::test::snapshot (o());
 }
 
-TEST_F (Overlay, BuiltAsThePartSaysWithAPlainCloseLetter)
+TEST_F (Overlay, BuiltAsThePartSaysWithThePagesCloseButton)
 {
-    EXPECT_EQ (o().getCloseButton().getButtonText(), "x");
+    EXPECT_EQ (o().getCloseButton().getButtonText(), juce::String::fromUTF8 ("\xe2\x9c\x95"));
     EXPECT_EQ (o().getCloseButton().getTitle(), "Close play overlay");
     EXPECT_EQ (o().getCloseButton().getTooltip(), "Close play overlay");
     EXPECT_EQ (o().getLengthTab (0).getTooltip(), "Loop length: 1 beat");

@@ -159,3 +159,40 @@ TEST (SourceUtilityStrip, LevelTextsAndLayout)
     EXPECT_EQ (strip.getNoiseRouteField()->getBounds(), juce::Rectangle<int> (116, 98, 80, 52));
     EXPECT_EQ (strip.getNoiseLevelField().getBounds(), juce::Rectangle<int> (116, 158, 80, 52));
 }
+
+// The three small knobs show their value in their field's caption line while hovered or
+// dragged, in the parameter's unit, following every change (host automation included).
+TEST (SourceUtilityStrip, EachSmallKnobShowsItsValueInItsField)
+{
+    StripRig rig;
+    SourceUtilityStrip strip (rig.processor);
+    strip.setSize (204, 312);
+
+    struct Case
+    {
+        const char* id;
+        lustav::widgets::FieldBox& field;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "subLevel", strip.getSubLevelField(), -12.5f, "\xe2\x88\x92" "12.5 dB" },
+        { "subDriveSend", strip.getSubDirtField(), 0.4f, "40 %" },
+        { "noiseLevel", strip.getNoiseLevelField(), -30.0f, "\xe2\x88\x92" "30.0 dB" },
+    };
+    for (const auto& c : cases)
+    {
+        rig.setFromAnotherThread (c.id, c.value);
+        EXPECT_EQ (c.field.getValueText(), juce::String::fromUTF8 (c.text)) << c.id;
+
+        auto& knob = *c.field.getContent();
+        EXPECT_FALSE (c.field.isShowingValueText()) << c.id << " shows its caption at rest";
+        c.field.mouseEnter (brennix::test::mouseAt (knob, { 10.0f, 10.0f }));
+        EXPECT_TRUE (c.field.isShowingValueText()) << c.id << " while hovered";
+        c.field.mouseDown (brennix::test::mouseAt (knob, { 10.0f, 10.0f }));
+        c.field.mouseExit (brennix::test::mouseAt (knob, { 10.0f, 90.0f }));
+        EXPECT_TRUE (c.field.isShowingValueText()) << c.id << " while dragged";
+        c.field.mouseUp (brennix::test::mouseAt (knob, { 10.0f, 90.0f }));
+        EXPECT_FALSE (c.field.isShowingValueText()) << c.id;
+    }
+}

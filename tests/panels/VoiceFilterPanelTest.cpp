@@ -250,9 +250,26 @@ TEST (FilterResponseStrip, AHandleNearTheBottomLeftCornerLiftsTheFirstLabel)
 
     rig.setReal ("filterReso", 0.0f);
     const auto lifted = strip->frequencyLabelBoxes();
-    EXPECT_EQ (lifted[0].getY(), resting[0].getY() - 12);
+    EXPECT_LT (lifted[0].getY(), resting[0].getY());
     for (size_t i = 1; i < lifted.size(); ++i)
         EXPECT_EQ (lifted[i], resting[i]) << i;
+}
+
+// At either end of the range with no resonance (the initial sound sits at 20 kHz) the
+// handle covers no part of a label.
+TEST (FilterResponseStrip, NoLabelLiesUnderTheHandleAtEitherEnd)
+{
+    for (const auto cutoff : { 20.0f, 20000.0f })
+    {
+        FilterRig rig;
+        rig.setReal ("filterReso", 0.0f);
+        rig.setReal ("filterCutoff", cutoff);
+        auto strip = makeStrip (rig.tree);
+        const auto handle = juce::Rectangle<float> (FilterResponseStrip::handleSize, FilterResponseStrip::handleSize)
+                                .withCentre (strip->cutoffMarkerPosition());
+        for (const auto& box : strip->frequencyLabelBoxes())
+            EXPECT_FALSE (box.toFloat().intersects (handle)) << cutoff << " Hz: " << box.toString();
+    }
 }
 
 TEST (FilterResponseStrip, AStripTooSmallForAPlotPaintsOnlyItsSurfaceAndIgnoresDrags)

@@ -88,16 +88,16 @@ TEST (ValueChip, FollowsItsParameterAndFormatsTheValue)
     EXPECT_EQ (chip.getValueText(), "-30.00");
 }
 
-TEST (ValueChip, VelocityModeVerticalDrag)
+// A vertical drag moves the chip at a steady rate, whatever the mouse's speed: a full
+// range per valueChipDragPixelsForFullRange pixels.
+TEST (ValueChip, VerticalDragAtASteadyRate)
 {
     kittest::ParameterHost host;
     ValueChip chip (host.state, "level", "Level");
     EXPECT_EQ (chip.getSliderStyle(), juce::Slider::LinearVertical);
-    EXPECT_TRUE (chip.getVelocityBasedMode());
-    EXPECT_DOUBLE_EQ (chip.getVelocitySensitivity(), 0.25);
-    EXPECT_EQ (chip.getVelocityThreshold(), 1);
-    EXPECT_DOUBLE_EQ (chip.getVelocityOffset(), 0.0);
-    EXPECT_FALSE (chip.getVelocityModeIsSwappable());
+    EXPECT_FALSE (chip.getVelocityBasedMode());
+    EXPECT_FALSE (chip.getSliderSnapsToMousePosition());
+    EXPECT_EQ (chip.getMouseDragSensitivity(), lustav::widgets::valueChipDragPixelsForFullRange);
     EXPECT_TRUE (chip.getWantsKeyboardFocus());
 }
 
