@@ -106,6 +106,84 @@ void NoiseGenerator::prepare (double rate, std::uint32_t seed)
     nextSamples (left, right, leftOut, rightOut, n);
 }
 
+namespace
+{
+// Pink noise in drawLanes' lanes. Two filter terms of both sides per vector: {b0 L,
+// b0 R, b1 L, b1 R}, {b2, b3}, {b4, b5}, and {b6, 0.5362 w} as the fourth pair, one
+// product of the previous and the current white values with their factors (b6 is
+// 0.115926 times the previous one, the same float nextSample keeps). b5's
+// "- 0.016898 w" is the sum with (-0.016898) w, the same float. The lanes add the terms
+// in nextSample's grouping: {b0 + b2} + {b4 + b6} in the lower pair, {b1 + b3} +
+// {b5 + 0.5362 w} in the upper, then the upper pair onto the lower. leftPink and
+// rightPink hold the states in the pair's lane layout (NoiseGenerator.h); nextSamples
+// puts them there first.
+template <typename NextWhite, typename Store>
+[[gnu::always_inline]] inline void pinkLanes (float* leftPink, float* rightPink, NextWhite& nextWhite, Store& store, int count) noexcept
+{
+    Float4 b01 = Float4::loadUnaligned (leftPink);
+    Float4 b23 = Float4::loadUnaligned (leftPink + 4);
+    Float4 b45 = Float4::loadUnaligned (rightPink);
+    // {w L, w R, 0, 0} of the last draw.
+    Float4 previousWhite = Float4::loadUnaligned (rightPink + 4);
+
+    const Float4 pole01 = Float4::lanes (0.99886f, 0.99886f, 0.99332f, 0.99332f);
+    const Float4 gain01 = Float4::lanes (0.0555179f, 0.0555179f, 0.0750759f, 0.0750759f);
+    const Float4 pole23 = Float4::lanes (0.969f, 0.969f, 0.8665f, 0.8665f);
+    const Float4 gain23 = Float4::lanes (0.153852f, 0.153852f, 0.3104856f, 0.3104856f);
+    const Float4 pole45 = Float4::lanes (0.55f, 0.55f, -0.7616f, -0.7616f);
+    const Float4 gain45 = Float4::lanes (0.5329522f, 0.5329522f, -0.016898f, -0.016898f);
+    const Float4 gainsLast = Float4::lanes (0.115926f, 0.115926f, 0.5362f, 0.5362f);
+    const Float4 scaleOut = Float4 (0.11f);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const Float4 w = nextWhite();
+        const Float4 ww = lowHalves (w, w);
+        b01 = pole01 * b01 + gain01 * ww;
+        b23 = pole23 * b23 + gain23 * ww;
+        b45 = pole45 * b45 + gain45 * ww;
+        const Float4 last = gainsLast * lowHalves (previousWhite, w);
+        previousWhite = w;
+        const Float4 halves = b01 + b23 + (b45 + last);
+        const Float4 sum = (halves + highHalvesOf (halves, halves)) * scaleOut;
+        store (i, sum);
+    }
+
+    storeUnaligned (leftPink, b01);
+    storeUnaligned (leftPink + 4, b23);
+    storeUnaligned (rightPink, b45);
+    // The white values' upper lanes are 0: their generator lanes hold 0, which xorshift
+    // keeps.
+    storeUnaligned (rightPink + 4, previousWhite);
+}
+
+// Brown noise in drawLanes' lanes: each side's leaky integral of its white values,
+// held within -1 and 1.
+template <typename NextWhite, typename Store>
+[[gnu::always_inline]] inline void brownLanes (float& leftBrown, float& rightBrown, float leftCoefficient, float rightCoefficient,
+                                               NextWhite& nextWhite, Store& store, int count) noexcept
+{
+    Float4 brown = Float4::lanes (leftBrown, rightBrown, 0.0f, 0.0f);
+    const Float4 coefficient = Float4::lanes (leftCoefficient, rightCoefficient, 0.0f, 0.0f);
+    const Float4 lowest = Float4 (-1.0f), highest = Float4 (1.0f), share = Float4 (0.02f);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const Float4 w = nextWhite();
+        brown = brown + ((w - brown) * coefficient + share * w);
+        // Operands in this order, the min and max pick as std::min (std::max (x, -1), 1)
+        // does, a NaN included.
+        brown = min (highest, max (lowest, brown));
+        store (i, brown);
+    }
+
+    alignas (16) float lanes[4];
+    simd::store (lanes, brown);
+    leftBrown = lanes[0];
+    rightBrown = lanes[1];
+}
+} // namespace
+
 // Lane 0 is the left generator, lane 1 the right; lanes 2 and 3 idle. Every lane
 // takes the same float operations in the same order as nextSample, so the values
 // are the same bit for bit (no fused multiply-add on this target). Both generators
@@ -117,7 +195,6 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
     const int count = fixedCount > 0 ? fixedCount : n;
     const int colour = left.colour;
 
-    const auto pair = [] (float l, float r) { return Float4::lanes (l, r, 0.0f, 0.0f); };
     // With three draws the first two are stored as pairs: {L0, L1, R0, R1} takes one
     // unpack and two half stores where two single draws take two stores and a shuffle
     // each.
@@ -160,71 +237,11 @@ void NoiseGenerator::drawLanes (NoiseGenerator& left, NoiseGenerator& right, flo
     }
     else if (colour == 1)
     {
-        // Two filter terms of both sides per vector: {b0 L, b0 R, b1 L, b1 R},
-        // {b2, b3}, {b4, b5}, and {b6, 0.5362 w} as the fourth pair, one product of the
-        // previous and the current white values with their factors (b6 is 0.115926
-        // times the previous one, the same float nextSample keeps). b5's
-        // "- 0.016898 w" is the sum with (-0.016898) w, the same float. The lanes add
-        // the terms in nextSample's grouping: {b0 + b2} + {b4 + b6} in the lower pair,
-        // {b1 + b3} + {b5 + 0.5362 w} in the upper, then the upper pair onto the lower.
-        // The states in the pair's lane layout (NoiseGenerator.h); nextSamples puts
-        // them there first.
-        Float4 b01 = Float4::loadUnaligned (left.pink);
-        Float4 b23 = Float4::loadUnaligned (left.pink + 4);
-        Float4 b45 = Float4::loadUnaligned (right.pink);
-        // {w L, w R, 0, 0} of the last draw.
-        Float4 previousWhite = Float4::loadUnaligned (right.pink + 4);
-
-        const Float4 pole01 = Float4::lanes (0.99886f, 0.99886f, 0.99332f, 0.99332f);
-        const Float4 gain01 = Float4::lanes (0.0555179f, 0.0555179f, 0.0750759f, 0.0750759f);
-        const Float4 pole23 = Float4::lanes (0.969f, 0.969f, 0.8665f, 0.8665f);
-        const Float4 gain23 = Float4::lanes (0.153852f, 0.153852f, 0.3104856f, 0.3104856f);
-        const Float4 pole45 = Float4::lanes (0.55f, 0.55f, -0.7616f, -0.7616f);
-        const Float4 gain45 = Float4::lanes (0.5329522f, 0.5329522f, -0.016898f, -0.016898f);
-        const Float4 gainsLast = Float4::lanes (0.115926f, 0.115926f, 0.5362f, 0.5362f);
-        const Float4 scaleOut = Float4 (0.11f);
-
-        for (int i = 0; i < count; ++i)
-        {
-            const Float4 w = nextWhite();
-            const Float4 ww = lowHalves (w, w);
-            b01 = pole01 * b01 + gain01 * ww;
-            b23 = pole23 * b23 + gain23 * ww;
-            b45 = pole45 * b45 + gain45 * ww;
-            const Float4 last = gainsLast * lowHalves (previousWhite, w);
-            previousWhite = w;
-            const Float4 halves = b01 + b23 + (b45 + last);
-            const Float4 sum = (halves + highHalvesOf (halves, halves)) * scaleOut;
-            store (i, sum);
-        }
-
-        storeUnaligned (left.pink, b01);
-        storeUnaligned (left.pink + 4, b23);
-        storeUnaligned (right.pink, b45);
-        // The white values' upper lanes are 0: their generator lanes hold 0, which
-        // xorshift keeps.
-        storeUnaligned (right.pink + 4, previousWhite);
+        pinkLanes (left.pink, right.pink, nextWhite, store, count);
     }
     else
     {
-        Float4 brown = pair (left.brown, right.brown);
-        const Float4 coefficient = pair (left.brownCoefficient, right.brownCoefficient);
-        const Float4 lowest = Float4 (-1.0f), highest = Float4 (1.0f), share = Float4 (0.02f);
-
-        for (int i = 0; i < count; ++i)
-        {
-            const Float4 w = nextWhite();
-            brown = brown + ((w - brown) * coefficient + share * w);
-            // Operands in this order, the min and max pick as std::min (std::max (x,
-            // -1), 1) does, a NaN included.
-            brown = min (highest, max (lowest, brown));
-            store (i, brown);
-        }
-
-        alignas (16) float lanes[4];
-        simd::store (lanes, brown);
-        left.brown = lanes[0];
-        right.brown = lanes[1];
+        brownLanes (left.brown, right.brown, left.brownCoefficient, right.brownCoefficient, nextWhite, store, count);
     }
 
     alignas (16) std::uint32_t states[4];

@@ -431,17 +431,8 @@ void StereoDelay::processBlock (float* left, float* right, int numSamples) noexc
             {
                 for (int i = 0; i < count; ++i)
                 {
-                    toneL = flushTiny (toneL + (dL[i] - toneL) * toneC);
-                    const float hL = flushTiny (highPassC * (outL + toneL - inL));
-                    inL = toneL;
-                    outL = hL;
-                    f[2 * i] = hL;
-
-                    toneR = flushTiny (toneR + (dR[i] - toneR) * toneC);
-                    const float hR = flushTiny (highPassC * (outR + toneR - inR));
-                    inR = toneR;
-                    outR = hR;
-                    f[2 * i + 1] = hR;
+                    f[2 * i] = feedbackFilter (dL[i], toneL, inL, outL, toneC, highPassC);
+                    f[2 * i + 1] = feedbackFilter (dR[i], toneR, inR, outR, toneC, highPassC);
                 }
             }
             fastTanhRun (f, f, 2 * count);

@@ -218,6 +218,16 @@ void ModulationMatrix::readSlots() noexcept
 
 void ModulationMatrix::buildPlan() noexcept
 {
+    groupTermsByDestination();
+    putChunkHeldSourcesLast();
+    soleQuickStepWatched = setQuickForms() ? watched.data() : nullptr;
+    soleSummedStepWatched = pairSoleSource() ? watched.data() : nullptr;
+}
+
+// One group per destination, its terms together; each term listed under the source it
+// reads, and each source's destinations and the sums it enters noted.
+void ModulationMatrix::groupTermsByDestination() noexcept
+{
     static_assert (modulation::numDestinations <= 64, "one bit per destination");
 
     numTerms = numGroups = numWatched = 0;
@@ -294,9 +304,12 @@ void ModulationMatrix::buildPlan() noexcept
             }
         }
     }
+}
 
-    // The sources that only change between chunks go last, where
-    // processWithinChunk's later calls stop short of them.
+// The sources that only change between chunks go last, where processWithinChunk's
+// later calls stop short of them.
+void ModulationMatrix::putChunkHeldSourcesLast() noexcept
+{
     const auto movesWithinChunk = [] (int source)
     {
         return source != modulation::sourceVelocity && source != modulation::sourceKey && source != modulation::sourceNoteRandom;
@@ -322,10 +335,14 @@ void ModulationMatrix::buildPlan() noexcept
     }
 
     stepWatchedEnd = watched.data() + numStepWatched;
+}
 
-    // Each term in the quick form where its arithmetic allows (the linear curve, and
-    // not an amplitude factor with a negative amount); the rest keep their index for
-    // computeTerm.
+// Each term in the quick form where its arithmetic allows (the linear curve, and not
+// an amplitude factor with a negative amount); the rest keep their index for
+// computeTerm. True when the sole source moving within a chunk has only quick terms,
+// each alone on its destination.
+bool ModulationMatrix::setQuickForms() noexcept
+{
     bool soleQuick = numStepWatched == 1;
 
     for (int w = 0; w < numWatched; ++w)
@@ -351,12 +368,16 @@ void ModulationMatrix::buildPlan() noexcept
         }
     }
 
-    soleQuickStepWatched = soleQuick ? watched.data() : nullptr;
+    return soleQuick;
+}
 
-    // The sole moving source's terms, when they are all quick ones and each sum they
-    // enter has two terms, the other from a source that holds within a chunk: each
-    // term names its sum's other term, what the sum is and where it goes (pairing).
-    bool paired = numStepWatched == 1 && ! soleQuick;
+// The sole moving source's terms, when they are all quick ones and each sum they enter
+// has two terms, the other from a source that holds within a chunk: each term names its
+// sum's other term, what the sum is and where it goes (pairing). True when that holds
+// and setQuickForms found no simpler form.
+bool ModulationMatrix::pairSoleSource() noexcept
+{
+    bool paired = numStepWatched == 1 && soleQuickStepWatched == nullptr;
 
     for (int k = 0; paired && k < watched[0].numFed; ++k)
     {
@@ -383,7 +404,7 @@ void ModulationMatrix::buildPlan() noexcept
         q.pairing = kind | (((int) termBase + other) << pairOtherShift) | (destination << pairDestinationShift);
     }
 
-    soleSummedStepWatched = paired ? watched.data() : nullptr;
+    return paired;
 }
 
 void ModulationMatrix::computeTerm (int t, float v) noexcept

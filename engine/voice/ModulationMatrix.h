@@ -262,7 +262,13 @@ private:
         std::uint32_t groupsFed = 0;
     };
 
+    // The plan of the active slots: their terms grouped by destination and each read
+    // source's watch list (buildPlan), in four steps.
     void buildPlan() noexcept;
+    void groupTermsByDestination() noexcept;
+    void putChunkHeldSourcesLast() noexcept;
+    bool setQuickForms() noexcept;
+    bool pairSoleSource() noexcept;
 
     // Compares watched[0 .. end) with their last values and redoes what the moved
     // ones feed: their terms, then each sum those enter, once, after all of them (a

@@ -25,6 +25,55 @@ int crossfadeLength (double rate, double seconds) noexcept
 }
 
 int maxChunk (int maximumBlockSize) noexcept { return std::max (64, maximumBlockSize); }
+
+// A random walk from its seed: a new target every periodSeconds, followed by a one-pole
+// glide of time constant glideSeconds.
+template <typename Walk>
+void restartWalk (Walk& walk, juce::int64 seed, double rate, double periodSeconds, double glideSeconds) noexcept
+{
+    walk.random.setSeed (seed);
+    walk.value = walk.target = 0.0f;
+    walk.countdown = 0;
+    walk.period = std::max ((int) std::lround (periodSeconds * rate), 1);
+    walk.coefficient = rate > 0.0 ? (float) (1.0 - std::exp (-1.0 / (glideSeconds * rate))) : 1.0f;
+}
+
+// One side's stages at the host rate r (the oscillators, the sub and the drive and
+// filter chains run at twice it).
+template <typename Side>
+void prepareSide (Side& side, double r, std::uint32_t noiseSeed, float modFxPhaseOffset)
+{
+    const double R = 2.0 * r;
+
+    for (auto& o : side.osc)
+        o.prepare (R);
+
+    side.sub.prepare (R);
+
+    for (auto& chain : side.chains)
+    {
+        chain.shaper.prepare (R);
+        chain.filter.prepare (R);
+    }
+
+    side.feedback.prepare (r);
+    side.multiband.prepare (R);
+    side.modFx.prepare (r);
+    side.modFx.phaseOffset = modFxPhaseOffset;
+    side.postEq.prepare (r);
+    side.oscDcBlocker.prepare (R, 15.0f);
+    side.outputDcBlocker.prepare (r, 10.0f);
+    side.noise.prepare (r, noiseSeed);
+}
+
+// A cleared buffer of the given shape, allocated again only when the shape changes.
+void sizeCleared (juce::AudioBuffer<float>& buffer, int channels, int samples)
+{
+    if (buffer.getNumChannels() != channels || buffer.getNumSamples() != samples)
+        buffer.setSize (channels, samples);
+
+    buffer.clear();
+}
 } // namespace
 
 SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& p)
@@ -88,27 +137,12 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     // here rather than at the first note on the audio thread.
     juce::ignoreUnused (getWaveGainTable());
 
-    for (auto& side : sides)
-    {
-        for (auto& o : side.osc)
-            o.prepare (R);
+    prepareSide (sides[0], r, 0xa1b2c3d4u, 0.0f);
+    prepareSide (sides[1], r, 0xd4c3b2a1u, juce::MathConstants<float>::halfPi);
 
-        side.sub.prepare (R);
-    }
-
-    drift.random.setSeed (0x5a0d1234);
-    drift.value = drift.target = 0.0f;
-    drift.countdown = 0;
-    drift.period = std::max ((int) std::lround (0.22 * r), 1);
-    drift.coefficient = r > 0.0 ? (float) (1.0 - std::exp (-1.0 / (0.035 * r))) : 1.0f;
-
+    restartWalk (drift, 0x5a0d1234, r, 0.22, 0.035);
+    restartWalk (smoothRandom, 0x5a771ce, r, 0.125, 0.05);
     noteRandomGenerator.setSeed (0x51a7e11);
-
-    smoothRandom.random.setSeed (0x5a771ce);
-    smoothRandom.value = smoothRandom.target = 0.0f;
-    smoothRandom.countdown = 0;
-    smoothRandom.period = std::max ((int) std::lround (0.125 * r), 1);
-    smoothRandom.coefficient = r > 0.0 ? (float) (1.0 - std::exp (-1.0 / (0.05 * r))) : 1.0f;
 
     beatPhase = 0.0f;
     held.beatStep = beatStepFor (held.beatSpan);
@@ -120,33 +154,11 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     mainChain = 0;
 
-    for (auto& side : sides)
-    {
-        for (auto& chain : side.chains)
-        {
-            chain.shaper.prepare (R);
-            chain.filter.prepare (R);
-        }
-
-        side.feedback.prepare (r);
-        side.multiband.prepare (R);
-        side.modFx.prepare (r);
-        side.postEq.prepare (r);
-        side.oscDcBlocker.prepare (R, 15.0f);
-        side.outputDcBlocker.prepare (r, 10.0f);
-    }
-
-    sides[0].modFx.phaseOffset = 0.0f;
-    sides[1].modFx.phaseOffset = juce::MathConstants<float>::halfPi;
-
     monoLow.prepare (r);
     lastMonoLowFreq = std::numeric_limits<float>::quiet_NaN();
 
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->setSampleRate (r > 0.0 ? r : 44100.0);
-
-    sides[0].noise.prepare (r, 0xa1b2c3d4u);
-    sides[1].noise.prepare (r, 0xd4c3b2a1u);
 
     lfo.prepare (r);
 
@@ -162,15 +174,8 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     fadeInLength = std::max ((int) std::lround (0.003 * r), 1);
     fadeInCountdown = 0;
 
-    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != chunk)
-        workBuffer.setSize (2, chunk);
-
-    workBuffer.clear();
-
-    if (upBuffer.getNumChannels() != 2 || upBuffer.getNumSamples() != 2 * chunk)
-        upBuffer.setSize (2, 2 * chunk);
-
-    upBuffer.clear();
+    sizeCleared (workBuffer, 2, chunk);
+    sizeCleared (upBuffer, 2, 2 * chunk);
     downsampler.reset();
 
     if (rightSide != RightSide::unshared)
