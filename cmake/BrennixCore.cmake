@@ -9,8 +9,29 @@ file(GLOB_RECURSE BRENNIX_CORE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/processor/*.cpp"
     "${CMAKE_SOURCE_DIR}/engine/*.cpp"
     "${CMAKE_SOURCE_DIR}/widgetkit/*.cpp"
-    "${CMAKE_SOURCE_DIR}/editor/*.cpp"
-    "${CMAKE_SOURCE_DIR}/panels/*.cpp")
+    "${CMAKE_SOURCE_DIR}/uicore/*.cpp"
+    "${CMAKE_SOURCE_DIR}/panels/*.cpp"
+    "${CMAKE_SOURCE_DIR}/editor/*.cpp")
+
+# The editor's three layers depend downwards only: uicore/ (look, parameter binding,
+# modulation model) under panels/ (cards and pages) under editor/ (the window and its
+# shell). A file that includes from a layer above it stops the configure step.
+function(brennix_check_layer folder)
+    file(GLOB files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.h" "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+    foreach(file IN LISTS files)
+        foreach(above IN LISTS ARGN)
+            file(STRINGS "${file}" hits REGEX "#include[ \t]+[\"<]${above}/")
+            if(hits)
+                message(FATAL_ERROR "${file} includes from ${above}/, a layer above ${folder}/: ${hits}")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+brennix_check_layer(uicore panels editor)
+brennix_check_layer(panels editor)
+brennix_check_layer(widgetkit uicore panels editor processor engine)
+brennix_check_layer(processor widgetkit uicore panels editor)
+brennix_check_layer(engine processor widgetkit uicore panels editor)
 
 add_library(brennix_core STATIC ${BRENNIX_CORE_SOURCES})
 

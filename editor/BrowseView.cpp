@@ -1,9 +1,9 @@
 #include "editor/BrowseView.h"
 
-#include "editor/Surfaces.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
-#include "editor/Formatting.h"
+#include "uicore/Surfaces.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
+#include "uicore/Formatting.h"
 #include "editor/SettingsStore.h"
 #include "processor/BrennixAudioProcessor.h"
 

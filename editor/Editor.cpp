@@ -1,8 +1,8 @@
 #include "editor/Editor.h"
 
 #include "editor/PageFocus.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "widgetkit/Compat.h"
 
@@ -201,7 +201,7 @@ Editor::Editor (BrennixAudioProcessor& p)
     wirePresetStrip();
     browseView->onClose = backToCanvas;
     browseView->onPresetLoaded = [this] (juce::String xmlName) { presetLoadedFromBrowser (xmlName); };
-    installModulationHooks();
+    installKnobHooks (*this);
     footer.onToggleMatrix = [this] { setActivePanel (activePanel == Panel::Matrix ? Panel::Canvas : Panel::Matrix); };
     footer.onTogglePerform = [this] { setActivePanel (activePanel == Panel::Play ? Panel::Canvas : Panel::Play); };
     footer.onToggleFx = [this] { setActivePanel (activePanel == Panel::Fx ? Panel::Canvas : Panel::Fx); };
@@ -247,7 +247,30 @@ Editor::~Editor()
     // A dialog or the workflow menu may still be open when the host closes the editor.
     dismissDialogs();
     setLookAndFeel (nullptr);
-    clearModulationHooks();
+    clearKnobHooks();
+}
+
+//==============================================================================
+void Editor::applyMacroGesture (int slot, float value, widgets::StatusFooter::MacroGesture gesture)
+{
+    macroGestures.apply (processor.getParameterTree(), slot, value, gesture);
+}
+
+void Editor::refreshModulationRings()
+{
+    ui::refreshModulationRings (processor);
+    refreshMidiLearnLooks (processor);
+}
+
+void Editor::showMatrixPage()
+{
+    setActivePanel (Panel::Matrix);
+}
+
+void Editor::repaintUnlessMatrixPage()
+{
+    if (activePanel != Panel::Matrix)
+        repaint();
 }
 
 //==============================================================================
@@ -544,7 +567,7 @@ void Editor::timerCallback()
     auto& state = processor.getParameterTree();
     const auto glide = rawValueOr (state, "glideTime", 0.0f);
     const auto legato = rawValueOr (state, "legato", 0.0f) > 0.5f;
-    footer.setVoiceText (juce::String (legato ? "LEG" : "RETRIG") + " / GLIDE " + formatFooterGlideTime (glide));
+    footer.setVoiceText (juce::String (legato ? "LEG" : "RETRIG") + " / GLIDE " + brennix::ui::formatFooterGlideTime (glide));
 
     const auto dirty = processor.presetDirty.load (std::memory_order_relaxed);
     footer.setDirty (dirty);

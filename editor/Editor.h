@@ -7,7 +7,8 @@
 #include "editor/SettingsStore.h"
 #include "editor/SingleCanvasView.h"
 #include "editor/StatusFooter.h"
-#include "editor/TypingFocus.h"
+#include "uicore/KnobRegistry.h"
+#include "uicore/TypingFocus.h"
 #include "panels/FxSlideOut.h"
 #include "panels/MatrixSlideOut.h"
 #include "panels/PlayOverlay.h"
@@ -77,6 +78,7 @@ bool loadFactoryEntry (BrennixAudioProcessor& processor, const presets::Catalogu
 // settings; polls the processor 20 times a second for the header and the footer.
 class Editor : public juce::AudioProcessorEditor,
                public juce::DragAndDropContainer,
+               public ModulationWindow,
                private juce::Timer
 {
 public:
@@ -171,12 +173,15 @@ public:
     bool isFileDialogOpen() const noexcept { return fileChooser != nullptr; }
     bool isWorkflowMenuOpen() const noexcept { return workflowMenuOpen; }
 
-    // Footer macros (EditorMacros.cpp).
+    // One step of a footer macro knob's drag, written as the macro's gesture.
     void applyMacroGesture (int slot, float value, widgets::StatusFooter::MacroGesture gesture);
-    juce::String formatFooterGlideTime (float seconds) const;
 
-    // Modulation rings and the process-wide hooks (EditorModulation.cpp).
+    // The knobs' modulation rings and MIDI-learn pulse (the 20 Hz tick calls it).
     void refreshModulationRings();
+
+    // What the knob registry asks of the window holding the knobs.
+    void showMatrixPage() override;
+    void repaintUnlessMatrixPage() override;
 
     //==============================================================================
     Panel getActivePanel() const noexcept { return activePanel; }
@@ -212,11 +217,8 @@ private:
     void requestExactSize();
     void applyExactSize();
 
-    // Filled by the issues that build these parts; each lives in its own file.
     bool applyStoredThemeJson (const juce::String& json); // EditorThemes.cpp
-    void wirePresetStrip();                                // EditorPresetStrip.cpp
-    void installModulationHooks();                         // EditorModulation.cpp
-    void clearModulationHooks();                           // EditorModulation.cpp
+    void wirePresetStrip();                                // EditorPresets.cpp
 
     //==============================================================================
     BrennixAudioProcessor& processor;

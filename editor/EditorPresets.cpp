@@ -1,4 +1,5 @@
-// User preset files: save, save as, load from a file, the user preset folder.
+// The header's preset strip and user preset files: rename, save, save as, load from a
+// file, the user preset folder.
 #include "editor/Editor.h"
 
 #include "editor/LocalFiles.h"
@@ -269,5 +270,21 @@ void Editor::dismissDialogs()
     if (workflowMenuOpen)
         juce::PopupMenu::dismissAllActiveMenus();
     workflowMenuOpen = false;
+}
+
+void Editor::wirePresetStrip()
+{
+    auto& strip = header.presetStrip;
+
+    strip.onRename = [this] (const juce::String& name)
+    {
+        processor.setPresetName (name);
+        refreshPresetDisplay();
+    };
+
+    strip.onSave = [this] { saveCurrentPreset (false); };
+    strip.onSaveAs = [this] { saveCurrentPreset (true); };
+    strip.onLoadFromFile = [this] { loadPresetFromFile(); };
+    strip.onRevealUserFolder = [this] { revealUserPresetFolder(); };
 }
 } // namespace brennix::ui

@@ -3,7 +3,7 @@
 #include "editor/Editor.h"
 
 #include "editor/LocalFiles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 // The workflow menu: undo, compare slots, randomise, the matrix and the browser.
 #include "editor/Editor.h"
 
-#include "editor/ParameterGesture.h"
+#include "uicore/ParameterGesture.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "editor/FooterMacros.h"
-#include "editor/Formatting.h"
+#include "uicore/Formatting.h"
 
 #include <array>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "editor/Header.h"
 
-#include "editor/Formatting.h"
-#include "editor/ParameterGesture.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
-#include "editor/TypingFocus.h"
+#include "uicore/Formatting.h"
+#include "uicore/ParameterGesture.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
+#include "uicore/TypingFocus.h"
 #include "widgetkit/SliderKeys.h"
 #include "widgetkit/ValueChip.h"
 

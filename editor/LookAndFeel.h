@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/Surfaces.h"
+#include "uicore/Surfaces.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

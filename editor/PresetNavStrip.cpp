@@ -1,9 +1,9 @@
 #include "editor/PresetNavStrip.h"
 
-#include "editor/Formatting.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
-#include "editor/TypingFocus.h"
+#include "uicore/Formatting.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
+#include "uicore/TypingFocus.h"
 
 namespace brennix::ui::widgets
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ChipButtons.h"
+#include "uicore/ChipButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

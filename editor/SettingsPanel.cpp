@@ -1,10 +1,10 @@
 #include "editor/SettingsPanel.h"
 
-#include "editor/Formatting.h"
+#include "uicore/Formatting.h"
 #include "editor/LookAndFeel.h"
-#include "editor/Surfaces.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/Surfaces.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 #include "panels/PanelStyle.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "editor/SingleCanvasView.h"
 
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 #include "processor/BrennixAudioProcessor.h"
 
 namespace brennix::ui::views

@@ -1,7 +1,7 @@
 #include "editor/StatusFooter.h"
 
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 
 #include <cmath>
 

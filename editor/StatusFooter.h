@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ChipButtons.h"
+#include "uicore/ChipButtons.h"
 #include "editor/FooterMacros.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #include "panels/DetuneBar.h"
 
-#include "editor/Formatting.h"
-#include "editor/ParameterGesture.h"
+#include "uicore/Formatting.h"
+#include "uicore/ParameterGesture.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/ValueTexts.h"
-#include "editor/PostedParameterListener.h"
+#include "uicore/PostedParameterListener.h"
 #include "widgetkit/ChoiceDropdown.h"
 #include "widgetkit/FieldBox.h"
 #include "widgetkit/Knob.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/PostedParameterListener.h"
+#include "uicore/PostedParameterListener.h"
 #include "panels/PanelEnableButton.h"
 #include "panels/Visualiser.h"
 #include "widgetkit/BypassablePanel.h"

@@ -1,6 +1,6 @@
 #include "panels/EffectCards.h"
 
-#include "editor/Formatting.h"
+#include "uicore/Formatting.h"
 #include "panels/KnobWiring.h"
 #include "processor/BrennixAudioProcessor.h"
 

@@ -1,9 +1,9 @@
 #include "panels/EnvelopePanels.h"
 
-#include "editor/Formatting.h"
-#include "editor/Surfaces.h"
+#include "uicore/Formatting.h"
+#include "uicore/Surfaces.h"
 #include "processor/ValueTexts.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 namespace brennix::ui::widgets
 {

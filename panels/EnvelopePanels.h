@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ParameterGesture.h"
+#include "uicore/ParameterGesture.h"
 #include "widgetkit/Knob.h"
 #include "widgetkit/KnobRow.h"
 #include "widgetkit/SectionFrame.h"

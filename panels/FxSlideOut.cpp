@@ -1,9 +1,9 @@
 #include "panels/FxSlideOut.h"
 
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
-#include "panels/MatrixSlideOut.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 #include "panels/PanelStyle.h"
+#include "panels/SlideOutPage.h"
 #include "processor/BrennixAudioProcessor.h"
 
 namespace brennix::ui::widgets

@@ -1,8 +1,8 @@
 #include "panels/KnobWiring.h"
 
-#include "editor/KnobRegistry.h"
-#include "editor/ParameterGesture.h"
-#include "panels/ModulationSources.h"
+#include "uicore/KnobRegistry.h"
+#include "uicore/ParameterGesture.h"
+#include "uicore/ModulationModel.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <cmath>

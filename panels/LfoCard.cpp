@@ -1,8 +1,8 @@
 #include "panels/LfoCard.h"
 
-#include "editor/Formatting.h"
-#include "editor/Surfaces.h"
-#include "editor/ThemePalette.h"
+#include "uicore/Formatting.h"
+#include "uicore/Surfaces.h"
+#include "uicore/ThemePalette.h"
 #include "engine/dsp/Lfo.h"
 #include "processor/ValueTexts.h"
 #include "panels/EffectCards.h"

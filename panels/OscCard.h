@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/PostedParameterListener.h"
+#include "uicore/PostedParameterListener.h"
 #include "panels/EnvelopePanels.h"
 #include "panels/SourceChip.h"
 #include "panels/Visualiser.h"

@@ -1,8 +1,8 @@
 #include "panels/PanelEnableButton.h"
 
-#include "editor/ParameterGesture.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ParameterGesture.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 #include "processor/ValueTexts.h"
 
 namespace brennix::ui::widgets

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/ChipButtons.h"
-#include "editor/PostedParameterListener.h"
+#include "uicore/ChipButtons.h"
+#include "uicore/PostedParameterListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
 #include "panels/PanelStyle.h"
 
-#include "editor/Formatting.h"
-#include "editor/Surfaces.h"
-#include "editor/ThemePalette.h"
+#include "uicore/Formatting.h"
+#include "uicore/Surfaces.h"
+#include "uicore/ThemePalette.h"
 
 namespace brennix::ui::widgets
 {

@@ -1,7 +1,7 @@
 #include "panels/PlayOverlay.h"
 
-#include "editor/ThemePalette.h"
-#include "panels/MatrixSlideOut.h"
+#include "uicore/ThemePalette.h"
+#include "panels/SlideOutPage.h"
 #include "panels/PanelStyle.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "widgetkit/TextStyle.h"

@@ -1,9 +1,9 @@
 #include "panels/RoutingRow.h"
 
-#include "editor/Surfaces.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
-#include "panels/ModulationSources.h"
+#include "uicore/Surfaces.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
+#include "uicore/ModulationModel.h"
 #include "panels/PanelStyle.h"
 #include "processor/ValueTexts.h"
 

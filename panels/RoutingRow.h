@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/ParameterGesture.h"
-#include "editor/PostedParameterListener.h"
+#include "uicore/ParameterGesture.h"
+#include "uicore/PostedParameterListener.h"
 #include "panels/SourceChip.h"
 #include "widgetkit/BipolarBar.h"
 #include "widgetkit/ChoiceDropdown.h"

@@ -1,7 +1,7 @@
 #include "panels/SourceUtilityStrip.h"
 
-#include "editor/Formatting.h"
-#include "editor/ParameterGesture.h"
+#include "uicore/Formatting.h"
+#include "uicore/ParameterGesture.h"
 #include "panels/EffectCards.h"
 #include "panels/OscCard.h"
 #include "processor/BrennixAudioProcessor.h"

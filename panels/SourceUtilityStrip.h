@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/PostedParameterListener.h"
+#include "uicore/PostedParameterListener.h"
 #include "widgetkit/ChoiceDropdown.h"
 #include "widgetkit/FieldBox.h"
 #include "widgetkit/Knob.h"

@@ -1,6 +1,6 @@
 #include "panels/Visualiser.h"
 
-#include "editor/Surfaces.h"
+#include "uicore/Surfaces.h"
 
 namespace brennix::ui::widgets
 {

@@ -1,8 +1,8 @@
 #include "panels/VoiceFilterPanel.h"
 
-#include "editor/Formatting.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/Formatting.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 #include "engine/voice/MultiModelFilter.h"
 #include "panels/EffectCards.h"
 #include "panels/KnobWiring.h"

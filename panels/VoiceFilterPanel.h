@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/ParameterGesture.h"
-#include "editor/PostedParameterListener.h"
+#include "uicore/ParameterGesture.h"
+#include "uicore/PostedParameterListener.h"
 #include "panels/EnvelopePanels.h"
 #include "panels/PanelEnableButton.h"
 #include "panels/Visualiser.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/Formatting.h"
-#include "editor/ThemePalette.h"
+#include "uicore/Formatting.h"
+#include "uicore/ThemePalette.h"
 #include "support/ComponentTestAids.h"
 #include "widgetkit/SectionFrame.h"
 #include "widgetkit/Theme.h"

@@ -3,7 +3,7 @@
 #include "editor/BrowseView.h"
 #include "editor/Editor.h"
 #include "editor/SettingsStore.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "processor/PresetCatalogue.h"
 #include "support/ComponentTestAids.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/Editor.h"
-#include "editor/KnobRegistry.h"
-#include "editor/ParameterGesture.h"
+#include "uicore/KnobRegistry.h"
+#include "uicore/ParameterGesture.h"
 #include "panels/KnobWiring.h"
 #include "support/PreparedProcessor.h"
 #include "support/RepaintCounter.h"

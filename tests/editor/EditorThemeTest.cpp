@@ -1,6 +1,6 @@
 #include "EditorTestAids.h"
 
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "editor/Formatting.h"
-#include "editor/ThemePalette.h"
+#include "uicore/Formatting.h"
+#include "uicore/ThemePalette.h"
 
 #include <limits>
 

@@ -3,8 +3,8 @@
 #include "HeaderFooterTestAids.h"
 
 #include "editor/Header.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 
 using namespace brennix::test;
 using brennix::ui::Header;

@@ -3,7 +3,7 @@
 // Counts, not time, so a stray timer or an unconditional repaint shows on any machine.
 #include "EditorTestAids.h"
 
-#include "editor/KnobRegistry.h"
+#include "uicore/KnobRegistry.h"
 #include "panels/KnobWiring.h"
 #include "panels/LfoCard.h"
 #include "support/PreparedProcessor.h"

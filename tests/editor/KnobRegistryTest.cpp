@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/KnobRegistry.h"
+#include "uicore/KnobRegistry.h"
+#include "uicore/ModulationModel.h"
 #include "panels/KnobWiring.h"
 #include "support/PreparedProcessor.h"
 #include "support/RepaintCounter.h"

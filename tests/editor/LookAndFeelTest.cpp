@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/LookAndFeel.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 #include "support/ComponentTestAids.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "EditorTestAids.h"
 
-#include "editor/ParameterGesture.h"
-#include "editor/PostedParameterListener.h"
+#include "uicore/ParameterGesture.h"
+#include "uicore/PostedParameterListener.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "EditorTestAids.h"
 
 #include "editor/SettingsPanel.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 namespace
 {

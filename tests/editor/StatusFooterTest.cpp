@@ -3,7 +3,7 @@
 #include "HeaderFooterTestAids.h"
 
 #include "editor/StatusFooter.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 using namespace brennix::test;
 using brennix::ui::ThemePalette;

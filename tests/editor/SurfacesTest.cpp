@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/Surfaces.h"
-#include "editor/ThemePalette.h"
+#include "uicore/Surfaces.h"
+#include "uicore/ThemePalette.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/TextStyles.h"
+#include "uicore/TextStyles.h"
 #include "widgetkit/Compat.h"
 
 #include <BinaryData.h>

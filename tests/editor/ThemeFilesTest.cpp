@@ -1,7 +1,7 @@
 #include "EditorTestAids.h"
 
 #include "editor/SettingsStore.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 #include "widgetkit/Theme.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "EditorTestAids.h"
 
 #include "editor/BrowseView.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 #include "panels/OscCard.h"
 #include "panels/PlayOverlay.h"
 #include "panels/SourceChip.h"

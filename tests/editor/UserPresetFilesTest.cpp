@@ -1,7 +1,7 @@
 #include "EditorTestAids.h"
 
 #include "editor/LocalFiles.h"
-#include "editor/ParameterGesture.h"
+#include "uicore/ParameterGesture.h"
 #include "editor/SettingsStore.h"
 
 #include <sys/stat.h>

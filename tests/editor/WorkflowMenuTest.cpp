@@ -1,6 +1,6 @@
 #include "EditorTestAids.h"
 
-#include "editor/ParameterGesture.h"
+#include "uicore/ParameterGesture.h"
 #include "widgetkit/SegmentedControl.h"
 
 #include <random>

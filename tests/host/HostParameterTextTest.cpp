@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "editor/Formatting.h"
+#include "uicore/Formatting.h"
 #include "editor/Header.h"
 #include "host/HostPlugin.h"
 #include "panels/DetuneBar.h"

@@ -4,7 +4,7 @@
 #include "editor/SingleCanvasView.h"
 #include "panels/KnobWiring.h"
 #include "panels/LfoCard.h"
-#include "panels/ModulationSources.h"
+#include "uicore/ModulationModel.h"
 #include "panels/OscCard.h"
 #include "panels/SourceChip.h"
 #include "panels/VoiceFilterPanel.h"

@@ -1,4 +1,4 @@
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 #include "panels/DriveCard.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/BareProcessor.h"

@@ -1,7 +1,7 @@
 #include "panels/DriveCard.h"
 #include "panels/EffectCards.h"
 #include "panels/KnobWiring.h"
-#include "panels/ModulationSources.h"
+#include "uicore/ModulationModel.h"
 #include "panels/VoiceFilterPanel.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/Analysis.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "editor/KnobRegistry.h"
+#include "uicore/KnobRegistry.h"
 #include "panels/KnobWiring.h"
-#include "panels/ModulationSources.h"
+#include "uicore/ModulationModel.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/HostEventRecorder.h"
 

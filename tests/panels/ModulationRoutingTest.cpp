@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "panels/KnobWiring.h"
-#include "panels/ModulationSources.h"
+#include "uicore/ModulationModel.h"
 #include "panels/SourceChip.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/HostEventRecorder.h"

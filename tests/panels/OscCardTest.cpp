@@ -1,5 +1,5 @@
-#include "editor/Surfaces.h"
-#include "editor/ThemePalette.h"
+#include "uicore/Surfaces.h"
+#include "uicore/ThemePalette.h"
 #include "panels/OscCard.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"

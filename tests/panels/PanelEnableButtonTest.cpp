@@ -1,4 +1,4 @@
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 #include "panels/PanelEnableButton.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "editor/Surfaces.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/Surfaces.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 #include "panels/PanelStyle.h"
 #include "support/ComponentTestAids.h"
 

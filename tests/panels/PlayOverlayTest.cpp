@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/EditorTestAids.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 #include "panels/PlayOverlay.h"
 #include "support/ComponentTestAids.h"
 #include "support/EngineRecorder.h"

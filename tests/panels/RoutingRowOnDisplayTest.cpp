@@ -1,5 +1,5 @@
 #include "editor/EditorTestAids.h"
-#include "panels/ModulationSources.h"
+#include "uicore/ModulationModel.h"
 #include "panels/RoutingRow.h"
 #include "processor/BrennixAudioProcessor.h"
 

@@ -1,5 +1,5 @@
-#include "editor/ThemePalette.h"
-#include "panels/ModulationSources.h"
+#include "uicore/ThemePalette.h"
+#include "uicore/ModulationModel.h"
 #include "panels/RoutingRow.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"

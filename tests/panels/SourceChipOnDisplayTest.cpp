@@ -2,7 +2,7 @@
 
 #include "editor/EditorTestAids.h"
 #include "panels/KnobWiring.h"
-#include "panels/ModulationSources.h"
+#include "uicore/ModulationModel.h"
 #include "panels/SourceChip.h"
 #include "processor/BrennixAudioProcessor.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/ThemePalette.h"
-#include "panels/ModulationSources.h"
+#include "uicore/ThemePalette.h"
+#include "uicore/ModulationModel.h"
 #include "panels/SourceChip.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/HostEventRecorder.h"

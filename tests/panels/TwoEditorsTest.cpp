@@ -1,5 +1,5 @@
 #include "editor/EditorTestAids.h"
-#include "editor/KnobRegistry.h"
+#include "uicore/KnobRegistry.h"
 #include "panels/MatrixSlideOut.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"

@@ -1,7 +1,7 @@
 #include "editor/gallery/EditorGallery.h"
 
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/XErrors.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/LookAndFeel.h"
 #include "editor/SettingsPanel.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 // The settings page on its own at its design size: as the editor opens it (100 %,
 // tooltips on, "dark"), and with another scale, tooltips off and a custom theme.

@@ -1,7 +1,7 @@
 #include "editor/gallery/EditorGallery.h"
 
-#include "editor/ThemePalette.h"
-#include "panels/ModulationSources.h"
+#include "uicore/ThemePalette.h"
+#include "uicore/ModulationModel.h"
 #include "panels/SourceChip.h"
 
 // The source chip for each of the thirteen sources, draggable and fixed, with an empty

@@ -1,8 +1,8 @@
 #include "editor/gallery/EditorGallery.h"
 
-#include "editor/Surfaces.h"
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/Surfaces.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 
 // The style helpers themselves: the ten text styles, the five surface kinds in every
 // state and every chip variant in its states, in the default theme and in a light one.

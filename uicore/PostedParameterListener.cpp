@@ -1,4 +1,4 @@
-#include "editor/PostedParameterListener.h"
+#include "uicore/PostedParameterListener.h"
 
 namespace brennix::ui
 {

@@ -1,7 +1,6 @@
-#include "editor/KnobRegistry.h"
+#include "uicore/KnobRegistry.h"
 
-#include "editor/Editor.h"
-#include "panels/ModulationSources.h"
+#include "uicore/ModulationModel.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <algorithm>
@@ -18,25 +17,6 @@ using widgets::numMatrixSlots;
 constexpr int numLiveDestinations = 32;
 constexpr double liveThreshold = 0.001;
 
-struct SlotRouting
-{
-    int source = -1;
-    int destination = -1;
-
-    bool routes() const noexcept { return source > 0 && destination >= 0; }
-};
-
-// A slot counts only when both its source and its destination are choice parameters.
-SlotRouting readSlot (juce::AudioProcessorValueTreeState& tree, int slot)
-{
-    const auto destination = widgets::readChoiceIndex (tree, widgets::slotDestId (slot));
-    const auto source = widgets::readChoiceIndex (tree, widgets::slotSourceId (slot));
-    if (destination < 0 || source < 0)
-        return {};
-
-    return { source, destination };
-}
-
 // The knob is refreshed only from the processor whose editor holds it: with two
 // instances open in one process, each editor's timer must leave the other's knobs alone.
 bool belongsTo (const lustav::widgets::Knob& knob, const BrennixAudioProcessor& processor)
@@ -45,16 +25,6 @@ bool belongsTo (const lustav::widgets::Knob& knob, const BrennixAudioProcessor& 
     return editor != nullptr && editor->getAudioProcessor() == &processor;
 }
 
-void showMatrixPage (Editor& editor)
-{
-    editor.setActivePanel (Editor::Panel::Matrix);
-}
-
-void repaintUnlessMatrix (Editor& editor)
-{
-    if (editor.getActivePanel() != Editor::Panel::Matrix)
-        editor.repaint();
-}
 } // namespace
 
 //==============================================================================
@@ -86,18 +56,20 @@ std::function<void (int)>& modulationRepaintHook()
     return hook;
 }
 
-void installKnobHooks (Editor& editor)
+void installKnobHooks (ModulationWindow& window)
 {
-    const juce::Component::SafePointer<Editor> safeEditor (&editor);
+    // A safe pointer, so that a hook left behind by a destroyed window does nothing.
+    const juce::Component::SafePointer<juce::Component> safeWindow (dynamic_cast<juce::Component*> (&window));
+    jassert (safeWindow != nullptr);
 
-    openMatrixHook() = [safeEditor] (int) {
-        if (auto* e = safeEditor.getComponent())
-            showMatrixPage (*e);
+    openMatrixHook() = [safeWindow] (int) {
+        if (auto* w = dynamic_cast<ModulationWindow*> (safeWindow.getComponent()))
+            w->showMatrixPage();
     };
 
-    modulationRepaintHook() = [safeEditor] (int) {
-        if (auto* e = safeEditor.getComponent())
-            repaintUnlessMatrix (*e);
+    modulationRepaintHook() = [safeWindow] (int) {
+        if (auto* w = dynamic_cast<ModulationWindow*> (safeWindow.getComponent()))
+            w->repaintUnlessMatrixPage();
     };
 }
 
@@ -109,16 +81,16 @@ void clearKnobHooks()
 
 void openMatrixFor (juce::Component& origin, int destination)
 {
-    if (auto* editor = origin.findParentComponentOfClass<Editor>())
-        showMatrixPage (*editor);
+    if (auto* window = origin.findParentComponentOfClass<ModulationWindow>())
+        window->showMatrixPage();
     else if (auto& hook = openMatrixHook())
         hook (destination);
 }
 
 void repaintForModulation (juce::Component& origin, int destination)
 {
-    if (auto* editor = origin.findParentComponentOfClass<Editor>())
-        repaintUnlessMatrix (*editor);
+    if (auto* window = origin.findParentComponentOfClass<ModulationWindow>())
+        window->repaintUnlessMatrixPage();
     else if (auto& hook = modulationRepaintHook())
         hook (destination);
 }
@@ -143,31 +115,17 @@ void flashKnobsFor (juce::Component& origin, int destination)
 }
 
 //==============================================================================
-int findRoutingForParam (BrennixAudioProcessor& processor, int destination)
-{
-    auto& tree = processor.getParameterTree();
-
-    for (int slot = 1; slot <= numMatrixSlots; ++slot)
-    {
-        const auto routing = readSlot (tree, slot);
-        if (routing.routes() && routing.destination == destination)
-            return slot;
-    }
-
-    return 0;
-}
-
 void refreshModulationRings (BrennixAudioProcessor& processor)
 {
     pruneKnobRegistry();
 
     auto& tree = processor.getParameterTree();
     std::array<double, numLiveDestinations> live {};
-    std::array<SlotRouting, numMatrixSlots + 1> slots {};
+    std::array<widgets::SlotRouting, numMatrixSlots + 1> slots {};
 
     for (int slot = 1; slot <= numMatrixSlots; ++slot)
     {
-        slots[(size_t) slot] = readSlot (tree, slot);
+        slots[(size_t) slot] = widgets::readSlotRouting (tree, slot);
         const auto& routing = slots[(size_t) slot];
         if (routing.routes() && juce::isPositiveAndBelow (routing.destination, numLiveDestinations)
             && routing.destination >= 1)
@@ -175,7 +133,7 @@ void refreshModulationRings (BrennixAudioProcessor& processor)
     }
 
     const auto isRouted = [&slots] (int destination) {
-        return std::any_of (slots.begin() + 1, slots.end(), [destination] (const SlotRouting& routing) {
+        return std::any_of (slots.begin() + 1, slots.end(), [destination] (const widgets::SlotRouting& routing) {
             return routing.routes() && routing.destination == destination;
         });
     };

@@ -1,6 +1,6 @@
-#include "editor/Surfaces.h"
+#include "uicore/Surfaces.h"
 
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 namespace brennix::ui
 {

@@ -1,4 +1,4 @@
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 namespace brennix::ui
 {

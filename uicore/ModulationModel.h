@@ -5,6 +5,8 @@
 
 #include <array>
 
+class BrennixAudioProcessor;
+
 // The editor's names for the modulation matrix's thirteen sources, and the one way the
 // editor routes a source to a destination through the matrix slot parameters. A list's
 // index is the matrix source index: the item index of every "mod" + N + "Source" choice.
@@ -56,4 +58,23 @@ const juce::String& slotAmountId (int slot);
 // Returns false and writes nothing when no slot fits or either index is below 1. The
 // source chip searches slots 1..4, a knob slots 1..8.
 bool routeSourceToDestination (juce::AudioProcessorValueTreeState& tree, int sourceIndex, int destIndex, int lastSlot);
+
+// The source and destination indexes of a matrix slot. A slot counts only when both are
+// choice parameters; routes() says whether it sends a source anywhere.
+struct SlotRouting
+{
+    int source = -1;
+    int destination = -1;
+
+    bool routes() const noexcept { return source > 0 && destination >= 0; }
+};
+
+SlotRouting readSlotRouting (juce::AudioProcessorValueTreeState& tree, int slot);
 } // namespace brennix::ui::widgets
+
+namespace brennix::ui
+{
+// The first slot 1..8 whose destination is `destination` and whose source is not off;
+// 0 when none.
+int findRoutingForParam (BrennixAudioProcessor& processor, int destination);
+} // namespace brennix::ui

@@ -1,4 +1,4 @@
-#include "editor/TextStyles.h"
+#include "uicore/TextStyles.h"
 
 #include "widgetkit/Compat.h"
 

@@ -1,4 +1,4 @@
-#include "editor/ParameterGesture.h"
+#include "uicore/ParameterGesture.h"
 
 #include <cmath>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "editor/Formatting.h"
+#include "uicore/Formatting.h"
 
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 namespace brennix::ui
 {

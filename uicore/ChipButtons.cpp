@@ -1,7 +1,7 @@
-#include "editor/ChipButtons.h"
+#include "uicore/ChipButtons.h"
 
-#include "editor/TextStyles.h"
-#include "editor/ThemePalette.h"
+#include "uicore/TextStyles.h"
+#include "uicore/ThemePalette.h"
 
 namespace brennix::ui::primitives::canonical
 {

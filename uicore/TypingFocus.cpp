@@ -1,4 +1,4 @@
-#include "editor/TypingFocus.h"
+#include "uicore/TypingFocus.h"
 
 namespace brennix::ui
 {

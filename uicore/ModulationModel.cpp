@@ -1,7 +1,8 @@
-#include "panels/ModulationSources.h"
+#include "uicore/ModulationModel.h"
 
-#include "editor/ParameterGesture.h"
-#include "editor/ThemePalette.h"
+#include "uicore/ParameterGesture.h"
+#include "uicore/ThemePalette.h"
+#include "processor/BrennixAudioProcessor.h"
 
 #include <cmath>
 
@@ -162,4 +163,31 @@ bool routeSourceToDestination (juce::AudioProcessorValueTreeState& tree, int sou
 
     return false;
 }
+
+SlotRouting readSlotRouting (juce::AudioProcessorValueTreeState& tree, int slot)
+{
+    const auto destination = widgets::readChoiceIndex (tree, widgets::slotDestId (slot));
+    const auto source = widgets::readChoiceIndex (tree, widgets::slotSourceId (slot));
+    if (destination < 0 || source < 0)
+        return {};
+
+    return { source, destination };
+}
 } // namespace brennix::ui::widgets
+
+namespace brennix::ui
+{
+int findRoutingForParam (BrennixAudioProcessor& processor, int destination)
+{
+    auto& tree = processor.getParameterTree();
+
+    for (int slot = 1; slot <= widgets::numMatrixSlots; ++slot)
+    {
+        const auto routing = widgets::readSlotRouting (tree, slot);
+        if (routing.routes() && routing.destination == destination)
+            return slot;
+    }
+
+    return 0;
+}
+} // namespace brennix::ui

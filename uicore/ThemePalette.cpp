@@ -1,4 +1,4 @@
-#include "editor/ThemePalette.h"
+#include "uicore/ThemePalette.h"
 
 #include "widgetkit/BypassablePanel.h"
 #include "widgetkit/SectionFrame.h"

@@ -14,7 +14,18 @@ class BrennixAudioProcessor;
 // or repaint. Shared by every editor of the process; message thread only.
 namespace brennix::ui
 {
-class Editor;
+// The window that holds the knobs (the editor implements it): the registry opens its
+// matrix page and repaints it through this, without knowing the window's own class.
+class ModulationWindow
+{
+public:
+    virtual ~ModulationWindow() = default;
+
+    virtual void showMatrixPage() = 0;
+    // Repaints the window unless it shows the matrix page, which follows the routing on
+    // its own.
+    virtual void repaintUnlessMatrixPage() = 0;
+};
 
 struct KnobRegistryEntry
 {
@@ -39,8 +50,8 @@ std::function<void (int)>& openMatrixHook();
 std::function<void (int)>& modulationRepaintHook();
 
 // The editor's constructor installs its handlers in both hooks (replacing any earlier
-// ones); its destructor empties both.
-void installKnobHooks (Editor& editor);
+// ones); its destructor empties both. The window must be a component.
+void installKnobHooks (ModulationWindow& window);
 void clearKnobHooks();
 
 // Opens the matrix page of the editor that contains `origin`; outside any editor, the
@@ -54,10 +65,6 @@ void repaintForModulation (juce::Component& origin, int destination);
 // sits in the same editor as `origin` (every one, when `origin` is in no editor), then
 // repaintForModulation. A destination below 1 does nothing.
 void flashKnobsFor (juce::Component& origin, int destination);
-
-// The first slot 1..8 whose destination is `destination` and whose source is not off;
-// 0 when none.
-int findRoutingForParam (BrennixAudioProcessor& processor, int destination);
 
 // The editor's 20 Hz tick: every registered knob inside an editor of this processor gets
 // its modulated flag and the live position of its destination's modulation (0.5 = none).
