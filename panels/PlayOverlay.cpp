@@ -51,8 +51,7 @@ PlayOverlay::PlayOverlay (BrennixAudioProcessor& p)
 }
 
 PlayOverlay::PlayOverlay (BrennixAudioProcessor& p, PerformanceEventSink& eventSink, Clock sequencerClock)
-    : processor (p),
-      sink (eventSink),
+    : sink (eventSink),
       sequencer (eventSink, std::move (sequencerClock), *this,
                  p.getParameterTree().getRawParameterValue ("lfoSyncBpm"))
 {

@@ -65,7 +65,6 @@ public:
     {
         return juce::isPositiveAndBelow (note, 128) && heldKeys[(size_t) note];
     }
-    const PhraseSequencer& getSequencer() const noexcept { return sequencer; }
 
     // The children, for the owner's tests and screenshots.
     lustav::widgets::StepPhraseGrid& getGrid() noexcept { return grid; }
@@ -119,7 +118,6 @@ private:
     void sendController (Controller, float value, bool isReset);
     void flushPendingControllers();
 
-    BrennixAudioProcessor& processor;
     PerformanceEventSink& sink;
     PhraseSequencer sequencer;
 
