@@ -8,8 +8,9 @@ namespace lustav::widgets
 // offers; the target routes, reads and writes. Sources are numbered from 1; the knob
 // accepts dropped sources 1..7 only.
 //
-// The optional parts (removal, the depth ring, MIDI learn, the matrix) are offered only
-// where their can... function says so; a knob never calls a part that is not offered.
+// Removal, the depth ring, MIDI learn and the matrix item are offered only while
+// canClearModulation, hasDepth, canLearnMidi and canRevealInMatrix say so (all do by
+// default); a knob never calls a part it does not offer.
 class ModulationTarget
 {
 public:
