@@ -37,8 +37,8 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.setColour (focused ? ThemePalette::borderFocus : ThemePalette::accentPrimary);
         g.drawRoundedRectangle (bounds.reduced (0.5f), 2.0f, focused ? 2.0f : 1.5f);
         drawStyledText (g, 2, getButtonText(), getLocalBounds(),
-                   enabled ? onAccentColour() : ThemePalette::textDisabled,
-                   juce::Justification::centred);
+                        enabled ? onAccentColour() : ThemePalette::textDisabled,
+                        juce::Justification::centred);
         return;
     }
 
