@@ -28,14 +28,14 @@ struct KnobSpec
     lustav::widgets::Knob::Variant variant = lustav::widgets::Knob::smallDial;
 };
 
-// Builds the knob a spec describes: its variant, caption, value text and tooltip, bound
-// through the knob's own parameter attachment (an ID the tree does not hold leaves it
-// unbound), and wired to the processor's matrix when the spec names a destination. The
-// caller adds it to its parent.
+// Builds the knob a KnobSpec describes: its variant, caption, value text and tooltip,
+// bound through the knob's own parameter attachment (an ID the tree does not hold leaves
+// it unbound), and wired to the processor's matrix when the KnobSpec names a
+// destination. The caller adds it to its parent.
 std::unique_ptr<lustav::widgets::Knob> buildKnob (const KnobSpec& spec, juce::AudioProcessorValueTreeState& state,
                                                   BrennixAudioProcessor& processor);
 
-// The same for a card that edits no modulation destination: a spec naming one is a
+// The same for a card that edits no modulation destination: a KnobSpec naming one is a
 // programming error, and its knob is left unwired.
 std::unique_ptr<lustav::widgets::Knob> buildKnob (const KnobSpec& spec, juce::AudioProcessorValueTreeState& state);
 } // namespace brennix::ui::widgets

@@ -25,9 +25,9 @@ int registryEntriesFor (const Knob& knob)
 }
 } // namespace
 
-// A spec becomes a knob that shows what the spec says, writes its parameter as one host
-// gesture, and is a matrix destination exactly when the spec names one.
-TEST (KnobBuilder, ShowsBindsAndWiresWhatTheSpecSays)
+// A KnobSpec becomes a knob that shows what the KnobSpec says, writes its parameter as one
+// host gesture, and is a matrix destination exactly when the KnobSpec names one.
+TEST (KnobBuilder, ShowsBindsAndWiresWhatItsKnobSpecSays)
 {
     BrennixAudioProcessor processor;
     juce::Component source;
