@@ -1,4 +1,7 @@
-#include "EditorTestAids.h"
+#include <gtest/gtest.h>
+
+#include "processor/BrennixAudioProcessor.h"
+#include "support/ComponentTestAids.h"
 
 #include "uicore/ParameterGesture.h"
 #include "uicore/PostedParameterListener.h"
