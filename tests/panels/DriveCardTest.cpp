@@ -6,6 +6,7 @@
 #include "support/HostEventRecorder.h"
 #include "support/MouseDriver.h"
 #include "support/Render.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,9 @@ using namespace brennix::test;
 
 namespace
 {
-struct DriveRig
+struct DriveRig : ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
     DriveRig() { pumpMessages (20); }
-
-    juce::RangedAudioParameter& param (const char* id) { return *tree.getParameter (id); }
-    void setReal (const char* id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
-    float real (const char* id) { return param (id).convertFrom0to1 (param (id).getValue()); }
 };
 
 std::unique_ptr<DriveThumbnail> makeThumbnail (juce::AudioProcessorValueTreeState& tree)

@@ -4,6 +4,7 @@
 #include "support/Analysis.h"
 #include "support/MouseDriver.h"
 #include "support/Render.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,9 @@ using brennix::ui::widgets::AmpEnvelopePanel;
 
 namespace
 {
-struct EnvelopeRig
+struct EnvelopeRig : brennix::test::ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
-    juce::RangedAudioParameter& param (const char* id) { return *tree.getParameter (id); }
-
     void setNormalised (const char* id, float v) { param (id).setValueNotifyingHost (v); }
-    void setReal (const char* id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
 
     void setAmp (float a, float d, float s, float r)
     {

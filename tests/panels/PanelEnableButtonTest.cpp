@@ -3,6 +3,7 @@
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
 #include "support/HostEventRecorder.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,11 @@ using namespace brennix::test;
 
 namespace
 {
-struct ChipRig
+struct ChipRig : ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
     std::vector<bool> calls;
 
     ChipRig() { pumpMessages (20); }
-
-    juce::RangedAudioParameter& param (const char* id) { return *tree.getParameter (id); }
-
-    void setFromHostThread (const char* id, float normalised)
-    {
-        auto& p = param (id);
-        std::thread host ([&p, normalised] { p.setValueNotifyingHost (normalised); });
-        host.join();
-    }
 
     std::unique_ptr<PanelEnableButton> makeChip (const char* id)
     {
