@@ -235,7 +235,7 @@ TEST (AmpEnvelopePanel, KnobsWriteTheirParameters)
     AmpEnvelopePanel panel (rig.tree);
     auto& sustain = panel.getEnvelopeEditor().getKnobRow().getKnob (2);
     sustain.setValue (0.25, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (rig.param ("ampSustain").convertFrom0to1 (rig.param ("ampSustain").getValue()), 0.25f);
+    EXPECT_FLOAT_EQ (rig.real ("ampSustain"), 0.25f);
 }
 
 TEST (AdsrEnvelopeEditorLayout, TheCompanionSitsLeftOfTheKnobsVerticallyCentred)
@@ -363,7 +363,7 @@ TEST (AmpEnvelopeSound, DraggingTheAttackHandleSlowsTheAttackAndTheKnobFollows)
     EXPECT_GT (after, before + 50.0) << "onset " << before << " ms before, " << after << " ms after";
     EXPECT_NE (panel.getEnvelopeEditor().getKnobRow().getKnob (0).getValueText(), textBefore);
     EXPECT_NEAR (panel.getEnvelopeEditor().getKnobRow().getKnob (0).getValue(),
-                 rig.param ("ampAttack").convertFrom0to1 (rig.param ("ampAttack").getValue()), 1.0e-6);
+                 rig.real ("ampAttack"), 1.0e-6);
 }
 
 TEST (EnvelopeGraph, ADiagonalDragIsOneUndoStep)
