@@ -43,20 +43,6 @@ std::vector<float> curveValues (const DriveThumbnail& thumbnail)
     return values;
 }
 
-int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-            const auto d = std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
-                           + std::abs (p.getBlue() - colour.getBlue());
-            count += d <= 30 ? 1 : 0;
-        }
-    return count;
-}
-
 void pressKey (juce::TextEditor& editor, int keyCode)
 {
     editor.keyPressed (juce::KeyPress (keyCode));
@@ -112,8 +98,8 @@ TEST (DriveThumbnail, TheReadoutTurnsToTheWarningColourAboveTwelveDecibels)
         EXPECT_EQ (thumbnail->readoutText(), c.text);
         const auto image = snapshot (*thumbnail);
         const auto box = thumbnail->readoutBounds().toNearestInt().reduced (2);
-        EXPECT_GT (pixelsNear (image, box, c.expected), 5);
-        EXPECT_EQ (pixelsNear (image, box, c.other), 0);
+        EXPECT_GT (pixelsNear (image, box, c.expected, 30), 5);
+        EXPECT_EQ (pixelsNear (image, box, c.other, 30), 0);
     }
 }
 

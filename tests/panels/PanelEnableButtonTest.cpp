@@ -29,21 +29,6 @@ struct ChipRig : ParameterRig
         return chip;
     }
 };
-
-// How many pixels of the chip come within a small distance of the colour.
-int pixelsNear (const juce::Image& image, juce::Colour colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-            const auto d = std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
-                           + std::abs (p.getBlue() - colour.getBlue());
-            count += d <= 24 ? 1 : 0;
-        }
-    return count;
-}
 } // namespace
 
 TEST (PanelEnableButton, HostSwitchingOffFromAnotherThreadReachesTheChipOnceThroughTheLoop)
@@ -201,7 +186,7 @@ TEST (PanelEnableButton, ItsTextColourFollowsStateHoverAndEnablement)
         auto chip = rig.makeChip ("delayEnable");
         chip->setEnabled (c.enabled);
         const auto image = snapshot (*chip);
-        EXPECT_GT (pixelsNear (image, c.expected), 3);
+        EXPECT_GT (pixelsNear (image, image.getBounds(), c.expected, 24), 3);
     }
 }
 

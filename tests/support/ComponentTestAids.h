@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
+
 // Aids for testing components headless: synthesised mouse events, a pumped message
 // loop, a painted snapshot and pixel comparisons, and a count of a parameter's change
 // gestures.
@@ -79,6 +81,22 @@ inline bool hasInk (const juce::Image& image)
             if (image.getPixelAt (x, y).getAlpha() != 0)
                 return true;
     return false;
+}
+
+// How many pixels of the area are within `tolerance` of the colour, measured as the sum
+// of the red, green and blue differences.
+inline int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            const auto d = std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
+                           + std::abs (p.getBlue() - colour.getBlue());
+            count += d <= tolerance ? 1 : 0;
+        }
+    return count;
 }
 
 inline bool hasDisplay()
