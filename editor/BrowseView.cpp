@@ -16,8 +16,8 @@ namespace
 {
 using Entry = presets::Catalogue::Entry;
 
-void paintText (juce::Graphics& g, int style, const juce::String& s, juce::Rectangle<int> area, juce::Colour colour,
-           juce::Justification justification)
+void paintText (juce::Graphics& g, TextStyleId style, const juce::String& s, juce::Rectangle<int> area,
+                juce::Colour colour, juce::Justification justification)
 {
     drawStyledText (g, style, s, area, colour, justification);
 }
@@ -142,7 +142,8 @@ public:
     void paint (juce::Graphics& g) override
     {
         g.fillAll (ThemePalette::bgGround);
-        paintText (g, 6, "CATEGORY", { 24, 35, 156, 22 }, ThemePalette::textTertiary, juce::Justification::centredLeft);
+        paintText (g, TextStyleId::chipCaption, "CATEGORY", { 24, 35, 156, 22 }, ThemePalette::textTertiary,
+                   juce::Justification::centredLeft);
         g.setColour (ThemePalette::borderHair);
         g.fillRect (0, 68, getWidth(), 1);
 
@@ -169,9 +170,10 @@ public:
 
             // The label takes the room up to the count, which sits at the item's right
             // edge, so that names such as "BASS · RESONANT" show whole.
-            paintText (g, 6, categories[(size_t) i].label, { 36, top, 112, itemHeight }, label,
+            paintText (g, TextStyleId::chipCaption, categories[(size_t) i].label, { 36, top, 112, itemHeight }, label,
                        juce::Justification::centredLeft);
-            paintText (g, 5, juce::String (categories[(size_t) i].count), { 148, top, 24, itemHeight },
+            paintText (g, TextStyleId::numeric, juce::String (categories[(size_t) i].count),
+                       { 148, top, 24, itemHeight },
                        i == selected ? ThemePalette::textSecondary : ThemePalette::textTertiary,
                        juce::Justification::centredRight);
         }
@@ -223,7 +225,7 @@ public:
         searchBox->setComponentID ("search");
         searchBox->setMultiLine (false);
         searchBox->setTitle ("Search presets");
-        searchBox->setFont (makeStyledFont (3));
+        searchBox->setFont (makeStyledFont (TextStyleId::body));
         // Centred in the box's height rather than hung from a top indent, so the text and
         // the placeholder line up with the SORT chip's caption.
         searchBox->setIndents (12, 0);
@@ -463,7 +465,8 @@ public:
 
         if (entries.empty())
         {
-            paintText (g, 3, "No presets match the search.", { 0, 112, getWidth(), std::max (0, getHeight() - 112) },
+            paintText (g, TextStyleId::body, "No presets match the search.",
+                       { 0, 112, getWidth(), std::max (0, getHeight() - 112) },
                        ThemePalette::textTertiary, juce::Justification::centredTop);
             return;
         }
@@ -504,14 +507,14 @@ public:
             g.fillRect (area);
         }
 
-        paintText (g, 6, juce::String::formatted ("%02d", row + 1), { 40, top + 33, 44, 22 },
+        paintText (g, TextStyleId::chipCaption, juce::String::formatted ("%02d", row + 1), { 40, top + 33, 44, 22 },
                    ThemePalette::textTertiary, juce::Justification::centredLeft);
         // Name and description stop short of the badges.
-        paintText (g, 3, entry.displayName, { 92, top + 18, textWidth, 22 },
+        paintText (g, TextStyleId::body, entry.displayName, { 92, top + 18, textWidth, 22 },
                    entry.available ? ThemePalette::textPrimary : ThemePalette::textSecondary,
                    juce::Justification::centredLeft);
-        paintText (g, 4, entry.description, { 92, top + 40, textWidth, 22 }, ThemePalette::textTertiary,
-                   juce::Justification::centredLeft);
+        paintText (g, TextStyleId::bodySmall, entry.description, { 92, top + 40, textWidth, 22 },
+                   ThemePalette::textTertiary, juce::Justification::centredLeft);
 
         int x = badgesLeft;
         for (const auto& badge : rowBadges (presetBadges (entry)))
@@ -523,7 +526,8 @@ public:
             g.fillRoundedRectangle (box, 2.0f);
             g.setColour (flag ? ThemePalette::accentPrimary : ThemePalette::borderHair);
             g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, (float) width - 1.0f, 21.0f, 2.0f, 1.0f);
-            paintText (g, 6, badge, box.toNearestInt(), flag ? ThemePalette::accentPrimary : ThemePalette::textTertiary,
+            paintText (g, TextStyleId::chipCaption, badge, box.toNearestInt(),
+                       flag ? ThemePalette::accentPrimary : ThemePalette::textTertiary,
                        juce::Justification::centred);
             x += width + 4;
         }
@@ -554,7 +558,7 @@ public:
         g.fillRoundedRectangle (chip, 2.0f);
         g.setColour (outline);
         g.drawRoundedRectangle (chip.getX() + 0.5f, chip.getY() + 0.5f, 95.0f, 43.0f, 2.0f, 1.0f);
-        paintText (g, 6, caption, chip.toNearestInt(), label, juce::Justification::centred);
+        paintText (g, TextStyleId::chipCaption, caption, chip.toNearestInt(), label, juce::Justification::centred);
     }
 };
 
@@ -622,22 +626,22 @@ public:
         g.fillAll (ThemePalette::bgGround);
         if (entry == nullptr)
         {
-            paintText (g, 6, "NO SELECTION", getLocalBounds(), ThemePalette::textTertiary,
+            paintText (g, TextStyleId::chipCaption, "NO SELECTION", getLocalBounds(), ThemePalette::textTertiary,
                        juce::Justification::centred);
             return;
         }
 
         if (entry->flagship)
-            paintText (g, 6, juce::String::fromUTF8 ("FLAGSHIP \xc2\xb7 ") + categoryName, { 24, 24, 232, 22 },
-                       ThemePalette::accentPrimary, juce::Justification::centredLeft);
+            paintText (g, TextStyleId::chipCaption, juce::String::fromUTF8 ("FLAGSHIP \xc2\xb7 ") + categoryName,
+                       { 24, 24, 232, 22 }, ThemePalette::accentPrimary, juce::Justification::centredLeft);
         else
-            paintText (g, 6, categoryName, { 24, 24, 232, 22 }, ThemePalette::textSecondary,
+            paintText (g, TextStyleId::chipCaption, categoryName, { 24, 24, 232, 22 }, ThemePalette::textSecondary,
                        juce::Justification::centredLeft);
 
         g.setColour (ThemePalette::textPrimary);
         layoutDetailTitle (entry->displayName, titleBox).draw (g);
 
-        g.setFont (makeStyledFont (3));
+        g.setFont (makeStyledFont (TextStyleId::body));
         g.setColour (ThemePalette::textSecondary);
         g.drawFittedText (entry->description, { 24, 122, 372, 44 }, juce::Justification::topLeft, 2, 1.0f);
 
@@ -675,7 +679,8 @@ private:
             g.fillRoundedRectangle (chip, 2.0f);
             g.setColour (ThemePalette::borderHair.withAlpha (0.55f));
             g.drawRoundedRectangle (chip.reduced (0.5f), 2.0f, 1.0f);
-            paintText (g, 7, upper, chip.toNearestInt(), ThemePalette::textTertiary, juce::Justification::centred);
+            paintText (g, TextStyleId::smallCaption, upper, chip.toNearestInt(), ThemePalette::textTertiary,
+                       juce::Justification::centred);
 
             x += width + 8;
             if (x >= 396)
@@ -700,7 +705,7 @@ private:
             g.fillRoundedRectangle (box, 2.0f);
             g.setColour (flag ? ThemePalette::accentPrimary : ThemePalette::borderHair);
             g.drawRoundedRectangle (box.reduced (0.5f), 2.0f, 1.0f);
-            paintText (g, 6, badge.toUpperCase(), box.toNearestInt(),
+            paintText (g, TextStyleId::chipCaption, badge.toUpperCase(), box.toNearestInt(),
                        flag ? ThemePalette::accentPrimary : ThemePalette::textSecondary,
                        juce::Justification::centred);
 
@@ -712,17 +717,18 @@ private:
     {
         paintSurface (g, { 24.0f, (float) previewTop, 372.0f, (float) previewHeight }, SurfaceKind::inset,
                       SurfaceState::normal);
-        paintText (g, 6, "SIGNAL PREVIEW", { 36, previewTop + 8, 200, 22 }, ThemePalette::textTertiary,
-                   juce::Justification::centredLeft);
-        paintText (g, 6, "C1 / 85 VEL", { 300, previewTop + 8, 84, 22 }, ThemePalette::textTertiary,
-                   juce::Justification::centredRight);
+        paintText (g, TextStyleId::chipCaption, "SIGNAL PREVIEW", { 36, previewTop + 8, 200, 22 },
+                   ThemePalette::textTertiary, juce::Justification::centredLeft);
+        paintText (g, TextStyleId::chipCaption, "C1 / 85 VEL", { 300, previewTop + 8, 84, 22 },
+                   ThemePalette::textTertiary, juce::Justification::centredRight);
 
         const juce::Rectangle<int> picture { 36, previewTop + 30, 348, 88 };
         if (previewImage.isValid())
             g.drawImageWithin (previewImage, picture.getX(), picture.getY(), picture.getWidth(), picture.getHeight(),
                                juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
         else
-            paintText (g, 6, "NO PREVIEW", picture, ThemePalette::textTertiary, juce::Justification::centred);
+            paintText (g, TextStyleId::chipCaption, "NO PREVIEW", picture, ThemePalette::textTertiary,
+                       juce::Justification::centred);
     }
 
     void paintSignature (juce::Graphics& g)
@@ -737,10 +743,10 @@ private:
             const auto x = 24 + 186 * (i % 2);
             const auto y = signatureTop + (i / 2) * pairRowHeight;
             const auto& [label, value] = entry->signature[(size_t) i];
-            paintText (g, 6, label.toUpperCase(), { x, y, 186, 22 }, ThemePalette::textTertiary,
+            paintText (g, TextStyleId::chipCaption, label.toUpperCase(), { x, y, 186, 22 }, ThemePalette::textTertiary,
                        juce::Justification::topLeft);
-            paintText (g, 5, value, { x, y + 22, 186, std::max (pairRowHeight - 22, 0) }, ThemePalette::textPrimary,
-                       juce::Justification::topLeft);
+            paintText (g, TextStyleId::numeric, value, { x, y + 22, 186, std::max (pairRowHeight - 22, 0) },
+                       ThemePalette::textPrimary, juce::Justification::topLeft);
         }
     }
 };
@@ -775,7 +781,7 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.fillRoundedRectangle (bounds, 2.0f);
         g.setColour (focused ? ThemePalette::borderFocus : ThemePalette::accentPrimary);
         g.drawRoundedRectangle (bounds.reduced (0.5f), 2.0f, focused ? 2.0f : 1.5f);
-        paintText (g, 2, getButtonText(), getLocalBounds(),
+        paintText (g, TextStyleId::emphasis, getButtonText(), getLocalBounds(),
                    enabled ? onAccentColour() : ThemePalette::textDisabled,
                    juce::Justification::centred);
         return;
@@ -789,7 +795,8 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         const auto colour = ! enabled    ? ThemePalette::textDisabled
                             : highlighted ? ThemePalette::textPrimary
                                           : ThemePalette::textSecondary;
-        paintText (g, 6, getButtonText(), getLocalBounds(), colour, juce::Justification::centred);
+        paintText (g, TextStyleId::chipCaption, getButtonText(), getLocalBounds(), colour,
+                   juce::Justification::centred);
         return;
     }
 
@@ -910,7 +917,7 @@ void sortPresetsByName (std::vector<const presets::Catalogue::Entry*>& entries)
 
 juce::GlyphArrangement layoutDetailTitle (const juce::String& title, juce::Rectangle<int> box)
 {
-    constexpr int titleStyle = 9;
+    constexpr auto titleStyle = TextStyleId::display;
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText (makeStyledFont (titleStyle), styledText (titleStyle, title), (float) box.getX(),
                           (float) box.getY(), (float) box.getWidth(), (float) box.getHeight(),

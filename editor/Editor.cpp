@@ -670,7 +670,7 @@ void Editor::paintOverChildren (juce::Graphics& g)
     g.setColour (amber);
     g.fillRect (page);
 
-    auto labelFont = makeStyledFont (3);
+    auto labelFont = makeStyledFont (TextStyleId::body);
     labelFont.setHeight (10.0f);
     g.setFont (labelFont);
 

@@ -160,14 +160,14 @@ void Header::HeaderValueChip::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds();
     paintChip (g, bounds.toFloat(), hovered, pressed, false, hasKeyboardFocus (false), isEnabled(),
                SurfaceVariant::valueField);
-    drawStyledText (g, 5, getShownText(), bounds.reduced (8, 0),
+    drawStyledText (g, TextStyleId::numeric, getShownText(), bounds.reduced (8, 0),
                     isEnabled() ? ThemePalette::textPrimary : ThemePalette::textDisabled,
                     juce::Justification::centred);
 }
 
 //==============================================================================
 Header::StepChip::StepChip (const juce::String& caption)
-    : LabeledChipButton (caption, 6, SurfaceVariant::stepper)
+    : LabeledChipButton (caption, TextStyleId::chipCaption, SurfaceVariant::stepper)
 {
     const auto up = caption == "+";
     setTitle (up ? "Octave up" : "Octave down");
@@ -195,7 +195,8 @@ void Header::LegatoButton::paintButton (juce::Graphics& g, bool highlighted, boo
     const auto colour = ! isEnabled() ? ThemePalette::textDisabled
                         : on          ? ThemePalette::textPrimary
                                       : ThemePalette::textSecondary;
-    drawStyledText (g, 5, on ? "ON" : "OFF", bounds.reduced (8, 0), colour, juce::Justification::centred);
+    drawStyledText (g, TextStyleId::numeric, on ? "ON" : "OFF", bounds.reduced (8, 0), colour,
+                    juce::Justification::centred);
 }
 
 Header::WorkflowButton::WorkflowButton() : IconButton ("workflow", paintMoreIcon, SurfaceVariant::iconButton)
@@ -273,7 +274,7 @@ void Header::TransportBpmDisplay::paint (juce::Graphics& g)
     }
 
     if (editor == nullptr)
-        drawStyledText (g, 5, getShownText(), getLocalBounds().reduced (8, 0),
+        drawStyledText (g, TextStyleId::numeric, getShownText(), getLocalBounds().reduced (8, 0),
                         ThemePalette::textSecondary, juce::Justification::centredLeft);
 }
 
@@ -305,7 +306,7 @@ void Header::TransportBpmDisplay::beginEdit()
     tagThemeToken (field, "brennix.theme.editor.focus", juce::Colours::transparentBlack);
     tagThemeToken (field, "brennix.theme.editor.text", ThemePalette::textPrimary);
 
-    field.setFont (makeStyledFont (5));
+    field.setFont (makeStyledFont (TextStyleId::numeric));
     field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     field.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
@@ -520,13 +521,13 @@ void Header::paint (juce::Graphics& g)
         g.drawImage (scaledLogo, square, juce::RectanglePlacement::stretchToFit);
     }
 
-    drawStyledText (g, 0, "BRENNIX", { 60, r, 136, rowHeight }, ThemePalette::textPrimary,
+    drawStyledText (g, TextStyleId::productWord, "BRENNIX", { 60, r, 136, rowHeight }, ThemePalette::textPrimary,
                     juce::Justification::centredLeft);
 
     const auto captionHeight = juce::jmin (22, h - 8);
     const auto caption = [&] (int x, const char* text)
     {
-        drawStyledText (g, 7, text, { x, 8, 96, captionHeight }, ThemePalette::textTertiary,
+        drawStyledText (g, TextStyleId::smallCaption, text, { x, 8, 96, captionHeight }, ThemePalette::textTertiary,
                         juce::Justification::centredLeft);
     };
     caption (648, "OCT");

@@ -40,13 +40,13 @@ void drawStatusBlock (juce::Graphics& g, juce::Rectangle<int> column, const juce
     area.setHeight (juce::jmax (0, area.getHeight() - 8));
     const auto captionArea = area.removeFromTop (juce::jmin (22, area.getHeight()));
 
-    drawStyledText (g, 7, caption, captionArea, ThemePalette::textTertiary, justification);
-    drawStyledText (g, 2, value, area, colour, justification);
+    drawStyledText (g, TextStyleId::smallCaption, caption, captionArea, ThemePalette::textTertiary, justification);
+    drawStyledText (g, TextStyleId::emphasis, value, area, colour, justification);
 }
 } // namespace
 
 StatusFooter::FooterButton::FooterButton (const juce::String& caption)
-    : LabeledChipButton (caption, 7, SurfaceVariant::statusChip)
+    : LabeledChipButton (caption, TextStyleId::smallCaption, SurfaceVariant::statusChip)
 {
     setClickingTogglesState (false);
 }
@@ -152,7 +152,7 @@ juce::String StatusFooter::formatSampleRate (double hz)
 
 juce::AttributedString StatusFooter::makeAudioLine() const
 {
-    const auto font = makeStyledFont (2);
+    const auto font = makeStyledFont (TextStyleId::emphasis);
 
     juce::AttributedString line;
     line.setJustification (juce::Justification::centredRight);
@@ -256,7 +256,7 @@ void StatusFooter::paint (juce::Graphics& g)
 
 void StatusFooter::paintMacroKnobs (juce::Graphics& g)
 {
-    const auto captionFont = makeStyledFont (7);
+    const auto captionFont = makeStyledFont (TextStyleId::smallCaption);
 
     for (int slot = 0; slot < (int) macroValues.size(); ++slot)
     {

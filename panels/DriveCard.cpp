@@ -16,8 +16,8 @@ namespace brennix::ui::widgets
 {
 namespace
 {
-constexpr int readoutTextStyle = 7;
-constexpr int editorTextStyle = 5;
+constexpr auto readoutTextStyle = TextStyleId::smallCaption;
+constexpr auto editorTextStyle = TextStyleId::numeric;
 constexpr float inset = 4.0f;
 
 juce::Rectangle<float> innerArea (juce::Rectangle<int> local)

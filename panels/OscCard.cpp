@@ -456,7 +456,8 @@ juce::String OscCard::formatFineCents (double v) { return valuetext::fineCents (
 void OscCard::paint (juce::Graphics& g)
 {
     SectionFrame::paint (g);
-    drawStyledText (g, 7, "DCW ENV", { 236, 8, 164, 22 }, ThemePalette::textSecondary, juce::Justification::centredLeft);
+    drawStyledText (g, TextStyleId::smallCaption, "DCW ENV", { 236, 8, 164, 22 }, ThemePalette::textSecondary,
+                    juce::Justification::centredLeft);
 }
 
 void OscCard::resized()

@@ -16,7 +16,7 @@ namespace
 {
 constexpr double lowestHz = 20.0, highestHz = 20000.0;
 constexpr double bottomDb = -36.0, spanDb = 48.0;
-constexpr int labelTextStyle = 6;
+constexpr auto labelTextStyle = TextStyleId::chipCaption;
 constexpr int labelGap = 6;
 const char* const frequencyLabels[] = { "20", "100", "1k", "10k", "20k" };
 

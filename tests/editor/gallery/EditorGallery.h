@@ -61,7 +61,7 @@ void setReal (BrennixAudioProcessor& processor, const juce::String& id, float va
 // asynchronous updates reach the exhibit before it is painted.
 void settle (int milliseconds = 30);
 
-// A caption in text style 4, tertiary text colour: for naming rows and columns of a sheet.
+// A caption in the bodySmall text style, tertiary text colour: for naming rows and columns of a sheet.
 void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                   juce::Justification justification = juce::Justification::centredLeft);
 } // namespace editorgallery
