@@ -1,6 +1,7 @@
 #include "editor/Header.h"
 
 #include "uicore/Formatting.h"
+#include "uicore/Layout.h"
 #include "uicore/ParameterGesture.h"
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
@@ -20,9 +21,16 @@ constexpr float minTempo = 40.0f;
 constexpr float maxTempo = 240.0f;
 constexpr float meterFloorDb = -60.0f;
 constexpr float meterCeilingDb = 6.0f;
-// The master chip's column, which holds the output meter.
-constexpr int masterColumnX = 1080;
-constexpr int masterColumnWidth = 96;
+// The header's columns on the layout grid; each control column is one cell wide, and the
+// master column also holds the output meter.
+constexpr int presetColumnX = layout::columnX (2);
+constexpr int octaveColumnX = layout::columnX (6);
+constexpr int glideColumnX = layout::columnX (7);
+constexpr int legatoColumnX = layout::columnX (8);
+constexpr int tempoColumnX = layout::columnX (9);
+constexpr int masterColumnX = layout::columnX (10);
+constexpr int menuColumnX = layout::columnX (11);
+constexpr int columnWidth = layout::cellSize;
 
 void callIfSet (const std::function<void()>& callback)
 {
@@ -433,7 +441,7 @@ void Header::setOutputLevel (float db)
         return;
 
     outputLevelDb = level;
-    repaint (masterColumnX, 0, masterColumnWidth, getHeight());
+    repaint (masterColumnX, 0, columnWidth, getHeight());
 }
 
 void Header::refreshSyncDisplay()
@@ -478,21 +486,21 @@ void Header::resized()
     const auto r = rowTop (h);
     const auto rh = juce::jmin (44, h - r);
 
-    presetStrip.setBounds (216, 0, 420, h);
-    octaveDown.setBounds (648, r, 28, rh);
-    octaveChip.setBounds (676, r, 40, rh);
-    octaveUp.setBounds (716, r, 28, rh);
-    glideChip.setBounds (756, r, 96, rh);
-    legatoButton.setBounds (864, r, 96, rh);
-    bpmDisplay.setBounds (972, r, 96, rh);
-    masterChip.setBounds (1080, r, 96, rh);
-    workflowButton.setBounds (1188, r, 44, rh);
-    settingsButton.setBounds (1240, r, 44, rh);
+    presetStrip.setBounds (presetColumnX, 0, layout::cellSpan (4), h);
+    octaveDown.setBounds (octaveColumnX, r, 28, rh);
+    octaveChip.setBounds (octaveColumnX + 28, r, 40, rh);
+    octaveUp.setBounds (octaveColumnX + 68, r, 28, rh);
+    glideChip.setBounds (glideColumnX, r, columnWidth, rh);
+    legatoButton.setBounds (legatoColumnX, r, columnWidth, rh);
+    bpmDisplay.setBounds (tempoColumnX, r, columnWidth, rh);
+    masterChip.setBounds (masterColumnX, r, columnWidth, rh);
+    workflowButton.setBounds (menuColumnX, r, 44, rh);
+    settingsButton.setBounds (menuColumnX + 52, r, 44, rh);
 
-    // The header's columns follow a 108-px pitch; separators sit in the gutters.
+    // Separators sit in the gutters before the preset, octave and master columns.
     separatorXs.clear();
     for (auto k : { 2, 6, 10 })
-        separatorXs.push_back (k * 108 - 6);
+        separatorXs.push_back (layout::gutterLineX (k));
 }
 
 void Header::paint (juce::Graphics& g)
@@ -527,20 +535,20 @@ void Header::paint (juce::Graphics& g)
     const auto captionHeight = juce::jmin (22, h - 8);
     const auto caption = [&] (int x, const char* text)
     {
-        drawStyledText (g, TextStyleId::smallCaption, text, { x, 8, 96, captionHeight }, ThemePalette::textTertiary,
-                        juce::Justification::centredLeft);
+        drawStyledText (g, TextStyleId::smallCaption, text, { x, 8, columnWidth, captionHeight },
+                        ThemePalette::textTertiary, juce::Justification::centredLeft);
     };
-    caption (648, "OCT");
-    caption (756, "GLIDE");
-    caption (864, "LEGATO");
-    caption (972, isLfoSyncOn (state) ? "SYNC BPM" : "BPM");
-    caption (1080, "MASTER");
+    caption (octaveColumnX, "OCT");
+    caption (glideColumnX, "GLIDE");
+    caption (legatoColumnX, "LEGATO");
+    caption (tempoColumnX, isLfoSyncOn (state) ? "SYNC BPM" : "BPM");
+    caption (masterColumnX, "MASTER");
 
     g.setColour (ThemePalette::borderHair);
     for (auto x : separatorXs)
         g.fillRect (x, 16, 1, juce::jmax (0, h - 32));
 
-    const juce::Rectangle<float> meter (1080.0f, (float) h - 5.0f, 96.0f, 4.0f);
+    const juce::Rectangle<float> meter ((float) masterColumnX, (float) h - 5.0f, (float) columnWidth, 4.0f);
     g.setColour (ThemePalette::bgSurface2);
     g.fillRoundedRectangle (meter, 2.0f);
 
@@ -548,7 +556,7 @@ void Header::paint (juce::Graphics& g)
     if (fraction > 0.0f)
     {
         g.setColour (outputLevelDb > -1.0f ? ThemePalette::semanticWarn : ThemePalette::accentPrimary);
-        g.fillRoundedRectangle (meter.withWidth (96.0f * fraction), 2.0f);
+        g.fillRoundedRectangle (meter.withWidth ((float) columnWidth * fraction), 2.0f);
     }
 }
 } // namespace brennix::ui

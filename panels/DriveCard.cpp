@@ -1,6 +1,7 @@
 #include "panels/DriveCard.h"
 
 #include "uicore/Formatting.h"
+#include "uicore/Layout.h"
 #include "uicore/ParameterGesture.h"
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
@@ -273,8 +274,8 @@ void DriveCard::resized()
         return;
 
     const auto x = getLocalBounds().getX(), y = getLocalBounds().getY();
-    thumbnail->setBounds (x + 16, y + 62, 172, 126);
-    modeBox->setBounds (x + 16, y + 216, 64, 66);
-    amountKnob->setBounds (x + 134, y + 216, 44, 96);
+    thumbnail->setBounds (layout::visualiserSlot (x, y));
+    modeBox->setBounds (x + 16, y + layout::cardControlRowTop, 64, 66);
+    amountKnob->setBounds (x + 134, y + layout::cardControlRowTop, 44, 96);
 }
 } // namespace brennix::ui::widgets
