@@ -275,7 +275,7 @@ void DriveCard::resized()
 
     const auto x = getLocalBounds().getX(), y = getLocalBounds().getY();
     thumbnail->setBounds (layout::visualiserSlot (x, y));
-    modeBox->setBounds (x + 16, y + layout::cardControlRowTop, 64, 66);
+    modeBox->setBounds (x + layout::cardContentLeft, y + layout::cardControlRowTop, 64, 66);
     amountKnob->setBounds (x + 134, y + layout::cardControlRowTop, 44, 96);
 }
 } // namespace brennix::ui::widgets

@@ -253,7 +253,7 @@ void LfoCard::resized()
     modeDropdown->setBounds (x + 102, y + 12, 82, 22);
     preview->setBounds (layout::visualiserSlot (x, y));
     // Wide enough for the dot, "LFO" and the drag grip the chip draws.
-    sourceChip->setBounds (x + 16, y + 170, chipWidth, 22);
+    sourceChip->setBounds (x + layout::cardContentLeft, y + 170, chipWidth, 22);
     // Inset from the card's left edge, ending 4 px before the SHAPE box.
     const auto controlsTop = y + layout::cardControlRowTop;
     knobRow->setBounds (x + 12, controlsTop, 92, 96);

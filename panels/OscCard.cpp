@@ -486,9 +486,9 @@ void OscCard::resized()
     constexpr int cellW = 28, cellH = 24, pitch = 36;
     for (int i = 0; i < waveCount; ++i)
         if (auto& cell = waveCells[(size_t) i])
-            cell->setBounds (x + 16 + (i % 5) * pitch, y + (i < 5 ? 176 : 208), cellW, cellH);
+            cell->setBounds (x + layout::cardContentLeft + (i % 5) * pitch, y + (i < 5 ? 176 : 208), cellW, cellH);
 
-    semitoneChip->setBounds (x + 16, y + 244, 82, 44);
+    semitoneChip->setBounds (x + layout::cardContentLeft, y + 244, 82, 44);
     fineChip->setBounds (x + 106, y + 244, 82, 44);
 
     dcwEnvelope->setBounds (x + 232, y + layout::cardContentTop, 172, 160);
