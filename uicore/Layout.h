@@ -12,7 +12,8 @@ constexpr int columnPitch = 108;
 constexpr int cellSize = 96;
 constexpr int gutter = columnPitch - cellSize;
 
-// The left edge of column k (from 0), from the left edge of the header, footer or page.
+// The left edge of column k (from 0), from the left edge of the header, the footer, the
+// page or a card (cards start on a column).
 constexpr int columnX (int column) noexcept { return column * columnPitch; }
 // The top of grid row k (from 0), from the top of the page or of a card.
 constexpr int rowY (int row) noexcept { return row * columnPitch; }
@@ -26,7 +27,8 @@ constexpr int gutterLineX (int column) noexcept { return columnX (column) - gutt
 constexpr int pageLeft = 24;
 constexpr int pageWidth = cellSpan (12);
 inline const juce::Rectangle<int> headerBounds { pageLeft, 24, pageWidth, 82 };
-// The main synthesis page; the performance overlay and the settings page cover it too.
+// The main synthesis page; the performance overlay covers all of it, the settings page
+// and the slide-outs a part.
 inline const juce::Rectangle<int> pageBounds { pageLeft, 114, pageWidth, 636 };
 inline const juce::Rectangle<int> footerBounds { pageLeft, 758, pageWidth, 60 };
 
@@ -44,7 +46,7 @@ inline juce::Rectangle<int> cardTitleRow (int cardX, int cardY, int width)
 constexpr int cardContentLeft = 16;
 // The first row under the title row: fields, or a display directly under the title.
 constexpr int cardContentTop = 38;
-// The plot row under a row of chips: a visualiser or an envelope editor.
+// The top of a card's plot: a visualiser or an envelope editor.
 constexpr int cardPlotTop = 62;
 // The knobs and mode boxes along the bottom of a card, on grid row 2.
 constexpr int cardControlRowTop = rowY (2);
