@@ -15,7 +15,7 @@ namespace brennix::ui
 namespace
 {
 // In TextStyleId order.
-const TextStyle styles[numTextStyles] = {
+const TextStyle styles[] = {
     { 2, "Inter", "Semi Bold", 20.0f, 0.0f, false },              // productWord
     { 3, "Inter", "Bold", 18.0f, 0.0f, false },                   // dialogTitle
     { 2, "Inter", "Medium", 13.0f, 0.5f, true },                  // emphasis
@@ -28,6 +28,7 @@ const TextStyle styles[numTextStyles] = {
     // The wide bold cut, falling back to the sans family.
     { 5, "Inter", "Bold", 28.0f, 0.0f, false },                   // display
 };
+static_assert (std::size (styles) == numTextStyles, "one record per TextStyleId");
 
 constexpr auto defaultStyle = TextStyleId::body;
 
