@@ -3,6 +3,7 @@
 #include "uicore/Formatting.h"
 #include "uicore/Layout.h"
 #include "uicore/ParameterGesture.h"
+#include "panels/KnobBuilder.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <cmath>
@@ -84,32 +85,29 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& state) : apvts (state)
     title = std::make_unique<lustav::widgets::SectionTitle> ("OSC LINK");
     addAndMakeVisible (*title);
 
-    const auto makeKnob = [this] (bool bipolar, const juce::String& caption, const char* tooltip)
+    using lustav::widgets::Knob;
+    const auto addKnob = [this] (const KnobSpec& spec)
     {
-        auto knob = std::make_unique<lustav::widgets::Knob> (0, bipolar, false);
-        knob->setLabel (caption);
-        knob->setTooltip (tooltip);
+        auto knob = buildKnob (spec, apvts);
         addAndMakeVisible (*knob);
         return knob;
     };
 
-    detuneKnob = makeKnob (true, "DETUNE", "Oscillator 2 pitch offset relative to oscillator 1.");
+    // The detune knob's parameter and value text follow the detune mode (syncDetuneBinding).
+    detuneKnob = addKnob ({ "DETUNE", {}, {}, engine::modulation::destOff,
+                            "Oscillator 2 pitch offset relative to oscillator 1.", Knob::smallBipolarDial });
     detuneKnob->setExtraMenuItems ([this] (juce::PopupMenu& menu)
                                    { hidden::addChoiceSubmenu (menu, apvts, modeId, "Detune mode"); });
 
-    phaseKnob = makeKnob (true, "PHASE", "Oscillator 2 phase offset relative to oscillator 1.");
-    phaseKnob->setValueFormatter (formatPhaseDegrees);
+    phaseKnob = addKnob ({ "PHASE", "osc2PhaseOffset", formatPhaseDegrees, engine::modulation::destOff,
+                           "Oscillator 2 phase offset relative to oscillator 1.", Knob::smallBipolarDial });
     phaseKnob->setExtraMenuItems ([this] (juce::PopupMenu& menu)
                                   { hidden::addChoiceSubmenu (menu, apvts, "phaseMode", "Phase mode"); });
-    phaseKnob->attachToParameter (apvts, "osc2PhaseOffset");
 
-    driftKnob = makeKnob (false, "Z-DRIFT", "Shared experimental oscillator drift for unstable beating.");
-    driftKnob->setValueFormatter (formatPercent);
-    driftKnob->attachToParameter (apvts, "oscDrift");
-
-    stereoKnob = makeKnob (false, "STEREO", "Detune width from mono-safe to full opposing stereo.");
-    stereoKnob->setValueFormatter (formatPercent);
-    stereoKnob->attachToParameter (apvts, "stereoWidth");
+    driftKnob = addKnob ({ "Z-DRIFT", "oscDrift", formatPercent, engine::modulation::destOff,
+                           "Shared experimental oscillator drift for unstable beating." });
+    stereoKnob = addKnob ({ "STEREO", "stereoWidth", formatPercent, engine::modulation::destOff,
+                            "Detune width from mono-safe to full opposing stereo." });
 
     if (auto* mode = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (modeId)))
     {

@@ -8,7 +8,6 @@
 #include "uicore/TypingFocus.h"
 #include "engine/voice/DriveShaper.h"
 #include "panels/EffectCards.h"
-#include "panels/KnobWiring.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <cmath>
@@ -207,7 +206,10 @@ void DriveThumbnail::dismissEditor()
 //==============================================================================
 DriveCardConfig DriveCard::makeConfig()
 {
-    return { "DRIVE", "MODE", "AMOUNT", "MIX", "driveMode", "drive", "driveMix", 2 };
+    return { "DRIVE", "MODE", "driveMode",
+             { "AMOUNT", "drive", EffectFormat::decibels, engine::modulation::destDrive },
+             { "MIX", "driveMix", EffectFormat::percent },
+             { "FDBK", "feedbackAmount", EffectFormat::percent, engine::modulation::destFeedback } };
 }
 
 DriveCard::DriveCard (juce::AudioProcessorValueTreeState& state, BrennixAudioProcessor& processor)
@@ -219,7 +221,7 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& state, BrennixAudioPro
 
     // The drive's mix is its switch: a mix above 0 sounds, so the chip reads ON there,
     // and switching writes 0 or the full mix (the values an old on/off state becomes).
-    enableButton = std::make_unique<PanelEnableButton> (state, config.mixParameterId, "Drive enable", "Enable drive.",
+    enableButton = std::make_unique<PanelEnableButton> (state, config.mix.parameterId, "Drive enable", "Enable drive.",
                                                         PanelEnableButton::LevelSwitch { 0.0f, 0.0f, 1.0f });
     addAndMakeVisible (*enableButton);
     setHeaderAccessory (enableButton.get(), 36);
@@ -235,36 +237,19 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& state, BrennixAudioPro
     addAndMakeVisible (*modeBox);
     addDimmedChild (*modeBox);
 
-    const auto makeKnob = [&] (std::unique_ptr<lustav::widgets::Knob>& knob,
-                               std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment,
-                               const juce::String& caption, const juce::String& parameterId,
-                               juce::String (*formatter) (double), int destination, bool shown)
+    const auto addKnob = [&] (const KnobSpec& spec, bool shown)
     {
-        knob = std::make_unique<lustav::widgets::Knob> (0, false, false);
-        knob->setLabel (caption);
-        knob->setValueFormatter (formatter);
-        if (state.getParameter (parameterId) != nullptr)
-            attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId,
-                                                                                                 *knob);
-        if (destination > 0)
-            matrix::wireKnob (*knob, processor, parameterId, destination);
+        auto knob = buildKnob (spec, state, processor);
         addAndMakeVisible (*knob);
         knob->setVisible (shown);
         addDimmedChild (*knob);
+        return knob;
     };
-    makeKnob (amountKnob, amountAttachment, config.amountCaption, config.amountParameterId,
-              MultibandDriveCard::formatDecibels, config.amountDestination, true);
-    makeKnob (mixKnob, mixAttachment, config.mixCaption, config.mixParameterId, EffectFormat::percent, 0, false);
-    makeKnob (feedbackKnob, feedbackAttachment, "FDBK", "feedbackAmount", EffectFormat::percent, 28, false);
+    amountKnob = addKnob (config.amount, true);
+    mixKnob = addKnob (config.mix, false);
+    feedbackKnob = addKnob (config.feedback, false);
 
     resized();
-}
-
-DriveCard::~DriveCard()
-{
-    amountAttachment.reset();
-    mixAttachment.reset();
-    feedbackAttachment.reset();
 }
 
 void DriveCard::resized()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uicore/PostedParameterListener.h"
+#include "panels/KnobBuilder.h"
 #include "panels/PanelEnableButton.h"
 #include "panels/Visualiser.h"
 #include "widgetkit/BypassablePanel.h"
@@ -76,12 +77,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DriveThumbnail)
 };
 
-// What one drive card edits: its captions and its parameters.
+// What one drive card edits: its title, its mode parameter and its knobs.
 struct DriveCardConfig
 {
-    juce::String title, modeCaption, amountCaption, mixCaption;
-    juce::String modeParameterId, amountParameterId, mixParameterId;
-    int amountDestination;
+    juce::String title, modeCaption, modeParameterId;
+    KnobSpec amount, mix, feedback;
 };
 
 // The voice drive's card: on/off, mode and amount beside the curve thumbnail. The drive
@@ -93,7 +93,6 @@ class DriveCard : public lustav::widgets::BypassablePanel
 public:
     // The processor serves only the modulation wiring of the knobs.
     DriveCard (juce::AudioProcessorValueTreeState& state, BrennixAudioProcessor& processor);
-    ~DriveCard() override;
 
     static DriveCardConfig makeConfig();
 
@@ -115,8 +114,6 @@ private:
     std::unique_ptr<lustav::widgets::ChoiceDropdown> modeDropdown;
     std::unique_ptr<lustav::widgets::FieldBox> modeBox;
     std::unique_ptr<lustav::widgets::Knob> amountKnob, mixKnob, feedbackKnob;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> amountAttachment, mixAttachment,
-        feedbackAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DriveCard)
 };

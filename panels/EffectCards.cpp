@@ -1,7 +1,6 @@
 #include "panels/EffectCards.h"
 
 #include "uicore/Formatting.h"
-#include "panels/KnobWiring.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <cmath>
@@ -37,12 +36,7 @@ EffectCard::EffectCard (juce::AudioProcessorValueTreeState& state, BrennixAudioP
     }
 
     for (const auto& k : spec.knobs)
-    {
-        auto knob = std::make_unique<lustav::widgets::Knob> (0, k.bipolar, false);
-        knob->setLabel (k.caption);
-        knob->setValueFormatter (k.formatter);
-        knobs.push_back (std::move (knob));
-    }
+        knobs.push_back (buildKnob (k, state, processor));
 
     for (auto& knob : knobs)
     {
@@ -50,22 +44,7 @@ EffectCard::EffectCard (juce::AudioProcessorValueTreeState& state, BrennixAudioP
         addDimmedChild (*knob);
     }
 
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (state.getParameter (spec.knobs[i].parameterId) != nullptr)
-            attachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                state, spec.knobs[i].parameterId, *knobs[i]));
-
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (spec.knobs[i].destination > 0)
-            matrix::wireKnob (*knobs[i], processor, spec.knobs[i].parameterId, spec.knobs[i].destination);
-
     resized();
-}
-
-EffectCard::~EffectCard()
-{
-    // The attachments talk to the knobs; release them first whatever the member order.
-    attachments.clear();
 }
 
 lustav::widgets::Knob* EffectCard::findKnob (const juce::String& parameterId) const
@@ -152,6 +131,7 @@ void EffectCard::layoutKnobRow (juce::Rectangle<int> area, int top, int heightLe
 
 //==============================================================================
 using Layout = EffectCardSpec::Layout;
+using namespace engine::modulation;
 
 EffectCardSpec MultibandDriveCard::makeSpec()
 {
@@ -159,12 +139,12 @@ EffectCardSpec MultibandDriveCard::makeSpec()
              { { "mbdLowMode", "Multiband low mode", "LOW MODE" },
                { "mbdMidMode", "Multiband mid mode", "MID MODE" },
                { "mbdHighMode", "Multiband high mode", "HIGH MODE" } },
-             { { "LOW", "mbdLowAmount", EffectFormat::decibels, 29, false },
-               { "MID", "mbdMidAmount", EffectFormat::decibels, 30, false },
-               { "HIGH", "mbdHighAmount", EffectFormat::decibels, 31, false },
-               { "X-LOW", "mbdLowCross", EffectFormat::hertz, 0, false },
-               { "X-HI", "mbdHighCross", EffectFormat::hertz, 0, false },
-               { "MIX", "mbdMix", EffectFormat::percent, 0, false } },
+             { { "LOW", "mbdLowAmount", EffectFormat::decibels, destMbdLow },
+               { "MID", "mbdMidAmount", EffectFormat::decibels, destMbdMid },
+               { "HIGH", "mbdHighAmount", EffectFormat::decibels, destMbdHigh },
+               { "X-LOW", "mbdLowCross", EffectFormat::hertz },
+               { "X-HI", "mbdHighCross", EffectFormat::hertz },
+               { "MIX", "mbdMix", EffectFormat::percent } },
              Layout::bandModeBoxes };
 }
 
@@ -172,10 +152,10 @@ EffectCardSpec ModFxCard::makeSpec()
 {
     return { "MOD FX", "modFxEnable", "Mod FX enable", "Enable mod FX.",
              { { "modFxMode", "Mod FX mode", "MODE" } },
-             { { "RATE", "modFxRate", EffectFormat::rate, 32, false },
-               { "DEPTH", "modFxDepth", EffectFormat::percent, 33, false },
-               { "FDBK", "modFxFeedback", EffectFormat::percent, 0, false },
-               { "MIX", "modFxMix", EffectFormat::percent, 0, false } },
+             { { "RATE", "modFxRate", EffectFormat::rate, destModFxRate },
+               { "DEPTH", "modFxDepth", EffectFormat::percent, destModFxDepth },
+               { "FDBK", "modFxFeedback", EffectFormat::percent },
+               { "MIX", "modFxMix", EffectFormat::percent } },
              Layout::modeBoxAbove };
 }
 
@@ -183,9 +163,9 @@ EffectCardSpec PostEqCard::makeSpec()
 {
     return { "POST EQ", "postEqEnable", "Post EQ enable", "Enable post EQ.",
              {},
-             { { "TILT", "postEqTilt", EffectFormat::decibels, 0, true },
-               { "NOTCH", "postEqNotchHz", EffectFormat::hertz, 34, false },
-               { "DEPTH", "postEqNotchDepth", EffectFormat::percent, 0, false } },
+             { { "TILT", "postEqTilt", EffectFormat::decibels, destOff, {}, lustav::widgets::Knob::smallBipolarDial },
+               { "NOTCH", "postEqNotchHz", EffectFormat::hertz, destEqNotchHz },
+               { "DEPTH", "postEqNotchDepth", EffectFormat::percent } },
              Layout::knobsOnly };
 }
 
@@ -193,10 +173,10 @@ EffectCardSpec DelayCard::makeSpec()
 {
     return { "DELAY", "delayEnable", "Delay enable", "Enable master delay.",
              { { "delayPingPong", "Delay mode", "MODE" } },
-             { { "TIME", "delayTimeMs", EffectFormat::time, 0, false },
-               { "FDBK", "delayFeedback", EffectFormat::percent, 0, false },
-               { "TONE", "delayTone", EffectFormat::frequency, 0, false },
-               { "MIX", "delayMix", EffectFormat::percent, 0, false } },
+             { { "TIME", "delayTimeMs", EffectFormat::time },
+               { "FDBK", "delayFeedback", EffectFormat::percent },
+               { "TONE", "delayTone", EffectFormat::frequency },
+               { "MIX", "delayMix", EffectFormat::percent } },
              Layout::modeBoxAbove };
 }
 
@@ -204,11 +184,11 @@ EffectCardSpec ReverbCard::makeSpec()
 {
     return { "REVERB", "reverbEnable", "Reverb enable", "Enable plate reverb.",
              {},
-             { { "PRE", "reverbPredelayMs", EffectFormat::milliseconds, 0, false },
-               { "BW", "reverbBandwidth", EffectFormat::percent, 0, false },
-               { "DECAY", "reverbDecay", EffectFormat::percent, 0, false },
-               { "DAMP", "reverbDamping", EffectFormat::percent, 0, false },
-               { "MIX", "reverbMix", EffectFormat::percent, 0, false } },
+             { { "PRE", "reverbPredelayMs", EffectFormat::milliseconds },
+               { "BW", "reverbBandwidth", EffectFormat::percent },
+               { "DECAY", "reverbDecay", EffectFormat::percent },
+               { "DAMP", "reverbDamping", EffectFormat::percent },
+               { "MIX", "reverbMix", EffectFormat::percent } },
              Layout::knobsOnly };
 }
 
@@ -216,10 +196,10 @@ EffectCardSpec BitCrushCard::makeSpec()
 {
     return { "BIT CRUSH", "crushEnable", "Bit crush enable", "Enable bit crusher.",
              { { "crushDither", "Crush dither", "DITHER" } },
-             { { "BITS", "crushBits", EffectFormat::bits, 0, false },
-               { "RATE", "crushRateHz", EffectFormat::frequency, 0, false },
-               { "JITT", "crushJitter", EffectFormat::percent, 0, false },
-               { "MIX", "crushMix", EffectFormat::percent, 0, false } },
+             { { "BITS", "crushBits", EffectFormat::bits },
+               { "RATE", "crushRateHz", EffectFormat::frequency },
+               { "JITT", "crushJitter", EffectFormat::percent },
+               { "MIX", "crushMix", EffectFormat::percent } },
              Layout::modeBoxAbove };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/KnobBuilder.h"
 #include "panels/PanelEnableButton.h"
 #include "processor/ValueTexts.h"
 #include "widgetkit/BypassablePanel.h"
@@ -40,15 +41,6 @@ struct EffectCardSpec
         const char* boxCaption;  // the caption above it
     };
 
-    struct KnobSpec
-    {
-        const char* caption;
-        const char* parameterId;
-        juce::String (*formatter) (double);
-        int destination;  // matrix destination, 0 when the knob is not modulatable
-        bool bipolar;
-    };
-
     const char* title;
     const char* enableParameterId;
     const char* enableTitle;
@@ -71,7 +63,6 @@ public:
 
     // The processor serves only the modulation wiring of the knobs.
     EffectCard (juce::AudioProcessorValueTreeState& state, BrennixAudioProcessor& processor, EffectCardSpec spec);
-    ~EffectCard() override;
 
     const EffectCardSpec& getSpec() const noexcept { return spec; }
     PanelEnableButton& getEnableButton() noexcept { return enableButton; }
@@ -106,8 +97,6 @@ private:
     std::vector<std::unique_ptr<lustav::widgets::ChoiceDropdown>> modeDropdowns;
     std::vector<std::unique_ptr<lustav::widgets::FieldBox>> modeBoxes;
     std::vector<std::unique_ptr<lustav::widgets::Knob>> knobs;
-    // After the knobs, so they go first.
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectCard)
 };

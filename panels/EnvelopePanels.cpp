@@ -5,6 +5,7 @@
 #include "uicore/Surfaces.h"
 #include "processor/ValueTexts.h"
 #include "uicore/ThemePalette.h"
+#include "panels/KnobBuilder.h"
 
 namespace brennix::ui::widgets
 {
@@ -28,14 +29,11 @@ AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& s, const juce::String& att
     for (size_t i = 0; i < 4; ++i)
     {
         params[i] = state.getParameter (ids[i]);
-        knobs[i] = std::make_unique<lustav::widgets::Knob> (0, false, false);
-        knobs[i]->setLabel (labels[i]);
-        if (params[i] != nullptr)
-            attachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, ids[i], *knobs[i]);
+        knobs[i] = buildKnob ({ labels[i], ids[i] }, state);
         row.push_back (knobs[i].get());
     }
 
-    knobRow = std::make_unique<lustav::widgets::KnobRow> (0);
+    knobRow = std::make_unique<lustav::widgets::KnobRow> (lustav::widgets::Knob::small);
     knobRow->setGap (1);
     knobRow->setKnobs (row);
     addAndMakeVisible (*knobRow);
@@ -48,9 +46,6 @@ AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& s, const juce::String& att
 AdsrRow::~AdsrRow()
 {
     stopTimer();
-    // The attachments talk to the knobs, so they go first.
-    for (auto& a : attachments)
-        a.reset();
 }
 
 void AdsrRow::setKnobLabels (const juce::String& a, const juce::String& d, const juce::String& s, const juce::String& r)

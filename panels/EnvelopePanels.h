@@ -72,7 +72,6 @@ private:
     std::array<juce::RangedAudioParameter*, 4> params {};
     std::array<std::unique_ptr<lustav::widgets::Knob>, 4> knobs;
     std::unique_ptr<lustav::widgets::KnobRow> knobRow;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 4> attachments;
     std::array<juce::String, 4> labels { "ATTACK", "DECAY", "SUSTAIN", "RELEASE" };
     std::array<float, 4> lastValues { -1.0f, -1.0f, -1.0f, -1.0f };
     bool showGraph = true;

@@ -12,13 +12,13 @@ namespace brennix::ui::matrix
 {
 namespace
 {
-using widgets::numMatrixSlots;
+using engine::modulation::numSlots;
 using widgets::slotAmountId;
 using widgets::slotDestId;
 using widgets::slotSourceId;
 
-constexpr int firstKnobSource = 1;
-constexpr int lastKnobSource = 7;
+constexpr int firstKnobSource = engine::modulation::sourceVelocity;
+constexpr int lastKnobSource = engine::modulation::sourceDcwEnv2;
 
 void writeAmount (BrennixAudioProcessor& processor, int slot, float amount)
 {
@@ -139,14 +139,14 @@ void wireKnob (lustav::widgets::Knob& knob, BrennixAudioProcessor& processor, co
 
 bool assignModulation (BrennixAudioProcessor& processor, int sourceIndex, int destIndex)
 {
-    return widgets::routeSourceToDestination (processor.getParameterTree(), sourceIndex, destIndex, numMatrixSlots);
+    return widgets::routeSourceToDestination (processor.getParameterTree(), sourceIndex, destIndex, numSlots);
 }
 
 void clearModulationForDest (BrennixAudioProcessor& processor, int destIndex)
 {
     auto& tree = processor.getParameterTree();
 
-    for (int slot = 1; slot <= numMatrixSlots; ++slot)
+    for (int slot = 1; slot <= numSlots; ++slot)
     {
         if (widgets::readChoiceIndex (tree, slotDestId (slot)) != destIndex)
             continue;
@@ -160,7 +160,7 @@ juce::String describeModulation (BrennixAudioProcessor& processor, int destIndex
 {
     auto& tree = processor.getParameterTree();
 
-    for (int slot = 1; slot <= numMatrixSlots; ++slot)
+    for (int slot = 1; slot <= numSlots; ++slot)
     {
         const auto dest = widgets::readChoiceIndex (tree, slotDestId (slot));
         const auto source = widgets::readChoiceIndex (tree, slotSourceId (slot));

@@ -6,11 +6,12 @@
 
 class BrennixAudioProcessor;
 
-// Turns a kit knob into a destination of the modulation matrix. A card calls wireKnob
-// once per modulatable knob, after binding the knob to its parameter:
+// Turns a kit knob into a destination of the modulation matrix. The knob builder
+// (panels/KnobBuilder.h) calls wireKnob once per modulatable knob, after binding the
+// knob to its parameter:
 //
 //     cutoffKnob.attachToParameter (processor.getParameterTree(), "filterCutoff");
-//     brennix::ui::matrix::wireKnob (cutoffKnob, processor, "filterCutoff", 1);
+//     brennix::ui::matrix::wireKnob (cutoffKnob, processor, "filterCutoff", engine::modulation::destCutoff);
 //
 // The knob then accepts dropped sources 1..7, offers "Modulate from", shows and drags
 // the depth of the slot that modulates it on its ring, removes its modulation, arms and

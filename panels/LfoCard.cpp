@@ -7,7 +7,7 @@
 #include "engine/dsp/Lfo.h"
 #include "processor/ValueTexts.h"
 #include "panels/EffectCards.h"
-#include "panels/KnobWiring.h"
+#include "panels/KnobBuilder.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <cmath>
@@ -16,8 +16,6 @@ namespace brennix::ui::widgets
 {
 namespace
 {
-constexpr int destLfoRate = 17;
-constexpr int destLfoDepth = 18;
 constexpr int curvePoints = 256;
 constexpr float wrapCycles = 16.0f;
 constexpr int chipWidth = 96;
@@ -208,26 +206,21 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& s, BrennixAudioProcessor& 
     modeDropdown = makeDropdown ("lfo1Sync", "LFO mode");
     addAndMakeVisible (*modeDropdown);
 
-    rateKnob = std::make_unique<lustav::widgets::Knob> (0, false, false);
-    rateKnob->setLabel ("RATE");
-    rateKnob->setValueFormatter ([this] (double v) { return formatRate (v); });
-    rateKnob->setTooltip ("LFO speed: hertz when free, a note division when synced.");
-    rateKnob->attachToParameter (*state, "lfo1Rate");
-    matrix::wireKnob (*rateKnob, processor, "lfo1Rate", destLfoRate);
+    rateKnob = buildKnob ({ "RATE", "lfo1Rate", [this] (double v) { return formatRate (v); },
+                            engine::modulation::destLfo1Rate,
+                            "LFO speed: hertz when free, a note division when synced." },
+                          *state, processor);
     // The RATE text reads the mode as it paints: a FREE/SYNC switch changes the text
     // without moving the knob.
     syncListener = std::make_unique<PostedParameterListener> (
         *state, *this, juce::StringArray { "lfo1Sync" },
         [this] (const juce::String&, float) { rateKnob->repaint(); });
 
-    depthKnob = std::make_unique<lustav::widgets::Knob> (0, false, false);
-    depthKnob->setLabel ("DEPTH");
-    depthKnob->setValueFormatter ([] (double v) { return percentText (v, 1); });
-    depthKnob->setTooltip ("How far the LFO moves what it modulates.");
-    depthKnob->attachToParameter (*state, "lfo1Depth");
-    matrix::wireKnob (*depthKnob, processor, "lfo1Depth", destLfoDepth);
+    depthKnob = buildKnob ({ "DEPTH", "lfo1Depth", [] (double v) { return percentText (v, 1); },
+                             engine::modulation::destLfo1Depth, "How far the LFO moves what it modulates." },
+                           *state, processor);
 
-    knobRow = std::make_unique<lustav::widgets::KnobRow> (0);
+    knobRow = std::make_unique<lustav::widgets::KnobRow> (lustav::widgets::Knob::small);
     knobRow->setGap (6);
     knobRow->setKnobs ({ rateKnob.get(), depthKnob.get() });
     addAndMakeVisible (*knobRow);

@@ -39,7 +39,7 @@ MatrixSlideOut::MatrixSlideOut (BrennixAudioProcessor& p)
     };
     addAndMakeVisible (closeButton);
 
-    for (int slot = 1; slot <= numRows; ++slot)
+    for (int slot = 1; slot <= engine::modulation::numSlots; ++slot)
     {
         auto row = std::make_unique<RoutingRow> (processor.getParameterTree(), slot);
         row->onDestinationHover = [this] (int destination) { rowHovered (destination); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/voice/ModulationIndex.h"
 #include "panels/RoutingRow.h"
 #include "widgetkit/SectionFrame.h"
 
@@ -28,7 +29,6 @@ public:
 
     std::function<void()> onClose;
 
-    static constexpr int numRows = 8;
     RoutingRow& getRow (int slot) const { return *rows[(size_t) (slot - 1)]; }
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
@@ -42,7 +42,7 @@ private:
     BrennixAudioProcessor& processor;
     juce::Label titleLabel;
     juce::TextButton closeButton;
-    std::array<std::unique_ptr<RoutingRow>, numRows> rows;
+    std::array<std::unique_ptr<RoutingRow>, engine::modulation::numSlots> rows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixSlideOut)
 };

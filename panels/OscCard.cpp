@@ -9,7 +9,7 @@
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
 #include "engine/voice/PdWave.h"
-#include "panels/KnobWiring.h"
+#include "panels/KnobBuilder.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <atomic>
@@ -25,6 +25,17 @@ constexpr float glyphHeight = 9.0f;
 // The cards' wave-button radio groups count up from here; the kit's segmented
 // controls count from 2000, so the two never meet.
 std::atomic<int> waveRadioGroupCounter { 4000 };
+
+// The matrix destinations of an oscillator's DCW and level knobs.
+engine::modulation::Destination dcwDestination (int oscIndex)
+{
+    return oscIndex != 1 ? engine::modulation::destOsc2Dcw : engine::modulation::destOsc1Dcw;
+}
+
+engine::modulation::Destination levelDestination (int oscIndex)
+{
+    return oscIndex != 1 ? engine::modulation::destOsc2Level : engine::modulation::destOsc1Level;
+}
 
 juce::Path sampledGlyph (int wave)
 {
@@ -289,35 +300,20 @@ OscCard::OscCard (BrennixAudioProcessor& p, int index)
     dcwEnvelope->setKnobLabels ("A", "D", "S", "R");
     addAndMakeVisible (*dcwEnvelope);
 
-    const auto makeKnob = [this] (const juce::String& caption, std::function<juce::String (double)> formatter,
-                                  const char* tooltip, const juce::String& paramId,
-                                  std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment)
-    {
-        auto knob = std::make_unique<lustav::widgets::Knob> (0, false, false);
-        knob->setLabel (caption);
-        knob->setValueFormatter (std::move (formatter));
-        knob->setTooltip (tooltip);
-        if (apvts.getParameter (paramId) != nullptr)
-            attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, paramId, *knob);
-        return knob;
-    };
-
-    dcwKnob = makeKnob ("DCW", formatDcwPercent, "Phase distortion amount for this oscillator.", prefix + "DcwDepth",
-                        dcwAttachment);
-    matrix::wireKnob (*dcwKnob, processor, prefix + "DcwDepth", 4 + (oscIndex != 1 ? 1 : 0));
-
-    levelKnob = makeKnob ("LEVEL", formatLevelDecibels, "Oscillator level into the main filter.", prefix + "Level",
-                          levelAttachment);
+    dcwKnob = buildKnob ({ "DCW", prefix + "DcwDepth", formatDcwPercent, dcwDestination (oscIndex),
+                           "Phase distortion amount for this oscillator." },
+                         apvts, processor);
+    levelKnob = buildKnob ({ "LEVEL", prefix + "Level", formatLevelDecibels, levelDestination (oscIndex),
+                             "Oscillator level into the main filter." },
+                           apvts, processor);
     levelKnob->setCentreSnap (true, 0.5);
-    matrix::wireKnob (*levelKnob, processor, prefix + "Level", 8 + (oscIndex != 1 ? 1 : 0));
-
-    morphKnob = makeKnob ("MORPH", formatMorphPercent, "Morphs both PD oscillators toward the next wave shape.",
-                          "pdMorphAmount", morphAttachment);
-    matrix::wireKnob (*morphKnob, processor, "pdMorphAmount", 23);
+    morphKnob = buildKnob ({ "MORPH", "pdMorphAmount", formatMorphPercent, engine::modulation::destPdMorph,
+                             "Morphs both PD oscillators toward the next wave shape." },
+                           apvts, processor);
 
     // Variant-0 dials in the wider columns of a variant-1 row, so that captions and
     // values such as "−60.0 dB" are not cut to the dial's width.
-    knobRow = std::make_unique<lustav::widgets::KnobRow> (1);
+    knobRow = std::make_unique<lustav::widgets::KnobRow> (lustav::widgets::Knob::medium);
     knobRow->setKnobs ({ dcwKnob.get(), levelKnob.get(), morphKnob.get() });
     addAndMakeVisible (*knobRow);
 
@@ -347,10 +343,6 @@ OscCard::~OscCard()
 {
     stopTimer();
     waveListener.reset();
-    // The attachments talk to the knobs, so they go before them.
-    dcwAttachment.reset();
-    levelAttachment.reset();
-    morphAttachment.reset();
 }
 
 OscCard::Modulation OscCard::findModulationFor (int destination) const
@@ -388,9 +380,8 @@ juce::String badgeSourceId (const juce::String& sourceName)
 
 void OscCard::refreshModulationChip()
 {
-    const auto second = oscIndex != 1 ? 1 : 0;
-    const auto levelHit = findModulationFor (8 + second);
-    const auto dcwHit = findModulationFor (4 + second);
+    const auto levelHit = findModulationFor (levelDestination (oscIndex));
+    const auto dcwHit = findModulationFor (dcwDestination (oscIndex));
 
     const Modulation* chosen = nullptr;
     if (std::abs (levelHit.amount) >= std::abs (dcwHit.amount) && levelHit.sourceName.isNotEmpty())

@@ -149,7 +149,6 @@ private:
     std::unique_ptr<lustav::widgets::Knob> dcwKnob, levelKnob, morphKnob;
     std::unique_ptr<lustav::widgets::KnobRow> knobRow;
     std::unique_ptr<lustav::widgets::ValueChip> semitoneChip, fineChip;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> dcwAttachment, levelAttachment, morphAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscCard)
 };

@@ -133,9 +133,10 @@ void RoutingRow::refreshSource()
 
     const auto labelIndex = juce::jmin (index, modSourceShortLabels.size() - 1);
     const auto idIndex = juce::jmin (index, modSourceIds.size() - 1);
-    sourceChip->setSource (modSourceIds[idIndex], modSourceShortLabels[labelIndex], index == 0);
+    sourceChip->setSource (modSourceIds[idIndex], modSourceShortLabels[labelIndex],
+                           index == engine::modulation::sourceOff);
     sourceChip->setDraggable (false);
-    amountBar.setVisible (index != 0);
+    amountBar.setVisible (index != engine::modulation::sourceOff);
     repaint();
 }
 
@@ -193,7 +194,7 @@ void RoutingRow::notifyDestinationHover()
         return;
 
     auto* dest = choiceParameter (state, destParameterId);
-    if (dest != nullptr && dest->getIndex() > 0)
+    if (dest != nullptr && dest->getIndex() > engine::modulation::destOff)
         onDestinationHover (dest->getIndex());
 }
 

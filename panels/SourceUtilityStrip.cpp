@@ -4,6 +4,7 @@
 #include "uicore/Layout.h"
 #include "uicore/ParameterGesture.h"
 #include "panels/EffectCards.h"
+#include "panels/KnobBuilder.h"
 #include "panels/OscCard.h"
 #include "processor/BrennixAudioProcessor.h"
 
@@ -104,6 +105,7 @@ SourceUtilityStrip::SourceUtilityStrip (BrennixAudioProcessor& processor) : apvt
     // dragged, its field's caption line shows the value, following every change.
     const auto makeKnobField = [&makeField] (const juce::String& caption, lustav::widgets::Knob& knob)
     {
+        knob.setShowValueText (false);
         auto field = makeField (caption, &knob);
         knob.onValueChange = [&knob, box = field.get()] { box->setValueText (knob.getValueText()); };
         knob.onValueChange();
@@ -131,17 +133,6 @@ SourceUtilityStrip::SourceUtilityStrip (BrennixAudioProcessor& processor) : apvt
         return control;
     };
 
-    const auto makeKnob = [this] (const juce::String& id, std::function<juce::String (double)> formatter,
-                                  const char* tooltip)
-    {
-        auto knob = std::make_unique<lustav::widgets::Knob> (0, false, false);
-        knob->setShowValueText (false);
-        knob->setValueFormatter (std::move (formatter));
-        knob->setTooltip (tooltip);
-        knob->attachToParameter (apvts, id);
-        return knob;
-    };
-
     subWaveDropdown = std::make_unique<lustav::widgets::ChoiceDropdown> ("Sub wave");
     for (int i = 0; i < (int) std::size (subWaveItems); ++i)
         subWaveDropdown->addItem (subWaveItems[i], i + 1);
@@ -153,10 +144,13 @@ SourceUtilityStrip::SourceUtilityStrip (BrennixAudioProcessor& processor) : apvt
     if (subRouteSwitch != nullptr)
         subRouteField = makeSegmentField ("ROUTE", *subRouteSwitch);
 
-    subLevelKnob = makeKnob ("subLevel", formatSubLevel, "Sub oscillator level into the bass path.");
+    subLevelKnob = buildKnob ({ {}, "subLevel", formatSubLevel, engine::modulation::destOff,
+                                "Sub oscillator level into the bass path." },
+                              apvts);
     subLevelField = makeKnobField ("LEVEL", *subLevelKnob);
-    subDirtKnob = makeKnob ("subDriveSend", [] (double v) { return percentText (v, 1); },
-                            "Sub amount sent into drive; the remainder stays clean.");
+    subDirtKnob = buildKnob ({ {}, "subDriveSend", [] (double v) { return percentText (v, 1); },
+                               engine::modulation::destOff, "Sub amount sent into drive; the remainder stays clean." },
+                             apvts);
     subDirtField = makeKnobField ("DIRT", *subDirtKnob);
 
     noiseColourSwitch = makeSwitch ("noiseColour", { "W", "P", "B" }, { "White noise", "Pink noise", "Brown noise" });
@@ -170,7 +164,9 @@ SourceUtilityStrip::SourceUtilityStrip (BrennixAudioProcessor& processor) : apvt
         noiseRouteField = makeField ("ROUTE", noiseRouteSwitch.get());
     }
 
-    noiseLevelKnob = makeKnob ("noiseLevel", OscCard::formatLevelDecibels, "Noise source level into the filter and amp envelope.");
+    noiseLevelKnob = buildKnob ({ {}, "noiseLevel", OscCard::formatLevelDecibels, engine::modulation::destOff,
+                                  "Noise source level into the filter and amp envelope." },
+                                apvts);
     noiseLevelField = makeKnobField ("LEVEL", *noiseLevelKnob);
 
     listener = std::make_unique<PostedParameterListener> (

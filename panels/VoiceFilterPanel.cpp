@@ -6,7 +6,7 @@
 #include "uicore/ThemePalette.h"
 #include "engine/voice/MultiModelFilter.h"
 #include "panels/EffectCards.h"
-#include "panels/KnobWiring.h"
+#include "panels/KnobBuilder.h"
 #include "processor/BrennixAudioProcessor.h"
 
 #include <cmath>
@@ -287,41 +287,27 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, B
     enableButton->onEnabledChanged = [this] (bool on) { setEnabledState (on); };
     setEnabledState (enableButton->getToggleState());
 
-    struct KnobSpec
-    {
-        std::unique_ptr<lustav::widgets::Knob>& knob;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment;
-        const char* caption;
-        const char* parameterId;
-        juce::String (*formatter) (double);
-        int destination;
-        bool bipolar;
+    using namespace engine::modulation;
+    const std::pair<std::unique_ptr<lustav::widgets::Knob>&, KnobSpec> knobs[] = {
+        { cutoffKnob, { "CUTOFF", "filterCutoff", formatCutoff, destCutoff } },
+        { resoKnob, { "RESO", "filterReso", EffectFormat::percent, destResonance } },
+        { phaseKnob, { "PHASE", "phaseMix", EffectFormat::percent, destPhaseMix } },
+        { notchKnob, { "NOTCH", "phaseNotch", EffectFormat::percent, destPhaseNotch } },
+        { envKnob,
+          { "ENV", "filterEnvAmount", formatEnvAmount, destFilterEnv, {}, lustav::widgets::Knob::smallBipolarDial } },
     };
-    const KnobSpec knobs[] = {
-        { cutoffKnob, cutoffAttachment, "CUTOFF", "filterCutoff", formatCutoff, 1, false },
-        { resoKnob, resoAttachment, "RESO", "filterReso", EffectFormat::percent, 14, false },
-        { phaseKnob, phaseAttachment, "PHASE", "phaseMix", EffectFormat::percent, 26, false },
-        { notchKnob, notchAttachment, "NOTCH", "phaseNotch", EffectFormat::percent, 27, false },
-        { envKnob, envAttachment, "ENV", "filterEnvAmount", formatEnvAmount, 15, true },
-    };
-    for (const auto& k : knobs)
+    for (const auto& [knob, spec] : knobs)
     {
-        k.knob = std::make_unique<lustav::widgets::Knob> (0, k.bipolar, false);
-        k.knob->setLabel (k.caption);
-        k.knob->setValueFormatter (k.formatter);
-        if (state.getParameter (k.parameterId) != nullptr)
-            k.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, k.parameterId,
-                                                                                                   *k.knob);
-        matrix::wireKnob (*k.knob, processor, k.parameterId, k.destination);
+        knob = buildKnob (spec, state, processor);
 
-        if (k.knob == envKnob)
+        if (knob == envKnob)
         {
             envelopeEditor->setCompanionComponent (envKnob.get());
         }
         else
         {
-            addAndMakeVisible (*k.knob);
-            addDimmedChild (*k.knob);
+            addAndMakeVisible (*knob);
+            addDimmedChild (*knob);
         }
     }
 
@@ -336,11 +322,6 @@ VoiceFilterPanel::~VoiceFilterPanel()
     // The envelope editor outlives the knob it holds as its companion: let go of it
     // before the knob goes.
     envelopeEditor->setCompanionComponent (nullptr);
-    cutoffAttachment.reset();
-    resoAttachment.reset();
-    phaseAttachment.reset();
-    notchAttachment.reset();
-    envAttachment.reset();
 }
 
 void VoiceFilterPanel::updateModelControls()

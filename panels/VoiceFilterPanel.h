@@ -125,8 +125,6 @@ private:
     std::unique_ptr<lustav::widgets::HeaderChoice> modelChoice;
     std::unique_ptr<PanelEnableButton> enableButton;
     std::unique_ptr<lustav::widgets::Knob> cutoffKnob, resoKnob, phaseKnob, notchKnob, envKnob;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> cutoffAttachment, resoAttachment,
-        phaseAttachment, notchAttachment, envAttachment;
     bool phaseModelShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceFilterPanel)

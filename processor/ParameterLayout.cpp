@@ -1,5 +1,6 @@
 #include "processor/ParameterLayout.h"
 
+#include "engine/voice/ModulationIndex.h"
 #include "processor/ChoiceLists.h"
 #include "processor/ValueTexts.h"
 
@@ -358,12 +359,13 @@ ParameterList createParameterList()
     b.linear ("crushMix", "crush mix", 0.0f, 1.0f, 0.5f, texts::percent);
 
     // Modulation matrix: only slot 1 routes anything by default (velocity to amp).
-    for (int slot = 1; slot <= numMatrixSlots; ++slot)
+    using namespace engine::modulation;
+    for (int slot = 1; slot <= numSlots; ++slot)
     {
         const auto n = juce::String (slot);
         const bool first = slot == 1;
-        b.choice ("mod" + n + "Source", "mod " + n + " src", modSourceChoices, first ? 1 : 0);
-        b.choice ("mod" + n + "Dest", "mod " + n + " dst", modDestChoices, first ? 3 : 0);
+        b.choice ("mod" + n + "Source", "mod " + n + " src", modSourceChoices, first ? sourceVelocity : sourceOff);
+        b.choice ("mod" + n + "Dest", "mod " + n + " dst", modDestChoices, first ? destAmp : destOff);
         b.continuous ("mod" + n + "Amount", "mod " + n + " amt", { -1.0f, 1.0f }, first ? 0.5f : 0.0f, texts::amount);
         b.choice ("matrix" + n + "Curve", "mod " + n + " curve", matrixCurveChoices, 0);
     }

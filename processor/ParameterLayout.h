@@ -13,7 +13,6 @@ namespace brennix::params
 using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
 
 constexpr int numParameters = 157;
-constexpr int numMatrixSlots = 8;
 
 // A range from min to max whose geometric mean sits at mid-travel; when either bound is
 // not above zero the skew is a fixed 0.4.

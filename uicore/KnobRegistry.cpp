@@ -11,10 +11,10 @@ namespace brennix::ui
 {
 namespace
 {
-using widgets::numMatrixSlots;
+using engine::modulation::numSlots;
 
-// Destinations past 31 have no live value on their knobs.
-constexpr int numLiveDestinations = 32;
+// Destinations past the multiband drive's have no live value on their knobs.
+constexpr int numLiveDestinations = engine::modulation::destMbdHigh + 1;
 constexpr double liveThreshold = 0.001;
 
 // The knob is refreshed only from the processor whose editor holds it: with two
@@ -121,9 +121,9 @@ void refreshModulationRings (BrennixAudioProcessor& processor)
 
     auto& tree = processor.getParameterTree();
     std::array<double, numLiveDestinations> live {};
-    std::array<widgets::SlotRouting, numMatrixSlots + 1> slots {};
+    std::array<widgets::SlotRouting, numSlots + 1> slots {};
 
-    for (int slot = 1; slot <= numMatrixSlots; ++slot)
+    for (int slot = 1; slot <= numSlots; ++slot)
     {
         slots[(size_t) slot] = widgets::readSlotRouting (tree, slot);
         const auto& routing = slots[(size_t) slot];

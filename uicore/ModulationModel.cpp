@@ -8,6 +8,8 @@
 
 namespace brennix::ui::widgets
 {
+using namespace engine::modulation;
+
 const juce::StringArray modSourceIds { "off",     "velocity", "key",       "modwheel",   "aftertouch",
                                        "lfo1",    "dcw1Env",  "dcw2Env",   "filterEnv",  "ampEnv",
                                        "noteRandom", "smoothRandom", "beatPhase" };
@@ -16,20 +18,23 @@ const juce::StringArray modSourceShortLabels { "OFF",   "VEL",   "KEY",  "MWHL",
                                                "DCW 2", "FENV",  "AENV", "NRND", "SRND", "BEAT" };
 
 const std::array<AssignMenuDestination, 20> assignMenuDestinations { {
-    { 101, 4, "OSC 1 DCW" },      { 102, 5, "OSC 2 DCW" },         { 103, 10, "OSC 2 detune" },
-    { 104, 8, "OSC 1 level" },    { 105, 9, "OSC 2 level" },       { 106, 1, "Filter cutoff" },
-    { 107, 14, "Filter resonance" }, { 108, 15, "Filter envelope" }, { 109, 2, "Drive" },
-    { 110, 6, "Sub level" },      { 111, 20, "Noise level" },      { 112, 17, "LFO 1 rate" },
-    { 113, 18, "LFO 1 depth" },   { 114, 19, "Output" },           { 115, 23, "PD morph" },
-    { 116, 24, "Reese beat" },    { 117, 25, "Reese spread" },     { 118, 26, "Phase mix" },
-    { 119, 27, "Phase notch" },   { 120, 28, "Feedback" },
+    { 101, destOsc1Dcw, "OSC 1 DCW" },          { 102, destOsc2Dcw, "OSC 2 DCW" },
+    { 103, destOsc2Detune, "OSC 2 detune" },    { 104, destOsc1Level, "OSC 1 level" },
+    { 105, destOsc2Level, "OSC 2 level" },      { 106, destCutoff, "Filter cutoff" },
+    { 107, destResonance, "Filter resonance" }, { 108, destFilterEnv, "Filter envelope" },
+    { 109, destDrive, "Drive" },                { 110, destSubLevel, "Sub level" },
+    { 111, destNoiseLevel, "Noise level" },     { 112, destLfo1Rate, "LFO 1 rate" },
+    { 113, destLfo1Depth, "LFO 1 depth" },      { 114, destOutput, "Output" },
+    { 115, destPdMorph, "PD morph" },           { 116, destReeseBeat, "Reese beat" },
+    { 117, destReeseSpread, "Reese spread" },   { 118, destPhaseMix, "Phase mix" },
+    { 119, destPhaseNotch, "Phase notch" },     { 120, destFeedback, "Feedback" },
 } };
 
 namespace
 {
 // The palette entry of each source's dot, by source index; sources 8..12 borrow the
 // colour of an earlier source. Read at each call, so a new theme shows at once.
-const juce::Colour* const sourceColours[numSourceIds] = {
+const juce::Colour* const sourceColours[numSources] = {
     &ThemePalette::accentPrimary,    &ThemePalette::sourceVelocity, &ThemePalette::sourceKey,
     &ThemePalette::sourceModwheel,   &ThemePalette::sourceAftertouch, &ThemePalette::sourceLfo1,
     &ThemePalette::sourceDcw1,       &ThemePalette::sourceDcw2,     &ThemePalette::sourceKey,
@@ -92,19 +97,19 @@ void writeChoiceIndex (juce::AudioProcessorValueTreeState& tree, const juce::Str
 
 namespace
 {
-using SlotIds = std::array<juce::String, numMatrixSlots + 1>;
+using SlotIds = std::array<juce::String, numSlots + 1>;
 
 SlotIds makeSlotIds (const char* suffix)
 {
     SlotIds ids;
-    for (int slot = 1; slot <= numMatrixSlots; ++slot)
+    for (int slot = 1; slot <= numSlots; ++slot)
         ids[(size_t) slot] = "mod" + juce::String (slot) + suffix;
     return ids;
 }
 
 const juce::String& slotId (const SlotIds& ids, int slot)
 {
-    return juce::isPositiveAndNotGreaterThan (slot, numMatrixSlots) ? ids[(size_t) slot] : ids[0];
+    return juce::isPositiveAndNotGreaterThan (slot, numSlots) ? ids[(size_t) slot] : ids[0];
 }
 } // namespace
 
@@ -133,7 +138,7 @@ bool routeSourceToDestination (juce::AudioProcessorValueTreeState& tree, int sou
     if (sourceIndex < 1 || destIndex < 1)
         return false;
 
-    lastSlot = juce::jmin (lastSlot, numMatrixSlots);
+    lastSlot = juce::jmin (lastSlot, numSlots);
 
     for (int slot = 1; slot <= lastSlot; ++slot)
     {
@@ -181,7 +186,7 @@ int findRoutingForParam (BrennixAudioProcessor& processor, int destination)
 {
     auto& tree = processor.getParameterTree();
 
-    for (int slot = 1; slot <= widgets::numMatrixSlots; ++slot)
+    for (int slot = 1; slot <= engine::modulation::numSlots; ++slot)
     {
         const auto routing = widgets::readSlotRouting (tree, slot);
         if (routing.routes() && routing.destination == destination)

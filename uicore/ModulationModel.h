@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "engine/voice/ModulationIndex.h"
+
 #include <array>
 
 class BrennixAudioProcessor;
@@ -17,9 +19,6 @@ namespace brennix::ui::widgets
 extern const juce::StringArray modSourceIds;
 // "OFF", "VEL", ... "BEAT": upper-case labels for tight spaces.
 extern const juce::StringArray modSourceShortLabels;
-
-constexpr int numSourceIds = 13;
-constexpr int numMatrixSlots = 8;
 
 // One row of a source chip's assign menu; destIndex is a matrix destination index.
 struct AssignMenuDestination

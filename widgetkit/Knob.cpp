@@ -71,11 +71,16 @@ Knob::Knob (int sizeVariantToUse, bool isBipolar, bool showsModulation)
 
     switch (sizeVariant)
     {
-        case 0:  setSize (44, 96); break;
-        case 2:  setSize (96, 108); break;
-        case 3:  setSize (96, 132); break;
-        default: setSize (96, 100); break;
+        case small:      setSize (44, 96); break;
+        case large:      setSize (96, 108); break;
+        case extraLarge: setSize (96, 132); break;
+        default:         setSize (96, 100); break;
     }
+}
+
+Knob::Knob (Variant variant)
+    : Knob (variant.size, variant.bipolar, variant.hasModulation)
+{
 }
 
 Knob::~Knob()
@@ -89,10 +94,10 @@ Knob::DialMetrics Knob::dialMetrics (int variant) noexcept
 {
     switch (variant)
     {
-        case 0:  return { 44.0f, 36.0f, 28.0f, 42.0f };
-        case 2:  return { 56.0f, 48.0f, 38.0f, 54.0f };
-        case 3:  return { 80.0f, 70.0f, 58.0f, 78.0f };
-        default: return { 48.0f, 40.0f, 30.0f, 46.0f };
+        case small:      return { 44.0f, 36.0f, 28.0f, 42.0f };
+        case large:      return { 56.0f, 48.0f, 38.0f, 54.0f };
+        case extraLarge: return { 80.0f, 70.0f, 58.0f, 78.0f };
+        default:         return { 48.0f, 40.0f, 30.0f, 46.0f };
     }
 }
 

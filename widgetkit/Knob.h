@@ -39,6 +39,29 @@ public:
         menuFirstModulationSource = 101
     };
 
+    // The size variants by name: each sets the component size and the dial metrics.
+    // Any other number draws as `medium`.
+    enum Size
+    {
+        small = 0,
+        medium = 1,
+        large = 2,
+        extraLarge = 3
+    };
+
+    // What a knob is built as: its size, whether its value arc starts from the top
+    // (a bipolar value), and whether its modulation ring shows from the start.
+    struct Variant
+    {
+        int size;
+        bool bipolar;
+        bool hasModulation;
+    };
+
+    static constexpr Variant smallDial { small, false, false };
+    static constexpr Variant smallBipolarDial { small, true, false };
+
+    explicit Knob (Variant variant);
     Knob (int sizeVariant, bool bipolar, bool hasModulation);
     ~Knob() override;
 

@@ -1,5 +1,7 @@
 #include "widgetkit/KnobRow.h"
 
+#include "widgetkit/Knob.h"
+
 namespace lustav::widgets
 {
 namespace
@@ -7,16 +9,16 @@ namespace
 // The component sizes of the knob's size variants; any other variant is variant 1.
 int knobWidthForVariant (int variant) noexcept
 {
-    return variant == 0 ? 44 : 96;
+    return variant == Knob::small ? 44 : 96;
 }
 
 int knobHeightForVariant (int variant) noexcept
 {
     switch (variant)
     {
-        case 0: return 96;
-        case 2: return 108;
-        case 3: return 132;
+        case Knob::small:      return 96;
+        case Knob::large:      return 108;
+        case Knob::extraLarge: return 132;
         default: return 100;
     }
 }

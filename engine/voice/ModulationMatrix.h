@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/math/FloatBits.h"
+#include "engine/voice/ModulationIndex.h"
 
 #include <array>
 #include <atomic>
@@ -12,71 +13,8 @@
 
 namespace brennix::engine
 {
-
-// The numbering of the modulation sources and destinations: the indexes of the
-// matrix's choice parameters, shared by the engine, the presets and the editor.
 namespace modulation
 {
-enum Source
-{
-    sourceOff = 0,
-    sourceVelocity,
-    sourceKey,
-    sourceModWheel,
-    sourceAftertouch,
-    sourceLfo1,
-    sourceDcwEnv1,
-    sourceDcwEnv2,
-    sourceFilterEnv,
-    sourceAmpEnv,
-    sourceNoteRandom,
-    sourceSmoothRandom,
-    sourceBeatPhase,
-    numSources
-};
-
-enum Destination
-{
-    destOff = 0,
-    destCutoff,
-    destDrive,
-    destAmp,
-    destOsc1Dcw,
-    destOsc2Dcw,
-    destSubLevel,
-    destPitch,
-    destOsc1Level,
-    destOsc2Level,
-    destOsc2Detune,
-    destOsc2DetuneHz,
-    destOsc2Phase,
-    destSubDcw,
-    destResonance,
-    destFilterEnv,
-    destDrift,
-    destLfo1Rate,
-    destLfo1Depth,
-    destOutput,
-    destNoiseLevel,
-    destOsc1Pw,
-    destOsc2Pw,
-    destPdMorph,
-    destReeseBeat,
-    destReeseSpread,
-    destPhaseMix,
-    destPhaseNotch,
-    destFeedback,
-    destMbdLow,
-    destMbdMid,
-    destMbdHigh,
-    destModFxRate,
-    destModFxDepth,
-    destEqNotchHz,
-    numDestinations
-};
-
-constexpr int numSlots = 8;
-
 // What one unit of modulation means at a destination (semitones, dB, Hz, cents,
 // degrees or a plain 0 .. 1 amount). "amp" multiplies and has no scale.
 float destinationScale (int destination) noexcept;

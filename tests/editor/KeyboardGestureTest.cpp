@@ -28,7 +28,7 @@ TEST (KeyboardGesture, EachArrowKeyOnAKnobOrValueChipIsOneGestureAndOneUndoStep)
         { "kit knob", "filterReso",
           [] (BrennixAudioProcessor& p, std::unique_ptr<juce::Component>& owner) -> juce::Slider&
           {
-              auto knob = std::make_unique<lustav::widgets::Knob> (0, false, false);
+              auto knob = std::make_unique<lustav::widgets::Knob> (lustav::widgets::Knob::smallDial);
               knob->attachToParameter (p.getParameterTree(), "filterReso");
               auto& slider = *knob;
               owner = std::move (knob);

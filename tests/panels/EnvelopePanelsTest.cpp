@@ -299,7 +299,7 @@ struct CompanionOwner : juce::Component
     }
 
     AdsrEnvelopeEditor editor;
-    lustav::widgets::Knob companion { 0, false, false };
+    lustav::widgets::Knob companion { lustav::widgets::Knob::smallDial };
     bool clears;
 };
 } // namespace

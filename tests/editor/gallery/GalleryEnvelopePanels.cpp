@@ -21,7 +21,7 @@ EDITOR_GALLERY_EXHIBIT ("envelope-editor-with-companion", [] (float scale) {
     BrennixAudioProcessor processor;
     auto& tree = processor.getParameterTree();
     AdsrEnvelopeEditor editor (tree, "filterAttack", "filterDecay", "filterSustain", "filterRelease");
-    lustav::widgets::Knob companion (0, false, false);
+    lustav::widgets::Knob companion (lustav::widgets::Knob::smallDial);
     companion.setLabel ("AMT");
     companion.attachToParameter (tree, "filterEnvAmount");
     editor.setCompanionComponent (&companion);

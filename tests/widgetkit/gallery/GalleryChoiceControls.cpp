@@ -170,7 +170,7 @@ std::unique_ptr<juce::Component> makeKnobRow()
     std::vector<juce::Component*> knobs;
     for (auto* label : { "Attack", "Decay", "Sustain" })
     {
-        auto& knob = h->emplace<Knob> (0, false, false);
+        auto& knob = h->emplace<Knob> (Knob::smallDial);
         knob.setLabel (label);
         knob.setValue (0.4, juce::dontSendNotification);
         knobs.push_back (&knob);
