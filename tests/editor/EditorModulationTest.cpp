@@ -6,6 +6,7 @@
 #include "panels/KnobWiring.h"
 #include "support/PreparedProcessor.h"
 #include "support/RepaintCounter.h"
+#include "support/ParameterRig.h"
 
 #include <memory>
 
@@ -14,13 +15,6 @@ using lustav::widgets::Knob;
 
 namespace
 {
-void writePlain (BrennixAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 float plain (BrennixAudioProcessor& processor, const juce::String& id)
 {
     return processor.getParameterTree().getRawParameterValue (id)->load();
@@ -57,10 +51,8 @@ struct EditorWithKnob
 
 void soundVelocityOnCutoff (brennix::test::PreparedProcessor& rig, float amount)
 {
-    writePlain (rig.processor, "mod1Source", 0.0f);
-    writePlain (rig.processor, "mod2Source", 1.0f);
-    writePlain (rig.processor, "mod2Dest", 1.0f);
-    writePlain (rig.processor, "mod2Amount", amount);
+    brennix::test::setParameter (rig.processor, "mod1Source", 0.0f);
+    brennix::test::routeSlot (rig.processor, 2, 1, 1, amount);
     rig.processor.pushNoteOn (60, 0.5f);
     rig.block();
 }

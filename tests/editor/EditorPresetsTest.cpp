@@ -1,6 +1,7 @@
 #include "EditorTestAids.h"
 
 #include "processor/PresetCatalogue.h"
+#include "support/ParameterRig.h"
 
 namespace
 {
@@ -12,11 +13,7 @@ struct EditorPresets : EditorFixture
     brennix::presets::Catalogue catalogue;
     std::vector<const brennix::presets::Catalogue::Entry*> entries = catalogue.allEntries();
 
-    float plain (const char* id)
-    {
-        auto* p = processor->getParameterTree().getParameter (id);
-        return p->convertFrom0to1 (p->getValue());
-    }
+    float plain (const char* id) { return brennix::test::getParameter (*processor, id); }
 };
 
 TEST_F (EditorPresets, PreviousAndNextStepThroughTheCatalogueAndStopAtTheEnds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/Editor.h"
+#include "uicore/ThemePalette.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
 
@@ -105,6 +106,18 @@ struct EditorFixture : ::testing::Test
     static constexpr auto ctrl = juce::ModifierKeys::ctrlModifier;
     static constexpr auto shift = juce::ModifierKeys::shiftModifier;
     static constexpr auto alt = juce::ModifierKeys::altModifier;
+};
+
+// For tests that change the theme: each ends with the built-in "dark" theme applied again,
+// as every other test expects.
+struct ThemeChangingFixture : EditorFixture
+{
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        brennix::ui::applyBuiltinThemeById ("dark");
+        brennix::ui::syncKitPalette();
+    }
 };
 
 // The first child button of a component tree whose text is this caption.

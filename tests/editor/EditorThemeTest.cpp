@@ -7,15 +7,8 @@ namespace
 using namespace brennix::test;
 using brennix::ui::ThemePalette;
 
-struct EditorTheme : EditorFixture
+struct EditorTheme : ThemeChangingFixture
 {
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        brennix::ui::applyBuiltinThemeById ("dark");
-        brennix::ui::syncKitPalette();
-    }
-
     static juce::Colour groundOf (const char* id)
     {
         return juce::Colour (0xff000000u | brennix::ui::findBuiltinTheme (id)->colours[0]);

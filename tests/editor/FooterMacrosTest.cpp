@@ -85,8 +85,8 @@ TEST (FooterMacros, EachMacroMovesItsTwoParametersInOneGestureEach)
         EXPECT_EQ (writer.getMacroInDrag(), -1);
 
         const auto context = "macro " + std::to_string (c.macro);
-        EXPECT_NEAR (brennix::test::plainValue (state, c.first), c.firstValue, 0.01f) << context;
-        EXPECT_NEAR (brennix::test::plainValue (state, c.second), c.secondValue, 0.01f) << context;
+        EXPECT_NEAR (brennix::test::getParameter (state, c.first), c.firstValue, 0.01f) << context;
+        EXPECT_NEAR (brennix::test::getParameter (state, c.second), c.secondValue, 0.01f) << context;
 
         for (auto* id : { c.first, c.second })
         {
@@ -128,8 +128,8 @@ TEST (FooterMacros, DragOrReleaseWithoutPressWritesOneWholeGesture)
 
         writer.apply (state, 2, 0.5f, gesture);
 
-        EXPECT_NEAR (brennix::test::plainValue (state, "subLevel"), -45.0f, 0.01f);
-        EXPECT_NEAR (brennix::test::plainValue (state, "monoLowFreq"), 140.0f, 0.05f);
+        EXPECT_NEAR (brennix::test::getParameter (state, "subLevel"), -45.0f, 0.01f);
+        EXPECT_NEAR (brennix::test::getParameter (state, "monoLowFreq"), 140.0f, 0.05f);
         EXPECT_EQ (log.totalBegins(), 2);
         EXPECT_EQ (log.totalEnds(), 2);
         EXPECT_EQ (writer.getMacroInDrag(), -1);
@@ -161,10 +161,10 @@ TEST (FooterMacros, ValuesOutsideTheKnobRangeAreClamped)
 
     MacroGestureWriter writer;
     writer.apply (state, 0, 7.0f, MacroGesture::Begin);
-    EXPECT_NEAR (brennix::test::plainValue (state, "drive"), 20.0f, 0.01f);
+    EXPECT_NEAR (brennix::test::getParameter (state, "drive"), 20.0f, 0.01f);
 
     writer.apply (state, 0, std::numeric_limits<float>::quiet_NaN(), MacroGesture::End);
-    EXPECT_NEAR (brennix::test::plainValue (state, "drive"), 0.0f, 0.01f);
+    EXPECT_NEAR (brennix::test::getParameter (state, "drive"), 0.0f, 0.01f);
 }
 
 TEST (FooterMacros, AMacroGestureIsItsOwnUndoStep)
@@ -175,7 +175,7 @@ TEST (FooterMacros, AMacroGestureIsItsOwnUndoStep)
 
     // An earlier edit, flushed into the tree as its own transaction.
     undo.beginNewTransaction();
-    brennix::test::setPlain (state, "drive", 5.0f);
+    brennix::test::setParameter (state, "drive", 5.0f);
     brennix::test::flushParameterTree (state);
 
     MacroGestureWriter writer;
@@ -186,6 +186,6 @@ TEST (FooterMacros, AMacroGestureIsItsOwnUndoStep)
     ASSERT_TRUE (undo.undo());
     brennix::test::flushParameterTree (state);
 
-    EXPECT_NEAR (brennix::test::plainValue (state, "subLevel"), -90.0f, 0.01f);
-    EXPECT_NEAR (brennix::test::plainValue (state, "drive"), 5.0f, 0.01f);
+    EXPECT_NEAR (brennix::test::getParameter (state, "subLevel"), -90.0f, 0.01f);
+    EXPECT_NEAR (brennix::test::getParameter (state, "drive"), 5.0f, 0.01f);
 }

@@ -61,7 +61,7 @@ TEST_F (HeaderFooterInEditor, IdleTicksRepaintNeitherHeaderNorFooter)
 TEST_F (HeaderFooterInEditor, TypedParameterTempoShowsAtTheNextTickWithoutAudio)
 {
     ASSERT_FALSE (processor.hostSuppliesTempo.load());
-    setPlain (state, "lfoSyncBpm", 87.5f);
+    setParameter (state, "lfoSyncBpm", 87.5f);
     pumpMessages (tick + 20);
     EXPECT_EQ (header().bpmDisplay.getShownText(), "87.5");
 
@@ -85,8 +85,8 @@ TEST_F (HeaderFooterInEditor, FooterMacroMovesItsTwoParametersInOneGestureEach)
     footer.mouseDrag (mouseEventFor (footer, half, leftButton(), press, 1, true));
     footer.mouseUp (mouseEventFor (footer, half, {}, press));
 
-    EXPECT_NEAR (plainValue (state, "subLevel"), -45.0f, 0.01f);
-    EXPECT_NEAR (plainValue (state, "monoLowFreq"), 140.0f, 0.05f);
+    EXPECT_NEAR (getParameter (state, "subLevel"), -45.0f, 0.01f);
+    EXPECT_NEAR (getParameter (state, "monoLowFreq"), 140.0f, 0.05f);
 
     for (auto* id : { "subLevel", "monoLowFreq" })
     {

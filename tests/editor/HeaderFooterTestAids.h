@@ -2,43 +2,16 @@
 
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
+#include "support/ParameterRig.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
 #include <vector>
 
-// Aids for the header, strip and footer tests: gesture and repaint logs, plain parameter
-// values, pixels.
+// Aids for the header, strip and footer tests: gesture and repaint logs, pixels.
 namespace brennix::test
 {
-inline juce::RangedAudioParameter& parameter (juce::AudioProcessorValueTreeState& state, const char* id)
-{
-    auto* p = state.getParameter (id);
-    jassert (p != nullptr);
-    return *p;
-}
-
-inline float plainValue (juce::AudioProcessorValueTreeState& state, const char* id)
-{
-    auto& p = parameter (state, id);
-    return p.convertFrom0to1 (p.getValue());
-}
-
-inline void setPlain (juce::AudioProcessorValueTreeState& state, const char* id, float value)
-{
-    auto& p = parameter (state, id);
-    p.setValueNotifyingHost (p.convertTo0to1 (value));
-}
-
-inline std::vector<float> plainValues (BrennixAudioProcessor& processor)
-{
-    std::vector<float> values;
-    for (int i = 0; i < processor.getNumSynthParameters(); ++i)
-        values.push_back (processor.getSynthParameter (i)->getValue());
-    return values;
-}
-
 // The parameter tree copies parameter values into its value tree on its own timer.
 inline void flushParameterTree (juce::AudioProcessorValueTreeState&)
 {
@@ -54,12 +27,12 @@ public:
 
     int beginsOf (juce::AudioProcessorValueTreeState& state, const char* id) const
     {
-        return countOf (begins, parameter (state, id).getParameterIndex());
+        return countOf (begins, parameterOf (state, id).getParameterIndex());
     }
 
     int endsOf (juce::AudioProcessorValueTreeState& state, const char* id) const
     {
-        return countOf (ends, parameter (state, id).getParameterIndex());
+        return countOf (ends, parameterOf (state, id).getParameterIndex());
     }
 
     int totalBegins() const { return total (begins); }

@@ -27,11 +27,11 @@ struct HeaderFixture : ::testing::Test
 
     void setOctaveIndex (int index)
     {
-        auto& octave = parameter (state, "octave");
+        auto& octave = parameterOf (state, "octave");
         octave.setValueNotifyingHost (octave.convertTo0to1 ((float) index));
     }
 
-    int octaveIndex() { return juce::roundToInt (plainValue (state, "octave")); }
+    int octaveIndex() { return juce::roundToInt (getParameter (state, "octave")); }
 
     juce::Colour meterPixel (int x)
     {
@@ -61,7 +61,7 @@ struct HeaderFixture : ::testing::Test
 
 TEST_F (HeaderFixture, OctaveStepsStopAtTheEndsWithoutAGesture)
 {
-    auto& octave = dynamic_cast<juce::AudioParameterChoice&> (parameter (state, "octave"));
+    auto& octave = dynamic_cast<juce::AudioParameterChoice&> (parameterOf (state, "octave"));
     const auto last = octave.choices.size() - 1;
 
     struct Case
@@ -174,11 +174,11 @@ TEST_F (HeaderFixture, TypedTempoIsClampedAndWrittenInOneGesture)
 
     for (const auto& c : cases)
     {
-        setPlain (state, "lfoSyncBpm", 120.0f);
+        setParameter (state, "lfoSyncBpm", 120.0f);
         GestureLog log (processor);
         typeTempo (c.typed, juce::KeyPress (juce::KeyPress::returnKey));
 
-        EXPECT_NEAR (plainValue (state, "lfoSyncBpm"), c.expected, 0.01f) << c.typed;
+        EXPECT_NEAR (getParameter (state, "lfoSyncBpm"), c.expected, 0.01f) << c.typed;
         EXPECT_EQ (log.beginsOf (state, "lfoSyncBpm"), 1) << c.typed;
         EXPECT_EQ (log.endsOf (state, "lfoSyncBpm"), 1) << c.typed;
         EXPECT_EQ (header.bpmDisplay.getEditor(), nullptr) << c.typed;
@@ -188,11 +188,11 @@ TEST_F (HeaderFixture, TypedTempoIsClampedAndWrittenInOneGesture)
 
 TEST_F (HeaderFixture, EscapeLeavesTheTempoAlone)
 {
-    setPlain (state, "lfoSyncBpm", 120.0f);
+    setParameter (state, "lfoSyncBpm", 120.0f);
     GestureLog log (processor);
     typeTempo ("200", juce::KeyPress (juce::KeyPress::escapeKey));
 
-    EXPECT_FLOAT_EQ (plainValue (state, "lfoSyncBpm"), 120.0f);
+    EXPECT_FLOAT_EQ (getParameter (state, "lfoSyncBpm"), 120.0f);
     EXPECT_EQ (log.totalBegins(), 0);
     EXPECT_EQ (header.bpmDisplay.getEditor(), nullptr);
     EXPECT_EQ (header.bpmDisplay.getShownText(), "120");
@@ -222,11 +222,11 @@ TEST_F (HeaderFixture, HostTempoIsClampedAndComesFromTheBlock)
 TEST_F (HeaderFixture, ParameterTempoShowsWithoutAnyBlock)
 {
     processor.hostSuppliesTempo = false;
-    setPlain (state, "lfoSyncBpm", 99.5f);
+    setParameter (state, "lfoSyncBpm", 99.5f);
     header.refreshSyncDisplay();
     EXPECT_EQ (header.bpmDisplay.getShownText(), "99.5");
 
-    setPlain (state, "lfoSyncBpm", 150.0f);
+    setParameter (state, "lfoSyncBpm", 150.0f);
     header.refreshSyncDisplay();
     EXPECT_EQ (header.bpmDisplay.getShownText(), "150");
 }
@@ -264,13 +264,13 @@ TEST_F (HeaderFixture, SyncTintsTheReadoutAndRenamesTheCaption)
         return image;
     };
 
-    setPlain (state, "lfo1Sync", 0.0f);
+    setParameter (state, "lfo1Sync", 0.0f);
     pumpMessages (30);
     EXPECT_FALSE (header.bpmDisplay.isSyncOn());
     EXPECT_TRUE (sameImage (shownCaption(), captionOf ("BPM")));
     EXPECT_NE (readoutTop(), ThemePalette::controlValue);
 
-    setPlain (state, "lfo1Sync", 1.0f);
+    setParameter (state, "lfo1Sync", 1.0f);
     pumpMessages (30); // the sync listener's posted refresh
     EXPECT_TRUE (header.bpmDisplay.isSyncOn());
     EXPECT_TRUE (sameImage (shownCaption(), captionOf ("SYNC BPM")));
@@ -280,7 +280,7 @@ TEST_F (HeaderFixture, SyncTintsTheReadoutAndRenamesTheCaption)
 TEST_F (HeaderFixture, RefreshRepaintsOnlyOnChange)
 {
     processor.hostSuppliesTempo = false;
-    setPlain (state, "lfoSyncBpm", 120.0f);
+    setParameter (state, "lfoSyncBpm", 120.0f);
     pumpMessages (30);
     header.refreshSyncDisplay();
     header.setOutputLevel (-120.0f); // the first level replaces the "no level yet" value
@@ -295,7 +295,7 @@ TEST_F (HeaderFixture, RefreshRepaintsOnlyOnChange)
 
     EXPECT_EQ (log.count(), 0);
 
-    setPlain (state, "lfoSyncBpm", 121.0f);
+    setParameter (state, "lfoSyncBpm", 121.0f);
     header.refreshSyncDisplay();
     EXPECT_GE (log.count(), 1);
 }
@@ -315,8 +315,8 @@ TEST_F (HeaderFixture, ClosingTheTempoFieldDefersItsDeletion)
 
         pumpMessages (50);
         EXPECT_EQ (header.bpmDisplay.getEditor(), nullptr) << round;
-        EXPECT_NEAR (plainValue (state, "lfoSyncBpm"), 150.0f, 0.01f) << round;
-        setPlain (state, "lfoSyncBpm", 120.0f);
+        EXPECT_NEAR (getParameter (state, "lfoSyncBpm"), 150.0f, 0.01f) << round;
+        setParameter (state, "lfoSyncBpm", 120.0f);
     }
 }
 
@@ -324,8 +324,8 @@ TEST (HeaderLifetime, ChangeAfterTheHeaderIsGoneDoesNothing)
 {
     BrennixAudioProcessor processor;
     auto header = std::make_unique<Header> (processor);
-    setPlain (processor.getParameterTree(), "octave", 3.0f);
-    setPlain (processor.getParameterTree(), "lfo1Sync", 1.0f);
+    setParameter (processor.getParameterTree(), "octave", 3.0f);
+    setParameter (processor.getParameterTree(), "lfo1Sync", 1.0f);
     header.reset();
     pumpMessages (50);
     SUCCEED();
@@ -386,14 +386,14 @@ TEST_F (HeaderFixture, EachHeaderGestureIsItsOwnUndoStep)
     glide.mouseUp (mouseEventFor (glide, to, {}, from));
     pumpMessages (250);
 
-    ASSERT_GT (plainValue (state, "glideTime"), 0.0f);
+    ASSERT_GT (getParameter (state, "glideTime"), 0.0f);
     ASSERT_TRUE (undo.undo());
     pumpMessages (250);
-    EXPECT_FLOAT_EQ (plainValue (state, "glideTime"), 0.0f);
-    EXPECT_FLOAT_EQ (plainValue (state, "legato"), 1.0f);
+    EXPECT_FLOAT_EQ (getParameter (state, "glideTime"), 0.0f);
+    EXPECT_FLOAT_EQ (getParameter (state, "legato"), 1.0f);
 
     ASSERT_TRUE (undo.undo());
     pumpMessages (250);
-    EXPECT_FLOAT_EQ (plainValue (state, "legato"), 0.0f);
+    EXPECT_FLOAT_EQ (getParameter (state, "legato"), 0.0f);
     EXPECT_EQ (octaveIndex(), 3);
 }

@@ -7,6 +7,7 @@
 #include "panels/KnobWiring.h"
 #include "panels/LfoCard.h"
 #include "support/PreparedProcessor.h"
+#include "support/ParameterRig.h"
 
 #include <map>
 #include <memory>
@@ -129,13 +130,6 @@ Knob* registeredKnob (Editor& editor, const juce::String& parameterId)
             if (entry.parameterId == parameterId && editor.isParentOf (knob))
                 return knob;
     return nullptr;
-}
-
-void writePlain (BrennixAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 // The real processor's editor, as a host opens it: shown, with the first second of its
@@ -314,9 +308,7 @@ TEST_F (IdleRepaint, RingRefreshLeavesUnchangedKnobsAlone)
     // played and held, then no more audio. The cutoff knob shows its ring away from the
     // centre, and neither it nor any other knob repaints while that stays so.
     brennix::test::PreparedProcessor rig;
-    writePlain (rig.processor, "mod1Source", 1.0f);
-    writePlain (rig.processor, "mod1Dest", 1.0f);
-    writePlain (rig.processor, "mod1Amount", 0.5f);
+    brennix::test::routeSlot (rig.processor, 1, 1, 1, 0.5f);
     rig.processor.pushNoteOn (60, 0.8f);
     rig.block();
     rig.block();

@@ -113,7 +113,7 @@ TEST_F (KeyboardFocusOnDisplay, TabAndTheArrowKeysStayOnThePageOnShow)
         // Real keys: the focus never leaves the page, and the main page's LFO shape (the
         // control Shift+Tab reached under the effects page) never changes.
         ASSERT_TRUE (focusOn (page) || page.hasKeyboardFocus (true));
-        const auto shape = plainValue (state, "lfo1Shape");
+        const auto shape = getParameter (state, "lfo1Shape");
         const juce::KeyPress keys[] = { { juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0 },
                                         juce::KeyPress (juce::KeyPress::downKey),
                                         juce::KeyPress (juce::KeyPress::tabKey),
@@ -129,7 +129,7 @@ TEST_F (KeyboardFocusOnDisplay, TabAndTheArrowKeysStayOnThePageOnShow)
             EXPECT_TRUE (focused == &page || page.isParentOf (focused))
                 << k.getTextDescription() << " took the focus to " << describe (focused);
         }
-        EXPECT_EQ (plainValue (state, "lfo1Shape"), shape);
+        EXPECT_EQ (getParameter (state, "lfo1Shape"), shape);
 
         e().setActivePanel (Panel::Canvas);
         pumpMessages (30);

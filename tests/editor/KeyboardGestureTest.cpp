@@ -62,15 +62,15 @@ TEST (KeyboardGesture, EachArrowKeyOnAKnobOrValueChipIsOneGestureAndOneUndoStep)
         flushParameterTree (state);
         processor.getUndoManager().clearUndoHistory();
 
-        const auto start = plainValue (state, control.parameterId);
+        const auto start = getParameter (state, control.parameterId);
         HostEventRecorder host (processor);
         EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
         flushParameterTree (state);
-        const auto once = plainValue (state, control.parameterId);
+        const auto once = getParameter (state, control.parameterId);
         EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
         flushParameterTree (state);
         EXPECT_EQ (host.events, HostEventRecorder::gesturesOn ({ control.parameterId, control.parameterId }));
-        ASSERT_GT (plainValue (state, control.parameterId), once);
+        ASSERT_GT (getParameter (state, control.parameterId), once);
         ASSERT_GT (once, start);
 
         // Keys that step nothing send nothing: other keys, and a step past the end.
@@ -85,7 +85,7 @@ TEST (KeyboardGesture, EachArrowKeyOnAKnobOrValueChipIsOneGestureAndOneUndoStep)
 
         ASSERT_TRUE (processor.getUndoManager().undo());
         flushParameterTree (state);
-        EXPECT_FLOAT_EQ (plainValue (state, control.parameterId), once) << "one undo step per key press";
+        EXPECT_FLOAT_EQ (getParameter (state, control.parameterId), once) << "one undo step per key press";
     }
 }
 } // namespace

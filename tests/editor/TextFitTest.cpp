@@ -1,5 +1,6 @@
 #include "EditorTestAids.h"
 #include "support/TextFit.h"
+#include "support/ParameterRig.h"
 
 #include <typeinfo>
 
@@ -22,10 +23,7 @@ TEST_F (EditorFixture, EveryPageDrawsItsTextsWholeAndInsideTheirBounds)
     };
 
     // A routing with the longest badge and amount texts: note random on OSC 1 LEVEL at -1.
-    auto& tree = processor->getParameterTree();
-    const std::pair<const char*, float> routing[] = { { "mod1Source", 10.0f }, { "mod1Dest", 8.0f }, { "mod1Amount", -1.0f } };
-    for (const auto& [id, value] : routing)
-        tree.getParameter (id)->setValueNotifyingHost (tree.getParameter (id)->convertTo0to1 (value));
+    brennix::test::routeSlot (*processor, 1, 10, 8, -1.0f);
 
     // The browser's list shortens each preset's one-line description, free prose of any
     // length, by design; its names and flags are the only other texts it draws.

@@ -37,15 +37,7 @@ std::vector<juce::Colour> darkWith (std::initializer_list<std::pair<const char*,
     return palette();
 }
 
-struct ThemeFiles : EditorFixture
-{
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        brennix::ui::applyBuiltinThemeById ("dark");
-        brennix::ui::syncKitPalette();
-    }
-};
+using ThemeFiles = ThemeChangingFixture;
 } // namespace
 
 TEST (ThemeJson, FixturesGiveTheirPalettes)

@@ -12,6 +12,7 @@
 #include "widgetkit/BypassablePanel.h"
 #include "widgetkit/PianoKeyboard.h"
 #include "widgetkit/Theme.h"
+#include "support/ParameterRig.h"
 
 #include <functional>
 #include <map>
@@ -209,11 +210,7 @@ TEST_F (ThemeReadability, SourceChipDotsFollowTheThemeAtStartAndOnEveryChange)
     auto& tree = processor->getParameterTree();
     const std::pair<int, int> slotSources[] = { { 2, 2 }, { 3, 3 }, { 4, 4 }, { 5, 6 }, { 6, 7 }, { 7, 8 }, { 8, 12 } };
     for (const auto& [slot, source] : slotSources)
-    {
-        auto* parameter = tree.getParameter ("mod" + juce::String (slot) + "Source");
-        ASSERT_NE (parameter, nullptr);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) source));
-    }
+        brennix::test::setParameter (tree, "mod" + juce::String (slot) + "Source", (float) source);
 
     for (const auto* id : lightThemes)
     {

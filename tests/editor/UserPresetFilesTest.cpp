@@ -3,6 +3,7 @@
 #include "editor/LocalFiles.h"
 #include "uicore/ParameterGesture.h"
 #include "editor/SettingsStore.h"
+#include "support/ParameterRig.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -19,24 +20,12 @@ struct UserPresetFiles : EditorFixture
 {
     juce::File userFolder() const { return brennix::ui::SettingsStore::getUserPresetFolder(); }
 
-    float plain (const juce::String& id)
-    {
-        auto* p = processor->getParameterTree().getParameter (id);
-        return p->convertFrom0to1 (p->getValue());
-    }
-
     void setPlain (const juce::String& id, float value)
     {
         brennix::ui::writeParameterReal (processor->getParameterTree(), id, value);
     }
 
-    std::vector<float> allValues()
-    {
-        std::vector<float> values;
-        for (int i = 0; i < processor->getNumSynthParameters(); ++i)
-            values.push_back (processor->getSynthParameter (i)->getValue());
-        return values;
-    }
+    std::vector<float> allValues() { return brennix::test::plainValues (*processor); }
 
     // Moves every parameter away from where it is, so that a load has to bring each back.
     void disturbEveryParameter()

@@ -3,28 +3,16 @@
 #include "editor/SingleCanvasView.h"
 #include "support/HostEventRecorder.h"
 #include "support/MouseDriver.h"
+#include "support/ParameterRig.h"
 
 #include <algorithm>
 #include <functional>
 
 using brennix::test::EditorFixture;
+using brennix::test::getParameter;
 using brennix::test::HostEventRecorder;
 using brennix::test::MouseDriver;
-
-namespace
-{
-float realValueOf (BrennixAudioProcessor& processor, const juce::String& id)
-{
-    auto* p = processor.getParameterTree().getParameter (id);
-    return p->convertFrom0to1 (p->getValue());
-}
-
-void setRealValue (BrennixAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.getParameterTree().getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-} // namespace
+using brennix::test::setParameter;
 
 // A steady 200-px drag moves a chip by a useful amount whether it is made slowly (one
 // pixel per mouse event) or fast (twenty), and stays one gesture.
@@ -51,7 +39,7 @@ TEST_F (EditorFixture, ValueChipDragCoversAUsefulRangeAtAnySpeed)
         {
             auto& editor = open();
             auto& chip = c.chip (editor);
-            const auto before = realValueOf (*processor, c.parameterId);
+            const auto before = getParameter (*processor, c.parameterId);
             HostEventRecorder recorder (*processor);
 
             MouseDriver mouse { chip, {} };
@@ -61,7 +49,7 @@ TEST_F (EditorFixture, ValueChipDragCoversAUsefulRangeAtAnySpeed)
                 mouse.drag (x, y + c.direction * moved);
             mouse.up (x, y + c.direction * 200.0f);
 
-            const auto change = (realValueOf (*processor, c.parameterId) - before) * -c.direction;
+            const auto change = (getParameter (*processor, c.parameterId) - before) * -c.direction;
             EXPECT_GE (change, c.atLeast) << c.name << " at " << pixelsPerEvent << " px per event";
 
             const auto begins = std::count (recorder.events.begin(), recorder.events.end(),
@@ -70,7 +58,7 @@ TEST_F (EditorFixture, ValueChipDragCoversAUsefulRangeAtAnySpeed)
                                           "end " + std::string (c.parameterId));
             EXPECT_EQ (begins, 1) << c.name;
             EXPECT_EQ (ends, 1) << c.name;
-            setRealValue (*processor, c.parameterId, before);
+            setParameter (*processor, c.parameterId, before);
         }
     }
 }

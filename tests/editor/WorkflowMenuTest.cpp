@@ -2,6 +2,7 @@
 
 #include "uicore/ParameterGesture.h"
 #include "widgetkit/SegmentedControl.h"
+#include "support/ParameterRig.h"
 
 #include <random>
 
@@ -13,21 +14,11 @@ struct WorkflowMenu : EditorFixture
 {
     juce::AudioProcessorValueTreeState& tree() { return processor->getParameterTree(); }
 
-    float plain (const juce::String& id)
-    {
-        auto* p = tree().getParameter (id);
-        return p->convertFrom0to1 (p->getValue());
-    }
+    float plain (const juce::String& id) { return brennix::test::getParameter (tree(), id); }
 
     void setPlain (const juce::String& id, float value) { brennix::ui::writeParameterReal (tree(), id, value); }
 
-    std::vector<float> allValues()
-    {
-        std::vector<float> values;
-        for (int i = 0; i < processor->getNumSynthParameters(); ++i)
-            values.push_back (processor->getSynthParameter (i)->getValue());
-        return values;
-    }
+    std::vector<float> allValues() { return brennix::test::plainValues (*processor); }
 
     // The menu item with this text, sub-menus searched too; null when none.
     static const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)

@@ -1,6 +1,7 @@
 #include "panels/DetuneBar.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,8 @@ using brennix::ui::widgets::DetuneBar;
 
 namespace
 {
-struct BarRig
+struct BarRig : brennix::test::ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
-    juce::RangedAudioParameter& param (const juce::String& id) { return *tree.getParameter (id); }
-    void setReal (const juce::String& id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
-    float real (const juce::String& id) { return param (id).convertFrom0to1 (param (id).getValue()); }
     int mode() { return juce::roundToInt (real ("detuneMode")); }
 
     // A user's switch of the unit: the switch's own cell, clicked.

@@ -6,6 +6,7 @@
 #include "support/HostEventRecorder.h"
 #include "support/MouseDriver.h"
 #include "support/Render.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,9 @@ using namespace brennix::test;
 
 namespace
 {
-struct DriveRig
+struct DriveRig : ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
     DriveRig() { pumpMessages (20); }
-
-    juce::RangedAudioParameter& param (const char* id) { return *tree.getParameter (id); }
-    void setReal (const char* id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
-    float real (const char* id) { return param (id).convertFrom0to1 (param (id).getValue()); }
 };
 
 std::unique_ptr<DriveThumbnail> makeThumbnail (juce::AudioProcessorValueTreeState& tree)
@@ -47,20 +41,6 @@ std::vector<float> curveValues (const DriveThumbnail& thumbnail)
     for (juce::Path::Iterator it (path); it.next();)
         values.push_back ((midY - it.y1) / (0.45f * innerH));
     return values;
-}
-
-int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-            const auto d = std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
-                           + std::abs (p.getBlue() - colour.getBlue());
-            count += d <= 30 ? 1 : 0;
-        }
-    return count;
 }
 
 void pressKey (juce::TextEditor& editor, int keyCode)
@@ -118,8 +98,8 @@ TEST (DriveThumbnail, TheReadoutTurnsToTheWarningColourAboveTwelveDecibels)
         EXPECT_EQ (thumbnail->readoutText(), c.text);
         const auto image = snapshot (*thumbnail);
         const auto box = thumbnail->readoutBounds().toNearestInt().reduced (2);
-        EXPECT_GT (pixelsNear (image, box, c.expected), 5);
-        EXPECT_EQ (pixelsNear (image, box, c.other), 0);
+        EXPECT_GT (pixelsNear (image, box, c.expected, 30), 5);
+        EXPECT_EQ (pixelsNear (image, box, c.other, 30), 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/Analysis.h"
 #include "support/ComponentTestAids.h"
 #include "support/Render.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -30,21 +31,9 @@ struct FormatCase
 juce::String spacedPercent (double v) { return percentText (v, 1); }
 juce::String unspacedPercent (double v) { return percentText (v, 0); }
 
-struct CardRig
+struct CardRig : ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
     CardRig() { pumpMessages (20); }
-
-    juce::RangedAudioParameter& param (const char* id) { return *tree.getParameter (id); }
-
-    void setFromHostThread (const char* id, float normalised)
-    {
-        auto& p = param (id);
-        std::thread host ([&p, normalised] { p.setValueNotifyingHost (normalised); });
-        host.join();
-    }
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "support/Analysis.h"
 #include "support/MouseDriver.h"
 #include "support/Render.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,9 @@ using brennix::ui::widgets::AmpEnvelopePanel;
 
 namespace
 {
-struct EnvelopeRig
+struct EnvelopeRig : brennix::test::ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
-    juce::RangedAudioParameter& param (const char* id) { return *tree.getParameter (id); }
-
     void setNormalised (const char* id, float v) { param (id).setValueNotifyingHost (v); }
-    void setReal (const char* id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
 
     void setAmp (float a, float d, float s, float r)
     {
@@ -240,7 +235,7 @@ TEST (AmpEnvelopePanel, KnobsWriteTheirParameters)
     AmpEnvelopePanel panel (rig.tree);
     auto& sustain = panel.getEnvelopeEditor().getKnobRow().getKnob (2);
     sustain.setValue (0.25, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (rig.param ("ampSustain").convertFrom0to1 (rig.param ("ampSustain").getValue()), 0.25f);
+    EXPECT_FLOAT_EQ (rig.real ("ampSustain"), 0.25f);
 }
 
 TEST (AdsrEnvelopeEditorLayout, TheCompanionSitsLeftOfTheKnobsVerticallyCentred)
@@ -368,7 +363,7 @@ TEST (AmpEnvelopeSound, DraggingTheAttackHandleSlowsTheAttackAndTheKnobFollows)
     EXPECT_GT (after, before + 50.0) << "onset " << before << " ms before, " << after << " ms after";
     EXPECT_NE (panel.getEnvelopeEditor().getKnobRow().getKnob (0).getValueText(), textBefore);
     EXPECT_NEAR (panel.getEnvelopeEditor().getKnobRow().getKnob (0).getValue(),
-                 rig.param ("ampAttack").convertFrom0to1 (rig.param ("ampAttack").getValue()), 1.0e-6);
+                 rig.real ("ampAttack"), 1.0e-6);
 }
 
 TEST (EnvelopeGraph, ADiagonalDragIsOneUndoStep)

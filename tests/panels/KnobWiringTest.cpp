@@ -5,31 +5,19 @@
 #include "uicore/ModulationModel.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/HostEventRecorder.h"
+#include "support/ParameterRig.h"
 
 #include <algorithm>
 #include <memory>
 
 using brennix::test::HostEventRecorder;
+using brennix::test::routeSlot;
+using brennix::test::setParameter;
 using lustav::widgets::Knob;
 
 namespace
 {
 constexpr int cutoff = 1;
-
-void writePlain (BrennixAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-void route (BrennixAudioProcessor& processor, int slot, int source, int dest, float amount)
-{
-    const auto n = juce::String (slot);
-    writePlain (processor, "mod" + n + "Source", (float) source);
-    writePlain (processor, "mod" + n + "Dest", (float) dest);
-    writePlain (processor, "mod" + n + "Amount", amount);
-}
 
 float amountOf (BrennixAudioProcessor& processor, int slot)
 {
@@ -129,7 +117,7 @@ TEST (KnobWiring, MenuOffersTheSevenKnobSourcesAndRoutesTheChosenOne)
 TEST (KnobWiring, RingDragIsOneGestureOnTheRoutedSlotsAmount)
 {
     BrennixAudioProcessor processor;
-    route (processor, 2, 5, cutoff, 0.3f);
+    routeSlot (processor, 2, 5, cutoff, 0.3f);
     WiredKnob filter (processor);
     HostEventRecorder host (processor);
 
@@ -147,14 +135,14 @@ TEST (KnobWiring, RingDragIsOneGestureOnTheRoutedSlotsAmount)
 TEST (KnobWiring, RingDragKeepsItsParameterWhenTheRoutingChangesMidDrag)
 {
     BrennixAudioProcessor processor;
-    route (processor, 2, 5, cutoff, 0.3f);
-    route (processor, 5, 1, cutoff, 0.6f);
+    routeSlot (processor, 2, 5, cutoff, 0.3f);
+    routeSlot (processor, 5, 1, cutoff, 0.6f);
     WiredKnob filter (processor);
     HostEventRecorder host (processor);
 
     filter.pressRing();
     // Automation switches slot 2's source off: slot 5 now routes to the destination.
-    writePlain (processor, "mod2Source", 0.0f);
+    setParameter (processor, "mod2Source", 0.0f);
     ASSERT_EQ (brennix::ui::findRoutingForParam (processor, cutoff), 5);
     filter.dragRingBy (10.0f);
     filter.releaseRing (10.0f);
@@ -168,7 +156,7 @@ TEST (KnobWiring, RingDragKeepsItsParameterWhenTheRoutingChangesMidDrag)
 TEST (KnobWiring, KnobDestroyedMidDragEndsItsGesture)
 {
     BrennixAudioProcessor processor;
-    route (processor, 3, 5, cutoff, 0.3f);
+    routeSlot (processor, 3, 5, cutoff, 0.3f);
     WiredKnob filter (processor);
     HostEventRecorder host (processor);
 
@@ -184,8 +172,8 @@ TEST (KnobWiring, DepthEditsTheFirstRoutingSlotAndClampsToPlusMinusOne)
 {
     // Slot 1 routes a source the header never names (filter env); the ring still edits it.
     BrennixAudioProcessor processor;
-    route (processor, 1, 9, cutoff, 0.2f);
-    route (processor, 2, 5, cutoff, 0.4f);
+    routeSlot (processor, 1, 9, cutoff, 0.2f);
+    routeSlot (processor, 2, 5, cutoff, 0.4f);
     WiredKnob filter (processor);
 
     EXPECT_EQ (brennix::ui::matrix::describeModulation (processor, cutoff),
@@ -244,14 +232,14 @@ TEST (KnobWiring, AmountParameterForSlotCoversSlotsOneToEight)
 TEST (KnobWiring, RingDragIsOneUndoStepApartFromTheEditBefore)
 {
     BrennixAudioProcessor processor;
-    route (processor, 2, 5, cutoff, 0.3f);
+    routeSlot (processor, 2, 5, cutoff, 0.3f);
     WiredKnob filter (processor);
     auto& tree = processor.getParameterTree();
     tree.copyState();
     processor.getUndoManager().clearUndoHistory();
 
     processor.getUndoManager().beginNewTransaction();
-    writePlain (processor, "filterReso", 0.6f);
+    setParameter (processor, "filterReso", 0.6f);
     tree.copyState();  // the tree records the edit when it flushes
 
     filter.pressRing();

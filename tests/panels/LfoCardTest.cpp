@@ -4,6 +4,7 @@
 #include "support/ComponentTestAids.h"
 #include "support/MouseDriver.h"
 #include "support/RepaintCounter.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,7 @@ using brennix::ui::widgets::LfoPreviewStrip;
 
 namespace
 {
-struct LfoRig
-{
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
-    juce::RangedAudioParameter& param (const juce::String& id) { return *tree.getParameter (id); }
-    void setReal (const juce::String& id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
-    float real (const juce::String& id) { return param (id).convertFrom0to1 (param (id).getValue()); }
-};
+using LfoRig = brennix::test::ParameterRig;
 
 // The row the engine plays for a rate knob set to normalised n: it reads the real rate
 // and normalises it again through the parameter's range, as the engine does.

@@ -5,6 +5,7 @@
 #include "panels/SourceChip.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/HostEventRecorder.h"
+#include "support/ParameterRig.h"
 
 #include <array>
 #include <string>
@@ -32,20 +33,12 @@ constexpr int filterCutoffMenuItem = 106;
 
 juce::String slotId (int slot, const char* suffix) { return "mod" + juce::String (slot) + suffix; }
 
-void writePlain (BrennixAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 void setSlots (BrennixAudioProcessor& processor, const Slots& slots)
 {
     for (int i = 0; i < 8; ++i)
     {
-        writePlain (processor, slotId (i + 1, "Source"), (float) slots[(size_t) i].source);
-        writePlain (processor, slotId (i + 1, "Dest"), (float) slots[(size_t) i].dest);
-        writePlain (processor, slotId (i + 1, "Amount"), slots[(size_t) i].amount);
+        brennix::test::routeSlot (processor, i + 1, slots[(size_t) i].source, slots[(size_t) i].dest,
+                                  slots[(size_t) i].amount);
     }
 }
 

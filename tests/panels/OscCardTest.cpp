@@ -8,6 +8,7 @@
 #include "support/RepaintCounter.h"
 #include "support/Render.h"
 #include "support/TextFit.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,8 @@ using brennix::ui::widgets::OscCard;
 
 namespace
 {
-struct CardRig
+struct CardRig : brennix::test::ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
-    juce::RangedAudioParameter& param (const juce::String& id) { return *tree.getParameter (id); }
-    void setReal (const juce::String& id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
-    float real (const juce::String& id) { return param (id).convertFrom0to1 (param (id).getValue()); }
-
-    void route (int slot, int source, int dest, float amount)
-    {
-        const auto n = juce::String (slot);
-        setReal ("mod" + n + "Source", (float) source);
-        setReal ("mod" + n + "Dest", (float) dest);
-        setReal ("mod" + n + "Amount", amount);
-    }
     void clearSlot (int slot) { route (slot, 0, 0, 0.0f); }
 };
 

@@ -3,6 +3,7 @@
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
 #include "support/HostEventRecorder.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,11 @@ using namespace brennix::test;
 
 namespace
 {
-struct ChipRig
+struct ChipRig : ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
     std::vector<bool> calls;
 
     ChipRig() { pumpMessages (20); }
-
-    juce::RangedAudioParameter& param (const char* id) { return *tree.getParameter (id); }
-
-    void setFromHostThread (const char* id, float normalised)
-    {
-        auto& p = param (id);
-        std::thread host ([&p, normalised] { p.setValueNotifyingHost (normalised); });
-        host.join();
-    }
 
     std::unique_ptr<PanelEnableButton> makeChip (const char* id)
     {
@@ -39,21 +29,6 @@ struct ChipRig
         return chip;
     }
 };
-
-// How many pixels of the chip come within a small distance of the colour.
-int pixelsNear (const juce::Image& image, juce::Colour colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-            const auto d = std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
-                           + std::abs (p.getBlue() - colour.getBlue());
-            count += d <= 24 ? 1 : 0;
-        }
-    return count;
-}
 } // namespace
 
 TEST (PanelEnableButton, HostSwitchingOffFromAnotherThreadReachesTheChipOnceThroughTheLoop)
@@ -211,7 +186,7 @@ TEST (PanelEnableButton, ItsTextColourFollowsStateHoverAndEnablement)
         auto chip = rig.makeChip ("delayEnable");
         chip->setEnabled (c.enabled);
         const auto image = snapshot (*chip);
-        EXPECT_GT (pixelsNear (image, c.expected), 3);
+        EXPECT_GT (pixelsNear (image, image.getBounds(), c.expected, 24), 3);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/EngineRecorder.h"
 #include "support/MouseDriver.h"
 #include "support/PreparedProcessor.h"
+#include "support/ParameterRig.h"
 
 #include <functional>
 #include <memory>
@@ -126,11 +127,7 @@ struct Overlay : ::testing::Test
         m.up (keyPoint (note).x, keyPoint (note).y);
     }
 
-    void setTempo (float bpm)
-    {
-        auto* param = p.processor.getParameterTree().getParameter ("lfoSyncBpm");
-        param->setValueNotifyingHost (param->convertTo0to1 (bpm));
-    }
+    void setTempo (float bpm) { brennix::test::setParameter (p.processor, "lfoSyncBpm", bpm); }
 };
 
 constexpr int C = 36, D = 38, E = 40, G = 43;

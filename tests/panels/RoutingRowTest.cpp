@@ -5,6 +5,7 @@
 #include "support/ComponentTestAids.h"
 #include "support/MouseDriver.h"
 #include "support/PreparedProcessor.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,13 @@ using namespace brennix::test;
 
 namespace
 {
-struct RowRig
+struct RowRig : ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
     RowRig() { pumpMessages (20); }
 
-    float real (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
+    // The value the engine reads.
+    float raw (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
     int choice (const juce::String& id) { return brennix::ui::widgets::readChoiceIndex (tree, id); }
-
-    void setReal (const juce::String& id, float value)
-    {
-        auto* p = tree.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
-
-    void setFromHostThread (const juce::String& id, float realValue)
-    {
-        auto* p = tree.getParameter (id);
-        std::thread host ([p, realValue] { p->setValueNotifyingHost (p->convertTo0to1 (realValue)); });
-        host.join();
-    }
 };
 
 // Pixels of the area that differ clearly from the row's own fill.
@@ -62,7 +48,7 @@ TEST (RoutingRow, RowOneOfTheInitialPresetShowsVelocityItsAmountAndItsNumber)
 {
     RowRig rig;
     ASSERT_EQ (rig.choice ("mod1Source"), 1);
-    ASSERT_NEAR (rig.real ("mod1Amount"), 0.4f, 1.0e-6);
+    ASSERT_NEAR (rig.raw ("mod1Amount"), 0.4f, 1.0e-6);
 
     RoutingRow row (rig.tree, 1);
     auto& chip = row.getSourceChip();
@@ -135,7 +121,7 @@ TEST (RoutingRow, ClearEmptiesTheSlotInOneUndoStepAndKeepsTheCurve)
 
     EXPECT_EQ (rig.choice ("mod1Source"), 0);
     EXPECT_EQ (rig.choice ("mod1Dest"), 0);
-    EXPECT_EQ (rig.real ("mod1Amount"), 0.0f);
+    EXPECT_EQ (rig.raw ("mod1Amount"), 0.0f);
     EXPECT_EQ (rig.choice ("matrix1Curve"), 1);
     EXPECT_TRUE (row.getSourceChip().isEmpty());
     EXPECT_FALSE (row.getAmountBar().isVisible());
@@ -144,7 +130,7 @@ TEST (RoutingRow, ClearEmptiesTheSlotInOneUndoStepAndKeepsTheCurve)
     ASSERT_TRUE (rig.processor.getUndoManager().undo());
     EXPECT_EQ (rig.choice ("mod1Source"), 1);
     EXPECT_EQ (rig.choice ("mod1Dest"), 3);
-    EXPECT_NEAR (rig.real ("mod1Amount"), 0.4f, 1.0e-6);
+    EXPECT_NEAR (rig.raw ("mod1Amount"), 0.4f, 1.0e-6);
 }
 
 TEST (RoutingRow, DraggingTheAmountBarIsOneGestureAndOneUndoStep)
@@ -166,12 +152,12 @@ TEST (RoutingRow, DraggingTheAmountBarIsOneGestureAndOneUndoStep)
 
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 1);
-    EXPECT_NEAR (rig.real ("mod1Amount"), 0.75f, 1.0e-5);  // (140 - 80) / 80
+    EXPECT_NEAR (rig.raw ("mod1Amount"), 0.75f, 1.0e-5);  // (140 - 80) / 80
     EXPECT_EQ (bar.getValueText(), "+75 %");
 
     rig.tree.copyState();
     ASSERT_TRUE (rig.processor.getUndoManager().undo());
-    EXPECT_NEAR (rig.real ("mod1Amount"), 0.4f, 1.0e-6);
+    EXPECT_NEAR (rig.raw ("mod1Amount"), 0.4f, 1.0e-6);
     EXPECT_FALSE (rig.processor.getUndoManager().canUndo());
 }
 
@@ -182,7 +168,7 @@ TEST (RoutingRow, ChangesFromAnotherThreadReachTheRowAfterTheMessageLoopRuns)
     RoutingRow row (rig.tree, 3);
     pumpMessages (20);
 
-    rig.setFromHostThread ("mod3Amount", 0.25f);
+    rig.setRealFromHostThread ("mod3Amount", 0.25f);
     EXPECT_NE (row.getAmountBar().getValueText(), "+25 %") << "nothing before the loop runs";
     pumpMessages (20);
     EXPECT_EQ (row.getAmountBar().getValueText(), "+25 %");
@@ -198,7 +184,7 @@ TEST (RoutingRow, ChangesFromAnotherThreadReachTheRowAfterTheMessageLoopRuns)
     pumpMessages (50);
     EXPECT_EQ (row.getAmountBar().getValueText(), "-1 %");
 
-    rig.setFromHostThread ("mod3Source", 0.0f);
+    rig.setRealFromHostThread ("mod3Source", 0.0f);
     pumpMessages (20);
     EXPECT_FALSE (row.getAmountBar().isVisible());
     EXPECT_TRUE (row.getSourceChip().isEmpty());

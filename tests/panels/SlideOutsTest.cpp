@@ -7,6 +7,7 @@
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
 #include "support/MouseDriver.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@ using namespace brennix::test;
 namespace
 {
 const juce::String closeGlyph = juce::String::fromUTF8 ("\xe2\x9c\x95");
-
-void setReal (BrennixAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.getParameterTree().getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
 
 // An editor with knobs of its own on its main page wired to the filter cutoff.
 struct EditorWithCutoffKnobs
@@ -132,8 +127,8 @@ TEST (MatrixSlideOut, HoveringARoutedRowFlashesTheKnobsOfItsOwnEditorOnly)
     FreshSettingsFolder folder;
     BrennixAudioProcessor firstProcessor, secondProcessor;
     EditorWithCutoffKnobs first (firstProcessor), second (secondProcessor);
-    setReal (firstProcessor, "mod1Dest", 1.0f);
-    setReal (secondProcessor, "mod1Dest", 1.0f);
+    setParameter (firstProcessor, "mod1Dest", 1.0f);
+    setParameter (secondProcessor, "mod1Dest", 1.0f);
     ASSERT_EQ (brennix::ui::widgets::readChoiceIndex (firstProcessor.getParameterTree(), "mod2Dest"), 0);
 
     const auto mine = first.knobsFor (1);
@@ -158,7 +153,7 @@ TEST (MatrixSlideOut, HoveringOutsideAnEditorFlashesTheKnobsAndCallsTheRepaintHo
     MatrixSlideOut page (processor);
     Knob knob (1, false, false);
     brennix::ui::matrix::wireKnob (knob, processor, "filterCutoff", 1);
-    setReal (processor, "mod5Dest", 1.0f);
+    setParameter (processor, "mod5Dest", 1.0f);
 
     const auto saved = brennix::ui::modulationRepaintHook();
     std::vector<int> calls;

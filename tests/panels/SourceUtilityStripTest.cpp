@@ -1,6 +1,7 @@
 #include "panels/SourceUtilityStrip.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,12 @@ using brennix::ui::widgets::SourceUtilityStrip;
 
 namespace
 {
-struct StripRig
+struct StripRig : brennix::test::ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
-    juce::RangedAudioParameter& param (const juce::String& id) { return *tree.getParameter (id); }
-    void setReal (const juce::String& id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
-    float real (const juce::String& id) { return param (id).convertFrom0to1 (param (id).getValue()); }
-
     // As the host's automation comes: on a thread of its own, then the loop runs.
     void setFromAnotherThread (const juce::String& id, float v)
     {
-        std::thread host ([this, id, v] { setReal (id, v); });
-        host.join();
+        setRealFromHostThread (id, v);
         brennix::test::pumpMessages (30);
     }
 };

@@ -4,6 +4,7 @@
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
 #include "support/PreparedProcessor.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,6 @@ using namespace brennix::test;
 namespace
 {
 constexpr int cutoffDestination = 1;
-
-void setReal (BrennixAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.getParameterTree().getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
 
 std::vector<Knob*> registeredKnobs (const Editor& editor, int destination)
 {
@@ -56,9 +51,7 @@ TEST (TwoEditors, EachEditorsRingsRevealAndHoverActOnItsOwnInstanceOnly)
 
     // Only the first instance routes velocity to the cutoff; it plays a note, and each
     // editor's own 20 Hz timer refreshes its rings.
-    setReal (first.processor, "mod1Source", 1.0f);
-    setReal (first.processor, "mod1Dest", (float) cutoffDestination);
-    setReal (first.processor, "mod1Amount", 0.8f);
+    routeSlot (first.processor, 1, 1, cutoffDestination, 0.8f);
     first.processor.pushNoteOn (60, 0.9f);
     for (int i = 0; i < 4; ++i)
     {
@@ -88,7 +81,7 @@ TEST (TwoEditors, EachEditorsRingsRevealAndHoverActOnItsOwnInstanceOnly)
     EXPECT_EQ (a->getActivePanel(), Editor::Panel::Canvas);
 
     // Hovering the second editor's routed row flashes its knobs and none of the first's.
-    setReal (second.processor, "mod1Dest", (float) cutoffDestination);
+    setParameter (second.processor, "mod1Dest", (float) cutoffDestination);
     hoverRow (*b, 1);
     for (auto* knob : secondKnobs)
         EXPECT_TRUE (knob->isFlashing());

@@ -3,6 +3,7 @@
 #include "support/ComponentTestAids.h"
 #include "support/HostEventRecorder.h"
 #include "support/MouseDriver.h"
+#include "support/ParameterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,9 @@ using namespace brennix::test;
 
 namespace
 {
-struct FilterRig
+struct FilterRig : ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.getParameterTree();
-
     FilterRig() { pumpMessages (20); }
-
-    juce::RangedAudioParameter& param (const char* id) { return *tree.getParameter (id); }
-    void setReal (const char* id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
-    float real (const char* id) { return param (id).convertFrom0to1 (param (id).getValue()); }
 };
 
 // The y values of a path's points, in order.

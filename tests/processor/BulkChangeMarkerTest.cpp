@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "processor/BrennixAudioProcessor.h"
+#include "support/ParameterRig.h"
 
 #include <vector>
+
+using brennix::test::setParameter;
 
 namespace
 {
@@ -32,12 +35,6 @@ struct BulkProbe : juce::AudioProcessorValueTreeState::Listener
     juce::String parameterId;
     std::vector<Seen> seen;
 };
-
-void setPlain (BrennixAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.getParameterTree().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 } // namespace
 
 TEST (BulkChangeMarker, ListenersSeeWhichKindOfChangeIsRunning)
@@ -48,14 +45,14 @@ TEST (BulkChangeMarker, ListenersSeeWhichKindOfChangeIsRunning)
     EXPECT_FALSE (processor.isBulkChangeInProgress()) << "nothing running";
 
     // A single edit: neither.
-    setPlain (processor, "filterCutoff", 900.0f);
+    setParameter (processor, "filterCutoff", 900.0f);
     ASSERT_EQ (probe.seen.size(), 1u);
     EXPECT_FALSE (probe.seen[0].any);
 
     // A preset load: the processor's own whole-state flag.
     auto preset = processor.getStateXml();
     ASSERT_NE (preset, nullptr);
-    setPlain (processor, "filterCutoff", 2000.0f);
+    setParameter (processor, "filterCutoff", 2000.0f);
     probe.seen.clear();
     ASSERT_TRUE (processor.applyPresetState (*preset));
     ASSERT_EQ (probe.seen.size(), 1u);
@@ -71,7 +68,7 @@ TEST (BulkChangeMarker, ListenersSeeWhichKindOfChangeIsRunning)
         const BrennixAudioProcessor::ScopedBulkChange outer (processor);
         {
             const BrennixAudioProcessor::ScopedBulkChange inner (processor);
-            setPlain (processor, "filterCutoff", 300.0f);
+            setParameter (processor, "filterCutoff", 300.0f);
         }
         EXPECT_TRUE (processor.isEditorBulkChangeHeld()) << "markers nest";
     }
@@ -86,7 +83,7 @@ TEST (BulkChangeMarker, ListenersSeeWhichKindOfChangeIsRunning)
 TEST (BulkChangeMarker, AHostStateLoadCountsAsWholeState)
 {
     BrennixAudioProcessor source;
-    setPlain (source, "filterCutoff", 450.0f);
+    setParameter (source, "filterCutoff", 450.0f);
     juce::MemoryBlock chunk;
     source.getStateInformation (chunk);
 

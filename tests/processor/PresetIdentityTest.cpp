@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "processor/BrennixAudioProcessor.h"
+#include "support/ParameterRig.h"
 
 #include <thread>
 
-namespace
-{
-float plain (BrennixAudioProcessor& p, const juce::String& id)
-{
-    auto* parameter = p.getParameterTree().getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-} // namespace
+using brennix::test::getParameter;
 
 TEST (PresetIdentity, ANewInstanceStartsFromTheInitialPreset)
 {
@@ -22,12 +16,12 @@ TEST (PresetIdentity, ANewInstanceStartsFromTheInitialPreset)
     EXPECT_FALSE (processor.getUndoManager().canUndo());
 
     // The initial preset's own values, and what it leaves out at its defaults.
-    EXPECT_NEAR (plain (processor, "ampRelease"), 0.18f, 1.0e-5f);
-    EXPECT_NEAR (plain (processor, "mod1Amount"), 0.4f, 1.0e-5f);
-    EXPECT_EQ (plain (processor, "osc2Level"), -60.0f) << "the stored -90 is limited to the range";
-    EXPECT_EQ (plain (processor, "outputGain"), -6.0f);
-    EXPECT_EQ (plain (processor, "reverbMix"), 0.25f);
-    EXPECT_EQ (plain (processor, "stereoWidth"), 0.0f);
+    EXPECT_NEAR (getParameter (processor, "ampRelease"), 0.18f, 1.0e-5f);
+    EXPECT_NEAR (getParameter (processor, "mod1Amount"), 0.4f, 1.0e-5f);
+    EXPECT_EQ (getParameter (processor, "osc2Level"), -60.0f) << "the stored -90 is limited to the range";
+    EXPECT_EQ (getParameter (processor, "outputGain"), -6.0f);
+    EXPECT_EQ (getParameter (processor, "reverbMix"), 0.25f);
+    EXPECT_EQ (getParameter (processor, "stereoWidth"), 0.0f);
 
     EXPECT_EQ (processor.getMacro (0).name, "GROW");
     EXPECT_EQ (processor.getMacro (3).destination, "noiseLevel");
@@ -86,5 +80,5 @@ TEST (PresetIdentity, LoadsDoNotMarkDirty)
 
     ASSERT_TRUE (processor.applyPresetState (*xml));
     EXPECT_FALSE (processor.presetDirty.load());
-    EXPECT_EQ (plain (processor, "drive"), 12.0f);
+    EXPECT_EQ (getParameter (processor, "drive"), 12.0f);
 }

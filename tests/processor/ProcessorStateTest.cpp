@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "processor/BrennixAudioProcessor.h"
+#include "support/ParameterRig.h"
 #include "processor/PresetCatalogue.h"
 
 #include <cmath>
 #include <thread>
+
+using brennix::test::getParameter;
+using brennix::test::setParameter;
 
 namespace
 {
@@ -46,18 +50,6 @@ void expectSame (const Snapshot& a, const Snapshot& b, BrennixAudioProcessor& p)
         EXPECT_EQ (a.macros[i].destination, b.macros[i].destination);
         EXPECT_EQ (a.macros[i].depth, b.macros[i].depth);
     }
-}
-
-float plain (BrennixAudioProcessor& p, const juce::String& id)
-{
-    auto* parameter = p.getParameterTree().getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-
-void setPlain (BrennixAudioProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.getParameterTree().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 juce::MemoryBlock chunkOf (BrennixAudioProcessor& p)
@@ -148,7 +140,7 @@ TEST (ProcessorState, RoundTripIntoAFreshInstanceKeepsEverything)
     macros.appendChild (node, nullptr);
     first.readMacros (macros);
     first.setPresetInfo ("my sound", "user:/home/someone/Brennix/User/my sound.xml");
-    setPlain (first, "drive", 7.5f);
+    setParameter (first, "drive", 7.5f);
     ASSERT_TRUE (first.presetDirty.load());
 
     const auto before = snapshot (first);
@@ -282,9 +274,9 @@ TEST (ProcessorState, OlderAndDamagedValuesAreUpgraded)
     {
         SCOPED_TRACE (c.name);
         BrennixAudioProcessor processor;
-        setPlain (processor, "stereoWidth", 0.5f);
-        setPlain (processor, "driveMix", 0.5f);
-        setPlain (processor, "reverbMix", 0.9f);
+        setParameter (processor, "stereoWidth", 0.5f);
+        setParameter (processor, "driveMix", 0.5f);
+        setParameter (processor, "reverbMix", 0.9f);
 
         load (processor, stateWith (processor, [&c] (juce::XmlElement& root)
         {
@@ -302,7 +294,7 @@ TEST (ProcessorState, OlderAndDamagedValuesAreUpgraded)
             }
         }));
 
-        const auto value = plain (processor, c.checkId);
+        const auto value = getParameter (processor, c.checkId);
         EXPECT_TRUE (std::isfinite (value));
         EXPECT_NEAR (value, c.expected, 1.0e-3f * std::max (1.0f, std::abs (c.expected)));
     }
@@ -377,9 +369,9 @@ TEST (ProcessorState, MacrosFallBackAndClamp)
 TEST (ProcessorState, DamagedChunksChangeNothing)
 {
     BrennixAudioProcessor processor;
-    setPlain (processor, "filterCutoff", 1234.0f);
+    setParameter (processor, "filterCutoff", 1234.0f);
     processor.setPresetInfo ("kept", "factory:reese_classic.xml");
-    setPlain (processor, "drive", 3.0f);
+    setParameter (processor, "drive", 3.0f);
     const auto before = snapshot (processor);
     const auto good = chunkOf (processor);
 
@@ -482,7 +474,7 @@ TEST (ProcessorState, LoadsClearTheUndoHistory)
     auto makeUndoable = [&processor, &undo]
     {
         undo.beginNewTransaction();
-        setPlain (processor, "drive", plain (processor, "drive") + 1.0f);
+        setParameter (processor, "drive", getParameter (processor, "drive") + 1.0f);
         processor.getStateXml(); // flushes the change into the tree, through the undo manager
         return undo.canUndo();
     };
@@ -521,8 +513,8 @@ TEST (ProcessorState, PresetLoadKeepsBindingsAndIdentityHostLoadReplacesThem)
     EXPECT_EQ (processor.getPresetName(), "from host") << "the caller sets the identity after a preset load";
     EXPECT_EQ (processor.getPresetSource(), "user:/tmp/a.xml");
     EXPECT_NE (stateXmlOf (processor)->getChildByName ("MIDILEARN"), nullptr) << "bindings survive a preset load";
-    EXPECT_EQ (plain (processor, "stereoWidth"), 1.0f) << "the preset's wide switch was upgraded";
-    EXPECT_NEAR (plain (processor, "filterCutoff"), 700.0f, 0.5f);
+    EXPECT_EQ (getParameter (processor, "stereoWidth"), 1.0f) << "the preset's wide switch was upgraded";
+    EXPECT_NEAR (getParameter (processor, "filterCutoff"), 700.0f, 0.5f);
 
     // A preset file that is not a parameter tree changes nothing.
     const auto before = snapshot (processor);
@@ -553,7 +545,7 @@ TEST (ProcessorState, PresetFilesRoundTripThroughGetStateXml)
 TEST (ProcessorState, StateCallsFromAnotherThreadRunUnderTheMessageLock)
 {
     BrennixAudioProcessor first;
-    setPlain (first, "filterCutoff", 345.0f);
+    setParameter (first, "filterCutoff", 345.0f);
     first.setPresetInfo ("threaded", "factory:tine_ep.xml");
 
     // Records whether parameter changes during the load happen while the calling thread
@@ -587,7 +579,7 @@ TEST (ProcessorState, StateCallsFromAnotherThreadRunUnderTheMessageLock)
     host.join();
     second.getParameterTree().removeParameterListener ("filterCutoff", &probe);
 
-    EXPECT_NEAR (plain (second, "filterCutoff"), 345.0f, 0.1f);
+    EXPECT_NEAR (getParameter (second, "filterCutoff"), 345.0f, 0.1f);
     EXPECT_EQ (second.getPresetName(), "threaded");
     EXPECT_GE (probe.calls.load(), 1);
     EXPECT_EQ (probe.locked.load(), probe.calls.load());

@@ -11,20 +11,6 @@ std::unique_ptr<BrennixAudioProcessor> makeProcessor()
     return std::make_unique<BrennixAudioProcessor>();
 }
 
-void setParameter (BrennixAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    jassert (parameter != nullptr);
-    if (parameter != nullptr)
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-float getParameter (BrennixAudioProcessor& processor, const juce::String& id)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
-}
-
 juce::AudioBuffer<float> render (BrennixAudioProcessor& processor, const RenderSpec& spec)
 {
     if (spec.prepare)

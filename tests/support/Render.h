@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/BrennixAudioProcessor.h"
+#include "support/ParameterRig.h"
 
 #include <functional>
 #include <memory>
@@ -31,11 +32,6 @@ struct RenderSpec
 };
 
 std::unique_ptr<BrennixAudioProcessor> makeProcessor();
-
-// Sets a parameter to a value in its own units (Hz, dB, item index...), notifying
-// the host as an automation write would.
-void setParameter (BrennixAudioProcessor& processor, const juce::String& id, float value);
-float getParameter (BrennixAudioProcessor& processor, const juce::String& id);
 
 juce::AudioBuffer<float> render (BrennixAudioProcessor& processor, const RenderSpec& spec);
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "widgetkit/TextStyle.h"
+#include "support/ComponentTestAids.h"
 
+using brennix::test::hasInk;
+using brennix::test::samePixels;
 using lustav::widgets::TextStyle;
 
 namespace
@@ -28,23 +31,6 @@ juce::Image drawn (std::function<void (juce::Graphics&)> paint)
     return image;
 }
 
-bool sameImages (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
-bool hasInk (const juce::Image& image)
-{
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() != 0)
-                return true;
-    return false;
-}
 } // namespace
 
 TEST (KitTextStyle, FontHeightsAndWeights)
@@ -79,7 +65,7 @@ TEST (KitTextStyle, HeadingThreeAndCaptionDrawUpperCaseOthersUnchanged)
                               juce::Justification::centredLeft, 1, 0.0f);
         });
         ASSERT_TRUE (hasInk (viaKit));
-        EXPECT_TRUE (sameImages (viaKit, expected));
+        EXPECT_TRUE (samePixels (viaKit, expected));
     }
 }
 
@@ -115,5 +101,5 @@ TEST (KitTextStyle, Utf8TextDrawsAsItsCharacters)
                                       juce::Colours::white, juce::Justification::centredLeft);
     });
     EXPECT_TRUE (hasInk (fromBytes));
-    EXPECT_TRUE (sameImages (fromBytes, fromString));
+    EXPECT_TRUE (samePixels (fromBytes, fromString));
 }

@@ -18,8 +18,6 @@
 //
 // The program runs with the built-in theme "dark" applied and the kit roles synced, on a
 // virtual display when one is set (components may be put on the desktop).
-class BrennixAudioProcessor;
-
 namespace editorgallery
 {
 // Paints the exhibit into a new image at the scale (1 or 2); the image is the exhibit's
@@ -51,11 +49,6 @@ juce::Image paintAtScale (int width, int height, float scale, const std::functio
 
 // The component (already sized) painted as the screen shows it, over bg.ground.
 juce::Image renderComponent (juce::Component& component, float scale);
-
-// Sets a parameter to a value in its own units, as a host would (an unknown id sets
-// nothing).
-void setReal (juce::AudioProcessorValueTreeState& state, const juce::String& id, float value);
-void setReal (BrennixAudioProcessor& processor, const juce::String& id, float value);
 
 // Runs the message loop for a while, so that posted parameter changes and other
 // asynchronous updates reach the exhibit before it is painted.

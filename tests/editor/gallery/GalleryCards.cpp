@@ -8,6 +8,7 @@
 #include "panels/PanelEnableButton.h"
 #include "panels/VoiceFilterPanel.h"
 #include "processor/BrennixAudioProcessor.h"
+#include "support/ParameterRig.h"
 
 #include <type_traits>
 
@@ -18,7 +19,7 @@ namespace
 {
 using namespace brennix::ui::widgets;
 
-using editorgallery::setReal;
+using brennix::test::setParameter;
 using editorgallery::settle;
 
 // Drawn with the editor's look-and-feel, as the editor window shows the cards (their
@@ -35,8 +36,8 @@ juce::Image render (juce::Component& component, float scale)
 EDITOR_GALLERY_EXHIBIT ("enable-chips", [] (float scale) {
     BrennixAudioProcessor processor;
     auto& tree = processor.getParameterTree();
-    setReal (processor, "delayEnable", 1.0f);
-    setReal (processor, "reverbEnable", 0.0f);
+    setParameter (processor, "delayEnable", 1.0f);
+    setParameter (processor, "reverbEnable", 0.0f);
     juce::Component sheet;
     sheet.setSize (200, 40);
     PanelEnableButton on (tree, "delayEnable", "Delay enable", "Enable master delay.");
@@ -58,7 +59,7 @@ template <typename Card>
 juce::Image renderEffectCard (float scale, const char* enableId, bool on)
 {
     BrennixAudioProcessor processor;
-    setReal (processor, enableId, on ? 1.0f : 0.0f);
+    setParameter (processor, enableId, on ? 1.0f : 0.0f);
     settle();
     Card card (processor.getParameterTree(), processor);
     card.setSize (412, 248);
@@ -88,7 +89,7 @@ juce::Image renderPanel (float scale, int width, int height, Settings settings)
 {
     BrennixAudioProcessor processor;
     for (const auto& [id, value] : settings)
-        setReal (processor, id, value);
+        setParameter (processor, id, value);
     settle();
     Panel panel (processor.getParameterTree(), processor);
     panel.setSize (width, height);
@@ -122,7 +123,7 @@ EDITOR_GALLERY_EXHIBIT ("drive-card-hot-and-off", [] (float scale) {
 
 EDITOR_GALLERY_EXHIBIT ("drive-thumbnail-typing", [] (float scale) {
     BrennixAudioProcessor processor;
-    setReal (processor, "drive", 12.1f);
+    setParameter (processor, "drive", 12.1f);
     DriveThumbnail thumbnail (processor.getParameterTree());
     thumbnail.setSize (172, 126);
     thumbnail.showValueEditor();

@@ -4,6 +4,7 @@
 #include "editor/PresetNavStrip.h"
 #include "editor/StatusFooter.h"
 #include "processor/BrennixAudioProcessor.h"
+#include "support/ParameterRig.h"
 
 // The header bar, the preset strip and the status footer, at rest and in their lit
 // states (sync, legato, warnings, open pages, macros moved, renaming).
@@ -13,7 +14,7 @@ using brennix::ui::Header;
 using brennix::ui::widgets::PresetNavStrip;
 using brennix::ui::widgets::StatusFooter;
 
-using editorgallery::setReal;
+using brennix::test::setParameter;
 using editorgallery::settle;
 
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, juce::Point<float> downAt)
@@ -46,12 +47,12 @@ juce::Image renderHeader (float scale, bool lit)
 
     if (lit)
     {
-        setReal (state, "octave", 3.0f);
-        setReal (state, "glideTime", 0.0125f);
-        setReal (state, "legato", 1.0f);
-        setReal (state, "lfo1Sync", 1.0f);
-        setReal (state, "lfoSyncBpm", 99.5f);
-        setReal (state, "outputGain", -59.6f);
+        setParameter (state, "octave", 3.0f);
+        setParameter (state, "glideTime", 0.0125f);
+        setParameter (state, "legato", 1.0f);
+        setParameter (state, "lfo1Sync", 1.0f);
+        setParameter (state, "lfoSyncBpm", 99.5f);
+        setParameter (state, "outputGain", -59.6f);
     }
 
     settle (60);

@@ -38,17 +38,6 @@ juce::Image renderComponent (juce::Component& component, float scale)
                          [&component] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
 }
 
-void setReal (juce::AudioProcessorValueTreeState& state, const juce::String& id, float value)
-{
-    if (auto* param = state.getParameter (id))
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-void setReal (BrennixAudioProcessor& processor, const juce::String& id, float value)
-{
-    setReal (processor.getParameterTree(), id, value);
-}
-
 void settle (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

@@ -5,6 +5,7 @@
 #include "panels/MatrixSlideOut.h"
 #include "panels/RoutingRow.h"
 #include "processor/BrennixAudioProcessor.h"
+#include "support/ParameterRig.h"
 
 // The matrix page with a few slots routed, both pages open in the editor, and a routing
 // row at the three widths its layout changes at (value text on, text off, bar gone).
@@ -13,19 +14,19 @@ namespace
 using brennix::ui::widgets::MatrixSlideOut;
 using brennix::ui::widgets::RoutingRow;
 
-using editorgallery::setReal;
+using brennix::test::setParameter;
 using editorgallery::settle;
 
 void routeSomeSlots (juce::AudioProcessorValueTreeState& state)
 {
-    setReal (state, "mod2Source", 5.0f);
-    setReal (state, "mod2Dest", 1.0f);
-    setReal (state, "mod2Amount", -0.35f);
-    setReal (state, "matrix2Curve", 1.0f);
-    setReal (state, "mod5Source", 3.0f);
-    setReal (state, "mod5Dest", 24.0f);
-    setReal (state, "mod5Amount", 1.0f);
-    setReal (state, "mod8Dest", 2.0f);
+    setParameter (state, "mod2Source", 5.0f);
+    setParameter (state, "mod2Dest", 1.0f);
+    setParameter (state, "mod2Amount", -0.35f);
+    setParameter (state, "matrix2Curve", 1.0f);
+    setParameter (state, "mod5Source", 3.0f);
+    setParameter (state, "mod5Dest", 24.0f);
+    setParameter (state, "mod5Amount", 1.0f);
+    setParameter (state, "mod8Dest", 2.0f);
     settle (60);
 }
 

@@ -5,29 +5,16 @@
 #include "panels/KnobWiring.h"
 #include "support/PreparedProcessor.h"
 #include "support/RepaintCounter.h"
+#include "support/ParameterRig.h"
 
 #include <algorithm>
 #include <memory>
 
+using brennix::test::routeSlot;
 using lustav::widgets::Knob;
 
 namespace
 {
-void writePlain (BrennixAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-void route (BrennixAudioProcessor& processor, int slot, int source, int dest, float amount)
-{
-    const auto n = juce::String (slot);
-    writePlain (processor, "mod" + n + "Source", (float) source);
-    writePlain (processor, "mod" + n + "Dest", (float) dest);
-    writePlain (processor, "mod" + n + "Amount", amount);
-}
-
 // The least that holds knobs for a processor: refreshing looks for the editor around a
 // knob and its processor.
 struct KnobHolder : juce::AudioProcessorEditor
@@ -53,7 +40,7 @@ constexpr int lfo1 = 5;
 // test's own slots play.
 void playAt (brennix::test::PreparedProcessor& rig, float noteVelocity)
 {
-    route (rig.processor, 1, 0, 0, 0.0f);
+    routeSlot (rig.processor, 1, 0, 0, 0.0f);
     rig.processor.pushNoteOn (60, noteVelocity);
     rig.block();
 }
@@ -85,7 +72,7 @@ TEST (KnobRegistry, RingFollowsTheLiveValueOfItsDestination)
         SCOPED_TRACE (c.name);
         brennix::test::PreparedProcessor rig;
         for (const auto& s : c.slots)
-            route (rig.processor, (int) s[0], velocity, (int) s[1], s[2]);
+            routeSlot (rig.processor, (int) s[0], velocity, (int) s[1], s[2]);
         KnobHolder holder (rig.processor);
         auto& knob = holder.add ("filterCutoff", c.knobDest);
         playAt (rig, c.noteVelocity);
@@ -99,8 +86,8 @@ TEST (KnobRegistry, RingFollowsTheLiveValueOfItsDestination)
 TEST (KnobRegistry, RoutedDestinationWithoutASoundingNoteIsModulatedAtTheMiddle)
 {
     BrennixAudioProcessor processor;
-    route (processor, 3, lfo1, 5, 0.4f);
-    route (processor, 4, 0, 6, 0.7f);  // source off: not a routing
+    routeSlot (processor, 3, lfo1, 5, 0.4f);
+    routeSlot (processor, 4, 0, 6, 0.7f);  // source off: not a routing
     KnobHolder holder (processor);
     auto& osc2 = holder.add ("osc2DcwDepth", 5);
     auto& sub = holder.add ("subLevel", 6);
@@ -114,11 +101,11 @@ TEST (KnobRegistry, RoutedDestinationWithoutASoundingNoteIsModulatedAtTheMiddle)
 TEST (KnobRegistry, FindRoutingTakesTheFirstSlotWithASource)
 {
     BrennixAudioProcessor processor;
-    route (processor, 1, 0, 0, 0.0f);
-    route (processor, 2, 0, 7, 0.5f);  // source off
-    route (processor, 3, 2, 7, 0.5f);
-    route (processor, 6, 12, 7, 0.5f);
-    route (processor, 8, 9, 34, 0.5f);
+    routeSlot (processor, 1, 0, 0, 0.0f);
+    routeSlot (processor, 2, 0, 7, 0.5f);  // source off
+    routeSlot (processor, 3, 2, 7, 0.5f);
+    routeSlot (processor, 6, 12, 7, 0.5f);
+    routeSlot (processor, 8, 9, 34, 0.5f);
 
     struct Case { int dest, slot; };
     for (const auto& c : { Case { 7, 3 }, Case { 34, 8 }, Case { 1, 0 }, Case { 0, 0 }, Case { 3, 0 } })
@@ -150,7 +137,7 @@ TEST (KnobRegistry, DestroyedKnobsArePruned)
 TEST (KnobRegistry, RefreshWithUnchangedValuesRepaintsNothing)
 {
     brennix::test::PreparedProcessor rig;
-    route (rig.processor, 2, velocity, 1, 0.4f);
+    routeSlot (rig.processor, 2, velocity, 1, 0.4f);
     KnobHolder holder (rig.processor);
     auto& cutoff = holder.add ("filterCutoff", 1);
     auto& drive = holder.add ("drive", 2);
@@ -167,7 +154,7 @@ TEST (KnobRegistry, RefreshWithUnchangedValuesRepaintsNothing)
     EXPECT_EQ (driveRepaints.count, 0);
 
     // A change does show.
-    route (rig.processor, 2, velocity, 1, 0.8f);
+    routeSlot (rig.processor, 2, velocity, 1, 0.8f);
     rig.block();
     brennix::ui::refreshModulationRings (rig.processor);
     EXPECT_GT (cutoffRepaints.count, 0);
@@ -177,8 +164,8 @@ TEST (KnobRegistry, RefreshWithUnchangedValuesRepaintsNothing)
 TEST (KnobRegistry, EachProcessorRefreshesOnlyTheKnobsOfItsOwnEditors)
 {
     brennix::test::PreparedProcessor first, second;
-    route (first.processor, 2, velocity, 1, 0.4f);
-    route (second.processor, 2, velocity, 1, -0.8f);
+    routeSlot (first.processor, 2, velocity, 1, 0.4f);
+    routeSlot (second.processor, 2, velocity, 1, -0.8f);
     KnobHolder firstEditor (first.processor), secondEditor (second.processor);
     auto& firstKnob = firstEditor.add ("filterCutoff", 1);
     auto& secondKnob = secondEditor.add ("filterCutoff", 1);

@@ -1,4 +1,8 @@
-#include "EditorTestAids.h"
+#include <gtest/gtest.h>
+
+#include "processor/BrennixAudioProcessor.h"
+#include "support/ComponentTestAids.h"
+#include "support/ParameterRig.h"
 
 #include "uicore/ParameterGesture.h"
 #include "uicore/PostedParameterListener.h"
@@ -12,12 +16,8 @@ namespace
 using namespace brennix::test;
 using brennix::ui::ParameterDragGesture;
 
-struct ParameterWrites : ::testing::Test
+struct ParameterWrites : ::testing::Test, ParameterRig
 {
-    BrennixAudioProcessor processor;
-    juce::AudioProcessorValueTreeState& state = processor.getParameterTree();
-
-    float real (const char* id) { return state.getParameter (id)->convertFrom0to1 (state.getParameter (id)->getValue()); }
 
     // Flushes the tree adapter's pending writes into the tree, through the undo manager.
     void flush() { processor.getStateXml(); }
@@ -27,12 +27,12 @@ TEST_F (ParameterWrites, EachWriteIsOneGestureAndOneUndoStep)
 {
     auto& undo = processor.getUndoManager();
     undo.clearUndoHistory();
-    auto* cutoff = state.getParameter ("filterCutoff");
+    auto* cutoff = tree.getParameter ("filterCutoff");
     GestureCounter gestures (*cutoff);
 
-    ASSERT_TRUE (brennix::ui::writeParameterReal (state, "filterCutoff", 1000.0f));
+    ASSERT_TRUE (brennix::ui::writeParameterReal (tree, "filterCutoff", 1000.0f));
     flush();
-    ASSERT_TRUE (brennix::ui::writeParameter (state, "filterCutoff", 0.25f));
+    ASSERT_TRUE (brennix::ui::writeParameter (tree, "filterCutoff", 0.25f));
     flush();
 
     EXPECT_EQ (gestures.begins, 2);
@@ -67,25 +67,25 @@ TEST_F (ParameterWrites, RealValuesGoThroughTheParametersOwnRangeAndBadValuesAre
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.value));
-        EXPECT_EQ (brennix::ui::writeParameterReal (state, c.id, c.value), c.written);
-        if (state.getParameter (c.id) != nullptr)
+        EXPECT_EQ (brennix::ui::writeParameterReal (tree, c.id, c.value), c.written);
+        if (tree.getParameter (c.id) != nullptr)
             EXPECT_NEAR (real (c.id), c.expected, c.expected * 1.0e-4f + 1.0e-4f);
     }
 
-    EXPECT_TRUE (brennix::ui::writeParameter (state, "drive", 7.0f));
-    EXPECT_EQ (state.getParameter ("drive")->getValue(), 1.0f) << "normalised values are clamped";
-    EXPECT_FALSE (brennix::ui::writeParameter (state, "drive", std::nanf ("")));
-    EXPECT_EQ (state.getParameter ("drive")->getValue(), 1.0f);
+    EXPECT_TRUE (brennix::ui::writeParameter (tree, "drive", 7.0f));
+    EXPECT_EQ (tree.getParameter ("drive")->getValue(), 1.0f) << "normalised values are clamped";
+    EXPECT_FALSE (brennix::ui::writeParameter (tree, "drive", std::nanf ("")));
+    EXPECT_EQ (tree.getParameter ("drive")->getValue(), 1.0f);
 }
 
 TEST_F (ParameterWrites, ADragIsOneGestureFromPressToRelease)
 {
-    auto* drive = state.getParameter ("drive");
+    auto* drive = tree.getParameter ("drive");
     GestureCounter gestures (*drive);
 
     {
         ParameterDragGesture drag;
-        ASSERT_TRUE (drag.begin (state, "drive"));
+        ASSERT_TRUE (drag.begin (tree, "drive"));
         for (auto v : { 0.1f, 0.2f, 0.3f })
             EXPECT_TRUE (drag.setNormalised (v));
         EXPECT_TRUE (drag.setReal (drive->convertFrom0to1 (0.4f)));
@@ -95,7 +95,7 @@ TEST_F (ParameterWrites, ADragIsOneGestureFromPressToRelease)
         EXPECT_EQ (gestures.ends, 1);
         EXPECT_FALSE (drag.setNormalised (0.9f)) << "no write outside the gesture";
 
-        ASSERT_TRUE (drag.begin (state, "drive"));
+        ASSERT_TRUE (drag.begin (tree, "drive"));
         // destroyed mid-drag: the gesture still ends
     }
 
@@ -105,7 +105,7 @@ TEST_F (ParameterWrites, ADragIsOneGestureFromPressToRelease)
     EXPECT_NEAR (drive->getValue(), 0.4f, 1.0e-6f);
 
     ParameterDragGesture nothing;
-    EXPECT_FALSE (nothing.begin (state, "noSuchParameter"));
+    EXPECT_FALSE (nothing.begin (tree, "noSuchParameter"));
     EXPECT_FALSE (nothing.isActive());
 }
 
@@ -115,7 +115,7 @@ TEST_F (ParameterWrites, APostedListenerDeliversEveryChangeInOrderOnTheMessageTh
     std::vector<std::pair<juce::String, float>> seen;
     bool onMessageThread = true;
 
-    brennix::ui::PostedParameterListener listener (state, *owner, { "drive", "glideTime" },
+    brennix::ui::PostedParameterListener listener (tree, *owner, { "drive", "glideTime" },
                                                    [&] (const juce::String& id, float value)
     {
         onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
@@ -126,8 +126,8 @@ TEST_F (ParameterWrites, APostedListenerDeliversEveryChangeInOrderOnTheMessageTh
     std::thread automation ([this]
     {
         for (auto v : { 0.1f, 0.2f, 0.3f })
-            state.getParameter ("drive")->setValueNotifyingHost (v);
-        state.getParameter ("glideTime")->setValueNotifyingHost (0.5f);
+            tree.getParameter ("drive")->setValueNotifyingHost (v);
+        tree.getParameter ("glideTime")->setValueNotifyingHost (0.5f);
     });
     automation.join();
     EXPECT_TRUE (seen.empty()) << "nothing runs on the calling thread";
@@ -135,7 +135,7 @@ TEST_F (ParameterWrites, APostedListenerDeliversEveryChangeInOrderOnTheMessageTh
     pumpMessages (50);
     ASSERT_EQ (seen.size(), 4u);
     EXPECT_TRUE (onMessageThread);
-    auto* drive = state.getParameter ("drive");
+    auto* drive = tree.getParameter ("drive");
     EXPECT_EQ (seen[0].first, "drive");
     EXPECT_NEAR (seen[0].second, drive->convertFrom0to1 (0.1f), 1.0e-4f) << "the real value";
     EXPECT_NEAR (seen[2].second, drive->convertFrom0to1 (0.3f), 1.0e-4f);
@@ -148,8 +148,8 @@ TEST_F (ParameterWrites, APostedChangeDoesNothingOnceTheComponentOrTheListenerIs
 
     {
         auto owner = std::make_unique<juce::Component>();
-        brennix::ui::PostedParameterListener listener (state, *owner, { "drive" }, [&] (const juce::String&, float) { ++calls; });
-        state.getParameter ("drive")->setValueNotifyingHost (0.6f);
+        brennix::ui::PostedParameterListener listener (tree, *owner, { "drive" }, [&] (const juce::String&, float) { ++calls; });
+        tree.getParameter ("drive")->setValueNotifyingHost (0.6f);
         owner.reset(); // the component goes while the message is queued
         pumpMessages (30);
     }
@@ -157,13 +157,13 @@ TEST_F (ParameterWrites, APostedChangeDoesNothingOnceTheComponentOrTheListenerIs
 
     juce::Component owner;
     {
-        brennix::ui::PostedParameterListener listener (state, owner, { "drive" }, [&] (const juce::String&, float) { ++calls; });
-        state.getParameter ("drive")->setValueNotifyingHost (0.7f);
+        brennix::ui::PostedParameterListener listener (tree, owner, { "drive" }, [&] (const juce::String&, float) { ++calls; });
+        tree.getParameter ("drive")->setValueNotifyingHost (0.7f);
     } // the listener goes while the message is queued
     pumpMessages (30);
     EXPECT_EQ (calls, 0);
 
-    state.getParameter ("drive")->setValueNotifyingHost (0.8f); // no listener left on the tree
+    tree.getParameter ("drive")->setValueNotifyingHost (0.8f); // no listener left on the tree
     pumpMessages (30);
     EXPECT_EQ (calls, 0);
 }

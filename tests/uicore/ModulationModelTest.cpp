@@ -8,7 +8,7 @@
 
 using namespace brennix::ui::widgets;
 
-TEST (ModulationSources, TablesMatchTheMatrixNumbering)
+TEST (ModulationModel, TablesMatchTheMatrixNumbering)
 {
     // Index, drag id, short label: transcribed independently of the code's tables.
     struct Row { int index; const char* id; const char* shortLabel; };
@@ -32,7 +32,7 @@ TEST (ModulationSources, TablesMatchTheMatrixNumbering)
     }
 }
 
-TEST (ModulationSources, EverySourceIdRoundTrips)
+TEST (ModulationModel, EverySourceIdRoundTrips)
 {
     for (int i = 1; i < modSourceIds.size(); ++i)
         EXPECT_EQ (sourceIndexFromId (modSourceIds[i]), i) << modSourceIds[i];
@@ -41,7 +41,7 @@ TEST (ModulationSources, EverySourceIdRoundTrips)
         EXPECT_EQ (sourceIndexFromId (notAnId), 0) << notAnId;
 }
 
-TEST (ModulationSources, KnobsAcceptExactlyTheFirstSevenSourceIds)
+TEST (ModulationModel, KnobsAcceptExactlyTheFirstSevenSourceIds)
 {
     // The kit's drop parser has its own list; the two must never drift apart.
     for (int i = 0; i < modSourceIds.size(); ++i)
@@ -51,7 +51,7 @@ TEST (ModulationSources, KnobsAcceptExactlyTheFirstSevenSourceIds)
     }
 }
 
-TEST (ModulationSources, DotColoursComeFromThePaletteAtTheCall)
+TEST (ModulationModel, DotColoursComeFromThePaletteAtTheCall)
 {
     using brennix::ui::ThemePalette;
     juce::Colour* const entries[] = { &ThemePalette::accentPrimary,  &ThemePalette::sourceVelocity,
@@ -85,7 +85,7 @@ TEST (ModulationSources, DotColoursComeFromThePaletteAtTheCall)
         *entries[i] = saved[i];
 }
 
-TEST (ModulationSources, AssignMenuRowsNameTheirDestinations)
+TEST (ModulationModel, AssignMenuRowsNameTheirDestinations)
 {
     // Menu label and the destination list's item text: transcribed independently.
     struct Row { int itemId; const char* label; const char* destItem; };

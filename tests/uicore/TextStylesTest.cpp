@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "uicore/TextStyles.h"
+#include "support/ComponentTestAids.h"
 #include "widgetkit/Compat.h"
 
 #include <BinaryData.h>
@@ -10,6 +11,8 @@
 namespace
 {
 using namespace brennix::ui;
+using brennix::test::hasInk;
+using brennix::test::samePixels;
 
 TEST (TextStyles, StyledFontsTable)
 {
@@ -108,24 +111,6 @@ juce::Image paint (const std::function<void (juce::Graphics&)>& painter)
     return image;
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
-bool anyInk (const juce::Image& a)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y).getAlpha() != 0)
-                return true;
-    return false;
-}
-
 TEST (TextStyles, DrawStyledTextUpperCasesOnlyCapsStyles)
 {
     const juce::Rectangle<int> area (0, 0, 200, 30);
@@ -142,7 +127,7 @@ TEST (TextStyles, DrawStyledTextUpperCasesOnlyCapsStyles)
         });
     };
 
-    EXPECT_TRUE (anyInk (draw (TextStyleId::emphasis, "osc 1")));
+    EXPECT_TRUE (hasInk (draw (TextStyleId::emphasis, "osc 1")));
     EXPECT_TRUE (samePixels (draw (TextStyleId::emphasis, "osc 1"), plain (TextStyleId::emphasis, "OSC 1")));
     EXPECT_FALSE (samePixels (draw (TextStyleId::emphasis, "osc 1"), plain (TextStyleId::emphasis, "osc 1")));
     EXPECT_TRUE (samePixels (draw (TextStyleId::body, "osc 1"), plain (TextStyleId::body, "osc 1")));
