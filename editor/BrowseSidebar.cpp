@@ -85,7 +85,8 @@ juce::MouseCursor BrowseSidebar::getMouseCursor()
 void BrowseSidebar::paint (juce::Graphics& g)
 {
     g.fillAll (ThemePalette::bgGround);
-    drawStyledText (g, 6, "CATEGORY", { 24, 35, 156, 22 }, ThemePalette::textTertiary, juce::Justification::centredLeft);
+    drawStyledText (g, TextStyleId::chipCaption, "CATEGORY", { 24, 35, 156, 22 }, ThemePalette::textTertiary,
+                    juce::Justification::centredLeft);
     g.setColour (ThemePalette::borderHair);
     g.fillRect (0, 68, getWidth(), 1);
 
@@ -112,9 +113,10 @@ void BrowseSidebar::paint (juce::Graphics& g)
 
         // The label takes the room up to the count, which sits at the item's right
         // edge, so that names such as "BASS · RESONANT" show whole.
-        drawStyledText (g, 6, categories[(size_t) i].label, { 36, top, 112, itemHeight }, label,
+        drawStyledText (g, TextStyleId::chipCaption, categories[(size_t) i].label, { 36, top, 112, itemHeight }, label,
                         juce::Justification::centredLeft);
-        drawStyledText (g, 5, juce::String (categories[(size_t) i].count), { 148, top, 24, itemHeight },
+        drawStyledText (g, TextStyleId::numeric, juce::String (categories[(size_t) i].count),
+                        { 148, top, 24, itemHeight },
                         i == selected ? ThemePalette::textSecondary : ThemePalette::textTertiary,
                         juce::Justification::centredRight);
     }

@@ -36,7 +36,7 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.fillRoundedRectangle (bounds, 2.0f);
         g.setColour (focused ? ThemePalette::borderFocus : ThemePalette::accentPrimary);
         g.drawRoundedRectangle (bounds.reduced (0.5f), 2.0f, focused ? 2.0f : 1.5f);
-        drawStyledText (g, 2, getButtonText(), getLocalBounds(),
+        drawStyledText (g, TextStyleId::emphasis, getButtonText(), getLocalBounds(),
                         enabled ? onAccentColour() : ThemePalette::textDisabled,
                         juce::Justification::centred);
         return;
@@ -50,7 +50,8 @@ void BrowserButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         const auto colour = ! enabled    ? ThemePalette::textDisabled
                             : highlighted ? ThemePalette::textPrimary
                                           : ThemePalette::textSecondary;
-        drawStyledText (g, 6, getButtonText(), getLocalBounds(), colour, juce::Justification::centred);
+        drawStyledText (g, TextStyleId::chipCaption, getButtonText(), getLocalBounds(), colour,
+                        juce::Justification::centred);
         return;
     }
 

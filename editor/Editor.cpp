@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include "editor/PageFocus.h"
+#include "uicore/Layout.h"
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
 #include "processor/BrennixAudioProcessor.h"
@@ -23,7 +24,8 @@ constexpr int minWidth = 999, minHeight = 632, maxWidth = 1998, maxHeight = 1263
 constexpr double aspectRatio = 1.5819477434679334; // 1332 / 842
 constexpr int tooltipDelayMs = 500;
 constexpr int pollHz = 20;
-const auto settingsPanelBounds = juce::Rectangle<int> (888, 114, 420, 636);
+// The settings page covers the main page's last four columns.
+const auto settingsPanelBounds = layout::pageBounds.withLeft (layout::pageLeft + layout::columnX (8));
 
 float nearestStepTo (float value)
 {
@@ -466,16 +468,17 @@ void Editor::applyExactSize()
 
 void Editor::layoutPages()
 {
-    header.setBounds (24, 24, 1284, 82);
-    footer.setBounds (24, 758, 1284, 60);
+    header.setBounds (layout::headerBounds);
+    footer.setBounds (layout::footerBounds);
     if (canvasView != nullptr)
-        canvasView->setBounds (24, 114, 1284, 636);
+        canvasView->setBounds (layout::pageBounds);
     if (browseView != nullptr)
-        browseView->setBounds (24, 0, 1284, 842);
+        browseView->setBounds (layout::pageLeft, 0, layout::pageWidth, designHeight);
     settingsPanel.setBounds (settingsPanelBounds);
-    matrixSlideOut.setBounds (24, 290, 1284, 460);
-    playOverlay.setBounds (24, 114, 1284, 636);
-    fxSlideOut.setBounds (24, 124, 1284, 626);
+    // The slide-outs rise from the main page's bottom edge.
+    matrixSlideOut.setBounds (layout::pageBounds.withTop (290));
+    playOverlay.setBounds (layout::pageBounds);
+    fxSlideOut.setBounds (layout::pageBounds.withTop (124));
 }
 
 //==============================================================================
@@ -665,33 +668,33 @@ void Editor::paintOverChildren (juce::Graphics& g)
     const auto magenta = ThemePalette::gridMagenta.withAlpha (0.36f);
     const auto amber = ThemePalette::gridAmber.withAlpha (0.12f);
     const auto label = ThemePalette::gridLabel.withAlpha (0.72f);
-    const juce::Rectangle<int> page (24, 114, 1284, 636);
+    const auto page = layout::pageBounds;
 
     g.setColour (amber);
     g.fillRect (page);
 
-    auto labelFont = makeStyledFont (3);
+    auto labelFont = makeStyledFont (TextStyleId::body);
     labelFont.setHeight (10.0f);
     g.setFont (labelFont);
 
     for (int row = 0; row < 6; ++row)
     {
-        const auto y = 114 + 108 * row;
+        const auto y = page.getY() + layout::rowY (row);
         for (int column = 1; column <= 12; ++column)
         {
-            const auto x = 24 + 108 * (column - 1);
+            const auto x = page.getX() + layout::columnX (column - 1);
 
             g.setColour (magenta);
             for (auto [dx, dy] : { std::pair { 0, 0 }, { 52, 0 }, { 0, 52 }, { 52, 52 } })
                 g.drawRect (x + dx, y + dy, 44, 44, 1);
 
             g.setColour (cyan);
-            g.drawRect (x, y, 96, 96, 2);
+            g.drawRect (x, y, layout::cellSize, layout::cellSize, 2);
 
             if (row == 0)
             {
                 g.setColour (label);
-                g.drawText (juce::String (column), x, y, 96, 22, juce::Justification::centred, true);
+                g.drawText (juce::String (column), x, y, layout::cellSize, 22, juce::Justification::centred, true);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "editor/Header.h"
 
 #include "uicore/Formatting.h"
+#include "uicore/Layout.h"
 #include "uicore/ParameterGesture.h"
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
@@ -20,9 +21,16 @@ constexpr float minTempo = 40.0f;
 constexpr float maxTempo = 240.0f;
 constexpr float meterFloorDb = -60.0f;
 constexpr float meterCeilingDb = 6.0f;
-// The master chip's column, which holds the output meter.
-constexpr int masterColumnX = 1080;
-constexpr int masterColumnWidth = 96;
+// The header's columns on the layout grid; each control column is one cell wide, and the
+// master column also holds the output meter.
+constexpr int presetColumnX = layout::columnX (2);
+constexpr int octaveColumnX = layout::columnX (6);
+constexpr int glideColumnX = layout::columnX (7);
+constexpr int legatoColumnX = layout::columnX (8);
+constexpr int tempoColumnX = layout::columnX (9);
+constexpr int masterColumnX = layout::columnX (10);
+constexpr int menuColumnX = layout::columnX (11);
+constexpr int columnWidth = layout::cellSize;
 
 void callIfSet (const std::function<void()>& callback)
 {
@@ -160,14 +168,14 @@ void Header::HeaderValueChip::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds();
     paintChip (g, bounds.toFloat(), hovered, pressed, false, hasKeyboardFocus (false), isEnabled(),
                SurfaceVariant::valueField);
-    drawStyledText (g, 5, getShownText(), bounds.reduced (8, 0),
+    drawStyledText (g, TextStyleId::numeric, getShownText(), bounds.reduced (8, 0),
                     isEnabled() ? ThemePalette::textPrimary : ThemePalette::textDisabled,
                     juce::Justification::centred);
 }
 
 //==============================================================================
 Header::StepChip::StepChip (const juce::String& caption)
-    : LabeledChipButton (caption, 6, SurfaceVariant::stepper)
+    : LabeledChipButton (caption, TextStyleId::chipCaption, SurfaceVariant::stepper)
 {
     const auto up = caption == "+";
     setTitle (up ? "Octave up" : "Octave down");
@@ -195,7 +203,8 @@ void Header::LegatoButton::paintButton (juce::Graphics& g, bool highlighted, boo
     const auto colour = ! isEnabled() ? ThemePalette::textDisabled
                         : on          ? ThemePalette::textPrimary
                                       : ThemePalette::textSecondary;
-    drawStyledText (g, 5, on ? "ON" : "OFF", bounds.reduced (8, 0), colour, juce::Justification::centred);
+    drawStyledText (g, TextStyleId::numeric, on ? "ON" : "OFF", bounds.reduced (8, 0), colour,
+                    juce::Justification::centred);
 }
 
 Header::WorkflowButton::WorkflowButton() : IconButton ("workflow", paintMoreIcon, SurfaceVariant::iconButton)
@@ -273,7 +282,7 @@ void Header::TransportBpmDisplay::paint (juce::Graphics& g)
     }
 
     if (editor == nullptr)
-        drawStyledText (g, 5, getShownText(), getLocalBounds().reduced (8, 0),
+        drawStyledText (g, TextStyleId::numeric, getShownText(), getLocalBounds().reduced (8, 0),
                         ThemePalette::textSecondary, juce::Justification::centredLeft);
 }
 
@@ -305,7 +314,7 @@ void Header::TransportBpmDisplay::beginEdit()
     tagThemeToken (field, "brennix.theme.editor.focus", juce::Colours::transparentBlack);
     tagThemeToken (field, "brennix.theme.editor.text", ThemePalette::textPrimary);
 
-    field.setFont (makeStyledFont (5));
+    field.setFont (makeStyledFont (TextStyleId::numeric));
     field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     field.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
@@ -432,7 +441,7 @@ void Header::setOutputLevel (float db)
         return;
 
     outputLevelDb = level;
-    repaint (masterColumnX, 0, masterColumnWidth, getHeight());
+    repaint (masterColumnX, 0, columnWidth, getHeight());
 }
 
 void Header::refreshSyncDisplay()
@@ -477,21 +486,21 @@ void Header::resized()
     const auto r = rowTop (h);
     const auto rh = juce::jmin (44, h - r);
 
-    presetStrip.setBounds (216, 0, 420, h);
-    octaveDown.setBounds (648, r, 28, rh);
-    octaveChip.setBounds (676, r, 40, rh);
-    octaveUp.setBounds (716, r, 28, rh);
-    glideChip.setBounds (756, r, 96, rh);
-    legatoButton.setBounds (864, r, 96, rh);
-    bpmDisplay.setBounds (972, r, 96, rh);
-    masterChip.setBounds (1080, r, 96, rh);
-    workflowButton.setBounds (1188, r, 44, rh);
-    settingsButton.setBounds (1240, r, 44, rh);
+    presetStrip.setBounds (presetColumnX, 0, layout::cellSpan (4), h);
+    octaveDown.setBounds (octaveColumnX, r, 28, rh);
+    octaveChip.setBounds (octaveColumnX + 28, r, 40, rh);
+    octaveUp.setBounds (octaveColumnX + 68, r, 28, rh);
+    glideChip.setBounds (glideColumnX, r, columnWidth, rh);
+    legatoButton.setBounds (legatoColumnX, r, columnWidth, rh);
+    bpmDisplay.setBounds (tempoColumnX, r, columnWidth, rh);
+    masterChip.setBounds (masterColumnX, r, columnWidth, rh);
+    workflowButton.setBounds (menuColumnX, r, 44, rh);
+    settingsButton.setBounds (menuColumnX + 52, r, 44, rh);
 
-    // The header's columns follow a 108-px pitch; separators sit in the gutters.
+    // Separators sit in the gutters before the preset, octave and master columns.
     separatorXs.clear();
     for (auto k : { 2, 6, 10 })
-        separatorXs.push_back (k * 108 - 6);
+        separatorXs.push_back (layout::gutterLineX (k));
 }
 
 void Header::paint (juce::Graphics& g)
@@ -520,26 +529,26 @@ void Header::paint (juce::Graphics& g)
         g.drawImage (scaledLogo, square, juce::RectanglePlacement::stretchToFit);
     }
 
-    drawStyledText (g, 0, "BRENNIX", { 60, r, 136, rowHeight }, ThemePalette::textPrimary,
+    drawStyledText (g, TextStyleId::productWord, "BRENNIX", { 60, r, 136, rowHeight }, ThemePalette::textPrimary,
                     juce::Justification::centredLeft);
 
     const auto captionHeight = juce::jmin (22, h - 8);
     const auto caption = [&] (int x, const char* text)
     {
-        drawStyledText (g, 7, text, { x, 8, 96, captionHeight }, ThemePalette::textTertiary,
-                        juce::Justification::centredLeft);
+        drawStyledText (g, TextStyleId::smallCaption, text, { x, 8, columnWidth, captionHeight },
+                        ThemePalette::textTertiary, juce::Justification::centredLeft);
     };
-    caption (648, "OCT");
-    caption (756, "GLIDE");
-    caption (864, "LEGATO");
-    caption (972, isLfoSyncOn (state) ? "SYNC BPM" : "BPM");
-    caption (1080, "MASTER");
+    caption (octaveColumnX, "OCT");
+    caption (glideColumnX, "GLIDE");
+    caption (legatoColumnX, "LEGATO");
+    caption (tempoColumnX, isLfoSyncOn (state) ? "SYNC BPM" : "BPM");
+    caption (masterColumnX, "MASTER");
 
     g.setColour (ThemePalette::borderHair);
     for (auto x : separatorXs)
         g.fillRect (x, 16, 1, juce::jmax (0, h - 32));
 
-    const juce::Rectangle<float> meter (1080.0f, (float) h - 5.0f, 96.0f, 4.0f);
+    const juce::Rectangle<float> meter ((float) masterColumnX, (float) h - 5.0f, (float) columnWidth, 4.0f);
     g.setColour (ThemePalette::bgSurface2);
     g.fillRoundedRectangle (meter, 2.0f);
 
@@ -547,7 +556,7 @@ void Header::paint (juce::Graphics& g)
     if (fraction > 0.0f)
     {
         g.setColour (outputLevelDb > -1.0f ? ThemePalette::semanticWarn : ThemePalette::accentPrimary);
-        g.fillRoundedRectangle (meter.withWidth (96.0f * fraction), 2.0f);
+        g.fillRoundedRectangle (meter.withWidth ((float) columnWidth * fraction), 2.0f);
     }
 }
 } // namespace brennix::ui

@@ -28,11 +28,11 @@ bool LookAndFeel::isCompactChoice (const juce::Component& box)
            || static_cast<bool> (properties.getWithDefault ("brennix.compactChoice", false));
 }
 
-int LookAndFeel::textButtonStyleFor (const juce::String& text, int buttonHeight)
+TextStyleId LookAndFeel::textButtonStyleFor (const juce::String& text, int buttonHeight)
 {
     const auto length = text.length();
     const auto shortCaps = length < 6 && text == text.toUpperCase();
-    return buttonHeight >= 25 && ! shortCaps && length >= 3 ? 3 : 6;
+    return buttonHeight >= 25 && ! shortCaps && length >= 3 ? TextStyleId::body : TextStyleId::chipCaption;
 }
 
 juce::Colour LookAndFeel::textButtonColourFor (const juce::Button& button, bool highlighted)
@@ -93,10 +93,10 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 }
 
 //==============================================================================
-juce::Font LookAndFeel::getAlertWindowTitleFont() { return makeStyledFont (1); }
-juce::Font LookAndFeel::getAlertWindowMessageFont() { return makeStyledFont (3); }
-juce::Font LookAndFeel::getAlertWindowFont() { return makeStyledFont (3); }
-juce::Font LookAndFeel::getPopupMenuFont() { return makeStyledFont (3); }
+juce::Font LookAndFeel::getAlertWindowTitleFont() { return makeStyledFont (TextStyleId::dialogTitle); }
+juce::Font LookAndFeel::getAlertWindowMessageFont() { return makeStyledFont (TextStyleId::body); }
+juce::Font LookAndFeel::getAlertWindowFont() { return makeStyledFont (TextStyleId::body); }
+juce::Font LookAndFeel::getPopupMenuFont() { return makeStyledFont (TextStyleId::body); }
 
 juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
@@ -123,14 +123,14 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool i
     g.strokePath (chevron, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return makeStyledFont (5); }
+juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return makeStyledFont (TextStyleId::numeric); }
 
 void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     if (isCompactChoice (box))
     {
         label.setBounds (4, 1, box.getWidth() - 14, box.getHeight() - 2);
-        auto font = fontForStyleRecord (textStyleRecord (7), typefaceForWeight (5));
+        auto font = fontForStyleRecord (textStyleRecord (TextStyleId::smallCaption), typefaceForWeight (5));
         font.setExtraKerningFactor (0.12f);
         label.setFont (font);
     }
@@ -145,5 +145,5 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 
 juce::Font LookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }
 
-juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&) { return makeStyledFont (5); }
+juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&) { return makeStyledFont (TextStyleId::numeric); }
 } // namespace brennix::ui

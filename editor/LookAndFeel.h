@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uicore/Surfaces.h"
+#include "uicore/TextStyles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,8 +25,8 @@ public:
     // Whether a combo box asks for the compact layout ("lustav.compactChoice", else
     // "brennix.compactChoice").
     static bool isCompactChoice (const juce::Component& box);
-    // The text style a text button's caption uses at this height (3 or 6).
-    static int textButtonStyleFor (const juce::String& text, int buttonHeight);
+    // The text style a text button's caption uses at this height (body or chip caption).
+    static TextStyleId textButtonStyleFor (const juce::String& text, int buttonHeight);
     // The colour of a text button's caption.
     static juce::Colour textButtonColourFor (const juce::Button& button, bool highlighted);
     // Whether a button's text is the close mark (U+2715), which the sans cuts lack.

@@ -48,7 +48,7 @@ juce::File findPreviewFile (const juce::String& previewSource, const PreviewSear
 
 juce::GlyphArrangement layoutDetailTitle (const juce::String& title, juce::Rectangle<int> box)
 {
-    constexpr int titleStyle = 9;
+    constexpr auto titleStyle = TextStyleId::display;
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText (makeStyledFont (titleStyle), styledText (titleStyle, title), (float) box.getX(),
                           (float) box.getY(), (float) box.getWidth(), (float) box.getHeight(),
@@ -122,22 +122,22 @@ void PresetDetailPanel::paint (juce::Graphics& g)
     g.fillAll (ThemePalette::bgGround);
     if (entry == nullptr)
     {
-        drawStyledText (g, 6, "NO SELECTION", getLocalBounds(), ThemePalette::textTertiary,
+        drawStyledText (g, TextStyleId::chipCaption, "NO SELECTION", getLocalBounds(), ThemePalette::textTertiary,
                         juce::Justification::centred);
         return;
     }
 
     if (entry->flagship)
-        drawStyledText (g, 6, juce::String::fromUTF8 ("FLAGSHIP \xc2\xb7 ") + categoryName, { 24, 24, 232, 22 },
-                        ThemePalette::accentPrimary, juce::Justification::centredLeft);
+        drawStyledText (g, TextStyleId::chipCaption, juce::String::fromUTF8 ("FLAGSHIP \xc2\xb7 ") + categoryName,
+                        { 24, 24, 232, 22 }, ThemePalette::accentPrimary, juce::Justification::centredLeft);
     else
-        drawStyledText (g, 6, categoryName, { 24, 24, 232, 22 }, ThemePalette::textSecondary,
+        drawStyledText (g, TextStyleId::chipCaption, categoryName, { 24, 24, 232, 22 }, ThemePalette::textSecondary,
                         juce::Justification::centredLeft);
 
     g.setColour (ThemePalette::textPrimary);
     layoutDetailTitle (entry->displayName, titleBox).draw (g);
 
-    g.setFont (makeStyledFont (3));
+    g.setFont (makeStyledFont (TextStyleId::body));
     g.setColour (ThemePalette::textSecondary);
     g.drawFittedText (entry->description, { 24, 122, 372, 44 }, juce::Justification::topLeft, 2, 1.0f);
 
@@ -162,7 +162,8 @@ void PresetDetailPanel::paintInfoChips (juce::Graphics& g)
         g.fillRoundedRectangle (chip, 2.0f);
         g.setColour (ThemePalette::borderHair.withAlpha (0.55f));
         g.drawRoundedRectangle (chip.reduced (0.5f), 2.0f, 1.0f);
-        drawStyledText (g, 7, upper, chip.toNearestInt(), ThemePalette::textTertiary, juce::Justification::centred);
+        drawStyledText (g, TextStyleId::smallCaption, upper, chip.toNearestInt(), ThemePalette::textTertiary,
+                        juce::Justification::centred);
 
         x += width + 8;
         if (x >= 396)
@@ -187,7 +188,7 @@ void PresetDetailPanel::paintBadges (juce::Graphics& g)
         g.fillRoundedRectangle (box, 2.0f);
         g.setColour (flag ? ThemePalette::accentPrimary : ThemePalette::borderHair);
         g.drawRoundedRectangle (box.reduced (0.5f), 2.0f, 1.0f);
-        drawStyledText (g, 6, badge.toUpperCase(), box.toNearestInt(),
+        drawStyledText (g, TextStyleId::chipCaption, badge.toUpperCase(), box.toNearestInt(),
                         flag ? ThemePalette::accentPrimary : ThemePalette::textSecondary,
                         juce::Justification::centred);
 
@@ -199,17 +200,18 @@ void PresetDetailPanel::paintPreview (juce::Graphics& g)
 {
     paintSurface (g, { 24.0f, (float) previewTop, 372.0f, (float) previewHeight }, SurfaceKind::inset,
                   SurfaceState::normal);
-    drawStyledText (g, 6, "SIGNAL PREVIEW", { 36, previewTop + 8, 200, 22 }, ThemePalette::textTertiary,
-                    juce::Justification::centredLeft);
-    drawStyledText (g, 6, "C1 / 85 VEL", { 300, previewTop + 8, 84, 22 }, ThemePalette::textTertiary,
-                    juce::Justification::centredRight);
+    drawStyledText (g, TextStyleId::chipCaption, "SIGNAL PREVIEW", { 36, previewTop + 8, 200, 22 },
+                    ThemePalette::textTertiary, juce::Justification::centredLeft);
+    drawStyledText (g, TextStyleId::chipCaption, "C1 / 85 VEL", { 300, previewTop + 8, 84, 22 },
+                    ThemePalette::textTertiary, juce::Justification::centredRight);
 
     const juce::Rectangle<int> picture { 36, previewTop + 30, 348, 88 };
     if (previewImage.isValid())
         g.drawImageWithin (previewImage, picture.getX(), picture.getY(), picture.getWidth(), picture.getHeight(),
                            juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
     else
-        drawStyledText (g, 6, "NO PREVIEW", picture, ThemePalette::textTertiary, juce::Justification::centred);
+        drawStyledText (g, TextStyleId::chipCaption, "NO PREVIEW", picture, ThemePalette::textTertiary,
+                        juce::Justification::centred);
 }
 
 void PresetDetailPanel::paintSignature (juce::Graphics& g)
@@ -224,10 +226,10 @@ void PresetDetailPanel::paintSignature (juce::Graphics& g)
         const auto x = 24 + 186 * (i % 2);
         const auto y = signatureTop + (i / 2) * pairRowHeight;
         const auto& [label, value] = entry->signature[(size_t) i];
-        drawStyledText (g, 6, label.toUpperCase(), { x, y, 186, 22 }, ThemePalette::textTertiary,
+        drawStyledText (g, TextStyleId::chipCaption, label.toUpperCase(), { x, y, 186, 22 }, ThemePalette::textTertiary,
                         juce::Justification::topLeft);
-        drawStyledText (g, 5, value, { x, y + 22, 186, std::max (pairRowHeight - 22, 0) }, ThemePalette::textPrimary,
-                        juce::Justification::topLeft);
+        drawStyledText (g, TextStyleId::numeric, value, { x, y + 22, 186, std::max (pairRowHeight - 22, 0) },
+                        ThemePalette::textPrimary, juce::Justification::topLeft);
     }
 }
 } // namespace brennix::ui::views

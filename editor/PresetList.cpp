@@ -128,7 +128,7 @@ PresetList::PresetList()
     searchBox->setComponentID ("search");
     searchBox->setMultiLine (false);
     searchBox->setTitle ("Search presets");
-    searchBox->setFont (makeStyledFont (3));
+    searchBox->setFont (makeStyledFont (TextStyleId::body));
     // Centred in the box's height rather than hung from a top indent, so the text and
     // the placeholder line up with the SORT chip's caption.
     searchBox->setIndents (12, 0);
@@ -333,7 +333,8 @@ void PresetList::paint (juce::Graphics& g)
 
     if (entries.empty())
     {
-        drawStyledText (g, 3, "No presets match the search.", { 0, 112, getWidth(), std::max (0, getHeight() - 112) },
+        drawStyledText (g, TextStyleId::body, "No presets match the search.",
+                        { 0, 112, getWidth(), std::max (0, getHeight() - 112) },
                         ThemePalette::textTertiary, juce::Justification::centredTop);
         return;
     }
@@ -374,14 +375,14 @@ void PresetList::paintRow (juce::Graphics& g, int row, int top)
         g.fillRect (area);
     }
 
-    drawStyledText (g, 6, juce::String::formatted ("%02d", row + 1), { 40, top + 33, 44, 22 },
+    drawStyledText (g, TextStyleId::chipCaption, juce::String::formatted ("%02d", row + 1), { 40, top + 33, 44, 22 },
                     ThemePalette::textTertiary, juce::Justification::centredLeft);
     // Name and description stop short of the badges.
-    drawStyledText (g, 3, entry.displayName, { 92, top + 18, textWidth, 22 },
+    drawStyledText (g, TextStyleId::body, entry.displayName, { 92, top + 18, textWidth, 22 },
                     entry.available ? ThemePalette::textPrimary : ThemePalette::textSecondary,
                     juce::Justification::centredLeft);
-    drawStyledText (g, 4, entry.description, { 92, top + 40, textWidth, 22 }, ThemePalette::textTertiary,
-                    juce::Justification::centredLeft);
+    drawStyledText (g, TextStyleId::bodySmall, entry.description, { 92, top + 40, textWidth, 22 },
+                    ThemePalette::textTertiary, juce::Justification::centredLeft);
 
     int x = badgesLeft;
     for (const auto& badge : rowBadges (presetBadges (entry)))
@@ -393,7 +394,8 @@ void PresetList::paintRow (juce::Graphics& g, int row, int top)
         g.fillRoundedRectangle (box, 2.0f);
         g.setColour (flag ? ThemePalette::accentPrimary : ThemePalette::borderHair);
         g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, (float) width - 1.0f, 21.0f, 2.0f, 1.0f);
-        drawStyledText (g, 6, badge, box.toNearestInt(), flag ? ThemePalette::accentPrimary : ThemePalette::textTertiary,
+        drawStyledText (g, TextStyleId::chipCaption, badge, box.toNearestInt(),
+                        flag ? ThemePalette::accentPrimary : ThemePalette::textTertiary,
                         juce::Justification::centred);
         x += width + 4;
     }
@@ -424,7 +426,7 @@ void PresetList::paintRow (juce::Graphics& g, int row, int top)
     g.fillRoundedRectangle (chip, 2.0f);
     g.setColour (outline);
     g.drawRoundedRectangle (chip.getX() + 0.5f, chip.getY() + 0.5f, 95.0f, 43.0f, 2.0f, 1.0f);
-    drawStyledText (g, 6, caption, chip.toNearestInt(), label, juce::Justification::centred);
+    drawStyledText (g, TextStyleId::chipCaption, caption, chip.toNearestInt(), label, juce::Justification::centred);
 }
 
 int PresetList::visibleHeight() const noexcept { return std::max (0, getHeight() - rowsTop - rowsBottomMargin); }

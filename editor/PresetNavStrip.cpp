@@ -58,7 +58,7 @@ PresetNavStrip::ArrowButton::ArrowButton (bool pointsToNext, const juce::String&
 }
 
 PresetNavStrip::BrowseButton::BrowseButton()
-    : LabeledChipButton ("BROWSE", 6, SurfaceVariant::commandButton)
+    : LabeledChipButton ("BROWSE", TextStyleId::chipCaption, SurfaceVariant::commandButton)
 {
     setTitle ("Browse presets");
 }
@@ -148,14 +148,14 @@ void PresetNavStrip::paint (juce::Graphics& g)
     const auto n = area.getWidth();
 
     const auto shownName = getPresetName();
-    const auto nameWidth = juce::jmin (n, styledTextWidth (2, shownName));
+    const auto nameWidth = juce::jmin (n, styledTextWidth (TextStyleId::emphasis, shownName));
 
-    drawStyledText (g, 2, shownName, area.withWidth (nameWidth), ThemePalette::textPrimary,
+    drawStyledText (g, TextStyleId::emphasis, shownName, area.withWidth (nameWidth), ThemePalette::textPrimary,
                     juce::Justification::centredLeft);
 
     const auto counterGap = juce::jmin (gap, n - nameWidth);
     const auto counter = area.withTrimmedLeft (nameWidth + counterGap);
-    drawStyledText (g, 7, formatPosition (presetIndex, presetCount), counter,
+    drawStyledText (g, TextStyleId::smallCaption, formatPosition (presetIndex, presetCount), counter,
                     ThemePalette::textTertiary, juce::Justification::centredLeft);
 }
 
@@ -215,7 +215,7 @@ void PresetNavStrip::beginRename()
 
     // Font and colours go in before the text: the field keeps the font and colour each
     // piece of text was inserted with.
-    field.setFont (makeStyledFont (3));
+    field.setFont (makeStyledFont (TextStyleId::body));
     field.setColour (juce::TextEditor::backgroundColourId, ThemePalette::bgSurface);
     field.setColour (juce::TextEditor::textColourId, ThemePalette::textPrimary);
     field.setColour (juce::TextEditor::highlightedTextColourId, ThemePalette::textPrimary);

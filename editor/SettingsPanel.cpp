@@ -156,7 +156,8 @@ void SettingsPanel::styleLabel (juce::Label& label, const juce::String& text, ju
 {
     tagThemeToken (label, themeProperty::label, colour);
     label.setText (text, juce::dontSendNotification);
-    label.setFont (fontForStyleRecord (textStyleRecord (4), typefaceForWeight (textStyleRecord (4).typefaceSlot)));
+    const auto& style = textStyleRecord (TextStyleId::bodySmall);
+    label.setFont (fontForStyleRecord (style, typefaceForWeight (style.typefaceSlot)));
     label.setColour (juce::Label::textColourId, colour);
     label.setJustificationType (juce::Justification::topLeft);
     // No side inset, so the labels line up with the section headings above them.
@@ -176,7 +177,7 @@ void SettingsPanel::CloseButton::paintButton (juce::Graphics& g, bool highlighte
         return;
     }
 
-    auto font = makeStyledFont (5);
+    auto font = makeStyledFont (TextStyleId::numeric);
     font.setHeight (16.0f);
     g.setFont (font);
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);

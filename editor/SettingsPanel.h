@@ -52,7 +52,7 @@ public:
 
     // The import and user-folder buttons: command chips in the control colours.
     static void styleCommandButton (juce::TextButton& button);
-    // A label in text style 4, top-left, transparent to the mouse, tagged with the
+    // A label in the bodySmall text style, top-left, transparent to the mouse, tagged with the
     // colour's palette token so a theme change recolours it.
     static void styleLabel (juce::Label& label, const juce::String& text, juce::Colour colour);
 

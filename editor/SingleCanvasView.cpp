@@ -1,5 +1,6 @@
 #include "editor/SingleCanvasView.h"
 
+#include "uicore/Layout.h"
 #include "uicore/ThemePalette.h"
 #include "processor/BrennixAudioProcessor.h"
 
@@ -42,15 +43,17 @@ void SingleCanvasView::resized()
     if (snap (bounds.getWidth()) < 1 || snap (bounds.getHeight()) < 1)
         return;
 
-    constexpr int cardHeight = 312, row2 = 324;
+    // Each card spans whole cells of the layout grid: three rows high, two rows of cards.
+    using layout::columnX, layout::cellSpan;
+    constexpr int cardHeight = cellSpan (3), row2 = layout::rowY (3);
 
-    osc1Card->setBounds (x + 0, y, 420, cardHeight);
-    detuneBar->setBounds (x + 432, y, 204, cardHeight);
-    osc2Card->setBounds (x + 648, y, 420, cardHeight);
-    sourceUtilityStrip->setBounds (x + 1080, y, 204, cardHeight);
-    voiceFilterPanel->setBounds (x + 0, y + row2, 528, cardHeight);
-    ampEnvelopePanel->setBounds (x + 540, y + row2, 312, cardHeight);
-    driveCard->setBounds (x + 864, y + row2, 204, cardHeight);
-    lfoCard->setBounds (x + 1080, y + row2, 204, cardHeight);
+    osc1Card->setBounds (x + columnX (0), y, cellSpan (4), cardHeight);
+    detuneBar->setBounds (x + columnX (4), y, cellSpan (2), cardHeight);
+    osc2Card->setBounds (x + columnX (6), y, cellSpan (4), cardHeight);
+    sourceUtilityStrip->setBounds (x + columnX (10), y, cellSpan (2), cardHeight);
+    voiceFilterPanel->setBounds (x + columnX (0), y + row2, cellSpan (5), cardHeight);
+    ampEnvelopePanel->setBounds (x + columnX (5), y + row2, cellSpan (3), cardHeight);
+    driveCard->setBounds (x + columnX (8), y + row2, cellSpan (2), cardHeight);
+    lfoCard->setBounds (x + columnX (10), y + row2, cellSpan (2), cardHeight);
 }
 } // namespace brennix::ui::views

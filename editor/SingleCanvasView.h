@@ -16,8 +16,8 @@ class BrennixAudioProcessor;
 
 namespace brennix::ui::views
 {
-// The main synthesis page: the eight cards of the voice on one fixed grid of two rows,
-// 1284 x 636 canvas units between the header and the footer.
+// The main synthesis page: the eight cards of the voice on the layout grid in two rows,
+// between the header and the footer (layout::pageBounds).
 class SingleCanvasView : public juce::Component
 {
 public:

@@ -1,5 +1,6 @@
 #include "editor/StatusFooter.h"
 
+#include "uicore/Layout.h"
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
 
@@ -10,9 +11,13 @@ namespace brennix::ui::widgets
 namespace
 {
 constexpr int knobSize = 44;
-constexpr int knobLeft = 324;
+constexpr int knobLeft = layout::columnX (3);
 constexpr int knobPitch = 52;
-constexpr int buttonWidth = 96;
+constexpr int buttonWidth = layout::cellSize;
+// The status blocks' columns on the layout grid.
+constexpr int voiceColumnX = layout::columnX (7);
+constexpr int audioColumnX = layout::columnX (9);
+constexpr int statusColumnX = layout::columnX (11);
 constexpr float arcStart = -0.78f * juce::MathConstants<float>::pi;
 constexpr float arcSweep = 1.56f * juce::MathConstants<float>::pi;
 
@@ -40,13 +45,13 @@ void drawStatusBlock (juce::Graphics& g, juce::Rectangle<int> column, const juce
     area.setHeight (juce::jmax (0, area.getHeight() - 8));
     const auto captionArea = area.removeFromTop (juce::jmin (22, area.getHeight()));
 
-    drawStyledText (g, 7, caption, captionArea, ThemePalette::textTertiary, justification);
-    drawStyledText (g, 2, value, area, colour, justification);
+    drawStyledText (g, TextStyleId::smallCaption, caption, captionArea, ThemePalette::textTertiary, justification);
+    drawStyledText (g, TextStyleId::emphasis, value, area, colour, justification);
 }
 } // namespace
 
 StatusFooter::FooterButton::FooterButton (const juce::String& caption)
-    : LabeledChipButton (caption, 7, SurfaceVariant::statusChip)
+    : LabeledChipButton (caption, TextStyleId::smallCaption, SurfaceVariant::statusChip)
 {
     setClickingTogglesState (false);
 }
@@ -152,7 +157,7 @@ juce::String StatusFooter::formatSampleRate (double hz)
 
 juce::AttributedString StatusFooter::makeAudioLine() const
 {
-    const auto font = makeStyledFont (2);
+    const auto font = makeStyledFont (TextStyleId::emphasis);
 
     juce::AttributedString line;
     line.setJustification (juce::Justification::centredRight);
@@ -171,7 +176,7 @@ void StatusFooter::resized()
     matrixButton.setBounds (0, y, buttonWidth, knobSize);
     performButton.setBounds (104, y, buttonWidth, knobSize);
     fxButton.setBounds (208, y, buttonWidth, knobSize);
-    macrosButton.setBounds (648, y, buttonWidth, knobSize);
+    macrosButton.setBounds (layout::columnX (6), y, buttonWidth, knobSize);
 }
 
 void StatusFooter::mouseDown (const juce::MouseEvent& event)
@@ -233,30 +238,30 @@ void StatusFooter::paint (juce::Graphics& g)
     g.fillRect (0, 0, w, 1);
 
     for (auto k : { 3, 7, 9 })
-        g.fillRect (k * 108 - 6, 8, 1, juce::jmax (0, h - 16));
+        g.fillRect (layout::gutterLineX (k), 8, 1, juce::jmax (0, h - 16));
 
     paintMacroKnobs (g);
 
-    drawStatusBlock (g, { 756, 0, 204, h }, "VOICE", voiceText, ThemePalette::textSecondary,
+    drawStatusBlock (g, { voiceColumnX, 0, layout::cellSpan (2), h }, "VOICE", voiceText, ThemePalette::textSecondary,
                      juce::Justification::centredLeft);
 
     // The AUDIO value line mixes colours, so it is an attributed text under the caption
     // of a normal status block.
-    const juce::Rectangle<int> audioColumn { 972, 0, 204, h };
+    const juce::Rectangle<int> audioColumn { audioColumnX, 0, layout::cellSpan (2), h };
     drawStatusBlock (g, audioColumn, "AUDIO", {}, ThemePalette::textSecondary, juce::Justification::centredRight);
     auto valueArea = audioColumn.withTrimmedTop (8);
     valueArea.setHeight (juce::jmax (0, valueArea.getHeight() - 8));
     valueArea.removeFromTop (juce::jmin (22, valueArea.getHeight()));
     makeAudioLine().draw (g, valueArea.toFloat());
 
-    drawStatusBlock (g, { 1188, 0, 96, h }, "STATUS", dirty ? "DIRTY" : "READY",
+    drawStatusBlock (g, { statusColumnX, 0, layout::cellSize, h }, "STATUS", dirty ? "DIRTY" : "READY",
                      dirty ? ThemePalette::semanticWarn : ThemePalette::textTertiary,
                      juce::Justification::centredRight);
 }
 
 void StatusFooter::paintMacroKnobs (juce::Graphics& g)
 {
-    const auto captionFont = makeStyledFont (7);
+    const auto captionFont = makeStyledFont (TextStyleId::smallCaption);
 
     for (int slot = 0; slot < (int) macroValues.size(); ++slot)
     {

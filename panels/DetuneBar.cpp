@@ -1,6 +1,7 @@
 #include "panels/DetuneBar.h"
 
 #include "uicore/Formatting.h"
+#include "uicore/Layout.h"
 #include "uicore/ParameterGesture.h"
 #include "panels/KnobBuilder.h"
 #include "processor/BrennixAudioProcessor.h"
@@ -192,7 +193,7 @@ void DetuneBar::resized()
     const auto b = getLocalBounds();
     const auto x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
 
-    title->setBounds (x + 20, y + 8, 164, 22);
+    title->setBounds (layout::cardTitleRow (x, y, 164));
 
     // Fields are pulled 8 px in from any edge of the bar they reach.
     const auto insetField = [&] (juce::Rectangle<int> r)
@@ -206,12 +207,13 @@ void DetuneBar::resized()
         return r;
     };
 
+    const auto fieldsTop = y + layout::cardContentTop;
     if (detuneUnitField != nullptr)
-        detuneUnitField->setBounds (insetField ({ x, y + 38, 96, 44 }));
-    phaseModeField->setBounds (insetField ({ x + 108, y + 38, 96, 44 }));
+        detuneUnitField->setBounds (insetField ({ x, fieldsTop, layout::cellSize, 44 }));
+    phaseModeField->setBounds (insetField ({ x + layout::columnX (1), fieldsTop, layout::cellSize, 44 }));
 
-    const auto left = y + 108;
-    const auto available = juce::jmax (0, h - 108);
+    const auto left = y + layout::rowY (1);
+    const auto available = juce::jmax (0, h - layout::rowY (1));
     const auto rowHeight = juce::jlimit (0, available, (h - 116) / 2);
     const auto leftWidth = w / 2, rightWidth = w - w / 2;
 

@@ -1,6 +1,7 @@
 #include "panels/DriveCard.h"
 
 #include "uicore/Formatting.h"
+#include "uicore/Layout.h"
 #include "uicore/ParameterGesture.h"
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
@@ -15,8 +16,8 @@ namespace brennix::ui::widgets
 {
 namespace
 {
-constexpr int readoutTextStyle = 7;
-constexpr int editorTextStyle = 5;
+constexpr auto readoutTextStyle = TextStyleId::smallCaption;
+constexpr auto editorTextStyle = TextStyleId::numeric;
 constexpr float inset = 4.0f;
 
 juce::Rectangle<float> innerArea (juce::Rectangle<int> local)
@@ -258,8 +259,8 @@ void DriveCard::resized()
         return;
 
     const auto x = getLocalBounds().getX(), y = getLocalBounds().getY();
-    thumbnail->setBounds (x + 16, y + 62, 172, 126);
-    modeBox->setBounds (x + 16, y + 216, 64, 66);
-    amountKnob->setBounds (x + 134, y + 216, 44, 96);
+    thumbnail->setBounds (layout::visualiserSlot (x, y));
+    modeBox->setBounds (x + layout::cardContentLeft, y + layout::cardControlRowTop, 64, 66);
+    amountKnob->setBounds (x + 134, y + layout::cardControlRowTop, 44, 96);
 }
 } // namespace brennix::ui::widgets

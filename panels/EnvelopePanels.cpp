@@ -1,6 +1,7 @@
 #include "panels/EnvelopePanels.h"
 
 #include "uicore/Formatting.h"
+#include "uicore/Layout.h"
 #include "uicore/Surfaces.h"
 #include "processor/ValueTexts.h"
 #include "uicore/ThemePalette.h"
@@ -395,7 +396,7 @@ AmpEnvelopePanel::~AmpEnvelopePanel() = default;
 
 void AmpEnvelopePanel::resized()
 {
-    title->setBounds (20, 8, 272, 22);
-    editor->setBounds (16, 62, 280, 234);
+    title->setBounds (layout::cardTitleRow (0, 0, 272));
+    editor->setBounds (layout::cardContentLeft, layout::cardPlotTop, 280, 234);
 }
 } // namespace brennix::ui::widgets

@@ -25,10 +25,10 @@ FxSlideOut::FxSlideOut (BrennixAudioProcessor& p)
     setWantsKeyboardFocus (true);
     setTitle ("FX");
 
-    styleCaptionLabel (titleLabel, "FX", makeStyledFont (2), ThemePalette::textSecondary);
+    styleCaptionLabel (titleLabel, "FX", makeStyledFont (TextStyleId::emphasis), ThemePalette::textSecondary);
     addAndMakeVisible (titleLabel);
-    styleCaptionLabel (voiceCaption, "VOICE", makeStyledFont (6), ThemePalette::textSecondary);
-    styleCaptionLabel (masterCaption, "MASTER", makeStyledFont (6), ThemePalette::textSecondary);
+    styleCaptionLabel (voiceCaption, "VOICE", makeStyledFont (TextStyleId::chipCaption), ThemePalette::textSecondary);
+    styleCaptionLabel (masterCaption, "MASTER", makeStyledFont (TextStyleId::chipCaption), ThemePalette::textSecondary);
     addAndMakeVisible (voiceCaption);
     addAndMakeVisible (masterCaption);
 

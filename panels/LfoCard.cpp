@@ -1,6 +1,7 @@
 #include "panels/LfoCard.h"
 
 #include "uicore/Formatting.h"
+#include "uicore/Layout.h"
 #include "uicore/Surfaces.h"
 #include "uicore/ThemePalette.h"
 #include "engine/dsp/Lfo.h"
@@ -241,13 +242,14 @@ void LfoCard::resized()
     const auto b = getLocalBounds();
     const auto x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
 
-    title->setBounds (x + 20, y + 8, 74, 22);
+    title->setBounds (layout::cardTitleRow (x, y, 74));
     modeDropdown->setBounds (x + 102, y + 12, 82, 22);
-    preview->setBounds (x + 16, y + 62, 172, 126);
+    preview->setBounds (layout::visualiserSlot (x, y));
     // Wide enough for the dot, "LFO" and the drag grip the chip draws.
-    sourceChip->setBounds (x + 16, y + 170, chipWidth, 22);
+    sourceChip->setBounds (x + layout::cardContentLeft, y + 170, chipWidth, 22);
     // Inset from the card's left edge, ending 4 px before the SHAPE box.
-    knobRow->setBounds (x + 12, y + 216, 92, 96);
-    shapeBox->setBounds (x + 108, y + 216, w <= 204 ? 80 : 96, h <= 260 ? 28 : 44);
+    const auto controlsTop = y + layout::cardControlRowTop;
+    knobRow->setBounds (x + 12, controlsTop, 92, 96);
+    shapeBox->setBounds (x + layout::columnX (1), controlsTop, w <= 204 ? 80 : 96, h <= 260 ? 28 : 44);
 }
 } // namespace brennix::ui::widgets

@@ -27,7 +27,8 @@ MatrixSlideOut::MatrixSlideOut (BrennixAudioProcessor& p)
     setWantsKeyboardFocus (true);
     setTitle ("Modulation matrix");
 
-    styleCaptionLabel (titleLabel, "MODULATION MATRIX", makeStyledFont (2), ThemePalette::textSecondary);
+    styleCaptionLabel (titleLabel, "MODULATION MATRIX", makeStyledFont (TextStyleId::emphasis),
+                       ThemePalette::textSecondary);
     addAndMakeVisible (titleLabel);
 
     styleSlideOutCloseButton (closeButton, "Close modulation matrix", "Close the modulation matrix.");

@@ -2,6 +2,7 @@
 
 #include "uicore/Formatting.h"
 #include "uicore/KnobRegistry.h"
+#include "uicore/Layout.h"
 #include "uicore/ModulationModel.h"
 #include "uicore/ParameterGesture.h"
 #include "uicore/Surfaces.h"
@@ -447,7 +448,9 @@ juce::String OscCard::formatFineCents (double v) { return valuetext::fineCents (
 void OscCard::paint (juce::Graphics& g)
 {
     SectionFrame::paint (g);
-    drawStyledText (g, 7, "DCW ENV", { 236, 8, 164, 22 }, ThemePalette::textSecondary, juce::Justification::centredLeft);
+    drawStyledText (g, TextStyleId::smallCaption, "DCW ENV",
+                    { 236, layout::cardTitleTop, 164, layout::cardTitleHeight }, ThemePalette::textSecondary,
+                    juce::Justification::centredLeft);
 }
 
 void OscCard::resized()
@@ -458,28 +461,28 @@ void OscCard::resized()
     if (badge->isVisible())
     {
         // Wide enough for the longest badge ("NRND-100"), up to 8 px before "DCW ENV".
-        title->setBounds (x + 20, y + 8, 82, 22);
+        title->setBounds (layout::cardTitleRow (x, y, 82));
         badge->setBounds (x + 110, y + 12, 118, 22);
     }
     else
     {
-        title->setBounds (x + 20, y + 8, 164, 22);
+        title->setBounds (layout::cardTitleRow (x, y, 164));
     }
 
     // Left column: the wave display, the wave cells and the two pitch chips side by side.
     // Right column: the DCW envelope above DCW, LEVEL and MORPH at full dial size with
     // room for their captions and values.
-    visualiser->setBounds (x + 16, y + 38, 172, 126);
+    visualiser->setBounds (layout::visualiserSlot (x, y, layout::cardContentTop));
 
     constexpr int cellW = 28, cellH = 24, pitch = 36;
     for (int i = 0; i < waveCount; ++i)
         if (auto& cell = waveCells[(size_t) i])
-            cell->setBounds (x + 16 + (i % 5) * pitch, y + (i < 5 ? 176 : 208), cellW, cellH);
+            cell->setBounds (x + layout::cardContentLeft + (i % 5) * pitch, y + (i < 5 ? 176 : 208), cellW, cellH);
 
-    semitoneChip->setBounds (x + 16, y + 244, 82, 44);
+    semitoneChip->setBounds (x + layout::cardContentLeft, y + 244, 82, 44);
     fineChip->setBounds (x + 106, y + 244, 82, 44);
 
-    dcwEnvelope->setBounds (x + 232, y + 38, 172, 160);
+    dcwEnvelope->setBounds (x + 232, y + layout::cardContentTop, 172, 160);
     knobRow->setBounds (x + 216, y + 206, 188, 90);
 }
 } // namespace brennix::ui::widgets

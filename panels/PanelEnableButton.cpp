@@ -9,7 +9,7 @@ namespace brennix::ui::widgets
 {
 namespace
 {
-constexpr int chipTextStyle = 6;
+constexpr auto chipTextStyle = TextStyleId::chipCaption;
 
 juce::RangedAudioParameter* findSwitchParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id,
                                                  bool levelSwitch)

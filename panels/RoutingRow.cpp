@@ -26,7 +26,7 @@ constexpr int barTextMinWidth = 124;
 constexpr int barMinTrack = 96;
 constexpr int barTextReserve = 52;
 
-constexpr int slotNumberTextStyle = 6;
+constexpr auto slotNumberTextStyle = TextStyleId::chipCaption;
 constexpr float slotNumberKerning = 0.12f;
 
 juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id)

@@ -10,7 +10,7 @@ namespace brennix::ui::widgets
 namespace
 {
 constexpr int chipLastSlot = 4;
-constexpr int labelTextStyle = 8;
+constexpr auto labelTextStyle = TextStyleId::sourceChipLabel;
 constexpr float labelKerning = 0.12f;
 
 const char* const draggableHelp = "Drag to a destination, or press Return to choose a modulation destination.";

@@ -1,6 +1,7 @@
 #include "panels/SourceUtilityStrip.h"
 
 #include "uicore/Formatting.h"
+#include "uicore/Layout.h"
 #include "uicore/ParameterGesture.h"
 #include "panels/EffectCards.h"
 #include "panels/KnobBuilder.h"
@@ -270,14 +271,16 @@ void SourceUtilityStrip::resized()
         return;
 
     const auto x = b.getX(), y = b.getY();
-    subFrame->setBounds (x, y, 96, 312);
-    noiseFrame->setBounds (x + 108, y, 96, 312);
-    subTitle->setBounds (x + 20, y + 8, 56, 22);
-    noiseTitle->setBounds (x + 128, y + 8, 56, 22);
+    // Two one-cell cards side by side on the layout grid.
+    const auto noiseX = x + layout::columnX (1);
+    subFrame->setBounds (x, y, layout::cellSize, layout::cellSpan (3));
+    noiseFrame->setBounds (noiseX, y, layout::cellSize, layout::cellSpan (3));
+    subTitle->setBounds (layout::cardTitleRow (x, y, 56));
+    noiseTitle->setBounds (layout::cardTitleRow (noiseX, y, 56));
 
     const auto stack = [y] (int fieldX, std::initializer_list<juce::Component*> fields)
     {
-        auto top = y + 38;
+        auto top = y + layout::cardContentTop;
         auto room = 274;
         for (auto* field : fields)
         {
@@ -291,6 +294,6 @@ void SourceUtilityStrip::resized()
     };
 
     stack (x + 8, { subWaveField.get(), subRouteField.get(), subLevelField.get(), subDirtField.get() });
-    stack (x + 116, { noiseColourField.get(), noiseRouteField.get(), noiseLevelField.get() });
+    stack (noiseX + 8, { noiseColourField.get(), noiseRouteField.get(), noiseLevelField.get() });
 }
 } // namespace brennix::ui::widgets

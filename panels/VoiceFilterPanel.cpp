@@ -1,6 +1,7 @@
 #include "panels/VoiceFilterPanel.h"
 
 #include "uicore/Formatting.h"
+#include "uicore/Layout.h"
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
 #include "engine/voice/MultiModelFilter.h"
@@ -16,7 +17,7 @@ namespace
 {
 constexpr double lowestHz = 20.0, highestHz = 20000.0;
 constexpr double bottomDb = -36.0, spanDb = 48.0;
-constexpr int labelTextStyle = 6;
+constexpr auto labelTextStyle = TextStyleId::chipCaption;
 constexpr int labelGap = 6;
 const char* const frequencyLabels[] = { "20", "100", "1k", "10k", "20k" };
 
@@ -348,17 +349,18 @@ void VoiceFilterPanel::resized()
 
     // The header row: the model choice at the right end of what the chip leaves, the
     // title in the rest.
-    const auto top = juce::jmin (h, 8);
-    const juce::Rectangle<int> row (x + 20, y + top, juce::jmax (w - 40, 0), juce::jlimit (0, 22, h - top));
+    const auto top = juce::jmin (h, layout::cardTitleTop);
+    const juce::Rectangle<int> row (x + layout::cardTitleLeft, y + top, juce::jmax (w - 2 * layout::cardTitleLeft, 0),
+                                    juce::jlimit (0, layout::cardTitleHeight, h - top));
     auto available = juce::jmax (0, row.getWidth() - getHeaderReservedWidth());
     const auto choiceW = juce::jmin (available, juce::jmin (modelChoice->getIdealWidth(), juce::jmax (available - 16, 0)));
     modelChoice->setBounds (row.getX() + available - choiceW, row.getY() + 4, choiceW, row.getHeight());
     available -= choiceW;
     available -= juce::jmin (8, available);
-    getTitle().setBounds (x + 20, row.getY(), available, row.getHeight());
+    getTitle().setBounds (row.getX(), row.getY(), available, row.getHeight());
 
     // The knob row: two knobs centred in 204 px, four in 312 px.
-    constexpr int knobW = 44, knobH = 96, knobGap = 4, rowTop = 216;
+    constexpr int knobW = 44, knobH = 96, knobGap = 4, rowTop = layout::cardControlRowTop;
     const auto spanW = phaseModelShown ? 312 : 204;
     const auto count = phaseModelShown ? 4 : 2;
     const auto rowW = count * knobW + (count - 1) * knobGap;
@@ -371,13 +373,14 @@ void VoiceFilterPanel::resized()
         knobX += knobW + knobGap;
     }
 
-    responseStrip->setBounds (x + 16, y + 62, 172, 126);
+    responseStrip->setBounds (layout::visualiserSlot (x, y));
 
     // Four knobs reach x + 250, past the envelope's ENV knob at x + 232: the envelope
     // then starts a gap after the row instead (its right edge stays), so no knob lies
     // on another.
     constexpr int envelopeX = 232, envelopeRight = 512, envelopeGap = 8;
     const auto envelopeLeft = juce::jmax (x + envelopeX, x + (spanW + rowW) / 2 + envelopeGap);
-    envelopeEditor->setBounds (envelopeLeft, y + 62, juce::jmax (0, x + envelopeRight - envelopeLeft), 234);
+    const auto envelopeWidth = juce::jmax (0, x + envelopeRight - envelopeLeft);
+    envelopeEditor->setBounds (envelopeLeft, y + layout::cardPlotTop, envelopeWidth, 234);
 }
 } // namespace brennix::ui::widgets

@@ -26,7 +26,7 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     iconPainter (g, bounds, colour);
 }
 
-LabeledChipButton::LabeledChipButton (const juce::String& caption, int textStyleId, SurfaceVariant chipVariant)
+LabeledChipButton::LabeledChipButton (const juce::String& caption, TextStyleId textStyleId, SurfaceVariant chipVariant)
     : juce::Button (caption), textStyle (textStyleId), variant (chipVariant), font (makeStyledFont (textStyleId))
 {
     setWantsKeyboardFocus (true);

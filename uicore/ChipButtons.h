@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uicore/Surfaces.h"
+#include "uicore/TextStyles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,9 +32,9 @@ private:
 class LabeledChipButton : public juce::Button
 {
 public:
-    LabeledChipButton (const juce::String& caption, int textStyleId, SurfaceVariant chipVariant);
+    LabeledChipButton (const juce::String& caption, TextStyleId textStyleId, SurfaceVariant chipVariant);
 
-    int textStyle;
+    TextStyleId textStyle;
     SurfaceVariant variant;
     // Made once: the caption's style never changes after construction.
     juce::Font font;

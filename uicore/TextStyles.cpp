@@ -14,21 +14,23 @@ namespace brennix::ui
 {
 namespace
 {
-const TextStyle styles[numTextStyles] = {
-    { 2, "Inter", "Semi Bold", 20.0f, 0.0f, false },
-    { 3, "Inter", "Bold", 18.0f, 0.0f, false },
-    { 2, "Inter", "Medium", 13.0f, 0.5f, true },
-    { 0, "Inter", "Regular", 14.0f, 0.0f, false },
-    { 0, "Inter", "Regular", 11.0f, 0.0f, false },
-    { 4, "JetBrains Mono", "Regular", 11.0f, 0.0f, false },
-    { 5, "JetBrains Mono", "Medium", 10.0f, 1.2f, true },
-    { 5, "JetBrains Mono", "Medium", 9.0f, 1.08f, true },
-    { 5, "JetBrains Mono", "Medium", 10.0f, 1.2f, true },
+// In TextStyleId order.
+const TextStyle styles[] = {
+    { 2, "Inter", "Semi Bold", 20.0f, 0.0f, false },              // productWord
+    { 3, "Inter", "Bold", 18.0f, 0.0f, false },                   // dialogTitle
+    { 2, "Inter", "Medium", 13.0f, 0.5f, true },                  // emphasis
+    { 0, "Inter", "Regular", 14.0f, 0.0f, false },                // body
+    { 0, "Inter", "Regular", 11.0f, 0.0f, false },                // bodySmall
+    { 4, "JetBrains Mono", "Regular", 11.0f, 0.0f, false },       // numeric
+    { 5, "JetBrains Mono", "Medium", 10.0f, 1.2f, true },         // chipCaption
+    { 5, "JetBrains Mono", "Medium", 9.0f, 1.08f, true },         // smallCaption
+    { 5, "JetBrains Mono", "Medium", 10.0f, 1.2f, true },         // sourceChipLabel
     // The wide bold cut, falling back to the sans family.
-    { 5, "Inter", "Bold", 28.0f, 0.0f, false },
+    { 5, "Inter", "Bold", 28.0f, 0.0f, false },                   // display
 };
+static_assert (std::size (styles) == numTextStyles, "one record per TextStyleId");
 
-constexpr int defaultStyle = 3;
+constexpr auto defaultStyle = TextStyleId::body;
 
 struct EmbeddedFile
 {
@@ -99,9 +101,10 @@ constexpr std::uint32_t tag (const char (&t)[5]) noexcept
 }
 } // namespace
 
-const TextStyle& textStyleRecord (int id)
+const TextStyle& textStyleRecord (TextStyleId id)
 {
-    return styles[id >= 0 && id < numTextStyles ? id : defaultStyle];
+    const auto index = static_cast<int> (id);
+    return styles[index >= 0 && index < numTextStyles ? index : static_cast<int> (defaultStyle)];
 }
 
 bool isLoadableTypefaceData (const void* data, size_t size) noexcept
@@ -200,7 +203,7 @@ juce::Font makeEmbeddedFont (juce::Typeface::Ptr typeface, float height, float t
     return font;
 }
 
-juce::Font makeStyledFont (int id)
+juce::Font makeStyledFont (TextStyleId id)
 {
     const auto& style = textStyleRecord (id);
     auto font = fontForStyleRecord (style, typefaceForWeight (style.typefaceSlot));
@@ -209,17 +212,17 @@ juce::Font makeStyledFont (int id)
     return font;
 }
 
-juce::String styledText (int id, const juce::String& text)
+juce::String styledText (TextStyleId id, const juce::String& text)
 {
     return textStyleRecord (id).upperCase ? text.toUpperCase() : text;
 }
 
-int styledTextWidth (int id, const juce::String& text)
+int styledTextWidth (TextStyleId id, const juce::String& text)
 {
     return lustav::widgets::getStringWidthInt (makeStyledFont (id), styledText (id, text));
 }
 
-void drawStyledText (juce::Graphics& g, int id, const juce::String& text, juce::Rectangle<int> area,
+void drawStyledText (juce::Graphics& g, TextStyleId id, const juce::String& text, juce::Rectangle<int> area,
                      juce::Colour colour, juce::Justification justification)
 {
     g.setFont (makeStyledFont (id));
@@ -227,7 +230,7 @@ void drawStyledText (juce::Graphics& g, int id, const juce::String& text, juce::
     g.drawText (styledText (id, text), area, justification, true);
 }
 
-void drawStyledText (juce::Graphics& g, int id, const char* utf8Text, juce::Rectangle<int> area,
+void drawStyledText (juce::Graphics& g, TextStyleId id, const char* utf8Text, juce::Rectangle<int> area,
                      juce::Colour colour, juce::Justification justification)
 {
     drawStyledText (g, id, juce::String::fromUTF8 (utf8Text != nullptr ? utf8Text : ""), area, colour, justification);

@@ -19,14 +19,30 @@ struct TextStyle
     bool upperCase;
 };
 
-constexpr int numTextStyles = 10;
+// The ten styles, named for what each draws. The values index the style table; any value
+// outside it draws as body.
+enum class TextStyleId : int
+{
+    productWord = 0,  // the product word in the header
+    dialogTitle,      // alert-window titles
+    emphasis,         // the preset name, page titles, footer status values (caps)
+    body,             // body text, menus, text-editor text
+    bodySmall,        // small body text, settings labels
+    numeric,          // numeric values in chips, combo boxes, the tempo
+    chipCaption,      // chip-button captions (caps)
+    smallCaption,     // small captions of the header, the footer and the position counter (caps)
+    sourceChipLabel,  // the source chip's label: the chip-caption values, kerned by the chip
+    display,          // large display text of the preset browser
+};
+
+constexpr int numTextStyles = static_cast<int> (TextStyleId::display) + 1;
 
 // Typeface slots: 0 sans book, 1 sans italic, 2 sans semibold, 3 sans bold (the sans cuts
 // hold no "✕"), 4 wide book, 5 wide bold.
 constexpr int numTypefaceSlots = 6;
 
-// The record of a style id 0..9; every other id gives style 3.
-const TextStyle& textStyleRecord (int id);
+// The record of a style; a value outside the ten gives the body record.
+const TextStyle& textStyleRecord (TextStyleId id);
 
 // The cached embedded typeface of a slot; nullptr for a slot outside 0..5 or a typeface
 // that could not be created. Creation is tried once per slot and process.
@@ -43,19 +59,19 @@ juce::Font fontForStyleRecord (const TextStyle& style, juce::Typeface::Ptr typef
 juce::Font makeEmbeddedFont (juce::Typeface::Ptr typeface, float height, float tracking);
 
 // The font of a style: fontForStyleRecord with the slot's typeface, plus its tracking.
-juce::Font makeStyledFont (int id);
+juce::Font makeStyledFont (TextStyleId id);
 
 // The text as the style shows it (upper-cased when the style says so).
-juce::String styledText (int id, const juce::String& text);
+juce::String styledText (TextStyleId id, const juce::String& text);
 
 // The width in whole pixels that drawStyledText gives the text in the style, upper case
 // and tracking included.
-int styledTextWidth (int id, const juce::String& text);
+int styledTextWidth (TextStyleId id, const juce::String& text);
 
 // One line of text in the style, with an ellipsis when it does not fit.
-void drawStyledText (juce::Graphics& g, int id, const char* utf8Text, juce::Rectangle<int> area,
+void drawStyledText (juce::Graphics& g, TextStyleId id, const char* utf8Text, juce::Rectangle<int> area,
                      juce::Colour colour, juce::Justification justification);
-void drawStyledText (juce::Graphics& g, int id, const juce::String& text, juce::Rectangle<int> area,
+void drawStyledText (juce::Graphics& g, TextStyleId id, const juce::String& text, juce::Rectangle<int> area,
                      juce::Colour colour, juce::Justification justification);
 
 // Whether bytes look like an OpenType or TrueType file the font engine can open: a

@@ -241,8 +241,8 @@ TEST_F (HeaderFixture, SyncTintsTheReadoutAndRenamesTheCaption)
     {
         juce::Image image (juce::Image::ARGB, 96, 22, true);
         juce::Graphics g (image);
-        brennix::ui::drawStyledText (g, 7, text, { 0, 0, 96, 22 }, ThemePalette::textTertiary,
-                                     juce::Justification::centredLeft);
+        brennix::ui::drawStyledText (g, brennix::ui::TextStyleId::smallCaption, text, { 0, 0, 96, 22 },
+                                     ThemePalette::textTertiary, juce::Justification::centredLeft);
         return image;
     };
 

@@ -9,6 +9,7 @@ namespace
 {
 using brennix::ui::LookAndFeel;
 using brennix::ui::SurfaceVariant;
+using brennix::ui::TextStyleId;
 using brennix::ui::ThemePalette;
 
 struct EditorLookAndFeel : ::testing::Test
@@ -28,13 +29,14 @@ TEST_F (EditorLookAndFeel, TextButtonCaptionsPickTheirStyleByTextAndHeight)
     {
         const char* text;
         int height;
-        int style;
+        TextStyleId style;
         float fontHeight; // 0: the style's own height
     };
+    constexpr auto body = TextStyleId::body, chip = TextStyleId::chipCaption;
     const Case cases[] = {
-        { "Save", 44, 3, 0 }, { "LOAD", 44, 6, 0 },   { "OK", 44, 6, 0 },     { "Cancel", 44, 3, 0 },
-        { "Import theme", 25, 3, 0 }, { "Import theme", 24, 6, 0 }, { "SETTINGS", 44, 3, 0 },
-        { "Save", 18, 6, 10 },  { "Save", 12, 6, 8 }, { "Save", 19, 6, 11 }, { "Save", 20, 6, 0 },
+        { "Save", 44, body, 0 }, { "LOAD", 44, chip, 0 },   { "OK", 44, chip, 0 },     { "Cancel", 44, body, 0 },
+        { "Import theme", 25, body, 0 }, { "Import theme", 24, chip, 0 }, { "SETTINGS", 44, body, 0 },
+        { "Save", 18, chip, 10 },  { "Save", 12, chip, 8 }, { "Save", 19, chip, 11 }, { "Save", 20, chip, 0 },
     };
 
     for (const auto& c : cases)
@@ -157,7 +159,8 @@ TEST_F (EditorLookAndFeel, TheComboBoxChevronSitsFourteenOrEightUnitsFromTheRigh
 
 TEST_F (EditorLookAndFeel, FontsForAlertsMenusSlidersAndLabels)
 {
-    EXPECT_FLOAT_EQ (lookAndFeel.getAlertWindowTitleFont().getHeight(), brennix::ui::makeStyledFont (1).getHeight());
+    EXPECT_FLOAT_EQ (lookAndFeel.getAlertWindowTitleFont().getHeight(),
+                     brennix::ui::makeStyledFont (TextStyleId::dialogTitle).getHeight());
     EXPECT_FLOAT_EQ (lookAndFeel.getAlertWindowMessageFont().getHeight(), 14.0f);
     EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 14.0f);
     juce::Slider slider;

@@ -56,7 +56,7 @@ TEST_F (StripFixture, CounterFollowsTheDrawnCapitals)
 {
     strip.setPresetPosition (7, 68);
     const auto image = paintToImage (strip);
-    const auto nameWidth = brennix::ui::styledTextWidth (2, "Glass Reese");
+    const auto nameWidth = brennix::ui::styledTextWidth (brennix::ui::TextStyleId::emphasis, "Glass Reese");
 
     // The first column after the name that holds ink is the counter's first glyph.
     const auto inkIn = [&] (int x)
@@ -85,14 +85,14 @@ TEST_F (StripFixture, LeftClickOpensTheFieldInStyleThreeFromTheStart)
     auto& field = clickName();
     EXPECT_EQ (field.getBounds(), juce::Rectangle<int> (52, 22, 220, 44));
     EXPECT_EQ (field.getText(), "Glass Reese");
-    EXPECT_EQ (field.getFont(), brennix::ui::makeStyledFont (3));
+    EXPECT_EQ (field.getFont(), brennix::ui::makeStyledFont (brennix::ui::TextStyleId::body));
 
     // The text as first inserted must already carry the style's font and colour: the
     // field painted as it opened equals the field with font and colour forced onto all
     // its text.
     field.setHighlightedRegion ({});
     const auto asOpened = paintToImage (field);
-    field.applyFontToAllText (brennix::ui::makeStyledFont (3), true);
+    field.applyFontToAllText (brennix::ui::makeStyledFont (brennix::ui::TextStyleId::body), true);
     field.applyColourToAllText (ThemePalette::textPrimary, true);
     EXPECT_TRUE (samePixels (asOpened, paintToImage (field)));
 

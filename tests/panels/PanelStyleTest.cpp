@@ -29,12 +29,12 @@ TEST_F (CaptionLabel, TakesTextFontColourAndLetsClicksThrough)
     int changes = 0;
     label.onTextChange = [&] { ++changes; };
 
-    styleCaptionLabel (label, "VOICE", makeStyledFont (6), ThemePalette::textSecondary);
+    styleCaptionLabel (label, "VOICE", makeStyledFont (TextStyleId::chipCaption), ThemePalette::textSecondary);
     brennix::test::pumpMessages (10);
 
     EXPECT_EQ (label.getText(), "VOICE");
     EXPECT_EQ (changes, 0);
-    EXPECT_EQ (label.getFont(), makeStyledFont (6));
+    EXPECT_EQ (label.getFont(), makeStyledFont (TextStyleId::chipCaption));
     EXPECT_EQ (label.findColour (juce::Label::textColourId), ThemePalette::textSecondary);
     EXPECT_EQ (label.getJustificationType(), juce::Justification::centredLeft);
 
@@ -47,7 +47,7 @@ TEST_F (CaptionLabel, TakesTextFontColourAndLetsClicksThrough)
 TEST_F (CaptionLabel, TagsPaletteColoursWithTheirTokenAndFollowsTheNextTheme)
 {
     juce::Label label;
-    styleCaptionLabel (label, "FX", makeStyledFont (2), ThemePalette::textSecondary);
+    styleCaptionLabel (label, "FX", makeStyledFont (TextStyleId::emphasis), ThemePalette::textSecondary);
     EXPECT_EQ (label.getProperties()[themeProperty::label].toString(), "text.secondary");
 
     ASSERT_TRUE (applyBuiltinThemeById ("ferrowEraDay"));
@@ -73,7 +73,8 @@ TEST_F (CaptionLabel, ColourWithoutTokenLeavesNoProperty)
     for (const auto& c : cases)
     {
         juce::Label label;
-        styleCaptionLabel (label, juce::String::fromUTF8 ("\xe2\x9c\x95"), makeStyledFont (6), c.colour);
+        styleCaptionLabel (label, juce::String::fromUTF8 ("\xe2\x9c\x95"), makeStyledFont (TextStyleId::chipCaption),
+                           c.colour);
         EXPECT_EQ (label.getProperties()[themeProperty::label].toString(), c.property) << c.name;
         EXPECT_EQ (label.getText(), juce::String::fromUTF8 ("\xe2\x9c\x95")) << c.name;
     }

@@ -18,32 +18,33 @@ TEST (TextStyles, StyledFontsTable)
 {
     struct Case
     {
-        int id;
+        TextStyleId id;
         const char* family;
         float height;
         float kerning;
     };
     const Case cases[] = {
-        { 0, "Inter", 20.0f, 0.0f },
-        { 1, "Inter", 18.0f, 0.0f },
-        { 2, "Inter", 13.0f, 0.5f / 13.0f },
-        { 3, "Inter", 14.0f, 0.0f },
-        { 4, "Inter", 11.0f, 0.0f },
-        { 5, "JetBrains Mono", 11.0f, 0.0f },
-        { 6, "JetBrains Mono", 10.0f, 0.12f },
-        { 7, "JetBrains Mono", 9.0f, 0.12f },
-        { 8, "JetBrains Mono", 10.0f, 0.12f },
-        { 9, "JetBrains Mono", 28.0f, 0.0f },
-        { -1, "Inter", 14.0f, 0.0f },
-        { 10, "Inter", 14.0f, 0.0f },
+        { TextStyleId::productWord, "Inter", 20.0f, 0.0f },
+        { TextStyleId::dialogTitle, "Inter", 18.0f, 0.0f },
+        { TextStyleId::emphasis, "Inter", 13.0f, 0.5f / 13.0f },
+        { TextStyleId::body, "Inter", 14.0f, 0.0f },
+        { TextStyleId::bodySmall, "Inter", 11.0f, 0.0f },
+        { TextStyleId::numeric, "JetBrains Mono", 11.0f, 0.0f },
+        { TextStyleId::chipCaption, "JetBrains Mono", 10.0f, 0.12f },
+        { TextStyleId::smallCaption, "JetBrains Mono", 9.0f, 0.12f },
+        { TextStyleId::sourceChipLabel, "JetBrains Mono", 10.0f, 0.12f },
+        { TextStyleId::display, "JetBrains Mono", 28.0f, 0.0f },
+        { static_cast<TextStyleId> (-1), "Inter", 14.0f, 0.0f },
+        { static_cast<TextStyleId> (10), "Inter", 14.0f, 0.0f },
     };
     for (const auto& c : cases)
     {
+        const auto id = static_cast<int> (c.id);
         const auto font = makeStyledFont (c.id);
-        ASSERT_NE (font.getTypefacePtr(), nullptr) << c.id;
-        EXPECT_EQ (font.getTypefacePtr()->getName(), c.family) << c.id;
-        EXPECT_FLOAT_EQ (font.getHeight(), c.height) << c.id;
-        EXPECT_NEAR (font.getExtraKerningFactor(), c.kerning, 1.0e-6f) << c.id;
+        ASSERT_NE (font.getTypefacePtr(), nullptr) << id;
+        EXPECT_EQ (font.getTypefacePtr()->getName(), c.family) << id;
+        EXPECT_FLOAT_EQ (font.getHeight(), c.height) << id;
+        EXPECT_NEAR (font.getExtraKerningFactor(), c.kerning, 1.0e-6f) << id;
     }
 }
 
@@ -62,9 +63,10 @@ TEST (TextStyles, RecordsOutsideTheTableAreStyleThree)
 {
     for (const auto id : { -1, 10, 1000, 3 })
     {
-        EXPECT_EQ (&textStyleRecord (id), &textStyleRecord (3)) << id;
-        EXPECT_EQ (textStyleRecord (id).typefaceSlot, 0);
-        EXPECT_FLOAT_EQ (textStyleRecord (id).height, 14.0f);
+        const auto& record = textStyleRecord (static_cast<TextStyleId> (id));
+        EXPECT_EQ (&record, &textStyleRecord (TextStyleId::body)) << id;
+        EXPECT_EQ (record.typefaceSlot, 0);
+        EXPECT_FLOAT_EQ (record.height, 14.0f);
     }
 }
 
@@ -86,17 +88,17 @@ TEST (TextStyles, EachSlotIsCreatedOnceWithItsWeight)
 
 TEST (TextStyles, MissingTypefaceFallsBackToTheFamilyAndStyle)
 {
-    const auto semibold = fontForStyleRecord (textStyleRecord (0), nullptr);
+    const auto semibold = fontForStyleRecord (textStyleRecord (TextStyleId::productWord), nullptr);
     EXPECT_EQ (semibold.getTypefaceName(), "Inter");
     EXPECT_EQ (semibold.getTypefaceStyle(), "Semi Bold");
     EXPECT_FLOAT_EQ (semibold.getHeight(), 20.0f);
 
-    const auto regular = fontForStyleRecord (textStyleRecord (5), nullptr);
+    const auto regular = fontForStyleRecord (textStyleRecord (TextStyleId::numeric), nullptr);
     EXPECT_EQ (regular.getTypefaceName(), "JetBrains Mono");
     EXPECT_EQ (regular.getTypefaceStyle(), "Regular");
     EXPECT_FLOAT_EQ (regular.getExtraKerningFactor(), 0.0f);
 
-    const auto embedded = fontForStyleRecord (textStyleRecord (6), typefaceForWeight (5));
+    const auto embedded = fontForStyleRecord (textStyleRecord (TextStyleId::chipCaption), typefaceForWeight (5));
     EXPECT_EQ (embedded.getTypefacePtr().get(), typefaceForWeight (5).get());
     EXPECT_FLOAT_EQ (embedded.getExtraKerningFactor(), 0.0f);
 }
@@ -112,12 +114,12 @@ juce::Image paint (const std::function<void (juce::Graphics&)>& painter)
 TEST (TextStyles, DrawStyledTextUpperCasesOnlyCapsStyles)
 {
     const juce::Rectangle<int> area (0, 0, 200, 30);
-    const auto draw = [&] (int id, const char* text) {
+    const auto draw = [&] (TextStyleId id, const char* text) {
         return paint ([&] (juce::Graphics& g) {
             drawStyledText (g, id, text, area, juce::Colours::white, juce::Justification::centredLeft);
         });
     };
-    const auto plain = [&] (int id, const char* text) {
+    const auto plain = [&] (TextStyleId id, const char* text) {
         return paint ([&] (juce::Graphics& g) {
             g.setFont (makeStyledFont (id));
             g.setColour (juce::Colours::white);
@@ -125,22 +127,24 @@ TEST (TextStyles, DrawStyledTextUpperCasesOnlyCapsStyles)
         });
     };
 
-    EXPECT_TRUE (hasInk (draw (2, "osc 1")));
-    EXPECT_TRUE (samePixels (draw (2, "osc 1"), plain (2, "OSC 1")));
-    EXPECT_FALSE (samePixels (draw (2, "osc 1"), plain (2, "osc 1")));
-    EXPECT_TRUE (samePixels (draw (3, "osc 1"), plain (3, "osc 1")));
-    EXPECT_FALSE (samePixels (draw (3, "osc 1"), plain (3, "OSC 1")));
+    EXPECT_TRUE (hasInk (draw (TextStyleId::emphasis, "osc 1")));
+    EXPECT_TRUE (samePixels (draw (TextStyleId::emphasis, "osc 1"), plain (TextStyleId::emphasis, "OSC 1")));
+    EXPECT_FALSE (samePixels (draw (TextStyleId::emphasis, "osc 1"), plain (TextStyleId::emphasis, "osc 1")));
+    EXPECT_TRUE (samePixels (draw (TextStyleId::body, "osc 1"), plain (TextStyleId::body, "osc 1")));
+    EXPECT_FALSE (samePixels (draw (TextStyleId::body, "osc 1"), plain (TextStyleId::body, "OSC 1")));
 }
 
 TEST (TextStyles, MeasuredWidthCountsCapsAndTracking)
 {
     const auto caps = juce::String ("OSC 1");
-    EXPECT_EQ (styledTextWidth (6, "osc 1"), lustav::widgets::getStringWidthInt (makeStyledFont (6), caps));
+    EXPECT_EQ (styledTextWidth (TextStyleId::chipCaption, "osc 1"),
+               lustav::widgets::getStringWidthInt (makeStyledFont (TextStyleId::chipCaption), caps));
     // The tracking is added after every character, the last one too.
-    auto untracked = makeStyledFont (6);
+    auto untracked = makeStyledFont (TextStyleId::chipCaption);
     untracked.setExtraKerningFactor (0.0f);
-    EXPECT_GE (styledTextWidth (6, "osc 1"), lustav::widgets::getStringWidthInt (untracked, caps) + 5);
-    EXPECT_EQ (styledTextWidth (3, ""), 0);
+    EXPECT_GE (styledTextWidth (TextStyleId::chipCaption, "osc 1"),
+               lustav::widgets::getStringWidthInt (untracked, caps) + 5);
+    EXPECT_EQ (styledTextWidth (TextStyleId::body, ""), 0);
 }
 
 // The typeface header check, on byte strings: only the real font files pass.

@@ -54,7 +54,7 @@ juce::Image renderComponent (juce::Component& component, float scale);
 // asynchronous updates reach the exhibit before it is painted.
 void settle (int milliseconds = 30);
 
-// A caption in text style 4, tertiary text colour: for naming rows and columns of a sheet.
+// A caption in the bodySmall text style, tertiary text colour: for naming rows and columns of a sheet.
 void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                   juce::Justification justification = juce::Justification::centredLeft);
 } // namespace editorgallery

@@ -46,7 +46,8 @@ void settle (int milliseconds)
 void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                   juce::Justification justification)
 {
-    brennix::ui::drawStyledText (g, 4, text, area, brennix::ui::ThemePalette::textTertiary, justification);
+    brennix::ui::drawStyledText (g, brennix::ui::TextStyleId::bodySmall, text, area,
+                                 brennix::ui::ThemePalette::textTertiary, justification);
 }
 } // namespace editorgallery
 

@@ -19,7 +19,7 @@ struct ThemeForPainting
 
 const char* const slotNames[] = { "sans book", "sans italic", "sans semibold", "sans bold", "wide book", "wide bold" };
 
-juce::String sampleFor (int style)
+juce::String sampleFor (TextStyleId style)
 {
     // The sans cuts hold no multiplication x sign; only the wide cuts may draw it.
     const auto slot = textStyleRecord (style).typefaceSlot;
@@ -30,11 +30,12 @@ juce::String sampleFor (int style)
 void paintTextStyles (juce::Graphics& g)
 {
     constexpr int rowHeight = 44, captionWidth = 220, sampleWidth = 560;
-    for (int style = 0; style < numTextStyles; ++style)
+    for (int index = 0; index < numTextStyles; ++index)
     {
+        const auto style = static_cast<TextStyleId> (index);
         const auto& record = textStyleRecord (style);
-        const int y = 8 + style * rowHeight;
-        editorgallery::drawCaption (g, juce::String (style) + "  " + slotNames[record.typefaceSlot] + "  "
+        const int y = 8 + index * rowHeight;
+        editorgallery::drawCaption (g, juce::String (index) + "  " + slotNames[record.typefaceSlot] + "  "
                                            + juce::String (record.height, 0) + " / " + juce::String (record.tracking, 2)
                                            + (record.upperCase ? "  caps" : ""),
                                     { 8, y, captionWidth, rowHeight });
@@ -54,8 +55,9 @@ void paintTextStyles (juce::Graphics& g)
     editorgallery::drawCaption (g, "3 in 120 px (ellipsis)", { 8, y, captionWidth, rowHeight });
     g.setColour (ThemePalette::accentModRing.withAlpha (0.35f));
     g.drawRect (juce::Rectangle<int> (captionWidth + 16, y + 4, 120, rowHeight - 8), 1);
-    drawStyledText (g, 3, sampleFor (3), { captionWidth + 16, y + 4, 120, rowHeight - 8 }, ThemePalette::textPrimary,
-                    juce::Justification::centredLeft);
+    drawStyledText (g, TextStyleId::body, sampleFor (TextStyleId::body),
+                    { captionWidth + 16, y + 4, 120, rowHeight - 8 },
+                    ThemePalette::textPrimary, juce::Justification::centredLeft);
 }
 
 const char* const stateNames[] = { "normal", "hover", "pressed", "selected", "focused", "disabled", "modulated", "live" };
@@ -120,7 +122,7 @@ void paintChips (juce::Graphics& g)
             paintChip (g, r, k.highlighted, k.down, k.toggled, k.focused, k.enabled, variant);
             const auto text = k.enabled ? (k.toggled ? ThemePalette::textPrimary : ThemePalette::textSecondary)
                                         : ThemePalette::textDisabled;
-            drawStyledText (g, 6, "chip", r.toNearestInt(), text, juce::Justification::centred);
+            drawStyledText (g, TextStyleId::chipCaption, "chip", r.toNearestInt(), text, juce::Justification::centred);
         }
     }
 }
