@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/PresetDetail.h"
 #include "processor/PresetCatalogue.h"
 
 #include <functional>
@@ -17,65 +18,10 @@ class SettingsStore;
 
 namespace brennix::ui::views
 {
-// The three kinds of button the browser draws for itself: the SORT chip, the LOAD
-// button and the favourite star.
-class BrowserButton : public juce::Button
-{
-public:
-    enum Kind
-    {
-        chip = 0,
-        primary = 1,
-        star = 2
-    };
-
-    BrowserButton (int kind, const juce::String& text);
-    ~BrowserButton() override;
-
-    int getKind() const noexcept { return kind; }
-
-protected:
-    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-
-private:
-    int kind = chip;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserButton)
-};
-
-// Where preview pictures are looked for: under "presets/previews" beside the working
-// directory and then beside the running module, each and its parents. Both are taken
-// once, when the editor is built: a native file dialog moves the working directory.
-struct PreviewSearchRoots
-{
-    juce::File workingDirectory;
-    juce::File moduleFile;
-
-    static PreviewSearchRoots ofThisProcess();
-};
-
-juce::File findPreviewFile (const juce::String& previewSource, const PreviewSearchRoots& roots);
-
-// Up to four upper-case keywords that the rows show, the search finds and the detail
-// column lists; a flagship's "FLAG" comes first.
-juce::StringArray presetBadges (const presets::Catalogue::Entry& entry);
-
-// The badges a row has room for (the detail column shows them all).
-juce::StringArray rowBadges (const juce::StringArray& badges);
-
-// Whether the entry is listed for this search text (trimmed, any case; empty lists all).
-bool presetMatchesSearch (const presets::Catalogue::Entry& entry, const juce::String& searchText);
-
-// By display name, digits as numbers ("2" before "10"), case ignored.
-void sortPresetsByName (std::vector<const presets::Catalogue::Entry*>& entries);
-
-// The detail column's info chips: the category name, then the signature values.
-juce::StringArray presetInfoChips (const presets::Catalogue::Entry& entry, const juce::String& categoryName);
-
-// The detail column's preset title laid out in its box: one line in the title style when
-// it fits the width, else wrapped onto two lines in a smaller size; cut with an ellipsis
-// only when even that fails.
-juce::GlyphArrangement layoutDetailTitle (const juce::String& title, juce::Rectangle<int> box);
+// A click on a column gives the keyboard to the page, whose keys move the selection,
+// load and close. Left to the framework, the click would focus the column's first
+// focusable child, the search box, which keeps the cursor keys for itself.
+void focusBrowsePage (juce::Component& column);
 
 // The preset browser page: categories on the left, the searchable list of factory
 // presets in the middle, the selected preset's details on the right. The editor builds

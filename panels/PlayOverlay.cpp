@@ -22,17 +22,6 @@ constexpr int sequencerHz = 30;
 constexpr int cMajorMask = 0xab5;
 constexpr int lengthChoices[] = { 1, 2, 4, 8 };
 
-// Step velocities: an accent plays at full VEL, a plain step a little softer; nothing
-// plays so quietly that it vanishes.
-constexpr float plainStepLevel = 0.72f;
-constexpr float minimumVelocity = 0.05f;
-
-float noteVelocity (float level, float vel)
-{
-    const auto v = level * vel;
-    return std::isfinite (v) ? juce::jlimit (minimumVelocity, 1.0f, v) : minimumVelocity;
-}
-
 juce::Colour kitColour (ColourRole role)
 {
     return lustav::widgets::getDefaultTheme().getColour (role);
@@ -62,10 +51,11 @@ PlayOverlay::PlayOverlay (BrennixAudioProcessor& p)
 }
 
 PlayOverlay::PlayOverlay (BrennixAudioProcessor& p, PerformanceEventSink& eventSink, Clock sequencerClock)
-    : processor (p), sink (eventSink), clock (std::move (sequencerClock))
+    : sink (eventSink),
+      sequencer (eventSink, std::move (sequencerClock), *this,
+                 p.getParameterTree().getRawParameterValue ("lfoSyncBpm"))
 {
     pendingController.fill (noValue);
-    tempo = processor.getParameterTree().getRawParameterValue ("lfoSyncBpm");
 
     setTitle ("Performance");
     setWantsKeyboardFocus (true);
@@ -78,9 +68,10 @@ PlayOverlay::PlayOverlay (BrennixAudioProcessor& p, PerformanceEventSink& eventS
     grid.setPitchRange (36, 13);
     grid.setStepsPerBeat (4);
     grid.setBeatsPerBar (4);
-    grid.setStepCount (loopBeats * 4);
+    grid.setStepCount (sequencer.getStepCount());
     grid.setShowStepNumbers (true);
     grid.setScale (0, cMajorMask);
+    grid.onStepChanged = [this] (int index, PhraseSequencer::Step step) { sequencer.setStep (index, step); };
     addAndMakeVisible (grid);
 
     keyboard.setKeyRange (36, 24);
@@ -139,6 +130,7 @@ PlayOverlay::PlayOverlay (BrennixAudioProcessor& p, PerformanceEventSink& eventS
     clearTab.onClick = [this]
     {
         grid.clearSteps();
+        sequencer.clearSteps();
         clearTab.setToggleState (false, juce::dontSendNotification);
     };
 
@@ -181,16 +173,23 @@ PlayOverlay::~PlayOverlay()
 //==============================================================================
 // Queue room
 
+int PlayOverlay::heldKeyCount() const
+{
+    int count = 0;
+    for (auto held : heldKeys)
+        count += held ? 1 : 0;
+
+    return count;
+}
+
 int PlayOverlay::owedNoteOffs() const
 {
-    int owed = 0;
-    for (auto held : heldKeys)
-        owed += held ? 1 : 0;
+    return heldKeyCount() + (sequencer.owesNoteOff() ? 1 : 0);
+}
 
-    if (sequencerNote >= 0 && ! heldKeys[(size_t) sequencerNote])
-        ++owed;
-
-    return owed;
+int PlayOverlay::slotsKeptByHost() const
+{
+    return heldKeyCount() + resetSlots;
 }
 
 bool PlayOverlay::hasRoomFor (int events) const
@@ -240,7 +239,7 @@ void PlayOverlay::keyNoteOn (int note, float velocity)
     // With the queue nearly full the key is held without sounding; its note-off still
     // goes out on release and ends nothing.
     if (hasRoomFor (2))
-        sink.pushNoteOn (note, noteVelocity (velocity, velocityScale()));
+        sink.pushNoteOn (note, scaledNoteVelocity (velocity, velocityScale()));
 }
 
 void PlayOverlay::keyNoteOff (int note)
@@ -260,7 +259,7 @@ void PlayOverlay::keyNoteOff (int note)
 
     // The sequencer sounds this very note: a note-off now would end its note too. Its
     // own note-off comes when its step ends.
-    if (note == sequencerNote)
+    if (note == sequencer.getSoundingNote())
     {
         keyboard.setKeyHeld (note, true);
         return;
@@ -278,13 +277,13 @@ void PlayOverlay::releaseHeldNotes()
             continue;
 
         heldKeys[(size_t) note] = false;
-        if (note != sequencerNote)
+        if (note != sequencer.getSoundingNote())
             sink.pushNoteOff (note);
     }
 
     keyboard.clearKeys();
-    if (sequencerNote >= 0)
-        keyboard.setKeyHeld (sequencerNote, true);
+    if (const auto note = sequencer.getSoundingNote(); note >= 0)
+        keyboard.setKeyHeld (note, true);
 }
 
 //==============================================================================
@@ -292,113 +291,27 @@ void PlayOverlay::releaseHeldNotes()
 
 void PlayOverlay::setPlaying (bool shouldPlay)
 {
-    if (shouldPlay == playing)
+    if (shouldPlay == sequencer.isPlaying())
         return;
 
-    playing = shouldPlay;
-    playTab.setToggleState (playing, juce::dontSendNotification);
-
-    if (playing)
-    {
-        nextStepTime = clock();
-        return;
-    }
-
-    grid.setPlayheadStep (-1);
-    currentStep = -1;
-    stopSequencerNote();
-}
-
-void PlayOverlay::stopSequencerNote()
-{
-    if (sequencerNote < 0)
-        return;
-
-    const auto note = sequencerNote;
-    sequencerNote = -1;
-
-    // A key the user still holds keeps sounding: the held-note stack knows the note only
-    // once, so this note-off would end the user's note as well.
-    if (heldKeys[(size_t) note])
-        return;
-
-    sink.pushNoteOff (note);
-    keyboard.setKeyHeld (note, false);
-}
-
-void PlayOverlay::startSequencerNote (const lustav::widgets::StepPhraseGrid::Step& step)
-{
-    const auto note = juce::jlimit (0, 127, step.note);
-
-    // Without room for the note-on and its note-off the step stays silent rather than
-    // risk a note that cannot be ended.
-    if (! hasRoomFor (2))
-        return;
-
-    if (! sink.pushNoteOn (note, noteVelocity (step.accent ? 1.0f : plainStepLevel, velocityScale())))
-        return;
-
-    sequencerNote = note;
-    keyboard.setKeyHeld (note, true);
-}
-
-double PlayOverlay::stepMilliseconds() const
-{
-    auto bpm = tempo != nullptr ? (double) tempo->load (std::memory_order_relaxed) : 120.0;
-    bpm = std::isfinite (bpm) ? juce::jlimit (40.0, 240.0, bpm) : 120.0;
-    return 60000.0 / bpm * 0.25;
+    playTab.setToggleState (shouldPlay, juce::dontSendNotification);
+    sequencer.setPlaying (shouldPlay);
 }
 
 void PlayOverlay::tick()
 {
     flushPendingControllers();
-
-    if (! playing)
-        return;
-
-    const auto now = clock();
-    if (nextStepTime > now)
-        return;
-
-    currentStep = (currentStep + 1) % grid.getStepCount();
-    grid.setPlayheadStep (currentStep);
-
-    const auto step = grid.getStep (currentStep);
-    if (step.note < 0)
-    {
-        stopSequencerNote();
-    }
-    else if (! step.tie)
-    {
-        stopSequencerNote();
-        startSequencerNote (step);
-    }
-    else if (sequencerNote < 0)
-    {
-        startSequencerNote (step);
-    }
-
-    // Counted from this tick, not from the due time: a late tick never makes the next
-    // step short, and a stalled timer does not fire a burst of steps to catch up.
-    nextStepTime = now + stepMilliseconds();
+    sequencer.tick();
 }
 
 void PlayOverlay::setLoopLengthBeats (int beats)
 {
-    if (beats != 1 && beats != 2 && beats != 4 && beats != 8)
-        beats = 8;
-
-    loopBeats = beats;
-    const auto steps = beats * 4;
-    if (steps != grid.getStepCount())
-    {
-        grid.setStepCount (steps);
-        if (currentStep >= steps)
-            currentStep = steps - 1;
-    }
+    sequencer.setLoopLengthBeats (beats);
+    if (sequencer.getStepCount() != grid.getStepCount())
+        grid.setStepCount (sequencer.getStepCount());
 
     for (size_t i = 0; i < lengthTabs.size(); ++i)
-        lengthTabs[i].setToggleState (lengthChoices[i] == beats, juce::dontSendNotification);
+        lengthTabs[i].setToggleState (lengthChoices[i] == sequencer.getLoopBeats(), juce::dontSendNotification);
 
     repaint();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panels/PhraseSequencer.h"
 #include "processor/PerformanceEventSink.h"
 #include "widgetkit/PerformanceControls.h"
 #include "widgetkit/PianoKeyboard.h"
@@ -17,11 +18,11 @@ class BrennixAudioProcessor;
 namespace brennix::ui::widgets
 {
 // The performance page over the main page: an on-screen keyboard, bend wheel, mod and
-// velocity sliders, a pressure pad and a step phrase grid with its own sequencer. It
-// never touches the engine: every note, bend, wheel, pressure and panic goes through an
-// event sink (the processor's editor-event queue). The sequencer ticks on a 30 Hz
+// velocity sliders, a pressure pad and a step phrase grid played by a PhraseSequencer.
+// It never touches the engine: every note, bend, wheel, pressure and panic goes through
+// an event sink (the processor's editor-event queue). The sequencer ticks on a 30 Hz
 // timer that runs for the overlay's whole life, so a phrase keeps playing while the
-// page is hidden.
+// page is hidden; the grid edits a copy of the phrase and hands every edit on.
 //
 // The keys and the sequencer feed one held-note stack in the processor, where a note-off
 // ends a note whoever started it; the overlay therefore sends a note-off only when
@@ -29,11 +30,12 @@ namespace brennix::ui::widgets
 // drains it (no audio device, a stopped host), every note that went in keeps a slot for
 // its note-off: events that start or change something are held back first.
 class PlayOverlay : public lustav::widgets::SectionFrame,
-                    public juce::Timer
+                    public juce::Timer,
+                    private PhraseSequencer::Host
 {
 public:
     // Milliseconds on a steady clock; the framework's high-resolution counter by default.
-    using Clock = std::function<double()>;
+    using Clock = PhraseSequencer::Clock;
 
     explicit PlayOverlay (BrennixAudioProcessor& processor);
     // Tests put their own sink and clock in.
@@ -54,12 +56,15 @@ public:
     void setLoopLengthBeats (int beats);
     void panic();
 
-    bool isPlaying() const noexcept { return playing; }
+    bool isPlaying() const noexcept { return sequencer.isPlaying(); }
     bool isHolding() const noexcept { return hold; }
-    int getCurrentStep() const noexcept { return currentStep; }
-    int getSequencerNote() const noexcept { return sequencerNote; }
-    int getLoopBeats() const noexcept { return loopBeats; }
-    bool isKeyHeldByUser (int note) const noexcept { return juce::isPositiveAndBelow (note, 128) && heldKeys[(size_t) note]; }
+    int getCurrentStep() const noexcept { return sequencer.getCurrentStep(); }
+    int getSequencerNote() const noexcept { return sequencer.getSoundingNote(); }
+    int getLoopBeats() const noexcept { return sequencer.getLoopBeats(); }
+    bool isKeyHeldByUser (int note) const noexcept override
+    {
+        return juce::isPositiveAndBelow (note, 128) && heldKeys[(size_t) note];
+    }
 
     // The children, for the owner's tests and screenshots.
     lustav::widgets::StepPhraseGrid& getGrid() noexcept { return grid; }
@@ -95,26 +100,26 @@ private:
     void keyNoteOn (int note, float velocity);
     void keyNoteOff (int note);
     void releaseHeldNotes();
-    void stopSequencerNote();
-    void startSequencerNote (const lustav::widgets::StepPhraseGrid::Step& step);
     void setEditMode (int mode);
     void resetBendAndPressure();
-    double stepMilliseconds() const;
-    float velocityScale() const { return velSlider.getValue(); }
+
+    int slotsKeptByHost() const override;
+    float velocityScale() const override { return velSlider.getValue(); }
+    void playheadMoved (int step) override { grid.setPlayheadStep (step); }
+    void sequencerNoteChanged (int note, bool sounding) override { keyboard.setKeyHeld (note, sounding); }
 
     // The queue's slots the overlay keeps free: one per note it started and has not yet
     // ended, and a few for an all-notes-off and the bend and pressure resets.
     enum class Controller { bend = 0, mod = 1, pressure = 2 };
     static constexpr int resetSlots = 3;
+    int heldKeyCount() const;
     int owedNoteOffs() const;
     bool hasRoomFor (int events) const;
     void sendController (Controller, float value, bool isReset);
     void flushPendingControllers();
 
-    BrennixAudioProcessor& processor;
     PerformanceEventSink& sink;
-    Clock clock;
-    std::atomic<float>* tempo = nullptr;
+    PhraseSequencer sequencer;
 
     lustav::widgets::StepPhraseGrid grid;
     lustav::widgets::PianoKeyboard keyboard;
@@ -135,11 +140,6 @@ private:
 
     std::array<bool, 128> heldKeys {};
     bool hold = false;
-    bool playing = false;
-    int currentStep = -1;
-    int sequencerNote = -1;
-    int loopBeats = 8;
-    double nextStepTime = 0.0;
 
     // A bend, wheel or pressure value held back while the queue had no room; sent on a
     // later tick so the engine never keeps a stale one. NaN when none waits.

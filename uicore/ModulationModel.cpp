@@ -196,3 +196,76 @@ int findRoutingForParam (BrennixAudioProcessor& processor, int destination)
     return 0;
 }
 } // namespace brennix::ui
+
+namespace brennix::ui::matrix
+{
+namespace
+{
+using engine::modulation::numSlots;
+using widgets::slotAmountId;
+using widgets::slotDestId;
+using widgets::slotSourceId;
+
+constexpr int firstKnobSource = engine::modulation::sourceVelocity;
+constexpr int lastKnobSource = engine::modulation::sourceDcwEnv2;
+} // namespace
+
+bool assignModulation (BrennixAudioProcessor& processor, int sourceIndex, int destIndex)
+{
+    return widgets::routeSourceToDestination (processor.getParameterTree(), sourceIndex, destIndex, numSlots);
+}
+
+void clearModulationForDest (BrennixAudioProcessor& processor, int destIndex)
+{
+    auto& tree = processor.getParameterTree();
+
+    for (int slot = 1; slot <= numSlots; ++slot)
+    {
+        if (widgets::readChoiceIndex (tree, slotDestId (slot)) != destIndex)
+            continue;
+
+        setChoiceIndex (processor, slotSourceId (slot), 0);
+        widgets::writeAmount (tree, slot, 0.0f);
+    }
+}
+
+juce::String describeModulation (BrennixAudioProcessor& processor, int destIndex)
+{
+    auto& tree = processor.getParameterTree();
+
+    for (int slot = 1; slot <= numSlots; ++slot)
+    {
+        const auto dest = widgets::readChoiceIndex (tree, slotDestId (slot));
+        const auto source = widgets::readChoiceIndex (tree, slotSourceId (slot));
+        if (dest < 0 || dest != destIndex || source < firstKnobSource || source > lastKnobSource)
+            continue;
+
+        const auto* raw = tree.getRawParameterValue (slotAmountId (slot));
+        const auto amount = raw != nullptr ? raw->load() : 0.0f;
+        const auto percent = juce::roundToInt (amount * 100.0f);
+
+        return juce::String::fromUTF8 ("Modulating: ") + knobSourceNames()[source - 1]
+               + juce::String::fromUTF8 (" \xc2\xb7 ") + (percent >= 0 ? "+" : "") + juce::String (percent) + " %";
+    }
+
+    return {};
+}
+
+void setChoiceIndex (BrennixAudioProcessor& processor, const juce::String& parameterId, int index)
+{
+    widgets::writeChoiceIndex (processor.getParameterTree(), parameterId, index);
+}
+
+juce::StringArray knobSourceNames()
+{
+    return { "Velocity", "Key", "Mod wheel", "Aftertouch", "LFO 1", "DCW env osc 1", "DCW env osc 2" };
+}
+
+juce::RangedAudioParameter* amountParameterForSlot (BrennixAudioProcessor& processor, int slot)
+{
+    if (slot < 1)
+        return nullptr;
+
+    return processor.getParameterTree().getParameter (slotAmountId (slot));
+}
+} // namespace brennix::ui::matrix

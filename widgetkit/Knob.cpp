@@ -86,6 +86,7 @@ Knob::Knob (Variant variant)
 Knob::~Knob()
 {
     stopTimer();
+    endRingDrag();
     // The binding goes first: it listens to this slider and must not outlive it.
     attachment.reset();
 }
@@ -203,32 +204,13 @@ void Knob::flash()
     repaint();
 }
 
-void Knob::setModulationSources (juce::StringArray names, std::function<void (int)> onChosen)
+void Knob::setModulationTarget (std::unique_ptr<ModulationTarget> target)
 {
-    modulationSourceNames = std::move (names);
-    onModulateFrom = std::move (onChosen);
+    endRingDrag();
+    modulationTarget = std::move (target);
+    repaint();
 }
 
-void Knob::setModulationMenuHandlers (std::function<juce::String()> header, std::function<void()> onRemove)
-{
-    getModulationMenuHeader = std::move (header);
-    onRemoveModulation = std::move (onRemove);
-}
-
-void Knob::setModulationDepthHandlers (std::function<float()> getDepth,
-                                       std::function<void()> onDepthDragStart,
-                                       std::function<void (float)> setDepth,
-                                       std::function<void()> onDepthDragEnd)
-{
-    getModulationDepth = std::move (getDepth);
-    onModulationDragStart = std::move (onDepthDragStart);
-    setModulationDepth = std::move (setDepth);
-    onModulationDragEnd = std::move (onDepthDragEnd);
-}
-
-void Knob::setMidiLearnHandler (std::function<void()> onToggle) { onToggleMidiLearn = std::move (onToggle); }
-void Knob::setRevealInMatrixHandler (std::function<void()> onReveal) { onRevealInMatrix = std::move (onReveal); }
-void Knob::setModulationDropHandler (std::function<bool (int)> onDropped) { onModulationDropped = std::move (onDropped); }
 void Knob::setExtraMenuItems (std::function<void (juce::PopupMenu&)> addItems) { addExtraMenuItems = std::move (addItems); }
 
 //==============================================================================
@@ -309,9 +291,9 @@ void Knob::paint (juce::Graphics& g)
     {
         const auto ringRadius = geo.ring * 0.5f;
 
-        if (getModulationDepth)
+        if (offersDepth())
         {
-            auto depth = getModulationDepth();
+            auto depth = modulationTarget->getDepth();
             depth = std::isnan (depth) ? 0.0f : juce::jlimit (-1.0f, 1.0f, depth);
             const auto depthAngle = startAngle + (depth + 1.0f) * 0.5f * sweep;
             g.setColour (role (ColourRole::accentModRing).withMultipliedAlpha (ringDragging ? 1.0f : 0.72f));
@@ -365,14 +347,13 @@ void Knob::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (hasModulation && getModulationDepth && setModulationDepth && hitsRing (e.position))
+    if (hasModulation && offersDepth() && hitsRing (e.position))
     {
         ringDragging = true;
-        const auto depth = getModulationDepth();
+        const auto depth = modulationTarget->getDepth();
         ringDragStartDepth = std::isnan (depth) ? 0.0f : juce::jlimit (-1.0f, 1.0f, depth);
         ringDragStartY = juce::roundToInt (e.mouseDownPosition.y);
-        if (onModulationDragStart)
-            onModulationDragStart();
+        modulationTarget->beginDepthDrag();
         repaint();
         return;
     }
@@ -387,8 +368,8 @@ void Knob::mouseDrag (const juce::MouseEvent& e)
     {
         const auto rate = e.mods.isShiftDown() ? fineDepthPerPixel : depthPerPixel;
         const auto depth = juce::jlimit (-1.0f, 1.0f, ringDragStartDepth + ((float) ringDragStartY - e.position.y) * rate);
-        if (setModulationDepth)
-            setModulationDepth (depth);
+        if (modulationTarget != nullptr)
+            modulationTarget->setDepth (depth);
         repaint();
         return;
     }
@@ -401,14 +382,32 @@ void Knob::mouseUp (const juce::MouseEvent& e)
 {
     if (ringDragging)
     {
-        ringDragging = false;
-        if (onModulationDragEnd)
-            onModulationDragEnd();
+        endRingDrag();
         repaint();
         return;
     }
 
     Slider::mouseUp (e);
+}
+
+void Knob::endRingDrag()
+{
+    if (! ringDragging)
+        return;
+
+    ringDragging = false;
+    if (modulationTarget != nullptr)
+        modulationTarget->endDepthDrag();
+}
+
+bool Knob::offersSources() const
+{
+    return modulationTarget != nullptr && ! modulationTarget->sourcesToOffer().isEmpty();
+}
+
+bool Knob::offersDepth() const
+{
+    return modulationTarget != nullptr && modulationTarget->hasDepth();
 }
 
 void Knob::mouseDoubleClick (const juce::MouseEvent&)
@@ -455,19 +454,20 @@ void Knob::pasteValueFromText (const juce::String& text)
 juce::PopupMenu Knob::buildContextMenu() const
 {
     juce::PopupMenu menu;
-    const auto header = getModulationMenuHeader ? getModulationMenuHeader() : juce::String();
+    const auto* target = modulationTarget.get();
 
-    if (! modulationSourceNames.isEmpty() && onModulateFrom)
+    if (offersSources())
     {
+        const auto names = target->sourcesToOffer();
         juce::PopupMenu sources;
-        for (int i = 0; i < modulationSourceNames.size(); ++i)
-            sources.addItem (menuFirstModulationSource + i, modulationSourceNames[i]);
+        for (int i = 0; i < names.size(); ++i)
+            sources.addItem (menuFirstModulationSource + i, names[i]);
 
-        if (header.isNotEmpty())
+        if (const auto header = target->describeModulation(); header.isNotEmpty())
         {
             menu.addSectionHeader (header);
             menu.addSubMenu ("Modulate from", sources);
-            if (onRemoveModulation)
+            if (target->canClearModulation())
                 menu.addItem (menuRemoveModulation, "Remove modulation");
             menu.addSeparator();
         }
@@ -477,14 +477,14 @@ juce::PopupMenu Knob::buildContextMenu() const
         }
     }
 
-    if (onToggleMidiLearn)
+    if (target != nullptr && target->canLearnMidi())
         menu.addItem (menuToggleMidiLearn, midiLearnArmed ? "Cancel MIDI learn" : "MIDI learn");
 
     menu.addItem (menuResetToDefault, "Reset to default");
     menu.addItem (menuCopyValue, "Copy value");
     menu.addItem (menuPasteValue, "Paste value");
 
-    if (onRevealInMatrix)
+    if (target != nullptr && target->canRevealInMatrix())
     {
         menu.addSeparator();
         menu.addItem (menuRevealInMatrix, "Reveal in matrix");
@@ -512,10 +512,12 @@ void Knob::showContextMenu()
 
 void Knob::handleContextMenuResult (int result)
 {
-    if (result >= menuFirstModulationSource && result < menuFirstModulationSource + modulationSourceNames.size())
+    auto* target = modulationTarget.get();
+
+    if (offersSources() && result >= menuFirstModulationSource
+        && result < menuFirstModulationSource + target->sourcesToOffer().size())
     {
-        if (onModulateFrom)
-            onModulateFrom (result - (menuFirstModulationSource - 1));
+        target->modulateFrom (result - (menuFirstModulationSource - 1));
         setHasModulation (true);
         return;
     }
@@ -523,8 +525,8 @@ void Knob::handleContextMenuResult (int result)
     switch (result)
     {
         case menuToggleMidiLearn:
-            if (onToggleMidiLearn)
-                onToggleMidiLearn();
+            if (target != nullptr && target->canLearnMidi())
+                target->toggleMidiLearn();
             break;
         case menuResetToDefault:
             setValueAsGesture (getDoubleClickReturnValue());
@@ -536,12 +538,12 @@ void Knob::handleContextMenuResult (int result)
             pasteValueFromText (juce::SystemClipboard::getTextFromClipboard());
             break;
         case menuRevealInMatrix:
-            if (onRevealInMatrix)
-                onRevealInMatrix();
+            if (target != nullptr && target->canRevealInMatrix())
+                target->revealInMatrix();
             break;
         case menuRemoveModulation:
-            if (onRemoveModulation)
-                onRemoveModulation();
+            if (target != nullptr && target->canClearModulation())
+                target->clearModulation();
             setHasModulation (false);
             break;
         default:
@@ -600,7 +602,7 @@ void Knob::itemDropped (const SourceDetails& details)
     dropHighlight = false;
     const auto id = sourceIdFromDragDescription (details.description);
 
-    if (onModulationDropped && isDroppableSource (id) && onModulationDropped (id))
+    if (modulationTarget != nullptr && isDroppableSource (id) && modulationTarget->acceptDroppedSource (id))
         hasModulation = true;
 
     repaint();

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "widgetkit/ModulationTarget.h"
+
 #include <functional>
 #include <memory>
 
@@ -11,8 +13,8 @@ namespace lustav::widgets
 // The kit's rotary control: a cap inside a 270-degree track, an optional bipolar value
 // arc, an outer modulation ring that shows and edits a modulation depth, a drop target
 // for modulation sources, a context menu, centre snapping, a MIDI-learn pulse and a
-// short flash. It knows nothing of what it modulates or learns: the owner fills the
-// hooks and calls the setters.
+// short flash. It knows nothing of what it modulates or learns: the owner gives it a
+// modulation target and calls the setters.
 class Knob : public juce::Slider,
              public juce::DragAndDropTarget,
              private juce::Timer
@@ -91,15 +93,11 @@ public:
     bool isAnimating() const noexcept { return isTimerRunning(); }
     float getPulsePhase() const noexcept { return pulsePhase; }
 
-    void setModulationSources (juce::StringArray names, std::function<void (int)> onChosen);
-    void setModulationMenuHandlers (std::function<juce::String()> header, std::function<void()> onRemove);
-    void setModulationDepthHandlers (std::function<float()> getDepth,
-                                     std::function<void()> onDepthDragStart,
-                                     std::function<void (float)> setDepth,
-                                     std::function<void()> onDepthDragEnd);
-    void setMidiLearnHandler (std::function<void()> onToggle);
-    void setRevealInMatrixHandler (std::function<void()> onReveal);
-    void setModulationDropHandler (std::function<bool (int)> onDropped);
+    // The knob keeps the target until it is replaced or the knob goes; a depth drag in
+    // progress is ended on the target first. None (the default) leaves the knob a plain
+    // control: no modulation menu, depth ring, MIDI learn or matrix item, no drops.
+    void setModulationTarget (std::unique_ptr<ModulationTarget> target);
+    ModulationTarget* getModulationTarget() const noexcept { return modulationTarget.get(); }
     void setExtraMenuItems (std::function<void (juce::PopupMenu&)> addItems);
 
     // The context menu as it stands now; shown on a right-click.
@@ -138,6 +136,9 @@ private:
     // Writes a value outside a drag, wrapped in one change gesture so that a bound
     // parameter's host sees begin, change, end.
     void setValueAsGesture (double newValue);
+    bool offersSources() const;
+    bool offersDepth() const;
+    void endRingDrag();
 
     int sizeVariant;
     bool bipolar;
@@ -158,18 +159,8 @@ private:
     double snapWidth = 0.5;
     juce::String label;
     std::function<juce::String (double)> valueFormatter;
-    std::function<bool (int)> onModulationDropped;
     std::function<void (juce::PopupMenu&)> addExtraMenuItems;
-    juce::StringArray modulationSourceNames;
-    std::function<void (int)> onModulateFrom;
-    std::function<juce::String()> getModulationMenuHeader;
-    std::function<void()> onRemoveModulation;
-    std::function<float()> getModulationDepth;
-    std::function<void()> onModulationDragStart;
-    std::function<void (float)> setModulationDepth;
-    std::function<void()> onModulationDragEnd;
-    std::function<void()> onToggleMidiLearn;
-    std::function<void()> onRevealInMatrix;
+    std::unique_ptr<ModulationTarget> modulationTarget;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)

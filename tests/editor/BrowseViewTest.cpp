@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/BrowseView.h"
+#include "editor/PresetList.h"
 #include "editor/Editor.h"
 #include "editor/SettingsStore.h"
 #include "uicore/ThemePalette.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KnobFixtures.h"
+#include "ScriptedModulationTarget.h"
 #include "widgetkit/Knob.h"
 
 using lustav::widgets::Knob;
@@ -49,10 +50,9 @@ TEST (KnobMenu, BareKnobOffersResetCopyPaste)
 TEST (KnobMenu, FullMenuWithHeader)
 {
     Knob knob (1, false, true);
-    knob.setModulationSources ({ "LFO 1", "DCW 1" }, [] (int) {});
-    knob.setModulationMenuHandlers ([] { return juce::String ("CUTOFF MOD"); }, [] {});
-    knob.setMidiLearnHandler ([] {});
-    knob.setRevealInMatrixHandler ([] {});
+    auto& target = kittest::scriptTarget (knob);
+    target.sources = { "LFO 1", "DCW 1" };
+    target.header = "CUTOFF MOD";
     knob.setExtraMenuItems ([] (juce::PopupMenu& m) { m.addItem (900, "Extra"); });
 
     EXPECT_EQ (describe (knob.buildContextMenu()),
@@ -68,43 +68,45 @@ TEST (KnobMenu, FullMenuWithHeader)
 TEST (KnobMenu, EmptyHeaderHasOnlyTheSubmenuAndNoSeparator)
 {
     Knob knob (1, false, true);
-    knob.setModulationSources ({ "LFO 1" }, [] (int) {});
-    knob.setModulationMenuHandlers ([] { return juce::String(); }, [] {});
-    knob.setMidiLearnHandler ([] {});
+    auto& target = kittest::scriptTarget (knob);
+    target.sources = { "LFO 1" };
+    target.offersReveal = false;
 
     EXPECT_EQ (describe (knob.buildContextMenu()),
                (Lines { "sub Modulate from [101 LFO 1]", "2 MIDI learn", "3 Reset to default", "4 Copy value",
                         "5 Paste value" }));
 }
 
-TEST (KnobMenu, HeaderWithoutRemoveHandlerHasNoRemoveItem)
+TEST (KnobMenu, HeaderWithoutRemoveHasNoRemoveItem)
 {
     Knob knob (1, false, true);
-    knob.setModulationSources ({ "LFO 1" }, [] (int) {});
-    knob.setModulationMenuHandlers ([] { return juce::String ("MOD"); }, {});
+    auto& target = kittest::scriptTarget (knob);
+    target.sources = { "LFO 1" };
+    target.header = "MOD";
+    target.offersRemove = target.offersLearn = target.offersReveal = false;
 
     EXPECT_EQ (describe (knob.buildContextMenu()),
                (Lines { "header MOD", "sub Modulate from [101 LFO 1]", "---", "3 Reset to default", "4 Copy value",
                         "5 Paste value" }));
 }
 
-TEST (KnobMenu, SourceNamesWithoutCallbackGiveNoModulationPart)
+TEST (KnobMenu, NoSourcesToOfferGiveNoModulationPart)
 {
     Knob knob (1, false, true);
-    knob.setModulationSources ({ "LFO 1", "DCW 1" }, {});
-    knob.setModulationMenuHandlers ([] { return juce::String ("MOD"); }, [] {});
+    auto& target = kittest::scriptTarget (knob);
+    target.header = "MOD";
+    target.offersLearn = target.offersReveal = false;
 
     EXPECT_EQ (describe (knob.buildContextMenu()), (Lines { "3 Reset to default", "4 Copy value", "5 Paste value" }));
 }
 
-TEST (KnobMenu, ResultsCallTheirHooksAndSetModulation)
+TEST (KnobMenu, ResultsCallTheTargetAndSetModulation)
 {
     Knob knob (1, false, false);
     std::vector<std::string> calls;
-    knob.setModulationSources ({ "A", "B", "C" }, [&] (int i) { calls.push_back ("from " + std::to_string (i)); });
-    knob.setModulationMenuHandlers ([] { return juce::String ("H"); }, [&] { calls.push_back ("remove"); });
-    knob.setMidiLearnHandler ([&] { calls.push_back ("learn"); });
-    knob.setRevealInMatrixHandler ([&] { calls.push_back ("reveal"); });
+    auto& target = kittest::scriptTarget (knob, &calls);
+    target.sources = { "A", "B", "C" };
+    target.header = "H";
 
     knob.handleContextMenuResult (103);
     EXPECT_TRUE (knob.getHasModulation());
@@ -193,10 +195,10 @@ TEST (KnobMenu, MenuOutlivingItsKnobIsHarmless)
     if (! kittest::hasDisplay())
         GTEST_SKIP() << "showing a menu needs a display";
 
-    bool learnCalled = false;
+    std::vector<std::string> calls;
     {
         auto knob = std::make_unique<Knob> (1, false, false);
-        knob->setMidiLearnHandler ([&] { learnCalled = true; });
+        kittest::scriptTarget (*knob, &calls);
         knob->addToDesktop (0);
         knob->setVisible (true);
         // A menu closes itself when no window of the process has the focus.
@@ -208,5 +210,5 @@ TEST (KnobMenu, MenuOutlivingItsKnobIsHarmless)
     }
     juce::PopupMenu::dismissAllActiveMenus();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_FALSE (learnCalled);
+    EXPECT_TRUE (calls.empty());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KnobFixtures.h"
+#include "ScriptedModulationTarget.h"
 #include "widgetkit/Knob.h"
 
 using lustav::widgets::Knob;
@@ -109,9 +110,9 @@ TEST (KnobMouse, DoubleClickResetsToDefaultAsOneGesture)
 TEST (KnobMouse, DisabledKnobIgnoresResetAndRing)
 {
     PitchKnob fixture;
-    float depth = 0.5f;
     fixture.knob.setHasModulation (true);
-    fixture.knob.setModulationDepthHandlers ([&] { return depth; }, {}, [&] (float d) { depth = d; }, {});
+    auto& target = kittest::scriptTarget (fixture.knob);
+    target.depth = 0.5f;
     fixture.knob.setEnabled (false);
     kittest::HostRecorder host (fixture.processor);
 
@@ -121,7 +122,7 @@ TEST (KnobMouse, DisabledKnobIgnoresResetAndRing)
     kittest::drag (fixture.knob, { 48.0f, 1.0f }, { 48.0f, -99.0f });
 
     EXPECT_EQ (fixture.processor.valueOf ("pitch"), -6.0f);
-    EXPECT_EQ (depth, 0.5f);
+    EXPECT_EQ (target.depth, 0.5f);
     EXPECT_TRUE (host.events.empty());
 }
 
@@ -133,10 +134,7 @@ struct RingKnob
     RingKnob()
     {
         knob.attachToParameter (processor.tree, "mix");
-        knob.setModulationDepthHandlers ([this] { return depth; },
-                                         [this] { calls.push_back ("start"); },
-                                         [this] (float d) { depth = d; calls.push_back ("set"); },
-                                         [this] { calls.push_back ("end"); });
+        target.depth = 0.5f;
     }
 
     // Variant 1: dial 48 px, centred at (48, 24); ring diameter 46, so its top is y = 1.
@@ -144,8 +142,8 @@ struct RingKnob
 
     kittest::TinyProcessor processor;
     Knob knob { 1, false, true };
-    float depth = 0.5f;
     std::vector<std::string> calls;
+    kittest::ScriptedModulationTarget& target = kittest::scriptTarget (knob, &calls);
 };
 } // namespace
 
@@ -167,7 +165,7 @@ TEST (KnobRing, DragUpHundredPixelsRaisesDepthAndLeavesTheParameterAlone)
 
         kittest::drag (fixture.knob, RingKnob::ringTop, RingKnob::ringTop.translated (0.0f, c.dy), c.mods);
 
-        EXPECT_NEAR (fixture.depth, c.expected, 1.0e-6);
+        EXPECT_NEAR (fixture.target.depth, c.expected, 1.0e-6);
         EXPECT_EQ (fixture.calls.front(), "start");
         EXPECT_EQ (fixture.calls.back(), "end");
         EXPECT_FALSE (fixture.knob.isRingDragging());
@@ -184,17 +182,17 @@ TEST (KnobRing, PressAwayFromTheRingIsASliderPress)
     kittest::drag (fixture.knob, { 48.0f, 9.0f }, { 48.0f, -16.0f });
 
     EXPECT_TRUE (fixture.calls.empty());
-    EXPECT_EQ (fixture.depth, 0.5f);
+    EXPECT_EQ (fixture.target.depth, 0.5f);
     EXPECT_EQ (host.collapsed(), (std::vector<std::string> { "begin mix", "change mix", "end mix" }));
 }
 
-TEST (KnobRing, WithoutDepthGetterTheRingPressIsASliderPress)
+TEST (KnobRing, WithoutDepthTheRingPressIsASliderPress)
 {
     kittest::TinyProcessor processor;
     Knob knob (1, false, true);
     knob.attachToParameter (processor.tree, "mix");
-    bool setterCalled = false;
-    knob.setModulationDepthHandlers ({}, {}, [&] (float) { setterCalled = true; }, {});
+    std::vector<std::string> calls;
+    kittest::scriptTarget (knob, &calls).offersDepth = false;
     kittest::HostRecorder host (processor);
 
     const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
@@ -203,7 +201,7 @@ TEST (KnobRing, WithoutDepthGetterTheRingPressIsASliderPress)
     knob.mouseDrag (kittest::mouseEvent (knob, RingKnob::ringTop.translated (0.0f, -25.0f), held, RingKnob::ringTop, 1, true));
     knob.mouseUp (kittest::mouseEvent (knob, RingKnob::ringTop.translated (0.0f, -25.0f), {}, RingKnob::ringTop, 1, true));
 
-    EXPECT_FALSE (setterCalled);
+    EXPECT_TRUE (calls.empty());
     EXPECT_NEAR (processor.valueOf ("mix"), 0.35f, 1.0e-3);
     EXPECT_EQ (host.collapsed(), (std::vector<std::string> { "begin mix", "change mix", "end mix" }));
 }
@@ -215,6 +213,31 @@ TEST (KnobRing, WithoutModulationTheRingPressIsASliderPress)
     kittest::drag (fixture.knob, RingKnob::ringTop, RingKnob::ringTop.translated (0.0f, -25.0f));
     EXPECT_TRUE (fixture.calls.empty());
     EXPECT_NEAR (fixture.processor.valueOf ("mix"), 0.35f, 1.0e-3);
+}
+
+// A knob that lets go of its target mid-drag, replaced or destroyed, ends the drag on it
+// first: the target's host must see the gesture end.
+TEST (KnobRing, LettingGoOfTheTargetMidDragEndsTheDrag)
+{
+    for (const bool destroyKnob : { false, true })
+    {
+        SCOPED_TRACE (destroyKnob ? "knob destroyed" : "target replaced");
+        std::vector<std::string> calls;
+        auto knob = std::make_unique<Knob> (1, false, true);
+        kittest::scriptTarget (*knob, &calls);
+        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        knob->mouseDown (kittest::mouseEvent (*knob, RingKnob::ringTop, held, RingKnob::ringTop));
+        ASSERT_TRUE (knob->isRingDragging());
+
+        if (destroyKnob)
+            knob.reset();
+        else
+            knob->setModulationTarget (nullptr);
+
+        EXPECT_EQ (calls, (std::vector<std::string> { "start", "end" }));
+        if (knob != nullptr)
+            EXPECT_FALSE (knob->isRingDragging());
+    }
 }
 
 // The framework slider keeps some drag state between presses; a press the knob handles

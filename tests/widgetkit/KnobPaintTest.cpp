@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ScriptedModulationTarget.h"
 #include "widgetkit/Knob.h"
 #include "widgetkit/Theme.h"
 
@@ -56,12 +57,12 @@ TEST (KnobPaint, UnipolarArcRunsFromTheStartBipolarArcFromTheTop)
     }
 }
 
-TEST (KnobPaint, DepthArcNeedsTheDepthGetterButTheLiveDotDoesNot)
+TEST (KnobPaint, DepthArcNeedsATargetDepthButTheLiveDotDoesNot)
 {
     const auto ringBlue = [] (const juce::Image& image, float angle) { return at (image, 39.0f, angle).getBlue(); };
 
     Knob withGetter (3, false, true);
-    withGetter.setModulationDepthHandlers ([] { return 1.0f; }, {}, [] (float) {}, {});
+    kittest::scriptTarget (withGetter).depth = 1.0f;
     const auto arc = paintKnob (withGetter);
     // Depth +1 runs from the top clockwise to the end: right half only.
     EXPECT_GT (ringBlue (arc, 2.4f * pi), ringBlue (arc, 1.6f * pi) + 20);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KnobFixtures.h"
+#include "ScriptedModulationTarget.h"
 #include "support/RepaintCounter.h"
 #include "widgetkit/Knob.h"
 #include "widgetkit/Theme.h"
@@ -151,8 +152,8 @@ TEST (KnobDrop, DescriptionsGiveSourceIds)
 TEST (KnobDrop, OnlySourcesOneToSevenAreAcceptedWhenModulatable)
 {
     Knob knob (1, false, false);
-    std::vector<int> dropped;
-    knob.setModulationDropHandler ([&] (int id) { dropped.push_back (id); return true; });
+    std::vector<std::string> dropped;
+    kittest::scriptTarget (knob, &dropped);
     auto details = [&] (juce::var d) { return juce::DragAndDropTarget::SourceDetails (d, nullptr, {}); };
 
     EXPECT_FALSE (knob.isInterestedInDragSource (details ("lfo1")));
@@ -176,7 +177,7 @@ TEST (KnobDrop, OnlySourcesOneToSevenAreAcceptedWhenModulatable)
     EXPECT_TRUE (knob.isDropHighlighted());
     knob.itemDropped (details ("lfo1"));
     EXPECT_FALSE (knob.isDropHighlighted());
-    EXPECT_EQ (dropped, std::vector<int> { 5 });
+    EXPECT_EQ (dropped, std::vector<std::string> { "drop 5" });
     EXPECT_TRUE (knob.getHasModulation());
 }
 
@@ -184,7 +185,7 @@ TEST (KnobDrop, RefusedRoutingLeavesModulationOff)
 {
     Knob knob (1, false, false);
     knob.setModulatable (true);
-    knob.setModulationDropHandler ([] (int) { return false; });
+    kittest::scriptTarget (knob).acceptsDrops = false;
     knob.itemDropped (juce::DragAndDropTarget::SourceDetails ("velocity", nullptr, {}));
     EXPECT_FALSE (knob.getHasModulation());
 }

@@ -2,6 +2,7 @@
 #include "gallery/GalleryChoiceControls.h"
 #include "gallery/GalleryPerformanceControls.h"
 
+#include "ScriptedModulationTarget.h"
 #include "widgetkit/Knob.h"
 
 // One line per control in addKitControls; what the control needs to look real (a
@@ -38,12 +39,12 @@ std::vector<State> knobStates()
     return {
         stateOf<Knob> ("modulated", [] (Knob& k) {
             k.setHasModulation (true);
-            k.setModulationDepthHandlers ([] { return 0.6f; }, {}, [] (float) {}, {});
+            kittest::scriptTarget (k).depth = 0.6f;
             k.setModulationAmount (0.8);
         }),
         stateOf<Knob> ("modulated-negative", [] (Knob& k) {
             k.setHasModulation (true);
-            k.setModulationDepthHandlers ([] { return -0.4f; }, {}, [] (float) {}, {});
+            kittest::scriptTarget (k).depth = -0.4f;
             k.setModulationAmount (0.3);
         }),
         stateOf<Knob> ("learning", [] (Knob& k) {
