@@ -22,17 +22,22 @@ struct KeyboardFocusOnDisplay : ::testing::Test
 
     brennix::ui::Editor& e() { return *screen.editor; }
 
-    // The window's first focus events arrive from the window system a while after it
-    // shows; one arriving late would hand the focus back to where it was at the time.
+    // The window system reports the window focused before the framework has read the
+    // window's first focus event (it can wait in the display connection's queue for the
+    // next event to wake the message loop). Reading it, the framework gives the focus to
+    // the editor, taking it from whatever the test focused meanwhile; keys sent straight
+    // to the peer overtake that event, where a user's keys queue behind it. So the tests
+    // start once the framework has handed the window's focus to the editor.
     KeyboardFocusOnDisplay()
     {
         if (auto* peer = screen.editor != nullptr ? screen.editor->getPeer() : nullptr)
         {
             peer->grabFocus();
-            for (int i = 0; i < 100 && ! peer->isFocused(); ++i)
+            const auto settled = [&] { return peer->isFocused() && screen.editor->hasKeyboardFocus (true); };
+            for (int i = 0; i < 250 && ! settled(); ++i)
                 pumpMessages (20);
+            EXPECT_TRUE (settled()) << "the window's focus never reached the editor";
         }
-        pumpMessages (300);
     }
 
     void key (const juce::KeyPress& k)
