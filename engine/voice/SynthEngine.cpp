@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 // Binding and preparation: the parameters, the smoothers' targets, the envelopes' and
 // the modes' settings, the sides' sharing and the clearing of the voice's state.
@@ -155,7 +154,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     mainChain = 0;
 
     monoLow.prepare (r);
-    lastMonoLowFreq = std::numeric_limits<float>::quiet_NaN();
+    monoLowCutoff.forget();
 
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->setSampleRate (r > 0.0 ? r : 44100.0);

@@ -385,7 +385,7 @@ private:
     bool rejoinAtNextStep = false;
     int mainChain = 0;
     MonoLowSplit monoLow;
-    float lastMonoLowFreq = 0.0f; // the side filter's cutoff is set only when it moves
+    LastInput<float> monoLowCutoff; // the side filter's cutoff, set only when it moves
 
     AdsrEnvelope ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
     EnvelopeQuad ampCache, filterCache, dcw1Cache, dcw2Cache;
