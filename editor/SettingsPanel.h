@@ -49,6 +49,11 @@ public:
     void setScale (float scale);
     void setTooltipsEnabled (bool on);
     void setTheme (const juce::String& themeId);
+    // While the settings cannot be saved (a full disk, a folder without write permission)
+    // the subtitle says so in the error colour; the editor tells the page after each save.
+    void setSettingsUnsaved (bool unsaved);
+    static const char* const subtitleText;
+    static const char* const unsavedText;
 
     // The import and user-folder buttons: command chips in the control colours.
     static void styleCommandButton (juce::TextButton& button);
