@@ -49,6 +49,29 @@ void putButtonsInFocusOrder (juce::AlertWindow& dialog, const juce::String& text
             if (text.isEmpty() || button->getButtonText() == text)
                 button->setExplicitFocusOrder (order);
 }
+// Keeps the dialog's Save button, and its Return key, off while the name field holds no
+// name: a blank name saves nothing, so the dialog stays open rather than close silently.
+void requireNameToSave (juce::AlertWindow& dialog)
+{
+    auto* field = dialog.getTextEditor ("name");
+    juce::Button* save = nullptr;
+    for (auto* child : dialog.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Save")
+            save = button;
+    if (field == nullptr || save == nullptr)
+        return;
+
+    const auto update = [field, save] { save->setEnabled (field->getText().trim().isNotEmpty()); };
+    update();
+    field->onTextChange = update;
+    // The framework reports a change of text through a posted message, so the button can
+    // lag behind the field for a moment: the click asks the field itself.
+    save->onClick = [field, onClick = save->onClick]
+    {
+        if (field->getText().trim().isNotEmpty() && onClick != nullptr)
+            onClick();
+    };
+}
 } // namespace
 
 juce::String safePresetFileName (const juce::String& name)
@@ -111,6 +134,7 @@ void Editor::saveCurrentPreset (bool askForName)
     putButtonsInFocusOrder (*dialog, {}, 2);
     auto* field = dialog->getTextEditor ("name");
     field->setExplicitFocusOrder (1);
+    requireNameToSave (*dialog);
 
     showDialog (std::move (dialog), [folder] (Editor& editor, juce::AlertWindow& answered, int result)
                 {

@@ -57,6 +57,36 @@ TEST_F (EditorDialogsOnDisplay, SaveAsWritesTheTypedNameAndCancelOrABlankNameWri
     EXPECT_EQ (modalCount(), 0);
 }
 
+TEST_F (EditorDialogsOnDisplay, ABlankNameTurnsSaveOffAndReturnKeepsTheDialogOpen)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& e = open();
+
+    for (const auto* blank : { "", "   " })
+    {
+        SCOPED_TRACE ("\"" + juce::String (blank) + "\"");
+        auto& dialog = openSaveDialog (e, blank);
+        pumpMessages (50);
+        auto* save = findButton (dialog, "Save");
+        ASSERT_NE (save, nullptr);
+        EXPECT_FALSE (save->isEnabled()) << "Save is off while there is no name";
+
+        dialog.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpMessages (100);
+        ASSERT_EQ (e.getSaveDialog(), &dialog) << "Return does not close the dialog";
+        EXPECT_TRUE (dialog.isCurrentlyModal());
+        EXPECT_EQ (userPresetCount(), 0);
+
+        dialog.getTextEditor ("name")->setText ("A name");
+        pumpMessages (50);
+        EXPECT_TRUE (save->isEnabled()) << "a name turns Save on again";
+        dialog.exitModalState (0);
+        pumpMessages (50);
+    }
+    EXPECT_EQ (userPresetCount(), 0);
+    EXPECT_EQ (modalCount(), 0);
+}
+
 TEST_F (EditorDialogsOnDisplay, ASaveTheDiskRefusesSaysWhyAndKeepsTheUnsavedMark)
 {
     ASSERT_TRUE (hasDisplay());
