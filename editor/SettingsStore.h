@@ -90,9 +90,10 @@ constexpr juce::int64 maxSettingsFileBytes = 16 * 1024 * 1024;
 //   set and lookup walks all keys: loading thousands of favourites takes millions of
 //   comparisons. SettingsValues keeps an index.
 // - The lock. Each `PropertiesFile` saves the whole file from its own copy in memory,
-//   dropping keys another object or process wrote since it loaded. The store reloads,
-//   changes its keys and saves under one lock that spans the processes (Lock), for each
-//   change.
+//   dropping keys another object or process wrote since it loaded; its optional process
+//   lock guards a load and a save each on its own, not the span between them. The store
+//   holds its lock (Lock) across the reload, the change and the save of each write, as
+//   said above.
 //
 // A file that fails to read is damaged: it is renamed aside (Brennix.settings.damaged,
 // numbered when that exists) and the store goes on with what it held, the defaults at
