@@ -73,6 +73,7 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::i
 
 namespace
 {
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 // The file a name stands for once symbolic links are followed: the link's target (taken
 // from the link's folder when relative), then that one's, and so on; a link to a file not
 // there yet gives the name the write creates. A loop of links gives nothing, after as
@@ -97,18 +98,19 @@ juce::Result failure (int error)
 {
     return juce::Result::fail (juce::String (std::generic_category().message (error)));
 }
+#endif
 } // namespace
 
 juce::Result replaceFileContents (const juce::File& file, const void* data, size_t size)
 {
     if (file == juce::File())
-        return juce::Result::fail ("No file named");
+        return juce::Result::fail ("No file given");
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     const auto followed = followLinks (std::filesystem::path (file.getFullPathName().toStdString()));
     if (! followed.has_value())
         return failure (ELOOP);
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     const auto target = followed->string();
     const auto folder = followed->parent_path();
 
@@ -181,8 +183,7 @@ juce::Result replaceFileContents (const juce::File& file, const void* data, size
     }
     return juce::Result::ok();
 #else
-    const juce::File target (juce::String (followed->string()));
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile());
         if (out.failedToOpen())

@@ -29,8 +29,8 @@ constexpr juce::int64 maxThemeFileBytes = 1024 * 1024;
 // to the disk and the close checked; only a complete copy is renamed over the file. On any
 // failure (a full disk, a size limit, no permission) the new file is removed and the old
 // one stays byte for byte; the result says why. A name that is a symbolic link is written
-// through to the file it points to, so the link stays a link. An existing file keeps its
-// permissions.
+// through to the file it points to, so the link stays a link (on systems with POSIX
+// links). An existing file keeps its permissions.
 juce::Result replaceFileContents (const juce::File& file, const void* data, size_t size);
 
 // The text as 8-bit UTF-8 text with "\r\n" line endings and no byte-order mark (the
