@@ -15,7 +15,7 @@ namespace brennix::ui::widgets
 // A theme file (".json") dropped on it goes to the editor for import.
 //
 // The page decides nothing: every control reports through a callback the editor assigns,
-// and the editor pushes its current values back through the three setters whenever it
+// and the editor pushes its current values back through the setters whenever it
 // opens the page. A scale tab therefore lights only once the editor confirms the scale.
 class SettingsPanel : public juce::Component,
                       public juce::FileDragAndDropTarget
