@@ -394,26 +394,8 @@ OscCard::Modulation OscCard::findModulationFor (int destination) const
     if (source == nullptr || amount == nullptr || source->getIndex() <= 0)
         return {};
 
-    return { source->getCurrentChoiceName(), amount->convertFrom0to1 (amount->getValue()) };
+    return { source->getCurrentChoiceName(), amount->convertFrom0to1 (amount->getValue()), source->getIndex() };
 }
-
-namespace
-{
-// The badge's colour comes from the source id; sources without an id of their own in
-// the first seven take the LFO's.
-juce::String badgeSourceId (const juce::String& sourceName)
-{
-    const auto s = sourceName.toUpperCase();
-    if (s.contains ("LFO")) return "lfo1";
-    if (s.contains ("VEL")) return "velocity";
-    if (s.contains ("KEY")) return "key";
-    if (s.contains ("WHEEL")) return "modwheel";
-    if (s.contains ("AFTER")) return "aftertouch";
-    if (s.contains ("DCW") && s.contains ("1")) return "dcw1Env";
-    if (s.contains ("DCW") && s.contains ("2")) return "dcw2Env";
-    return "lfo1";
-}
-} // namespace
 
 void OscCard::refreshModulationChip()
 {
@@ -438,7 +420,8 @@ void OscCard::refreshModulationChip()
         return;
     }
 
-    const auto id = badgeSourceId (chosen->sourceName);
+    // The source's own id, as the matrix row names it: the badge's dot takes its colour.
+    const auto id = modSourceIds[juce::jmin (chosen->sourceIndex, modSourceIds.size() - 1)];
     const auto percent = juce::roundToInt (chosen->amount * 100.0f);
     const auto text = shortSourceLabel (chosen->sourceName) + (percent >= 0 ? "+" : "") + juce::String (percent);
 
