@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // One instance of the synthesizer: the object a host (or the standalone wrapper)
@@ -222,6 +223,8 @@ private:
     //==============================================================================
     std::vector<juce::RangedAudioParameter*> parameterList;
     std::vector<std::atomic<float>*> rawValueList;
+    // Layout index by parameter ID: a state names its parameters by ID, often many times.
+    std::unordered_map<juce::String, int> parameterIndexById;
     std::atomic<float>* tempoFallback = nullptr;
 
     //==============================================================================
@@ -270,6 +273,17 @@ private:
     void loadInitPreset();
     // Replaces every parameter from a migrated tree without marking the preset dirty.
     void replaceParameterState (const juce::ValueTree& tree);
+
+    // A state or preset XML as it loads, read in one pass over its children: `kept` is
+    // the tree to apply and keep (each parameter once, the other children while their
+    // text stays small), `read` holds the first "MACROS", "MIDILEARN" and "UISTATE"
+    // children whole, for the readers.
+    struct LoadedState
+    {
+        juce::ValueTree kept, read;
+    };
+    LoadedState loadedStateOf (const juce::XmlElement& xml) const;
+
     static std::array<Macro, 4> defaultMacros();
 
     DirtyTracker dirtyTracker { *this };
