@@ -106,6 +106,23 @@ public:
     std::atomic<bool> presetDirty { false };
 
     //==============================================================================
+    // A sound on trial. A page that plays presets on trial (the browser's audition) first
+    // keeps the sound they replace. Until the trial ends, the state reported to a host or
+    // to the standalone wrapper (getStateInformation, from any thread) is the kept sound
+    // with its name, source and dirty flag: a save during the trial stores what ending it
+    // without a load brings back, not the sound being tried. A host's state load ends the
+    // trial: the sound it brings is the one to keep. Message thread.
+
+    // Keeps the current sound (parameters, macros, identity, dirty flag), unless one is
+    // kept already: the first of several tries is the sound to go back to.
+    void keepSoundBeforeTrial();
+    bool isSoundKept() const;
+    // Puts the kept sound back and ends the trial; false when none was kept.
+    bool restoreSoundBeforeTrial();
+    // The sound on trial stays (it was loaded): the kept sound is let go.
+    void endTrialWithCurrentSound();
+
+    //==============================================================================
     // Bulk changes: many parameters replaced at once, as one restore rather than as
     // edits. A listener that reacts to a single parameter (a unit switch that converts
     // a value) asks this during the change, on the thread making it, and leaves a bulk
@@ -269,6 +286,17 @@ private:
     std::atomic<bool> suppressDirty { false };
     std::atomic<int> bulkChangeDepth { 0 };
     std::atomic<bool> resetPending { false };
+
+    // The sound kept during a trial; guarded by keptSoundLock, held only to copy or swap it.
+    struct KeptSound
+    {
+        juce::ValueTree state; // the parameter tree's state with the macros
+        juce::String name, source;
+        bool dirty = false;
+    };
+
+    juce::CriticalSection keptSoundLock;
+    std::unique_ptr<KeptSound> keptSound;
 
     void loadInitPreset();
     // Replaces every parameter from a migrated tree without marking the preset dirty.

@@ -165,21 +165,44 @@ void BrennixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const MessageThreadGuard guard;
 
-    auto state = parameters.copyState();
-    writeMacros (state);
+    // During a trial the sound to report is the kept one; MIDI learn and the view are
+    // not part of a sound and stay live.
+    juce::ValueTree state;
+    juce::String name, source;
+    bool dirty = false;
+    {
+        const juce::ScopedLock sl (keptSoundLock);
+        if (keptSound != nullptr)
+        {
+            state = keptSound->state.createCopy();
+            name = keptSound->name;
+            source = keptSound->source;
+            dirty = keptSound->dirty;
+        }
+    }
+
+    if (! state.isValid())
+    {
+        state = parameters.copyState();
+        writeMacros (state);
+        {
+            const juce::ScopedLock sl (presetLock);
+            name = presetName;
+            source = presetSource;
+        }
+        dirty = presetDirty.load();
+    }
+
     removeChildrenOfType (state, learnType);
     removeChildrenOfType (state, uiStateType);
     writeMidiLearnState (state);
 
     juce::ValueTree ui (uiStateType);
-    {
-        const juce::ScopedLock sl (presetLock);
-        if (presetName.isNotEmpty())
-            ui.setProperty ("presetName", presetName, nullptr);
-        if (presetSource.isNotEmpty())
-            ui.setProperty ("presetSource", presetSource, nullptr);
-    }
-    ui.setProperty ("presetDirty", presetDirty.load(), nullptr);
+    if (name.isNotEmpty())
+        ui.setProperty ("presetName", name, nullptr);
+    if (source.isNotEmpty())
+        ui.setProperty ("presetSource", source, nullptr);
+    ui.setProperty ("presetDirty", dirty, nullptr);
     ui.setProperty ("activeView", activeView, nullptr);
     state.appendChild (ui, nullptr);
 
@@ -218,6 +241,9 @@ void BrennixAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     readMacros (read);
     resetPending.store (true);
+
+    // The host's sound replaces the one a trial would go back to.
+    endTrialWithCurrentSound();
 }
 
 std::unique_ptr<juce::XmlElement> BrennixAudioProcessor::getStateXml()
