@@ -119,8 +119,9 @@ void Editor::saveCurrentPreset (bool askForName)
                         editor.saveUnderName (folder, text);
                 });
 
+    // A window of its own: in a host's window the framework may refuse its first request.
     if (saveDialog != nullptr && saveDialog->isShowing())
-        field->grabKeyboardFocus();
+        typingFocus.keepTyping (*field);
 }
 
 void Editor::saveUnderName (const juce::File& folder, const juce::String& name)
