@@ -271,7 +271,8 @@ private:
     juce::Array<juce::Point<int>> correctedFromSizes;
     int focusTicksLeft = 40;
 
-    // The open host gestures of a footer macro drag (EditorMacros.cpp).
+    // The open host gestures of a footer macro drag (editor/FooterMacros.h), written
+    // through by applyMacroGesture.
     MacroGestureWriter macroGestures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
