@@ -119,7 +119,8 @@ void Editor::saveCurrentPreset (bool askForName)
                         editor.saveUnderName (folder, text);
                 });
 
-    // A window of its own: in a host's window the framework may refuse its first request.
+    // The dialog is a window of its own, which a host may keep from the input focus at
+    // first: the editor's keeper repeats the field's request.
     if (saveDialog != nullptr && saveDialog->isShowing())
         typingFocus.keepTyping (*field);
 }

@@ -59,11 +59,14 @@ struct TypingFocusOnDisplay : ::testing::Test
     {
         auto* peer = e().getPeer();
         ASSERT_NE (peer, nullptr);
+        // The events carry a typist's pace, 40 ms apart, however slowly a busy machine
+        // delivers them: a double-click stays one.
+        auto time = juce::Time::currentTimeMillis();
         const auto send = [&] (juce::ModifierKeys mods)
         {
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                     juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+                                    juce::MouseInputSource::defaultOrientation, time += 40);
         };
         send ({});
         for (int i = 0; i < presses; ++i)
