@@ -70,7 +70,7 @@ SettingsPanel::SettingsPanel()
     };
 
     addHeader (pageHeader, "SETTINGS");
-    styleLabel (subtitle, "Editor preferences and local files.", ThemePalette::textTertiary);
+    styleLabel (subtitle, subtitleText, ThemePalette::textTertiary);
     addAndMakeVisible (subtitle);
 
     closeButton.setButtonText (juce::String::fromUTF8 ("\xe2\x9c\x95"));
@@ -169,6 +169,21 @@ void SettingsPanel::styleCommandButton (juce::TextButton& button)
     button.setColour (juce::TextButton::textColourOffId, ThemePalette::controlText);
     button.setColour (juce::TextButton::textColourOnId, ThemePalette::controlText);
     button.setColour (juce::ComboBox::outlineColourId, ThemePalette::controlBorder);
+}
+
+const char* const SettingsPanel::subtitleText = "Editor preferences and local files.";
+const char* const SettingsPanel::unsavedText = "Settings not saved: their file cannot be written.";
+
+void SettingsPanel::setSettingsUnsaved (bool unsaved)
+{
+    // Told after every save: only a change of state repaints.
+    if (subtitle.getText() == (unsaved ? unsavedText : subtitleText))
+        return;
+
+    if (unsaved)
+        styleLabel (subtitle, unsavedText, ThemePalette::semanticError);
+    else
+        styleLabel (subtitle, subtitleText, ThemePalette::textTertiary);
 }
 
 void SettingsPanel::styleLabel (juce::Label& label, const juce::String& text, juce::Colour colour)
