@@ -136,8 +136,6 @@ Editor::Editor (BrennixAudioProcessor& p)
     // The zoom, grid and Escape keys reach the editor from whichever page has the focus,
     // or directly when none has.
     setWantsKeyboardFocus (true);
-    addMouseListener (&typingFocus, true);
-    addKeyListener (&typingFocus);
 
     addAndMakeVisible (canvas);
     // A click on a part of a page that takes no focus passes the focus up to the canvas
@@ -244,8 +242,6 @@ Editor::Editor (BrennixAudioProcessor& p)
 
 Editor::~Editor()
 {
-    removeKeyListener (&typingFocus);
-    removeMouseListener (&typingFocus);
     // A dialog or the workflow menu may still be open when the host closes the editor.
     dismissDialogs();
     setLookAndFeel (nullptr);

@@ -246,7 +246,9 @@ private:
     std::mt19937 random;
     SharedSettingsStore settings;
     SnapScaleConstrainer constrainer;
-    TypingFocusKeeper typingFocus;
+    // Watches the clicks and keys of the whole editor; fields opened in it keep the
+    // keyboard focus through it.
+    TypingFocusKeeper typingFocus { *this };
 
     // The open dialogs: owned here so that the destructor closes them; their callbacks
     // hold a safe pointer to the editor and do nothing once it is gone.

@@ -143,8 +143,10 @@ void Editor::saveCurrentPreset (bool askForName)
                         editor.saveUnderName (folder, text);
                 });
 
+    // The dialog is a window of its own, which a host may keep from the input focus at
+    // first: the editor's keeper repeats the field's request.
     if (saveDialog != nullptr && saveDialog->isShowing())
-        field->grabKeyboardFocus();
+        typingFocus.keepTyping (*field);
 }
 
 void Editor::saveUnderName (const juce::File& folder, const juce::String& name)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Brennix.vst3 inside Ardour's own plug-in window (Debian's Ardour 7, its "None (Dummy)"
-# audio backend, openbox on a virtual display), driven as a musician would: a double-click
-# on BPM, "100" and Return; then the session is saved and the parameter read from it.
+# audio backend, openbox on a virtual display), driven as a musician would: each text
+# field of the editor opened the way a user opens it, after a click on an empty place,
+# then typed into and committed with Return; the session is saved and what the typing
+# changed is read from it (or from the user preset folder).
 # Ardour's window takes the window system's input focus for a moment on each click, the
-# case in which the editor's text fields once never got the keyboard.
+# case in which a text field can open without the keyboard.
 #   ardour-typing.sh PLUGIN_BINARY WORK_DIR   (the .so inside Brennix.vst3)
+# On a failure the screen is kept as WORK_DIR/failure-<case>.png.
 set -u
 bundle=$(dirname "$(dirname "$(dirname "$1")")"); work="$2"
 rm -rf "$work"; mkdir -p "$work"
@@ -78,31 +81,112 @@ done
 [ -n "$editor" ] || fail "Ardour showed no Brennix window"
 sleep 2
 
-value() { python3 -c 'import re,sys; m=re.search(r"<Controllable name=\"sync bpm\"[^>]*value=\"([^\"]+)\"", open(sys.argv[1]).read()); print(m.group(1) if m else "none")' "$session"; }
-
-# The BPM readout sits at (1042, 75) of the editor at scale 1.0.
-xdotool mousemove --window "$editor" 600 20 click 1
-sleep 0.5
-xdotool mousemove --window "$editor" 1042 75 click --repeat 2 --delay 80 1
-sleep 1
-xdotool type --delay 80 "100"
-xdotool key Return
-sleep 1
-
-# Ctrl+S in Ardour's main window saves the session with the plug-in's parameters.
 main=$(xdotool search --name "typing - Ardour" | head -n1)
 [ -n "$main" ] || fail "no Ardour main window"
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool mousemove --window "$main" 600 300 click 1
-sleep 1
-xdotool key --window "$main" ctrl+s
-xdotool key ctrl+s
-for _ in $(seq 1 20); do
+# The toplevel window around the editor: it goes back on top before each case.
+pluginWindow=$(xdotool search --name "Brennix" | while read -r w; do
+    xwininfo -id "$w" -tree 2>/dev/null | grep -q "$editor" && echo "$w"; done | head -n1)
+
+# The plug-in's state as saved in the session: "name" the preset name, else a parameter's
+# real value by its ID.
+state() {
+    python3 - "$session" "$1" <<'PY'
+import base64, re, sys
+text = open(sys.argv[1]).read()
+chunk = re.search(r'<chunk>([^<]+)</chunk>', text)
+xml = base64.b64decode(chunk.group(1)) if chunk else b''
+xml = xml[xml.find(b'<?xml'):].decode('utf-8', 'replace')
+key = sys.argv[2]
+m = re.search(r'presetName="([^"]*)"' if key == 'name' else r'<PARAM id="%s" value="([^"]*)"' % re.escape(key), xml)
+if not m:
+    print('none')
+elif key == 'name':
+    print(m.group(1))
+else:
+    print('%g' % float(m.group(1)))
+PY
+}
+
+# Ctrl+S in Ardour's main window saves the session with the plug-in's state.
+save_session() {
+    local before; before=$(stat -c %Y.%s "$session" 2>/dev/null)
+    sleep 1.1
+    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool mousemove --window "$main" 600 300 click 1
     sleep 0.5
-    v=$(value)
-    [ "$v" != "none" ] && python3 -c "import sys; sys.exit(0 if abs(float('$v') - 0.3) < 1e-4 else 1)" && break
+    xdotool key --window "$main" ctrl+s
+    xdotool key ctrl+s
+    for _ in $(seq 1 30); do
+        sleep 0.5
+        [ "$(stat -c %Y.%s "$session" 2>/dev/null)" != "$before" ] && sleep 0.5 && return 0
+    done
+    return 1
+}
+
+# xdotool at a point of the editor, at scale 1.0.
+click_at() { xdotool mousemove --window "$editor" "$1" "$2" click ${3:+--repeat "$3" --delay 80} 1; }
+
+# The places, in editor coordinates at scale 1.0.
+emptyHeader="120 30"      # above the logo
+presetName="330 68"       # the preset name in the strip
+bpmReadout="1042 75"
+driveThumbnail="990 563"  # the drive card's curve
+browseChip="612 68"
+emptyBrowser="1200 800"   # below the browser's LOAD button
+searchField="400 46"
+
+# How each field opens, as a user opens it.
+open_rename() { click_at $presetName; }
+open_bpm() { click_at $bpmReadout 2; }
+open_drive() { click_at $driveThumbnail 2; }
+open_save_dialog() {
+    xdotool mousemove --window "$editor" $presetName click 3
+    sleep 1
+    # The menu's second item, "Save preset as…", through the keyboard the menu holds.
+    xdotool key Down
+    sleep 0.3
+    xdotool key Down
+    sleep 0.3
+    xdotool key Return
+}
+open_search() { click_at $browseChip; sleep 1; click_at $emptyBrowser; sleep 0.5; click_at $searchField; }
+
+# What each case changed.
+got_rename() { state name; }
+got_bpm() { state lfoSyncBpm; }
+got_drive() { state drive; }
+got_save_dialog() { [ -f "$XDG_CONFIG_HOME/Brennix/User/Saved As.xml" ] && echo saved || echo "not saved"; }
+got_search() { state name; }
+
+# case | empty place clicked first | text typed | what the state then holds
+cases=(
+    "rename|$emptyHeader|Typed Name|Typed Name"
+    "bpm|$emptyHeader|100|100"
+    "drive|$emptyHeader|6|6"
+    "save_dialog|$emptyHeader|Saved As|saved"
+    "search|$emptyHeader|marimba|marimba wood"
+)
+
+failed=()
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name empty typed expected <<< "$entry"
+    [ -n "$pluginWindow" ] && xdotool windowraise "$pluginWindow"
+    sleep 0.5
+    click_at $empty
+    sleep 0.5
+    "open_$name"
+    sleep 1
+    xdotool type --delay 80 "$typed"
+    xdotool key Return
+    sleep 1
+    [ "$name" = save_dialog ] || save_session || fail "Ardour did not save the session ($name)"
+    got=$("got_$name")
+    if [ "$got" = "$expected" ]; then
+        echo "ok   $name: typed \"$typed\", got \"$got\""
+    else
+        echo "FAIL $name: typed \"$typed\", got \"$got\" (\"$expected\" expected)"
+        import -window root "$work/failure-$name.png" 2>/dev/null
+        failed+=("$name")
+    fi
 done
-v=$(value)
-# "sync bpm" spans 40 .. 240: 100 BPM is 0.3 of its range, the default 120 is 0.4.
-python3 -c "import sys; sys.exit(0 if abs(float('$v') - 0.3) < 1e-4 else 1)" 2>/dev/null \
-    || fail "the typed BPM did not apply: sync bpm is $v (0.3 expected)"
-echo "typed BPM applied in Ardour: sync bpm $v"
+[ ${#failed[@]} -eq 0 ] || fail "typing did not reach: ${failed[*]}"
+echo "every field took typing in Ardour"
