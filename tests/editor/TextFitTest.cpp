@@ -59,7 +59,9 @@ float capitalHeight (const juce::Font& font)
 {
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (font, "H", 0.0f, 0.0f);
-    return glyphs.getBoundingBox (0, 1, true).getHeight();
+    juce::Path outline;
+    glyphs.createPath (outline);
+    return outline.getBounds().getHeight();
 }
 
 // The ink of one character drawn white in the font at a display scale, one coverage
