@@ -162,6 +162,7 @@ void Editor::restoreTheme()
     }
 
     syncKitPalette();
+    lookAndFeel.applyPalette();
     applyThemeToTree (canvas);
     repaint();
 }
@@ -173,6 +174,7 @@ void Editor::chooseBuiltinTheme (const juce::String& themeId)
         applyBuiltinThemeById ("dark");
 
     syncKitPalette();
+    lookAndFeel.applyPalette();
     persistTheme (ok ? themeId : juce::String ("dark"), {});
     applyThemeToTree (canvas);
     repaint();
@@ -220,6 +222,7 @@ void Editor::importThemeFile (const juce::File& file)
         return;
 
     syncKitPalette();
+    lookAndFeel.applyPalette();
     persistTheme ("custom", *text);
     applyThemeToTree (canvas);
     repaint();

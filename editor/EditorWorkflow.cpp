@@ -38,6 +38,9 @@ juce::PopupMenu Editor::createWorkflowMenu()
     };
 
     juce::PopupMenu menu;
+    // The menu opens as a window of its own, outside the editor: it is given the editor's
+    // look so that it follows the theme.
+    menu.setLookAndFeel (&lookAndFeel);
     menu.addItem ("Undo", undo.canUndo(), false, act ([] (Editor& e) { e.undoEdit(); }));
     menu.addItem ("Redo", undo.canRedo(), false, act ([] (Editor& e) { e.redoEdit(); }));
     menu.addSeparator();

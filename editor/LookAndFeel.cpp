@@ -2,6 +2,7 @@
 
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
+#include "widgetkit/Dimming.h"
 
 namespace brennix::ui
 {
@@ -59,6 +60,43 @@ void LookAndFeel::drawCloseMark (juce::Graphics& g, juce::Rectangle<float> bound
 }
 
 //==============================================================================
+void LookAndFeel::applyPalette()
+{
+    using P = ThemePalette;
+    const std::pair<int, juce::Colour> entries[] = {
+        { juce::PopupMenu::backgroundColourId, P::bgSurface2 },
+        { juce::PopupMenu::textColourId, P::textPrimary },
+        { juce::PopupMenu::headerTextColourId, P::textTertiary },
+        { juce::PopupMenu::highlightedBackgroundColourId, P::accentSelection },
+        { juce::PopupMenu::highlightedTextColourId, P::textPrimary },
+        { juce::TooltipWindow::backgroundColourId, P::bgSurface2 },
+        { juce::TooltipWindow::textColourId, P::textPrimary },
+        { juce::TooltipWindow::outlineColourId, P::borderHair },
+        { juce::AlertWindow::backgroundColourId, P::bgSurface },
+        { juce::AlertWindow::textColourId, P::textPrimary },
+        { juce::AlertWindow::outlineColourId, P::borderHair },
+        { juce::ComboBox::backgroundColourId, P::controlFill },
+        { juce::ComboBox::textColourId, P::controlText },
+        { juce::ComboBox::outlineColourId, P::controlBorder },
+        { juce::ComboBox::buttonColourId, P::controlFill },
+        { juce::ComboBox::arrowColourId, P::controlText },
+        { juce::ComboBox::focusedOutlineColourId, P::borderFocus },
+        { juce::TextEditor::backgroundColourId, P::bgPanel },
+        { juce::TextEditor::textColourId, P::textPrimary },
+        { juce::TextEditor::outlineColourId, P::borderHair },
+        { juce::TextEditor::focusedOutlineColourId, P::borderFocus },
+        { juce::TextEditor::highlightColourId, P::accentPrimary.withAlpha (0.3f) },
+        { juce::TextEditor::highlightedTextColourId, P::textPrimary },
+        { juce::CaretComponent::caretColourId, P::textPrimary },
+        { juce::ScrollBar::thumbColourId, P::borderHair },
+        { juce::ScrollBar::trackColourId, P::bgSurface2 },
+    };
+
+    for (const auto& [id, colour] : entries)
+        setColour (id, colour);
+}
+
+//==============================================================================
 void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
@@ -98,6 +136,13 @@ juce::Font LookAndFeel::getAlertWindowMessageFont() { return makeStyledFont (Tex
 juce::Font LookAndFeel::getAlertWindowFont() { return makeStyledFont (TextStyleId::body); }
 juce::Font LookAndFeel::getPopupMenuFont() { return makeStyledFont (TextStyleId::body); }
 
+void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+{
+    g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
+    g.setColour (ThemePalette::borderHair);
+    g.drawRect (0, 0, width, height);
+}
+
 juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
     return juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label)
@@ -108,6 +153,11 @@ juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::Comb
 void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
                                 juce::ComboBox& box)
 {
+    // In a dimmed section the chip fades; its text (the box's label) stays readable.
+    const auto dimming = lustav::widgets::dimmingOf (box);
+    if (dimming < 1.0f)
+        g.beginTransparencyLayer (dimming);
+
     paintChip (g, { 0.0f, 0.0f, (float) width, (float) height }, box.isMouseOver (false), isButtonDown, false,
                box.hasKeyboardFocus (false), box.isEnabled(), surfaceVariantOf (box, SurfaceVariant::choiceField));
 
@@ -121,6 +171,9 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool i
 
     g.setColour (box.isEnabled() ? ThemePalette::controlText : ThemePalette::textDisabled);
     g.strokePath (chevron, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    if (dimming < 1.0f)
+        g.endTransparencyLayer();
 }
 
 juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return makeStyledFont (TextStyleId::numeric); }
@@ -130,9 +183,7 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
     if (isCompactChoice (box))
     {
         label.setBounds (4, 1, box.getWidth() - 14, box.getHeight() - 2);
-        auto font = fontForStyleRecord (textStyleRecord (TextStyleId::smallCaption), typefaceForWeight (5));
-        font.setExtraKerningFactor (0.12f);
-        label.setFont (font);
+        label.setFont (makeStyledFont (TextStyleId::smallCaption));
     }
     else
     {
@@ -144,6 +195,35 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 }
 
 juce::Font LookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }
+
+juce::Colour LookAndFeel::dimmedComboBoxTextColour (juce::Colour text, float dimming)
+{
+    const auto ground = ThemePalette::bgSurface.interpolatedWith (ThemePalette::bgSurface2, dimming);
+    return lustav::widgets::dimmedTextColour (text, ground, dimming, lustav::widgets::valueContrast);
+}
+
+void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    // A combo box's text in a dimmed section: its value, kept readable on the faded chip.
+    auto* box = dynamic_cast<juce::ComboBox*> (label.getParentComponent());
+    const auto dimming = box != nullptr ? lustav::widgets::dimmingOf (*box) : 1.0f;
+    if (dimming >= 1.0f || label.isBeingEdited())
+    {
+        juce::LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const auto font = getLabelFont (label);
+    const auto colour = label.findColour (juce::Label::textColourId);
+    g.setColour (dimmedComboBoxTextColour (colour, dimming).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (font);
+
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    g.drawFittedText (label.getText(), area, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                      label.getMinimumHorizontalScale());
+}
 
 juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&) { return makeStyledFont (TextStyleId::numeric); }
 } // namespace brennix::ui

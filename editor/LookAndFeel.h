@@ -8,10 +8,10 @@
 namespace brennix::ui
 {
 // The editor window's look-and-feel: buttons and combo boxes drawn as the editor's
-// chips, in its text styles and palette colours. Everything else (text editors, scroll
-// bars, tooltips, menus, sliders) is the framework's dark scheme, unchanged. Installed
-// on the editor only, never as the framework's default, so windows without a parent in
-// the editor keep the framework's look.
+// chips, in its text styles and palette colours; pop-up menus, tooltips, dialogs and text
+// fields in the palette's colours (applyPalette). Installed on the editor only, never as
+// the framework's default: a menu with no parent in the editor is handed this
+// look-and-feel by whoever opens it.
 class LookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -35,6 +35,11 @@ public:
     // centred in the bounds, in the graphics context's current colour.
     static void drawCloseMark (juce::Graphics&, juce::Rectangle<float> bounds);
 
+    // Copies the palette into the framework's colour ids of menus, tooltips, dialogs, combo
+    // boxes, text fields and scroll bars. The editor calls it whenever it applies a theme,
+    // so that these follow the theme like every surface it paints itself.
+    void applyPalette();
+
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
@@ -46,6 +51,8 @@ public:
     juce::Font getAlertWindowFont() override;
 
     juce::Font getPopupMenuFont() override;
+    // A plain fill with a hairline: the framework's stripes show as lines on a light theme.
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     // A combo box's item list: the framework makes each item as tall as the box, so the
     // matrix's 35 destinations in 56-px boxes would run off the screen. Items are at
     // most comboBoxPopupItemHeight high; the list still opens at the current item.
@@ -58,6 +65,9 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont (juce::Label&) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    // A combo box's text colour in a section dimmed to the given alpha (1 for none).
+    static juce::Colour dimmedComboBoxTextColour (juce::Colour text, float dimming);
 
     juce::Font getSliderPopupFont (juce::Slider&) override;
 

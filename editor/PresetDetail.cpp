@@ -171,6 +171,12 @@ void PresetDetailPanel::paintInfoChips (juce::Graphics& g)
     }
 }
 
+juce::Colour PresetDetailPanel::flagBadgeText()
+{
+    return readableOn (ThemePalette::accentPrimary,
+                       ThemePalette::bgGround.overlaidWith (ThemePalette::accentPrimary.withAlpha (0.18f)), 3.0);
+}
+
 void PresetDetailPanel::paintBadges (juce::Graphics& g)
 {
     const juce::Rectangle<int> area { 24, 192, 372, 22 };
@@ -189,8 +195,7 @@ void PresetDetailPanel::paintBadges (juce::Graphics& g)
         g.setColour (flag ? ThemePalette::accentPrimary : ThemePalette::borderHair);
         g.drawRoundedRectangle (box.reduced (0.5f), 2.0f, 1.0f);
         drawStyledText (g, TextStyleId::chipCaption, badge.toUpperCase(), box.toNearestInt(),
-                        flag ? ThemePalette::accentPrimary : ThemePalette::textSecondary,
-                        juce::Justification::centred);
+                        flag ? flagBadgeText() : ThemePalette::textSecondary, juce::Justification::centred);
 
         x += width + std::min (4, remaining - width);
     }

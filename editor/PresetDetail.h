@@ -51,6 +51,10 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
+    // The FLAG badge's text on its tint over the column's ground: the accent, moved
+    // towards the primary text where the theme's accent does not read on its own tint.
+    static juce::Colour flagBadgeText();
+
 private:
     // The lower half of the column, top to bottom, each clear of the one above: the
     // badges end at y 214, then the preview box with its caption and the picture, the

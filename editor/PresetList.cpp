@@ -355,10 +355,26 @@ void PresetList::paint (juce::Graphics& g)
     }
 }
 
+PresetList::RowColours PresetList::rowColours (bool selected, bool hovered)
+{
+    // As the row paints them: the selected row's tint, else the hover overlay, on the
+    // list's ground; the badge's tint over that.
+    auto ground = ThemePalette::bgGround;
+    if (selected)
+        ground = ground.overlaidWith (ThemePalette::accentPrimary.withAlpha (ThemePalette::overlayLime.getAlpha()));
+    else if (hovered)
+        ground = ground.overlaidWith (ThemePalette::overlayWhite);
+
+    const auto flagGround = ground.overlaidWith (ThemePalette::accentPrimary.withAlpha (0.18f));
+    return { ground, readableOn (ThemePalette::textTertiary, ground, 4.5), flagGround,
+             readableOn (ThemePalette::accentPrimary, flagGround, 3.0) };
+}
+
 void PresetList::paintRow (juce::Graphics& g, int row, int top)
 {
     const auto& entry = *entries[(size_t) row];
     const juce::Rectangle<int> area { rowLeft, top, rowWidth, rowHeight };
+    const auto colours = rowColours (row == selection, row == hoverRow);
 
     if (row == selection)
     {
@@ -382,7 +398,7 @@ void PresetList::paintRow (juce::Graphics& g, int row, int top)
                     entry.available ? ThemePalette::textPrimary : ThemePalette::textSecondary,
                     juce::Justification::centredLeft);
     drawStyledText (g, TextStyleId::bodySmall, entry.description, { 92, top + 40, textWidth, 22 },
-                    ThemePalette::textTertiary, juce::Justification::centredLeft);
+                    colours.description, juce::Justification::centredLeft);
 
     int x = badgesLeft;
     for (const auto& badge : rowBadges (presetBadges (entry)))
@@ -395,8 +411,7 @@ void PresetList::paintRow (juce::Graphics& g, int row, int top)
         g.setColour (flag ? ThemePalette::accentPrimary : ThemePalette::borderHair);
         g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, (float) width - 1.0f, 21.0f, 2.0f, 1.0f);
         drawStyledText (g, TextStyleId::chipCaption, badge, box.toNearestInt(),
-                        flag ? ThemePalette::accentPrimary : ThemePalette::textTertiary,
-                        juce::Justification::centred);
+                        flag ? colours.flag : ThemePalette::textTertiary, juce::Justification::centred);
         x += width + 4;
     }
 
@@ -407,7 +422,7 @@ void PresetList::paintRow (juce::Graphics& g, int row, int top)
     {
         fill = ThemePalette::accentPrimary.withAlpha (0.18f);
         outline = ThemePalette::accentPrimary;
-        label = ThemePalette::accentPrimary;
+        label = readableOn (ThemePalette::accentPrimary, colours.ground.overlaidWith (fill), 3.0);
         caption = "C1 HOLD";
     }
     else if (row == hoverAudition)

@@ -52,6 +52,14 @@ public:
     std::unique_ptr<juce::TextEditor> searchBox;
     std::unique_ptr<BrowserButton> sortButton;
 
+    // The colours of a row on the list's ground, selected, hovered or neither: the row's
+    // ground, its description (small body text), and the FLAG badge's tint and text.
+    struct RowColours
+    {
+        juce::Colour ground, description, flagGround, flag;
+    };
+    static RowColours rowColours (bool selected, bool hovered);
+
     int numRows() const noexcept { return (int) entries.size(); }
     int visibleHeight() const noexcept;
 

@@ -184,7 +184,10 @@ juce::PopupMenu PresetNavStrip::createFileMenu()
 
 void PresetNavStrip::showFileMenu()
 {
-    createFileMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+    // The menu's own window takes the look of the strip's window, not the framework's.
+    auto menu = createFileMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safeThis = juce::Component::SafePointer<PresetNavStrip> (this)] (int result)
                         {
                             if (safeThis == nullptr)

@@ -16,7 +16,7 @@ namespace brennix::ui::widgets
 {
 namespace
 {
-constexpr auto readoutTextStyle = TextStyleId::smallCaption;
+constexpr auto readoutTextStyle = TextStyleId::numeric;
 constexpr auto editorTextStyle = TextStyleId::numeric;
 constexpr float inset = 4.0f;
 

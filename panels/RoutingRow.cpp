@@ -149,6 +149,9 @@ void RoutingRow::refreshAmount()
 juce::PopupMenu RoutingRow::buildSourceMenu() const
 {
     juce::PopupMenu menu;
+    // A menu opens in a window of its own, which would take the framework's default look:
+    // it takes the look of the window it is opened from.
+    menu.setLookAndFeel (&getLookAndFeel());
     auto* source = choiceParameter (state, sourceParameterId);
     if (source == nullptr)
         return menu;

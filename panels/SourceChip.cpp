@@ -81,6 +81,9 @@ bool SourceChip::assignToDestination (juce::AudioProcessorValueTreeState& tree, 
 juce::PopupMenu SourceChip::buildAssignMenu() const
 {
     juce::PopupMenu menu;
+    // A menu opens in a window of its own, which would take the framework's default look:
+    // it takes the look of the window it is opened from.
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.addSectionHeader ("Assign " + label);
 
     for (const auto& row : assignMenuDestinations)

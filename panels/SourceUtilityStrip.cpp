@@ -7,6 +7,7 @@
 #include "panels/KnobBuilder.h"
 #include "panels/OscCard.h"
 #include "processor/BrennixAudioProcessor.h"
+#include "widgetkit/Dimming.h"
 
 namespace brennix::ui::widgets
 {
@@ -231,11 +232,12 @@ void SourceUtilityStrip::syncSubWaveDropdown()
     repaint();
 }
 
-void SourceUtilityStrip::setGroupAlpha (std::initializer_list<juce::Component*> parts, float alpha)
+void SourceUtilityStrip::setGroupDimming (std::initializer_list<juce::Component*> parts, float alpha)
 {
+    // The kit's parts fade their graphics and keep their texts readable.
     for (auto* part : parts)
         if (part != nullptr)
-            part->setAlpha (alpha);
+            lustav::widgets::setDimming (*part, alpha);
 }
 
 void SourceUtilityStrip::updateSubDimming()
@@ -247,7 +249,7 @@ void SourceUtilityStrip::updateSubDimming()
         return;
 
     subDimmed = dim;
-    setGroupAlpha ({ subFrame.get(), subTitle.get(), subWaveField.get(), subRouteField.get(), subLevelField.get(),
+    setGroupDimming ({ subFrame.get(), subTitle.get(), subWaveField.get(), subRouteField.get(), subLevelField.get(),
                      subDirtField.get() },
                    dim ? dimmedAlpha : 1.0f);
 }
@@ -259,7 +261,7 @@ void SourceUtilityStrip::updateNoiseDimming()
         return;
 
     noiseDimmed = dim;
-    setGroupAlpha ({ noiseFrame.get(), noiseTitle.get(), noiseColourField.get(), noiseRouteField.get(),
+    setGroupDimming ({ noiseFrame.get(), noiseTitle.get(), noiseColourField.get(), noiseRouteField.get(),
                      noiseLevelField.get() },
                    dim ? dimmedAlpha : 1.0f);
 }

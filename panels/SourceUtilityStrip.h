@@ -86,7 +86,7 @@ public:
     void resized() override;
 
 private:
-    void setGroupAlpha (std::initializer_list<juce::Component*> parts, float alpha);
+    void setGroupDimming (std::initializer_list<juce::Component*> parts, float alpha);
     float realValue (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState& apvts;

@@ -21,9 +21,12 @@ const TextStyle styles[] = {
     { 2, "Inter", "Medium", 13.0f, 0.5f, true },                  // emphasis
     { 0, "Inter", "Regular", 14.0f, 0.0f, false },                // body
     { 0, "Inter", "Regular", 11.0f, 0.0f, false },                // bodySmall
-    { 4, "JetBrains Mono", "Regular", 11.0f, 0.0f, false },       // numeric
-    { 5, "JetBrains Mono", "Medium", 10.0f, 1.2f, true },         // chipCaption
-    { 5, "JetBrains Mono", "Medium", 9.0f, 1.08f, true },         // smallCaption
+    // Values are set in the sans cut: the wide cut's dotted zero closes up into an eight
+    // at the 75 % display scale.
+    { 2, "Inter", "Semi Bold", 12.0f, 0.0f, false },              // numeric
+    // The caption sizes give capitals of at least 6 px at the 100 % display scale.
+    { 5, "JetBrains Mono", "Medium", 11.0f, 1.1f, true },         // chipCaption
+    { 5, "JetBrains Mono", "Medium", 11.0f, 1.1f, true },         // smallCaption
     { 5, "JetBrains Mono", "Medium", 10.0f, 1.2f, true },         // sourceChipLabel
     // The wide bold cut, falling back to the sans family.
     { 5, "Inter", "Bold", 28.0f, 0.0f, false },                   // display

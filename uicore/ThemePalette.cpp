@@ -216,6 +216,18 @@ bool applyBuiltinThemeById (const juce::String& id)
     return false;
 }
 
+juce::Colour readableOn (juce::Colour colour, juce::Colour ground, double minimumContrast)
+{
+    constexpr int steps = 20;
+    for (int step = 0; step < steps; ++step)
+    {
+        const auto moved = colour.interpolatedWith (ThemePalette::textPrimary, (float) step / (float) steps);
+        if (lustav::widgets::contrastRatio (moved, ground) >= minimumContrast)
+            return moved;
+    }
+    return ThemePalette::textPrimary;
+}
+
 void syncKitPalette()
 {
     using lustav::widgets::ColourRole;

@@ -91,6 +91,12 @@ constexpr int numBuiltinThemes = 18;
 // not on the accent itself).
 inline juce::Colour onAccentColour() { return ThemePalette::bgPanel; }
 
+// The colour moved towards text.primary just far enough to keep the contrast on the
+// ground; the colour itself when it does already. A quiet text or an accent keeps its
+// look where the theme allows and still reads where it does not (a light theme's
+// accent on its own tint, say).
+juce::Colour readableOn (juce::Colour colour, juce::Colour ground, double minimumContrast);
+
 // The 18 built-in themes in the order the settings page lists them; the first, "dark",
 // is the default and the base of every custom theme.
 const std::array<BuiltinTheme, numBuiltinThemes>& builtinThemes() noexcept;

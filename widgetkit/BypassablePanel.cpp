@@ -1,5 +1,7 @@
 #include "widgetkit/BypassablePanel.h"
 
+#include "widgetkit/Dimming.h"
+
 namespace lustav::widgets
 {
 BypassablePanel::BypassablePanel (const juce::String& titleText)
@@ -23,7 +25,7 @@ int BypassablePanel::getHeaderReservedWidth() const noexcept
 void BypassablePanel::addDimmedChild (juce::Component& component)
 {
     dimmedChildren.emplace_back (&component);
-    component.setAlpha (currentChildAlpha());
+    dimChild (component);
 }
 
 void BypassablePanel::setEnabledState (bool shouldBeEnabled)
@@ -51,12 +53,19 @@ float BypassablePanel::bypassedAlphaFor (const Theme& theme)
     return 1.0f;
 }
 
+void BypassablePanel::dimChild (juce::Component& child) const
+{
+    if (paintsItsOwnDimming (child))
+        setDimming (child, enabled ? 1.0f : bypassedDimming);
+    else
+        child.setAlpha (enabled ? 1.0f : bypassedAlphaFor (getDefaultTheme()));
+}
+
 void BypassablePanel::refreshDimming()
 {
-    const auto alpha = currentChildAlpha();
     for (auto& child : dimmedChildren)
         if (auto* c = child.getComponent())
-            c->setAlpha (alpha);
+            dimChild (*c);
 }
 
 void BypassablePanel::resized()

@@ -20,13 +20,17 @@ public:
     void setHeaderAccessory (juce::Component* component, int width);
     int getHeaderReservedWidth() const noexcept;
 
-    // Children dimmed while bypassed. A child added later takes the current state.
+    // Children dimmed while bypassed. A child added later takes the current state. The
+    // kit's own controls dim their graphics to bypassedDimming and keep their texts
+    // readable (see Dimming.h); any other child fades as a whole to bypassedAlphaFor.
     void addDimmedChild (juce::Component& component);
+
+    static constexpr float bypassedDimming = 0.4f;
 
     void setEnabledState (bool shouldBeEnabled);
     bool isEnabledState() const noexcept { return enabled; }
 
-    // The dimmed children's alpha while bypassed, in a theme: the smallest from 0.4 up at
+    // The alpha of a dimmed child that is not a kit control, in a theme: the smallest from 0.4 up at
     // which the theme's primary text, so dimmed, keeps 3:1 on the panel's surface. A light
     // theme needs more than a dark one: the same alpha washes its dark text out.
     static float bypassedAlphaFor (const Theme& theme);
@@ -38,7 +42,7 @@ public:
     void resized() override;
 
 private:
-    float currentChildAlpha() const { return enabled ? 1.0f : bypassedAlphaFor (getDefaultTheme()); }
+    void dimChild (juce::Component& child) const;
 
     SectionTitle title;
     std::vector<juce::Component::SafePointer<juce::Component>> dimmedChildren;

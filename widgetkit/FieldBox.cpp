@@ -1,5 +1,6 @@
 #include "widgetkit/FieldBox.h"
 
+#include "widgetkit/Dimming.h"
 #include "widgetkit/TextStyle.h"
 #include "widgetkit/Theme.h"
 
@@ -114,13 +115,11 @@ juce::Rectangle<int> FieldBox::getContentBounds() const
 
 void FieldBox::paint (juce::Graphics& g)
 {
-    const auto& theme = getDefaultTheme();
+    const auto texts = cardTextColours (dimmingOf (*this));
     if (isShowingValueText())
-        drawKitText (g, TextStyle::numeric, valueText, getCaptionBounds(), theme.getColour (ColourRole::textPrimary),
-                     captionJustification);
+        drawKitText (g, TextStyle::numeric, valueText, getCaptionBounds(), texts.value, captionJustification);
     else
-        drawKitText (g, TextStyle::caption, caption, getCaptionBounds(), theme.getColour (ColourRole::textTertiary),
-                     captionJustification);
+        drawKitText (g, TextStyle::caption, caption, getCaptionBounds(), texts.caption, captionJustification);
 }
 
 void FieldBox::resized()

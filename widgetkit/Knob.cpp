@@ -1,5 +1,6 @@
 #include "widgetkit/Knob.h"
 
+#include "widgetkit/Dimming.h"
 #include "widgetkit/SliderKeys.h"
 #include "widgetkit/TextStyle.h"
 #include "widgetkit/Theme.h"
@@ -243,6 +244,11 @@ void Knob::paint (juce::Graphics& g)
     const auto geo = geometry();
     const auto buttonDown = isMouseButtonDown();
 
+    // A bypassed section dims the dial, not the texts under it.
+    const auto dimming = dimmingOf (*this);
+    if (dimming < 1.0f)
+        g.beginTransparencyLayer (dimming);
+
     if (dropHighlight || hasModulation || flashing)
     {
         const bool strong = dropHighlight || flashing;
@@ -309,18 +315,21 @@ void Knob::paint (juce::Graphics& g)
     g.setColour (role (ColourRole::textPrimary));
     g.fillEllipse (circle (pointAt (geo.centre, 0.31f * geo.track, valueAngle), 4.0f));
 
+    if (dimming < 1.0f)
+        g.endTransparencyLayer();
+
+    const auto texts = cardTextColours (dimming);
     const auto area = getLocalBounds();
     const auto labelTop = area.getY() + std::min (area.getHeight(), (int) geo.dial);
     auto below = area.withTop (labelTop);
     const auto labelBand = below.removeFromTop (std::min (below.getHeight(), bandHeight));
-    drawKitText (g, TextStyle::caption, label, labelBand, role (ColourRole::textTertiary),
-                 juce::Justification::centred);
+    drawKitText (g, TextStyle::caption, label, labelBand, texts.caption, juce::Justification::centred);
 
     if (showValueText)
     {
         const auto valueBand = below.removeFromTop (std::min (below.getHeight(), bandHeight));
-        drawKitText (g, TextStyle::bodySmall, valueFormatter (getValue()), valueBand,
-                     role (ColourRole::textPrimary), juce::Justification::centred);
+        drawKitText (g, TextStyle::bodySmall, valueFormatter (getValue()), valueBand, texts.value,
+                     juce::Justification::centred);
     }
 }
 
@@ -454,6 +463,9 @@ void Knob::pasteValueFromText (const juce::String& text)
 juce::PopupMenu Knob::buildContextMenu() const
 {
     juce::PopupMenu menu;
+    // A menu opens in a window of its own, which would take the framework's default look:
+    // it takes the look of the window it is opened from.
+    menu.setLookAndFeel (&getLookAndFeel());
     const auto* target = modulationTarget.get();
 
     if (offersSources())

@@ -1,5 +1,6 @@
 #include "widgetkit/SectionFrame.h"
 
+#include "widgetkit/Dimming.h"
 #include "widgetkit/FramePainters.h"
 
 namespace lustav::widgets
@@ -73,7 +74,10 @@ void SectionFrame::setContent (juce::Component* component)
 
 void SectionFrame::paint (juce::Graphics& g)
 {
-    paintSectionFrame (g, getLocalBounds(), fillColour, outlineColour, cornerRadius, outlineThickness);
+    // Dimmed, the outline fades; the fill stays, being the ground the texts on it are
+    // kept readable against.
+    paintSectionFrame (g, getLocalBounds(), fillColour, outlineColour.withMultipliedAlpha (dimmingOf (*this)),
+                       cornerRadius, outlineThickness);
 }
 
 void SectionFrame::resized()

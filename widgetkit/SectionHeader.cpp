@@ -1,6 +1,7 @@
 #include "widgetkit/SectionHeader.h"
 
 #include "widgetkit/Compat.h"
+#include "widgetkit/Dimming.h"
 #include "widgetkit/Theme.h"
 
 namespace lustav::widgets
@@ -84,9 +85,9 @@ void SectionHeader::paint (juce::Graphics& g)
         actionArea = {};
     }
 
-    const auto headingColour = theme.getColour (headingStyle == TextStyle::heading2 ? ColourRole::textPrimary
-                                                                                   : ColourRole::textTertiary);
-    drawKitText (g, headingStyle, heading, headingArea, headingColour, juce::Justification::centredLeft);
+    const auto texts = cardTextColours (dimmingOf (*this));
+    drawKitText (g, headingStyle, heading, headingArea, headingStyle == TextStyle::heading2 ? texts.title : texts.caption,
+                 juce::Justification::centredLeft);
 }
 
 void SectionHeader::setActionHover (bool shouldHover)

@@ -1,5 +1,6 @@
 #include "widgetkit/SegmentedControl.h"
 
+#include "widgetkit/Dimming.h"
 #include "widgetkit/Compat.h"
 #include "widgetkit/TextStyle.h"
 #include "widgetkit/Theme.h"
@@ -34,14 +35,34 @@ int SegmentCell::getIdealWidth() const
                        44);
 }
 
+juce::Colour SegmentCell::labelGround (bool on, float dimming)
+{
+    const auto& theme = getDefaultTheme();
+    return theme.getColour (ColourRole::bgSurface)
+        .interpolatedWith (theme.getColour (on ? ColourRole::accentSelection : ColourRole::bgSurface2), dimming);
+}
+
+juce::Colour SegmentCell::labelColour (bool on, bool highlighted, float dimming)
+{
+    const auto& theme = getDefaultTheme();
+    const auto text = theme.getColour ((on || highlighted) ? ColourRole::textPrimary : ColourRole::textTertiary);
+    return dimmedTextColour (text, labelGround (on, dimming), dimming, captionContrast);
+}
+
 void SegmentCell::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto& theme = getDefaultTheme();
     const auto on = getToggleState();
     const auto focused = hasKeyboardFocus (false);
     const auto bounds = getLocalBounds().toFloat();
+    const auto fill = theme.getColour (on ? ColourRole::accentSelection : ColourRole::bgSurface2);
 
-    g.setColour (theme.getColour (on ? ColourRole::accentSelection : ColourRole::bgSurface2));
+    // A dimmed section fades the cell, and its label only as far as it stays readable.
+    const auto dimming = dimmingOf (*this);
+    if (dimming < 1.0f)
+        g.beginTransparencyLayer (dimming);
+
+    g.setColour (fill);
     g.fillRoundedRectangle (bounds, 2.0f);
 
     const auto outline = juce::Rectangle<float> (bounds.getX() + 0.5f, bounds.getY() + 0.5f,
@@ -56,12 +77,12 @@ void SegmentCell::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.fillRect (getLocalBounds().withHeight (juce::jmin (2, getHeight())));
     }
 
-    auto textRole = (on || highlighted) ? ColourRole::textPrimary : ColourRole::textTertiary;
-    if (! isEnabled())
-        textRole = ColourRole::textDisabled;
+    if (dimming < 1.0f)
+        g.endTransparencyLayer();
 
-    drawKitText (g, TextStyle::heading3, getButtonText(), getLocalBounds(), theme.getColour (textRole),
-                 juce::Justification::centred);
+    const auto label = isEnabled() ? labelColour (on, highlighted, dimming)
+                                   : theme.getColour (ColourRole::textDisabled);
+    drawKitText (g, TextStyle::heading3, getButtonText(), getLocalBounds(), label, juce::Justification::centred);
 }
 
 //==============================================================================

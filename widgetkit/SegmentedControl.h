@@ -21,6 +21,11 @@ public:
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
+    // The ground under an enabled cell's label as painted at a dimming (1 for none), on a
+    // card, and the label's colour on it.
+    static juce::Colour labelGround (bool on, float dimming);
+    static juce::Colour labelColour (bool on, bool highlighted, float dimming);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SegmentCell)
 };

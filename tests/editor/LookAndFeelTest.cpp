@@ -4,6 +4,7 @@
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
 #include "support/ComponentTestAids.h"
+#include "widgetkit/Theme.h"
 
 namespace
 {
@@ -128,8 +129,10 @@ TEST_F (EditorLookAndFeel, ComboBoxTextSitsInsideTheChipAndCompactOnlyWhenAsked)
         lookAndFeel.positionComboBoxText (box, label);
         EXPECT_EQ (LookAndFeel::isCompactChoice (box), c.compact);
         EXPECT_EQ (label.getBounds(), c.compact ? juce::Rectangle<int> (4, 1, 146, 42) : juce::Rectangle<int> (8, 1, 130, 42));
-        EXPECT_FLOAT_EQ (label.getFont().getHeight(), c.compact ? 9.0f : 11.0f);
-        EXPECT_FLOAT_EQ (label.getFont().getExtraKerningFactor(), c.compact ? 0.12f : 0.0f);
+        const auto style = c.compact ? TextStyleId::smallCaption : TextStyleId::numeric;
+        EXPECT_FLOAT_EQ (label.getFont().getHeight(), brennix::ui::makeStyledFont (style).getHeight());
+        EXPECT_FLOAT_EQ (label.getFont().getExtraKerningFactor(),
+                         brennix::ui::makeStyledFont (style).getExtraKerningFactor());
         EXPECT_EQ (label.getJustificationType(), juce::Justification::centred);
     }
 }
@@ -164,9 +167,10 @@ TEST_F (EditorLookAndFeel, FontsForAlertsMenusSlidersAndLabels)
     EXPECT_FLOAT_EQ (lookAndFeel.getAlertWindowMessageFont().getHeight(), 14.0f);
     EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 14.0f);
     juce::Slider slider;
-    EXPECT_FLOAT_EQ (lookAndFeel.getSliderPopupFont (slider).getHeight(), 11.0f);
+    const auto numeric = brennix::ui::makeStyledFont (TextStyleId::numeric).getHeight();
+    EXPECT_FLOAT_EQ (lookAndFeel.getSliderPopupFont (slider).getHeight(), numeric);
     juce::ComboBox box;
-    EXPECT_FLOAT_EQ (lookAndFeel.getComboBoxFont (box).getHeight(), 11.0f);
+    EXPECT_FLOAT_EQ (lookAndFeel.getComboBoxFont (box).getHeight(), numeric);
 
     juce::Label label;
     label.setFont (juce::Font (23.0f));
@@ -253,4 +257,64 @@ TEST_F (EditorLookAndFeel, AComboBoxListOfThirtyFiveItemsFitsTheWindow)
     EXPECT_GE (options.getStandardItemHeight(), 20);
     EXPECT_EQ (options.getItemThatMustBeVisible(), 20);
     box.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+// Menus, tooltips, dialogs and combo-box lists take the palette's colours, so that they
+// follow a light theme as every other surface does.
+TEST_F (EditorLookAndFeel, MenusTooltipsAndDialogsTakeThePalettesColoursInDarkAndLightThemes)
+{
+    using P = ThemePalette;
+    struct Entry
+    {
+        const char* what;
+        int id;
+        juce::Colour* palette;
+    };
+    const Entry entries[] = {
+        { "menu ground", juce::PopupMenu::backgroundColourId, &P::bgSurface2 },
+        { "menu text", juce::PopupMenu::textColourId, &P::textPrimary },
+        { "menu section headers", juce::PopupMenu::headerTextColourId, &P::textTertiary },
+        { "menu highlight", juce::PopupMenu::highlightedBackgroundColourId, &P::accentSelection },
+        { "menu highlighted text", juce::PopupMenu::highlightedTextColourId, &P::textPrimary },
+        { "tooltip ground", juce::TooltipWindow::backgroundColourId, &P::bgSurface2 },
+        { "tooltip text", juce::TooltipWindow::textColourId, &P::textPrimary },
+        { "dialog ground", juce::AlertWindow::backgroundColourId, &P::bgSurface },
+        { "dialog text", juce::AlertWindow::textColourId, &P::textPrimary },
+        { "combo box text", juce::ComboBox::textColourId, &P::controlText },
+        { "text field ground", juce::TextEditor::backgroundColourId, &P::bgPanel },
+        { "text field text", juce::TextEditor::textColourId, &P::textPrimary },
+    };
+
+    struct Pair
+    {
+        const char* what;
+        int text, ground;
+        double minimum;
+    };
+    const Pair pairs[] = {
+        { "menu items", juce::PopupMenu::textColourId, juce::PopupMenu::backgroundColourId, 4.5 },
+        { "the highlighted item", juce::PopupMenu::highlightedTextColourId,
+          juce::PopupMenu::highlightedBackgroundColourId, 4.5 },
+        { "menu section headers", juce::PopupMenu::headerTextColourId, juce::PopupMenu::backgroundColourId, 3.0 },
+        { "tooltips", juce::TooltipWindow::textColourId, juce::TooltipWindow::backgroundColourId, 4.5 },
+        { "dialog messages", juce::AlertWindow::textColourId, juce::AlertWindow::backgroundColourId, 4.5 },
+        { "text fields", juce::TextEditor::textColourId, juce::TextEditor::backgroundColourId, 4.5 },
+    };
+
+    for (const auto* theme : { "dark", "ferrowEraDay", "saveIconSticker", "vaporDaydream" })
+    {
+        SCOPED_TRACE (theme);
+        ASSERT_TRUE (brennix::ui::applyBuiltinThemeById (theme));
+        lookAndFeel.applyPalette();
+
+        for (const auto& e : entries)
+            EXPECT_EQ (lookAndFeel.findColour (e.id), *e.palette) << e.what;
+        for (const auto& p : pairs)
+            EXPECT_GE (lustav::widgets::contrastRatio (lookAndFeel.findColour (p.text), lookAndFeel.findColour (p.ground)),
+                       p.minimum)
+                << p.what;
+    }
+
+    brennix::ui::applyBuiltinThemeById ("dark");
 }

@@ -5,11 +5,17 @@
 #include "EditorTestAids.h"
 
 #include "editor/BrowseView.h"
+#include "editor/LookAndFeel.h"
+#include "editor/PresetDetail.h"
+#include "editor/PresetList.h"
 #include "uicore/ThemePalette.h"
 #include "panels/OscCard.h"
 #include "panels/PlayOverlay.h"
 #include "panels/SourceChip.h"
+#include "panels/SourceUtilityStrip.h"
 #include "widgetkit/BypassablePanel.h"
+#include "widgetkit/Dimming.h"
+#include "widgetkit/SegmentedControl.h"
 #include "widgetkit/PianoKeyboard.h"
 #include "widgetkit/Theme.h"
 #include "support/ParameterRig.h"
@@ -62,6 +68,11 @@ struct TextOnGround
 
 using P = ThemePalette;
 
+// How far a bypassed effect card and a silent source group dim their controls.
+constexpr float bypassed = kit::BypassablePanel::bypassedDimming;
+constexpr float silent = brennix::ui::widgets::SourceUtilityStrip::dimmedAlpha;
+using List = brennix::ui::views::PresetList;
+
 const std::vector<TextOnGround>& textsOnGrounds()
 {
     static const std::vector<TextOnGround> table {
@@ -93,6 +104,40 @@ const std::vector<TextOnGround>& textsOnGrounds()
         { "keyboard C labels on held keys", captionText,
           [] { return kit::PianoKeyboard::keyColours (kit::getDefaultTheme()).heldLabel; },
           [] { return kitColour (kit::ColourRole::accentPrimary); } },
+
+        // Dimmed sections still take input: their graphics fade, their texts stay readable.
+        { "knob and field captions on a bypassed effect card", captionText,
+          [] { return kit::cardTextColours (bypassed).caption; }, [] { return kitColour (kit::ColourRole::bgSurface); } },
+        { "knob values on a bypassed effect card", bodyText, [] { return kit::cardTextColours (bypassed).value; },
+          [] { return kitColour (kit::ColourRole::bgSurface); } },
+        { "drop-down values on a bypassed effect card", bodyText,
+          [] { return brennix::ui::LookAndFeel::dimmedComboBoxTextColour (P::textSecondary, bypassed); },
+          [] { return P::bgSurface.interpolatedWith (P::bgSurface2, bypassed); } },
+        { "the title of a silent NOISE group", captionText, [] { return kit::cardTextColours (silent).title; },
+          [] { return kitColour (kit::ColourRole::bgSurface); } },
+        { "captions of a silent NOISE group", captionText, [] { return kit::cardTextColours (silent).caption; },
+          [] { return kitColour (kit::ColourRole::bgSurface); } },
+        { "switch labels of a silent NOISE group", captionText,
+          [] { return kit::SegmentCell::labelColour (false, false, silent); },
+          [] { return kit::SegmentCell::labelGround (false, silent); } },
+        { "the chosen switch label of a silent NOISE group", captionText,
+          [] { return kit::SegmentCell::labelColour (true, false, silent); },
+          [] { return kit::SegmentCell::labelGround (true, silent); } },
+
+        // The browser: flags on their accent tint, descriptions in small body text.
+        { "FLAG badges in the browser's list", captionText, [] { return List::rowColours (false, false).flag; },
+          [] { return List::rowColours (false, false).flagGround; } },
+        { "the FLAG badge on the selected row", captionText, [] { return List::rowColours (true, false).flag; },
+          [] { return List::rowColours (true, false).flagGround; } },
+        { "the FLAG badge on a hovered row", captionText, [] { return List::rowColours (false, true).flag; },
+          [] { return List::rowColours (false, true).flagGround; } },
+        { "FLAG badges in the detail column", captionText,
+          [] { return brennix::ui::views::PresetDetailPanel::flagBadgeText(); },
+          [] { return P::bgGround.overlaidWith (P::accentPrimary.withAlpha (0.18f)); } },
+        { "preset descriptions in the list", bodyText, [] { return List::rowColours (false, false).description; },
+          [] { return List::rowColours (false, false).ground; } },
+        { "the description on the selected row", bodyText, [] { return List::rowColours (true, false).description; },
+          [] { return List::rowColours (true, false).ground; } },
     };
     return table;
 }
@@ -227,6 +272,29 @@ TEST_F (ThemeReadability, SourceChipDotsFollowTheThemeAtStartAndOnEveryChange)
         SCOPED_TRACE (juce::String ("chosen: ") + id);
         e.getSettingsPanel().onThemeChosen (id);
         expectDotsOf (e, *brennix::ui::findBuiltinTheme (id));
+    }
+}
+//==============================================================================
+// The editor's look-and-feel hands the palette to menus, tooltips and dialogs when the
+// editor opens and again at every theme chosen.
+TEST_F (ThemeReadability, MenusAndTooltipsFollowTheThemeAtStartAndOnEveryChange)
+{
+    const auto expectPaletteIn = [] (juce::LookAndFeel& lf, const char* when)
+    {
+        EXPECT_EQ (lf.findColour (juce::PopupMenu::backgroundColourId), P::bgSurface2) << when;
+        EXPECT_EQ (lf.findColour (juce::PopupMenu::textColourId), P::textPrimary) << when;
+        EXPECT_EQ (lf.findColour (juce::TooltipWindow::backgroundColourId), P::bgSurface2) << when;
+        EXPECT_EQ (lf.findColour (juce::TooltipWindow::textColourId), P::textPrimary) << when;
+    };
+
+    brennix::ui::SettingsStore (folder.settingsFile()).setString ("themeName", "saveIconSticker");
+    auto& e = open();
+    expectPaletteIn (e.getLookAndFeel(), "stored saveIconSticker");
+
+    for (const auto* id : { "dark", "ferrowEraDay", "vaporDaydream" })
+    {
+        e.getSettingsPanel().onThemeChosen (id);
+        expectPaletteIn (e.getLookAndFeel(), id);
     }
 }
 } // namespace

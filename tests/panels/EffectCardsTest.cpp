@@ -8,6 +8,7 @@
 #include "support/ComponentTestAids.h"
 #include "support/Render.h"
 #include "support/ParameterRig.h"
+#include "widgetkit/Dimming.h"
 
 #include <gtest/gtest.h>
 
@@ -150,14 +151,17 @@ TEST (EffectCards, HostBypassDimsTheKnobsAndShowsBypassedAndSwitchingOnRestoresT
     EXPECT_FALSE (card.isEnabledState());
     EXPECT_EQ (card.getTitle().getStatusText(), "BYPASSED");
     for (int i = 0; i < card.getNumKnobs(); ++i)
-        EXPECT_FLOAT_EQ (card.getKnob (i).getAlpha(), 0.4f);
+    {
+        EXPECT_FLOAT_EQ (lustav::widgets::dimmingOf (card.getKnob (i)), 0.4f);
+        EXPECT_FLOAT_EQ (card.getKnob (i).getAlpha(), 1.0f) << "the dial fades, its texts stay readable";
+    }
     EXPECT_FLOAT_EQ (card.getEnableButton().getAlpha(), 1.0f) << "the chip itself stays bright";
 
     rig.setFromHostThread ("reverbEnable", 1.0f);
     pumpMessages (50);
     EXPECT_TRUE (card.getTitle().getStatusText().isEmpty());
     for (int i = 0; i < card.getNumKnobs(); ++i)
-        EXPECT_FLOAT_EQ (card.getKnob (i).getAlpha(), 1.0f);
+        EXPECT_FLOAT_EQ (lustav::widgets::dimmingOf (card.getKnob (i)), 1.0f);
 }
 
 TEST (EffectCards, ACardBuiltWhileItsEffectIsOffStartsDimmed)
@@ -167,7 +171,8 @@ TEST (EffectCards, ACardBuiltWhileItsEffectIsOffStartsDimmed)
     pumpMessages (20);
     BitCrushCard card (rig.tree, rig.processor);
     EXPECT_FALSE (card.isEnabledState());
-    EXPECT_FLOAT_EQ (card.getModeBox (0).getAlpha(), 0.4f);
+    EXPECT_FLOAT_EQ (lustav::widgets::dimmingOf (card.getModeBox (0)), 0.4f);
+    EXPECT_FLOAT_EQ (card.getModeBox (0).getAlpha(), 1.0f) << "the box fades, its caption and value stay readable";
     EXPECT_EQ (card.getTitle().getStatusText(), "BYPASSED");
 }
 

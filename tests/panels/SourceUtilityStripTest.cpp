@@ -2,6 +2,7 @@
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
 #include "support/ParameterRig.h"
+#include "widgetkit/Dimming.h"
 
 #include <gtest/gtest.h>
 
@@ -114,9 +115,10 @@ TEST (SourceUtilityStrip, EachGroupDimsAtTheBottomOfItsLevelAsTheParameterSays)
     SourceUtilityStrip strip (rig.processor);
     // The initial preset keeps the noise at -90: that group starts dimmed.
     EXPECT_TRUE (strip.isNoiseDimmed());
-    EXPECT_NEAR (strip.getNoiseFrame().getAlpha(), 0.42f, alphaStep);
-    EXPECT_NEAR (strip.getNoiseLevelField().getAlpha(), 0.42f, alphaStep);
-    EXPECT_FLOAT_EQ (strip.getSubFrame().getAlpha(), 1.0f);
+    EXPECT_NEAR (lustav::widgets::dimmingOf (strip.getNoiseFrame()), 0.42f, alphaStep);
+    EXPECT_NEAR (lustav::widgets::dimmingOf (strip.getNoiseLevelField()), 0.42f, alphaStep);
+    EXPECT_FLOAT_EQ (strip.getNoiseLevelField().getAlpha(), 1.0f) << "the texts are not faded with the graphics";
+    EXPECT_FLOAT_EQ (lustav::widgets::dimmingOf (strip.getSubFrame()), 1.0f);
 
     const struct { float level; bool dimmed; } sub[] = { { -120.0f, true }, { -119.9f, false }, { -120.0f, true }, { 0.0f, false } };
     for (const auto& c : sub)
@@ -128,12 +130,12 @@ TEST (SourceUtilityStrip, EachGroupDimsAtTheBottomOfItsLevelAsTheParameterSays)
         for (juce::Component* part : { (juce::Component*) &strip.getSubFrame(), (juce::Component*) &strip.getSubTitle(),
                                        (juce::Component*) &strip.getSubWaveField(), (juce::Component*) strip.getSubRouteField(),
                                        (juce::Component*) &strip.getSubLevelField(), (juce::Component*) &strip.getSubDirtField() })
-            EXPECT_NEAR (part->getAlpha(), alpha, alphaStep);
+            EXPECT_NEAR (lustav::widgets::dimmingOf (*part), alpha, alphaStep);
     }
 
     rig.setFromAnotherThread ("noiseLevel", -89.9f);
     EXPECT_FALSE (strip.isNoiseDimmed());
-    EXPECT_FLOAT_EQ (strip.getNoiseTitle().getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (lustav::widgets::dimmingOf (strip.getNoiseTitle()), 1.0f);
 }
 
 TEST (SourceUtilityStrip, LevelTextsAndLayout)

@@ -4,6 +4,7 @@
 #include "support/HostEventRecorder.h"
 #include "support/MouseDriver.h"
 #include "support/ParameterRig.h"
+#include "widgetkit/Dimming.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST (VoiceFilterPanel, SwitchingTheFilterOffDimsThePanel)
     EXPECT_FALSE (panel.isEnabledState());
     EXPECT_FLOAT_EQ (panel.getResponseStrip().getAlpha(), 0.4f);
     EXPECT_FLOAT_EQ (panel.getEnvelopeEditor().getAlpha(), 0.4f);
-    EXPECT_FLOAT_EQ (panel.getCutoffKnob().getAlpha(), 0.4f);
+    EXPECT_FLOAT_EQ (lustav::widgets::dimmingOf (panel.getCutoffKnob()), 0.4f);
 }
 
 TEST (VoiceFilterPanel, ThePanelLetsGoOfItsCompanionBeforeTheKnobGoes)

@@ -29,9 +29,9 @@ TEST (TextStyles, StyledFontsTable)
         { TextStyleId::emphasis, "Inter", 13.0f, 0.5f / 13.0f },
         { TextStyleId::body, "Inter", 14.0f, 0.0f },
         { TextStyleId::bodySmall, "Inter", 11.0f, 0.0f },
-        { TextStyleId::numeric, "JetBrains Mono", 11.0f, 0.0f },
-        { TextStyleId::chipCaption, "JetBrains Mono", 10.0f, 0.12f },
-        { TextStyleId::smallCaption, "JetBrains Mono", 9.0f, 0.12f },
+        { TextStyleId::numeric, "Inter", 12.0f, 0.0f },
+        { TextStyleId::chipCaption, "JetBrains Mono", 11.0f, 0.1f },
+        { TextStyleId::smallCaption, "JetBrains Mono", 11.0f, 0.1f },
         { TextStyleId::sourceChipLabel, "JetBrains Mono", 10.0f, 0.12f },
         { TextStyleId::display, "JetBrains Mono", 28.0f, 0.0f },
         { static_cast<TextStyleId> (-1), "Inter", 14.0f, 0.0f },
@@ -93,8 +93,8 @@ TEST (TextStyles, MissingTypefaceFallsBackToTheFamilyAndStyle)
     EXPECT_EQ (semibold.getTypefaceStyle(), "Semi Bold");
     EXPECT_FLOAT_EQ (semibold.getHeight(), 20.0f);
 
-    const auto regular = fontForStyleRecord (textStyleRecord (TextStyleId::numeric), nullptr);
-    EXPECT_EQ (regular.getTypefaceName(), "JetBrains Mono");
+    const auto regular = fontForStyleRecord (textStyleRecord (TextStyleId::bodySmall), nullptr);
+    EXPECT_EQ (regular.getTypefaceName(), "Inter");
     EXPECT_EQ (regular.getTypefaceStyle(), "Regular");
     EXPECT_FLOAT_EQ (regular.getExtraKerningFactor(), 0.0f);
 
