@@ -13,25 +13,16 @@ file(GLOB_RECURSE BRENNIX_CORE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/panels/*.cpp"
     "${CMAKE_SOURCE_DIR}/editor/*.cpp")
 
-# The editor's three layers depend downwards only: uicore/ (look, parameter binding,
-# modulation model) under panels/ (cards and pages) under editor/ (the window and its
-# shell). A file that includes from a layer above it stops the configure step.
-function(brennix_check_layer folder)
-    file(GLOB files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.h" "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
-    foreach(file IN LISTS files)
-        foreach(above IN LISTS ARGN)
-            file(STRINGS "${file}" hits REGEX "#include[ \t]+[\"<]${above}/")
-            if(hits)
-                message(FATAL_ERROR "${file} includes from ${above}/, a layer above ${folder}/: ${hits}")
-            endif()
-        endforeach()
-    endforeach()
-endfunction()
-brennix_check_layer(uicore panels editor)
-brennix_check_layer(panels editor)
-brennix_check_layer(widgetkit uicore panels editor processor engine)
-brennix_check_layer(processor widgetkit uicore panels editor)
-brennix_check_layer(engine processor widgetkit uicore panels editor)
+# The folders depend downwards only (cmake/BrennixLayers.cmake has the table): a file
+# that includes from a layer above its own stops the configure step. The test
+# layers.check reads the tree again at every test run, since an edited include
+# does not configure again.
+include(BrennixLayers)
+brennix_find_upward_includes("${CMAKE_SOURCE_DIR}" BRENNIX_UPWARD_INCLUDES)
+if(BRENNIX_UPWARD_INCLUDES)
+    list(JOIN BRENNIX_UPWARD_INCLUDES "\n" BRENNIX_UPWARD_REPORT)
+    message(FATAL_ERROR "Includes from a layer above:\n${BRENNIX_UPWARD_REPORT}")
+endif()
 
 add_library(brennix_core STATIC ${BRENNIX_CORE_SOURCES})
 
