@@ -25,6 +25,7 @@ if(BRENNIX_UPWARD_INCLUDES)
 endif()
 
 add_library(brennix_core STATIC ${BRENNIX_CORE_SOURCES})
+brennix_own_sources(${BRENNIX_CORE_SOURCES})
 
 target_include_directories(brennix_core PUBLIC "${CMAKE_SOURCE_DIR}")
 
@@ -67,6 +68,21 @@ target_include_directories(brennix_core INTERFACE
     $<TARGET_PROPERTY:brennix_core,INCLUDE_DIRECTORIES>)
 target_compile_definitions(brennix_core INTERFACE
     $<TARGET_PROPERTY:brennix_core,COMPILE_DEFINITIONS>)
+
+# The framework's headers are system headers (-isystem) to the core and to everything
+# that links the framework or the core: the warnings a compiler finds in them are not
+# the system's own and do not fail its build.
+foreach(framework_target IN ITEMS
+        juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+        juce_audio_basics juce_audio_formats juce_audio_processors juce_audio_devices
+        juce_audio_utils juce_dsp juce_audio_plugin_client
+        juce_vst3_headers juce_lilv_headers juce_ara_headers)
+    if(TARGET ${framework_target})
+        set(framework_includes "$<TARGET_PROPERTY:${framework_target},INTERFACE_INCLUDE_DIRECTORIES>")
+        set_property(TARGET ${framework_target} APPEND PROPERTY INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${framework_includes}")
+        set_property(TARGET brennix_core APPEND PROPERTY INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${framework_includes}")
+    endif()
+endforeach()
 
 # Linux system libraries the framework's modules call.
 find_package(Threads REQUIRED)
