@@ -13,27 +13,19 @@ file(GLOB_RECURSE BRENNIX_CORE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/panels/*.cpp"
     "${CMAKE_SOURCE_DIR}/editor/*.cpp")
 
-# The editor's three layers depend downwards only: uicore/ (look, parameter binding,
-# modulation model) under panels/ (cards and pages) under editor/ (the window and its
-# shell). A file that includes from a layer above it stops the configure step.
-function(brennix_check_layer folder)
-    file(GLOB files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.h" "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
-    foreach(file IN LISTS files)
-        foreach(above IN LISTS ARGN)
-            file(STRINGS "${file}" hits REGEX "#include[ \t]+[\"<]${above}/")
-            if(hits)
-                message(FATAL_ERROR "${file} includes from ${above}/, a layer above ${folder}/: ${hits}")
-            endif()
-        endforeach()
-    endforeach()
-endfunction()
-brennix_check_layer(uicore panels editor)
-brennix_check_layer(panels editor)
-brennix_check_layer(widgetkit uicore panels editor processor engine)
-brennix_check_layer(processor widgetkit uicore panels editor)
-brennix_check_layer(engine processor widgetkit uicore panels editor)
+# The folders depend downwards only (cmake/BrennixLayers.cmake has the table): a file
+# that includes from a layer above its own stops the configure step. The test
+# layers.check reads the tree again at every test run, since an edited include
+# does not configure again.
+include(BrennixLayers)
+brennix_find_upward_includes("${CMAKE_SOURCE_DIR}" BRENNIX_UPWARD_INCLUDES)
+if(BRENNIX_UPWARD_INCLUDES)
+    list(JOIN BRENNIX_UPWARD_INCLUDES "\n" BRENNIX_UPWARD_REPORT)
+    message(FATAL_ERROR "Includes from a layer above:\n${BRENNIX_UPWARD_REPORT}")
+endif()
 
 add_library(brennix_core STATIC ${BRENNIX_CORE_SOURCES})
+brennix_own_sources(${BRENNIX_CORE_SOURCES})
 
 target_include_directories(brennix_core PUBLIC "${CMAKE_SOURCE_DIR}")
 
@@ -76,6 +68,21 @@ target_include_directories(brennix_core INTERFACE
     $<TARGET_PROPERTY:brennix_core,INCLUDE_DIRECTORIES>)
 target_compile_definitions(brennix_core INTERFACE
     $<TARGET_PROPERTY:brennix_core,COMPILE_DEFINITIONS>)
+
+# The framework's headers are system headers (-isystem) to the core and to everything
+# that links the framework or the core: the warnings a compiler finds in them are not
+# the system's own and do not fail its build.
+foreach(framework_target IN ITEMS
+        juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+        juce_audio_basics juce_audio_formats juce_audio_processors juce_audio_devices
+        juce_audio_utils juce_dsp juce_audio_plugin_client
+        juce_vst3_headers juce_lilv_headers juce_ara_headers)
+    if(TARGET ${framework_target})
+        set(framework_includes "$<TARGET_PROPERTY:${framework_target},INTERFACE_INCLUDE_DIRECTORIES>")
+        set_property(TARGET ${framework_target} APPEND PROPERTY INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${framework_includes}")
+        set_property(TARGET brennix_core APPEND PROPERTY INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${framework_includes}")
+    endif()
+endforeach()
 
 # Linux system libraries the framework's modules call.
 find_package(Threads REQUIRED)

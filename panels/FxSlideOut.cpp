@@ -71,23 +71,23 @@ void FxSlideOut::paint (juce::Graphics& g)
 
 void FxSlideOut::resized()
 {
-    auto content = layOutSlideOutTitle (getLocalBounds(), titleLabel, closeButton);
+    auto page = layOutSlideOutTitle (getLocalBounds(), titleLabel, closeButton);
 
     // Each group: its caption, a gap, three cards side by side (the last takes what the
     // integer division leaves), then the gap to the next group.
-    const auto layGroup = [&content] (juce::Label& caption, juce::Component& first, juce::Component& second,
-                                      juce::Component& third)
+    const auto layGroup = [&page] (juce::Label& caption, juce::Component& first, juce::Component& second,
+                                   juce::Component& third)
     {
-        caption.setBounds (content.removeFromTop (juce::jmin (captionHeight, content.getHeight())));
-        content.removeFromTop (juce::jmin (gap, content.getHeight()));
-        const auto cardWidth = (content.getWidth() - 2 * gap) / 3;
-        auto row = content.removeFromTop (juce::jmin (maxCardHeight, content.getHeight()));
+        caption.setBounds (page.removeFromTop (juce::jmin (captionHeight, page.getHeight())));
+        page.removeFromTop (juce::jmin (gap, page.getHeight()));
+        const auto cardWidth = (page.getWidth() - 2 * gap) / 3;
+        auto row = page.removeFromTop (juce::jmin (maxCardHeight, page.getHeight()));
         first.setBounds (row.removeFromLeft (juce::jlimit (0, row.getWidth(), cardWidth)));
         row.removeFromLeft (juce::jmin (gap, row.getWidth()));
         second.setBounds (row.removeFromLeft (juce::jlimit (0, row.getWidth(), cardWidth)));
         row.removeFromLeft (juce::jmin (gap, row.getWidth()));
         third.setBounds (row);
-        content.removeFromTop (juce::jmin (groupGap, content.getHeight()));
+        page.removeFromTop (juce::jmin (groupGap, page.getHeight()));
     };
 
     layGroup (voiceCaption, *multibandDriveCard, *modFxCard, *postEqCard);

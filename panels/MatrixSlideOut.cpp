@@ -68,12 +68,12 @@ void MatrixSlideOut::paint (juce::Graphics& g)
 
 void MatrixSlideOut::resized()
 {
-    auto content = layOutSlideOutTitle (getLocalBounds(), titleLabel, closeButton);
+    auto page = layOutSlideOutTitle (getLocalBounds(), titleLabel, closeButton);
 
-    const auto columnWidth = (content.getWidth() - columnGap) / 2;
-    auto left = content.removeFromLeft (juce::jlimit (0, content.getWidth(), columnWidth));
-    content.removeFromLeft (juce::jmin (columnGap, content.getWidth()));
-    auto right = content.removeFromLeft (juce::jlimit (0, content.getWidth(), columnWidth));
+    const auto columnWidth = (page.getWidth() - columnGap) / 2;
+    auto left = page.removeFromLeft (juce::jlimit (0, page.getWidth(), columnWidth));
+    page.removeFromLeft (juce::jmin (columnGap, page.getWidth()));
+    auto right = page.removeFromLeft (juce::jlimit (0, page.getWidth(), columnWidth));
 
     for (int i = 0; i < rowsPerColumn; ++i)
     {

@@ -319,5 +319,3 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrennixAudioProcessor)
 };
 
-// The framework's factory function: the VST3 client and the standalone wrapper call it.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();

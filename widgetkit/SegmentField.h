@@ -9,8 +9,8 @@ namespace lustav::widgets
 class SegmentField : public FieldBox
 {
 public:
-    SegmentField (const juce::String& caption, SegmentedControl& control)
-        : FieldBox (caption)
+    SegmentField (const juce::String& captionText, SegmentedControl& control)
+        : FieldBox (captionText)
     {
         setContent (&control);
     }

@@ -80,7 +80,7 @@ bool DelayLine::readFractionalAhead (const float* delays, float* out, int count)
             const Float4 below = toFloat4 (truncated);
             const Float4 up = (below < d) & one;
             const Float4 ceiling = below + up;
-            const Int4 w = Int4 (writeIndex + i) + lanes & maskV;
+            const Int4 w = (Int4 (writeIndex + i) + lanes) & maskV;
             storeUnaligned (reinterpret_cast<Int4*> (whole + i), w - truncateToInt4 (ceiling));
             storeUnaligned (frac + i, ceiling - d);
         }

@@ -50,7 +50,7 @@ void quantiseRun (const float* x, float* out, int count, float step) noexcept
         const Float4 small = magnitude < limit;
         const Float4 t = toFloat4 (truncateToInt4 (magnitude));
         const Float4 up = (magnitude - t >= half) & one;
-        const Float4 rounded = t + up | (scaled & signBit);
+        const Float4 rounded = (t + up) | (scaled & signBit);
         const Float4 r = (small & rounded) | andNot (small, scaled);
         const Float4 y = min (max (r * stepV, minusOne), one);
         storeUnaligned (out + i, finite & y);

@@ -129,7 +129,7 @@ void ModulationMatrix::readSlots() noexcept
             raw[i][k] = fields[k] != nullptr ? fields[k]->load (std::memory_order_relaxed) : 0.0f;
     }
 
-    const auto bounded = [] (const SlotValues& values)
+    const auto bounded = [] (const SlotValues& stored)
     {
         const auto limit = [] (float v)
         {
@@ -139,8 +139,8 @@ void ModulationMatrix::readSlots() noexcept
 
         SlotValues out {};
 
-        for (size_t i = 0; i < values.size(); ++i)
-            out[i] = { limit (values[i][0]), limit (values[i][1]), juce::jlimit (-1.0f, 1.0f, limit (values[i][2])), limit (values[i][3]) };
+        for (size_t i = 0; i < stored.size(); ++i)
+            out[i] = { limit (stored[i][0]), limit (stored[i][1]), juce::jlimit (-1.0f, 1.0f, limit (stored[i][2])), limit (stored[i][3]) };
 
         return out;
     };

@@ -113,7 +113,9 @@ TEST_F (EditorWindow, ZoomKeysStepThroughTheFourScalesAndStoreEachStep)
         EXPECT_EQ (e.getCanvas().getTransform(), juce::AffineTransform::scale (s.scale));
         EXPECT_EQ (e.getCanvas().getBounds(), juce::Rectangle<int> (0, 0, 1332, 842));
         if (s.consumed)
+        {
             EXPECT_EQ (folder.valueOnDisk ("displayScale").getDoubleValue(), (double) s.scale);
+        }
     }
 }
 
@@ -410,11 +412,17 @@ TEST_F (EditorWindow, TheConstrainerSnapsADragToTheFourWindowSizes)
         EXPECT_EQ (bounds.getWidth(), c.width);
         EXPECT_EQ (bounds.getHeight(), c.height);
         if (c.left && ! c.right)
+        {
             EXPECT_EQ (bounds.getRight(), previous.getRight()) << "the right edge stays";
+        }
         if (c.top && ! c.bottom)
+        {
             EXPECT_EQ (bounds.getBottom(), previous.getBottom()) << "the bottom edge stays";
+        }
         if (c.right && ! c.left)
+        {
             EXPECT_EQ (bounds.getX(), previous.getX()) << "the left edge stays";
+        }
     }
 }
 
@@ -462,7 +470,9 @@ TEST_F (EditorWindow, EachPanelStateShowsItsPagesHighlightsAndTopPage)
                 << caption;
 
         if (auto* front = c.front (e))
+        {
             EXPECT_EQ (e.getCanvas().getChildren().getLast(), front);
+        }
 
         EXPECT_EQ (e.getSettingsPanel().getBounds(), juce::Rectangle<int> (888, 114, 420, 636));
     }

@@ -335,5 +335,7 @@ TEST_F (IdleRepaint, RingRefreshLeavesUnchangedKnobsAlone)
     EXPECT_EQ (window.counters->countOf (*cutoff), 1);
     for (const auto& [component, count] : window.counters->repainted())
         if (component != cutoff)
+        {
             EXPECT_EQ (dynamic_cast<Knob*> (component), nullptr) << TreeCounters::describe (*component);
+        }
 }

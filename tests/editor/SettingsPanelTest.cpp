@@ -152,7 +152,9 @@ TEST_F (SettingsPage, TheThemeComboShowsTheThemeAndReportsIds)
         panel.setTheme (c.id);
         EXPECT_EQ (combo.getSelectedId(), c.selected);
         if (c.shown != nullptr)
+        {
             EXPECT_EQ (juce::String (c.shown) == "Theme" ? combo.getTextWhenNothingSelected() : combo.getText(), juce::String (c.shown));
+        }
     }
     EXPECT_TRUE (chosen.empty()) << "setTheme never reports";
 

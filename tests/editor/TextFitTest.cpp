@@ -34,17 +34,17 @@ TEST_F (EditorFixture, EveryPageDrawsItsTextsWholeAndInsideTheirBounds)
 
     for (const auto scale : { 1.0f, 0.75f })
     {
-        auto& editor = open();
-        editor.setDisplayScale (scale);
+        auto& opened = open();
+        opened.setDisplayScale (scale);
         brennix::test::pumpMessages (50);
 
         for (const auto& page : pages)
         {
-            editor.setActivePanel (page.panel);
+            opened.setActivePanel (page.panel);
             // Slide-outs move in; the OSC badge appears on the cards' next timer tick.
             brennix::test::pumpMessages (400);
 
-            const auto faults = brennix::test::textfit::faultsIn (editor, editor, proseList);
+            const auto faults = brennix::test::textfit::faultsIn (opened, opened, proseList);
             EXPECT_TRUE (faults.isEmpty()) << page.name << " at scale " << scale << ":\n"
                                            << faults.joinIntoString ("\n");
         }

@@ -99,10 +99,10 @@ TEST_F (UserPresetFiles, SaveAsWritesTheStateWithItsNameAndLoadingBringsEveryVal
     const auto saved = allValues();
     ASSERT_EQ (saved.size(), 157u);
 
-    const auto folder = brennix::ui::ensureUserPresetFolder();
-    ASSERT_TRUE (e.writeUserPreset (folder, "  My Bass/Lead?  "));
+    const auto userFolder = brennix::ui::ensureUserPresetFolder();
+    ASSERT_TRUE (e.writeUserPreset (userFolder, "  My Bass/Lead?  "));
 
-    const auto file = folder.getChildFile ("My Bass_Lead_.xml");
+    const auto file = userFolder.getChildFile ("My Bass_Lead_.xml");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (processor->getPresetSource(), "user:" + file.getFullPathName());
     EXPECT_EQ (processor->getPresetName(), "  My Bass/Lead?  ") << "the name itself is kept untrimmed";

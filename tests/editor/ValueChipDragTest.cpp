@@ -37,8 +37,8 @@ TEST_F (EditorFixture, ValueChipDragCoversAUsefulRangeAtAnySpeed)
     {
         for (const auto& c : cases)
         {
-            auto& editor = open();
-            auto& chip = c.chip (editor);
+            auto& opened = open();
+            auto& chip = c.chip (opened);
             const auto before = getParameter (*processor, c.parameterId);
             HostEventRecorder recorder (*processor);
 

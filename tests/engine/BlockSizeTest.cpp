@@ -95,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P (
                                      { "mod2Source", 4.0f }, { "mod2Dest", 1.0f }, { "mod2Amount", 0.6f }, { "phaseMode", 0.0f } } },
                        BlockCase { "wobble", "wobble_lfo.xml", {} }, BlockCase { "reese", "reese_classic.xml", {} },
                        BlockCase { "delay and reverb", "dub_glacier.xml", {} }, BlockCase { "pad", "vapor_phase_pad.xml", {} }),
-    [] (const auto& info) {
+    [] (const auto& testInfo) {
         std::string s;
-        for (const char ch : std::string (info.param.name))
+        for (const char ch : std::string (testInfo.param.name))
             s += std::isalnum ((unsigned char) ch) ? ch : '_';
         return s;
     });
@@ -126,4 +126,4 @@ INSTANTIATE_TEST_SUITE_P (FactoryBank, FactoryBlockSize, ::testing::ValuesIn ([]
                                   files.push_back (p.xml.toStdString());
                               return files;
                           }()),
-                          [] (const auto& info) { return info.param.substr (0, info.param.find ('.')); });
+                          [] (const auto& testInfo) { return testInfo.param.substr (0, testInfo.param.find ('.')); });

@@ -226,7 +226,9 @@ TEST (EffectsChain, SampleRateZeroPreparesEverythingAt44100)
         if (b.getSample (0, i) == b.getSample (0, i - 1))
             continue;
         if (lastChange > 0)
+        {
             EXPECT_EQ (i - lastChange, 2) << "22050 Hz at 44100 holds two samples, at " << i;
+        }
         lastChange = i;
         ++runs;
     }

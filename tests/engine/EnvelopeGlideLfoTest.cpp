@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P (At120Bpm, SyncedLfo,
                           testing::Values (SyncCase { "KnobMinimumIsWholeNote", 0.05f, 0.5, 6.5 },
                                            SyncCase { "DefaultKnobIsEighth", 1.0f, 4.0, 1.5 },
                                            SyncCase { "KnobMaximumIsThirtySecond", 20.0f, 16.0, 0.5 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (LfoSyncDivision, IndexRoundsHalfAwayFromZeroAndToleratesRoundTrips)
 {

@@ -85,7 +85,9 @@ TEST (FastTanh, RunEqualsOneCallPerValueBitForBit)
     fastTanhRun (inPlace.data(), inPlace.data(), (int) inPlace.size());
     for (size_t i = 0; i < values.size(); ++i)
         if (! std::isnan (values[i]))
+        {
             ASSERT_EQ (floatBits (inPlace[i]), floatBits (fastTanh (values[i]))) << values[i];
+        }
 }
 
 // The filters' feedback, k tanh with k folded into the coefficients: within its stated

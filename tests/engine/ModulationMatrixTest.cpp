@@ -80,12 +80,16 @@ void stepBoth (ModulationMatrix& everyStep, ModulationMatrix& withinChunk, const
         const float now = withinChunk.offset ((Destination) d);
         ASSERT_EQ (floatBits (now), floatBits (everyStep.offset ((Destination) d))) << where << ", destination " << d;
         if (floatBits (now) != floatBits (before[(size_t) d]))
+        {
             ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << where << ", destination " << d;
+        }
     }
 
     ASSERT_EQ (floatBits (withinChunk.amplitudeMultiplier()), floatBits (everyStep.amplitudeMultiplier())) << where;
     if (floatBits (withinChunk.amplitudeMultiplier()) != floatBits (before[numDestinations]))
+    {
         ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << where;
+    }
 
     for (int i = 0; i < numSlots; ++i)
         ASSERT_EQ (floatBits (withinChunk.getLiveValue (i)), floatBits (everyStep.getLiveValue (i))) << where << ", slot " << i;
@@ -100,10 +104,14 @@ TEST_P (MatrixRouting, SourceMovesDestinationAsScaled)
     ASSERT_GT (reference.level, 0.1f);
 
     if (c.expectedLevelRatio >= 0.0f)
+    {
         EXPECT_NEAR (modulated.level / reference.level, c.expectedLevelRatio, 0.01f + 0.01f * c.expectedLevelRatio);
+    }
 
     if (c.expectedHz > 0.0)
+    {
         EXPECT_NEAR (modulated.hz, c.expectedHz, c.expectedHz * 0.0005);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -121,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P (
         MatrixCase { "WheelAtRestOnAmpHalvesLevel", 3, 3, 0.5f, 0, {}, {}, 0.5f, 440.0 },
         MatrixCase { "ZeroAmountDoesNothing", 3, 7, 0.0f, 0, { controllerAt (0, 1, 127) }, {}, 1.0f, 440.0 },
         MatrixCase { "OffSourceDoesNothing", 0, 7, 1.0f, 0, {}, {}, 1.0f, 440.0 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (ModulationMatrix, TwoSlotsOnOneDestinationAdd)
 {
@@ -233,14 +241,18 @@ void checkStepwiseAgainstFresh (const MatrixSlot (&slots)[modulation::numSlots])
                 << "destination " << d << " at step " << step;
 
             if (floatBits (now) != floatBits (before[(size_t) d]))
+            {
                 ASSERT_NE (mask & ((std::uint64_t) 1 << d), 0u) << "destination " << d << " at step " << step;
+            }
         }
 
         ASSERT_EQ (floatBits (stepped.amplitudeMultiplier()), floatBits (fresh.amplitudeMultiplier()))
             << "step " << step;
 
         if (floatBits (stepped.amplitudeMultiplier()) != floatBits (ampBefore))
+        {
             ASSERT_NE (mask & ((std::uint64_t) 1 << destAmp), 0u) << "step " << step;
+        }
 
         for (int i = 0; i < numSlots; ++i)
             ASSERT_EQ (floatBits (stepped.getLiveValue (i)), floatBits (fresh.getLiveValue (i))) << "slot " << i << " at step " << step;

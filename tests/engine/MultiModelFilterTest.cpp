@@ -519,7 +519,9 @@ TEST (MultiModelFilter, LowpassCoefficientsWorkedOutLateMatchEager)
                     const float expected = eager.process (x);
                     ASSERT_TRUE (sameBits (lateL.process (x), expected));
                     if (paired)
+                    {
                         ASSERT_TRUE (sameBits (lateR.process (x), expected));
+                    }
                 }
             }
 }

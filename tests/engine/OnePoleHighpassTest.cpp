@@ -97,7 +97,9 @@ TEST (MonoLowSplit, BassBecomesMonoWhileHighsKeepTheirSide)
         EXPECT_GE (ratio, c.lowRatio) << c.name;
         EXPECT_LE (ratio, c.highRatio) << c.name;
         if (c.enabled == 0.0f)
+        {
             EXPECT_EQ (peak ({ right.data(), n }), 0.0f) << c.name;
+        }
     }
 }
 
@@ -362,7 +364,9 @@ TEST (MonoLowSplit, OnePassAfterTheBlockersReportsANonFiniteSample)
                 // A lead-in block leaves the filters part way through a group.
                 std::vector<float> l (64, 0.25f), r (64, -0.5f);
                 if (lead > 0)
+                {
                     ASSERT_TRUE (split.processBlockAfterBlockersProbed (dcL, dcR, nullptr, l.data(), r.data(), 1.0f, lead));
+                }
                 if (at >= 0)
                     (at % 2 == 0 ? l : r)[(size_t) at] = bad;
                 const bool finite = split.processBlockAfterBlockersProbed (dcL, dcR, nullptr, l.data(), r.data(), 1.0f, 64);

@@ -563,7 +563,9 @@ TEST (PdOscillator, PairWrapsWhereSingleStepsDoAtEveryPitch)
             EXPECT_EQ (mismatches, 0) << "wave " << wave << ", " << hz << " Hz";
             // Only a rising phase counts as wrapping (the flag a sync reads).
             if (hz > 1.0f)
+            {
                 EXPECT_GT (wraps, 0) << "wave " << wave << ", " << hz << " Hz";
+            }
         }
 }
 
@@ -922,7 +924,7 @@ TEST_P (FastCalls, EqualSingleSamplesBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (PdOscillator, FastCalls, testing::Range<size_t> (0, scenarios().size()),
-                          [] (const testing::TestParamInfo<size_t>& info) { return std::string (scenarios()[info.param].name); });
+                          [] (const testing::TestParamInfo<size_t>& testInfo) { return std::string (scenarios()[testInfo.param].name); });
 
 // The cents ratio takes a polynomial within 100 cents and the library elsewhere; it must
 // give the library's exp2f of the same quotient bit for bit everywhere. Each span is

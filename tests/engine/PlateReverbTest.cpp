@@ -275,7 +275,9 @@ TEST (PlateReverb, BlocksOfAnySizeGiveTheSamplesOfOnePairAtATime)
             ASSERT_EQ (a.right[i], b.right[i]) << sr << " Hz, sample " << i;
         }
         if (row.decay == 0.9f)
+        {
             EXPECT_GT (rms (b.l (6000, 3000)), 1.0e-3) << sr << " Hz: the tail rings in the compared stretch";
+        }
     }
 }
 

@@ -183,7 +183,9 @@ TEST (StereoDelay, TimeChangeGlidesInsteadOfJumping)
         largestStep = std::max (largestStep, std::abs (d.getCurrentTimeLeft() - previous));
         previous = d.getCurrentTimeLeft();
         if (i == 1440) // one 30 ms time constant
+        {
             EXPECT_NEAR (d.getCurrentTimeLeft(), 9600.0 - 4800.0 * std::exp (-1.0), 30.0);
+        }
     }
     EXPECT_LT (largestStep, 5.0);
     EXPECT_NEAR (d.getCurrentTimeLeft(), 9600.0, 0.001);
@@ -253,7 +255,9 @@ TEST (StereoDelay, BlocksGiveTheSamplesOfOnePairAtATime)
             ASSERT_EQ (a.right[i], b.right[i]) << time.start << ", " << (pingPong ? "ping-pong" : "stereo") << ", sample " << i;
         }
         if (time.start == 900.0f && time.rate == 48000.0) // the short loops' tails are gone by then
+        {
             EXPECT_GT (rms (b.r (12000, 4000)), 1.0e-3) << time.start << ": echoes reach the compared stretch";
+        }
     }
 }
 

@@ -176,7 +176,7 @@ TEST (HostEditorOnDisplay, HostResizesBetweenTheStepsAndTheEditorEndsOnAStep)
         ASSERT_NE (window.getEditor(), nullptr);
         EXPECT_TRUE (isStepSize (settledSize (window))) << window.editorSize().toString();
 
-        const auto scale = requests[cycle % std::size (requests)];
+        const auto scale = requests[(size_t) cycle % std::size (requests)];
         const auto limited = juce::jlimit (0.75f, 1.5f, scale);
         window.getEditor()->setSize (juce::roundToInt ((float) designWidth * scale),
                                      juce::roundToInt ((float) designHeight * scale));

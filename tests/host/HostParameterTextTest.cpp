@@ -120,7 +120,9 @@ TEST_F (HostParameterText, HostTextIsTheEditorTextAndReadsBack)
         const auto text = hosted->getText (normalised, 128);
         EXPECT_EQ (text, c.expected);
         if (c.editorText != nullptr)
+        {
             EXPECT_EQ (text, c.editorText (mine->convertFrom0to1 (normalised)));
+        }
 
         const auto readBack = mine->convertFrom0to1 (hosted->getValueForText (text));
         EXPECT_NEAR (readBack, c.value, c.tolerance) << text;

@@ -301,6 +301,8 @@ TEST (FilterResponseStrip, OnANarrowPlotAMiddleLabelThatWouldRunIntoItsNeighbour
     {
         EXPECT_FALSE (boxes[i].isEmpty()) << i;
         if (i > 0)
+        {
             EXPECT_LE (boxes[i - 1].getRight(), boxes[i].getX()) << i;
+        }
     }
 }

@@ -95,7 +95,9 @@ TEST_P (FactorySound, MeetsTheChecksOfItsCategory)
     EXPECT_LE (m.heldPeakDb, clipCeilingDb) << "clips while held";
     EXPECT_LT (m.dc, dcLimit);
     if (preset.family != SoundFamily::fx)
+    {
         EXPECT_GT (m.heldLevelDb, audibleFloorDb) << "inaudible while held";
+    }
 
     switch (preset.family)
     {
@@ -120,8 +122,8 @@ TEST_P (FactorySound, MeetsTheChecksOfItsCategory)
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryBank, FactorySound, ::testing::ValuesIn (presetFiles()),
-                          [] (const auto& info) {
-                              auto name = info.param;
+                          [] (const auto& testInfo) {
+                              auto name = testInfo.param;
                               return name.substr (0, name.find ('.'));
                           });
 
@@ -172,8 +174,8 @@ TEST_P (FactoryRange, StaysBelowTheClipCeilingFromNote24To96)
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryBank, FactoryRange, ::testing::ValuesIn (presetFiles()),
-                          [] (const auto& info) {
-                              auto name = info.param;
+                          [] (const auto& testInfo) {
+                              auto name = testInfo.param;
                               return name.substr (0, name.find ('.'));
                           });
 

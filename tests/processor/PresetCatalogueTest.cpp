@@ -123,7 +123,9 @@ TEST (PresetCatalogue, CategoriesAndFileNamesAsShipped)
         for (const auto& e : exceptions)
             isException = isException || entry->displayName == e.first;
         if (! isException)
+        {
             EXPECT_EQ (entry->xml, entry->displayName.replaceCharacter (' ', '_') + ".xml");
+        }
     }
 }
 

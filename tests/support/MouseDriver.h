@@ -9,7 +9,7 @@ namespace brennix::test
 struct MouseDriver
 {
     juce::Component& target;
-    juce::Point<float> downAt;
+    juce::Point<float> downAt {};
 
     juce::MouseEvent event (juce::Point<float> p, juce::ModifierKeys mods, bool dragged = false) const
     {

@@ -69,7 +69,9 @@ TEST_F (ParameterWrites, RealValuesGoThroughTheParametersOwnRangeAndBadValuesAre
         SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.value));
         EXPECT_EQ (brennix::ui::writeParameterReal (tree, c.id, c.value), c.written);
         if (tree.getParameter (c.id) != nullptr)
+        {
             EXPECT_NEAR (real (c.id), c.expected, c.expected * 1.0e-4f + 1.0e-4f);
+        }
     }
 
     EXPECT_TRUE (brennix::ui::writeParameter (tree, "drive", 7.0f));

@@ -136,7 +136,9 @@ TEST_F (Surfaces, ChipLayersAtNamedPixels)
             if (! c.enabled)
                 barColour = barColour.overlaidWith (P::overlayBlackStrong);
             if (c.toggled)
+            {
                 EXPECT_TRUE (near (image.getPixelAt (barRow.x, barRow.y), barColour)) << where << " accent bar";
+            }
 
             // The chip's own border lies over every layer, faded when disabled (seen on
             // the top row where a bar that is not inset lies under it).
@@ -151,7 +153,9 @@ TEST_F (Surfaces, ChipLayersAtNamedPixels)
             if (c.focused)
                 EXPECT_TRUE (near (image.getPixelAt (leftEdge.x, leftEdge.y), overlaysOn (P::borderFocus, c))) << where << " focus ring";
             else if (! c.toggled)
+            {
                 EXPECT_FALSE (near (image.getPixelAt (leftEdge.x, leftEdge.y), overlaysOn (P::borderFocus, c))) << where << " no focus ring";
+            }
 
             // Only an enabled chip casts the raised surface's shadow below it.
             const auto below = c.enabled ? P::bgGround.overlaidWith (juce::Colours::black.withAlpha (0.24f)) : P::bgGround;

@@ -215,7 +215,9 @@ TEST (TypefaceHeaderCheck, OnlyRealFontFilesPass)
         const auto typeface = createCheckedTypeface (c.bytes.data(), c.bytes.size());
         EXPECT_EQ (typeface != nullptr, c.passes) << c.name;
         if (typeface != nullptr)
+        {
             EXPECT_TRUE (typeface->getName().isNotEmpty()) << c.name;
+        }
     }
 
     EXPECT_FALSE (isLoadableTypefaceData (nullptr, 0));
@@ -238,6 +240,8 @@ TEST (TypefaceHeaderCheck, BrokenTablesBehindASoundDirectoryDoNotCrash)
     EXPECT_TRUE (isLoadableTypefaceData (bytes.data(), bytes.size()));
     const auto typeface = createCheckedTypeface (bytes.data(), bytes.size());
     if (typeface != nullptr)
+    {
         EXPECT_TRUE (typeface->getName().isNotEmpty());
+    }
 }
 } // namespace

@@ -236,7 +236,9 @@ TEST (KnobRing, LettingGoOfTheTargetMidDragEndsTheDrag)
 
         EXPECT_EQ (calls, (std::vector<std::string> { "start", "end" }));
         if (knob != nullptr)
+        {
             EXPECT_FALSE (knob->isRingDragging());
+        }
     }
 }
 
