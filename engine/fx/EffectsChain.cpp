@@ -19,6 +19,14 @@ void EffectsChain::bindParameters (juce::AudioProcessorValueTreeState& parameter
         raw[i] = parameters.getRawParameterValue (parameterIds[i]);
 }
 
+std::vector<EffectsChain::ParameterClamp> EffectsChain::parameterClamps()
+{
+    std::vector<ParameterClamp> rows;
+    for (const auto& c : clamps)
+        rows.push_back ({ parameterIds[(size_t) c.param], c.lowest, c.highest, c.fallback });
+    return rows;
+}
+
 float EffectsChain::read (Param p, float fallback) const noexcept
 {
     if (auto* value = raw[(size_t) p])
@@ -50,7 +58,7 @@ void EffectsChain::updateDelayTime() noexcept
 {
     const double rate = delay.getSampleRate();
     const double longest = std::min (StereoDelay::maximumSeconds, (delay.getRingLength() - 2) / rate);
-    const double seconds = std::clamp ((double) read (delayTimeMs, 250.0f) / 1000.0, 0.001, std::max (longest, 0.001));
+    const double seconds = std::clamp ((double) clamped<delayTimeMs>() / 1000.0, 0.001, std::max (longest, 0.001));
     delay.targetLeft = delay.targetRight = (float) (rate * seconds);
 }
 
@@ -63,38 +71,38 @@ void EffectsChain::updateParameters() noexcept
     // The delay time is the chain's only glide.
     if (snapPending.load (std::memory_order_relaxed) && snapPending.exchange (false, std::memory_order_acquire))
         delay.snapTimesToTargets();
-    delay.feedback = std::clamp (read (delayFeedback, 0.4f), 0.0f, 0.95f);
-    delay.tone = std::clamp (read (delayTone, 6000.0f), 200.0f, 20000.0f);
+    delay.feedback = clamped<delayFeedback>();
+    delay.tone = clamped<delayTone>();
     delay.updateCoefficients();
-    delay.mix = std::clamp (read (delayMix, 0.3f), 0.0f, 1.0f);
+    delay.mix = clamped<delayMix>();
 
     reverb.enabled = read (reverbEnable, 0.0f) > 0.5f;
     {
         const double rate = reverb.getSampleRate();
         const double longest = std::min (PlateReverb::maximumPreDelaySeconds, (reverb.getPreDelayRingLength() - 2) / rate);
-        const double seconds = std::clamp ((double) read (reverbPredelayMs, 10.0f) / 1000.0, 0.0, std::max (longest, 0.0));
+        const double seconds = std::clamp ((double) clamped<reverbPredelayMs>() / 1000.0, 0.0, std::max (longest, 0.0));
         reverb.setPreDelaySamples ((int) (rate * seconds));
     }
-    reverb.setBandwidth (std::clamp (read (reverbBandwidth, 0.7f), 0.0f, 1.0f));
-    reverb.setDecay (std::clamp (read (reverbDecay, 0.6f), 0.0f, 0.95f));
-    reverb.setDamping (std::clamp (read (reverbDamping, 0.4f), 0.0f, 1.0f));
-    reverb.mix = std::clamp (read (reverbMix, 0.25f), 0.0f, 1.0f);
+    reverb.setBandwidth (clamped<reverbBandwidth>());
+    reverb.setDecay (clamped<reverbDecay>());
+    reverb.setDamping (clamped<reverbDamping>());
+    reverb.mix = clamped<reverbMix>();
 
     crusher.enabled = read (crushEnable, 0.0f) > 0.5f;
-    crusher.bits = std::clamp (read (crushBits, 12.0f), 4.0f, 16.0f);
-    crusher.rate = std::clamp (read (crushRateHz, 22050.0f), 100.0f, 96000.0f);
-    crusher.jitter = std::clamp (read (crushJitter, 0.0f), 0.0f, 1.0f);
+    crusher.bits = clamped<crushBits>();
+    crusher.rate = clamped<crushRateHz>();
+    crusher.jitter = clamped<crushJitter>();
     crusher.dither = read (crushDither, 0.0f) > 0.5f;
-    crusher.mix = std::clamp (read (crushMix, 0.5f), 0.0f, 1.0f);
+    crusher.mix = clamped<crushMix>();
 
     for (auto* fx : { &modFxLeft, &modFxRight })
     {
         fx->enabled = read (modFxEnable, 0.0f) > 0.5f;
         fx->mode = (int) std::clamp (read (modFxMode, 0.0f), -1.0f, 3.0f); // out-of-range modes stay silent
-        fx->rate = std::clamp (read (modFxRate, 1.0f), 0.05f, 8.0f);
-        fx->depth = std::clamp (read (modFxDepth, 0.5f), 0.0f, 1.0f);
-        fx->feedback = std::clamp (read (modFxFeedback, 0.0f), 0.0f, 0.95f);
-        fx->mix = std::clamp (read (modFxMix, 0.5f), 0.0f, 1.0f);
+        fx->rate = clamped<modFxRate>();
+        fx->depth = clamped<modFxDepth>();
+        fx->feedback = clamped<modFxFeedback>();
+        fx->mix = clamped<modFxMix>();
     }
 }
 

@@ -7,8 +7,10 @@
 #include "engine/fx/PlateReverb.h"
 #include "engine/fx/StereoDelay.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace brennix::engine
 {
@@ -51,6 +53,16 @@ public:
     // The IDs in binding order.
     static const std::array<const char*, 24> parameterIds;
 
+    // A parameter the chain holds to a range before it uses the value: its ID, the
+    // range, and the value it takes while the parameter is unbound. These are the rows
+    // the chain clamps by.
+    struct ParameterClamp
+    {
+        const char* id;
+        float lowest, highest, fallback;
+    };
+    static std::vector<ParameterClamp> parameterClamps();
+
     // Read access for tests and visualisers.
     const StereoDelay& getDelay() const noexcept { return delay; }
     const PlateReverb& getReverb() const noexcept { return reverb; }
@@ -67,6 +79,49 @@ private:
 
     // The parameter's raw value, or the fallback when it is unbound or not a number.
     float read (Param p, float fallback) const noexcept;
+
+    // The range each clamped parameter's value is held to, and its value while unbound.
+    struct Clamp
+    {
+        Param param;
+        float lowest, highest, fallback;
+    };
+    static constexpr Clamp clamps[] = {
+        { delayTimeMs, 1.0f, 1500.0f, 250.0f },
+        { delayFeedback, 0.0f, 0.95f, 0.4f },
+        { delayTone, 200.0f, 20000.0f, 6000.0f },
+        { delayMix, 0.0f, 1.0f, 0.3f },
+        { reverbPredelayMs, 0.0f, 200.0f, 10.0f },
+        { reverbBandwidth, 0.0f, 1.0f, 0.7f },
+        { reverbDecay, 0.0f, 0.95f, 0.6f },
+        { reverbDamping, 0.0f, 1.0f, 0.4f },
+        { reverbMix, 0.0f, 1.0f, 0.25f },
+        { crushBits, 4.0f, 16.0f, 12.0f },
+        { crushRateHz, 100.0f, 96000.0f, 22050.0f },
+        { crushJitter, 0.0f, 1.0f, 0.0f },
+        { crushMix, 0.0f, 1.0f, 0.5f },
+        { modFxRate, 0.05f, 8.0f, 1.0f },
+        { modFxDepth, 0.0f, 1.0f, 0.5f },
+        { modFxFeedback, 0.0f, 0.95f, 0.0f },
+        { modFxMix, 0.0f, 1.0f, 0.5f },
+    };
+
+    static constexpr Clamp clampOf (Param p) noexcept
+    {
+        for (const auto& c : clamps)
+            if (c.param == p)
+                return c;
+        return { p, 0.0f, 0.0f, 0.0f };
+    }
+
+    // The raw value held to its row's range, the row's fallback while unbound.
+    template <Param p>
+    float clamped() const noexcept
+    {
+        constexpr Clamp c = clampOf (p);
+        static_assert (c.lowest < c.highest, "a clamped parameter has a row in clamps");
+        return std::clamp (read (p, c.fallback), c.lowest, c.highest);
+    }
     void updateDelayTime() noexcept;
 
     ModFx modFxLeft, modFxRight;
