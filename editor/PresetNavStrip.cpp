@@ -4,6 +4,7 @@
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
 #include "uicore/TypingFocus.h"
+#include "processor/PresetName.h"
 
 namespace brennix::ui::widgets
 {
@@ -91,10 +92,12 @@ PresetNavStrip::~PresetNavStrip()
 
 void PresetNavStrip::setPresetName (const juce::String& name, bool modified)
 {
-    if (name == presetName && modified == presetModified)
+    // Each paint measures the name: one of any length would stall the editor.
+    auto bounded = presets::boundedPresetName (name);
+    if (bounded == presetName && modified == presetModified)
         return;
 
-    presetName = name;
+    presetName = std::move (bounded);
     presetModified = modified;
     repaint();
 }
@@ -226,6 +229,8 @@ void PresetNavStrip::beginRename()
     field.setIndents (2, 0);
     // The field is as tall as the row; the text sits on the row's middle, where the name was.
     field.setJustification (juce::Justification::centredLeft);
+    // A typed or pasted name stops where a name read from a file or a state is cut.
+    field.setInputRestrictions (presets::maxPresetNameLength);
     field.setText (presetName, true);
 
     field.onReturnKey = [this] { commitRename(); };
