@@ -104,7 +104,12 @@ void PresetNavStrip::setPresetName (const juce::String& name, bool modified)
 
 juce::String PresetNavStrip::getPresetName() const
 {
-    return presetModified && presetName.isNotEmpty() ? presetName + " *" : presetName;
+    return presetName + modifiedMark();
+}
+
+juce::String PresetNavStrip::modifiedMark() const
+{
+    return presetModified && presetName.isNotEmpty() ? " *" : "";
 }
 
 void PresetNavStrip::setPresetPosition (int index, int count)
@@ -150,15 +155,25 @@ void PresetNavStrip::paint (juce::Graphics& g)
     const auto area = getNameArea();
     const auto n = area.getWidth();
 
-    const auto shownName = getPresetName();
-    const auto nameWidth = juce::jmin (n, styledTextWidth (TextStyleId::emphasis, shownName));
+    // The name gives way: the unsaved mark and the counter always keep their room, and a
+    // name too long for the rest ends in an ellipsis.
+    const auto counter = formatPosition (presetIndex, presetCount);
+    const auto mark = modifiedMark();
+    const auto counterWidth = styledTextWidth (TextStyleId::smallCaption, counter);
+    const auto markWidth = mark.isEmpty() ? 0 : styledTextWidth (TextStyleId::emphasis, mark);
+    const auto nameRoom = juce::jmax (0, n - markWidth - gap - counterWidth);
+    const auto nameWidth = juce::jmin (nameRoom, styledTextWidth (TextStyleId::emphasis, presetName));
 
-    drawStyledText (g, TextStyleId::emphasis, shownName, area.withWidth (nameWidth), ThemePalette::textPrimary,
+    drawStyledText (g, TextStyleId::emphasis, presetName, area.withWidth (nameWidth), ThemePalette::textPrimary,
                     juce::Justification::centredLeft);
 
-    const auto counterGap = juce::jmin (gap, n - nameWidth);
-    const auto counter = area.withTrimmedLeft (nameWidth + counterGap);
-    drawStyledText (g, TextStyleId::smallCaption, formatPosition (presetIndex, presetCount), counter,
+    if (markWidth > 0)
+        drawStyledText (g, TextStyleId::emphasis, mark, area.withTrimmedLeft (nameWidth).withWidth (markWidth),
+                        ThemePalette::textPrimary, juce::Justification::centredLeft);
+
+    const auto textWidth = juce::jmin (n, nameWidth + markWidth);
+    const auto counterGap = juce::jmin (gap, n - textWidth);
+    drawStyledText (g, TextStyleId::smallCaption, counter, area.withTrimmedLeft (textWidth + counterGap),
                     ThemePalette::textTertiary, juce::Justification::centredLeft);
 }
 

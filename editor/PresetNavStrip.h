@@ -75,6 +75,7 @@ private:
     void cancelRename();
     void closeRenameEditor();
     void showFileMenu();
+    juce::String modifiedMark() const;
 
     int presetIndex = 1, presetCount = 1;
     juce::String presetName;

@@ -3,6 +3,7 @@
 
 #include "editor/PresetNavStrip.h"
 #include "editor/SettingsStore.h"
+#include "support/TextFit.h"
 
 #include <vector>
 
@@ -62,6 +63,18 @@ struct StripWithName : ::testing::Test
         EXPECT_NE (strip.getRenameEditor(), nullptr);
         return *strip.getRenameEditor();
     }
+
+    // The glyphs the strip itself draws (its arrows and BROWSE chip paint on their own).
+    std::vector<textfit::DrawnGlyph> drawnGlyphs()
+    {
+        juce::Image image (juce::Image::ARGB, strip.getWidth(), strip.getHeight(), true);
+        textfit::GlyphRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            strip.paint (g);
+        }
+        return recorder.glyphs;
+    }
 };
 
 struct LongPresetNames : EditorFixture
@@ -73,6 +86,47 @@ struct LongPresetNamesOnDisplay : EditorFixture
 {
 };
 } // namespace
+
+TEST_F (StripWithName, TheUnsavedMarkAndTheCounterShowWhateverTheNameLength)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        bool modified;
+        bool nameCut;
+    };
+    const Case cases[] = {
+        { "a short unsaved name", "Glass Reese", true, false },
+        { "a 244-character unsaved name", repeated ("Long pad ", 27) + "x", true, true },
+        { "a 244-character saved name", repeated ("Long pad ", 27) + "x", false, true },
+        { "a 244-character name without spaces", repeated ("W", 244), true, true },
+    };
+
+    strip.setPresetPosition (7, 68);
+    const auto area = strip.getNameArea().toFloat().expanded (0.5f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        strip.setPresetName (c.name, c.modified);
+        const auto glyphs = drawnGlyphs();
+        const auto text = textfit::textOf (glyphs);
+
+        EXPECT_TRUE (text.endsWith ("07/68")) << "the counter is drawn whole: " << text;
+        EXPECT_EQ (text.contains ("..."), c.nameCut) << "the name gives way: " << text;
+        EXPECT_EQ (text.containsChar ('*'), c.modified) << text;
+
+        // Name, mark and counter stay inside the name area, one after the other.
+        float right = area.getX();
+        for (const auto& glyph : glyphs)
+        {
+            EXPECT_TRUE (area.contains (glyph.bounds)) << glyph.bounds.toString() << " in " << text;
+            EXPECT_GE (glyph.bounds.getX(), right - 1.0f) << "glyphs overlap in " << text;
+            right = juce::jmax (right, glyph.bounds.getRight());
+        }
+    }
+}
 
 TEST_F (StripWithName, KeepsABoundedNameHoweverLongTheNameItIsGiven)
 {
