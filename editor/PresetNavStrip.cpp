@@ -155,13 +155,13 @@ void PresetNavStrip::paint (juce::Graphics& g)
     const auto area = getNameArea();
     const auto n = area.getWidth();
 
-    // The name gives way: the unsaved mark and the counter always keep their room, and a
-    // name too long for the rest ends in an ellipsis.
+    // The name gives way: the unsaved mark and the counter always keep their room, clear
+    // of the next arrow by a gap, and a name too long for the rest ends in an ellipsis.
     const auto counter = formatPosition (presetIndex, presetCount);
     const auto mark = modifiedMark();
     const auto counterWidth = styledTextWidth (TextStyleId::smallCaption, counter);
     const auto markWidth = mark.isEmpty() ? 0 : styledTextWidth (TextStyleId::emphasis, mark);
-    const auto nameRoom = juce::jmax (0, n - markWidth - gap - counterWidth);
+    const auto nameRoom = juce::jmax (0, n - markWidth - gap - counterWidth - gap);
     const auto nameWidth = juce::jmin (nameRoom, styledTextWidth (TextStyleId::emphasis, presetName));
 
     drawStyledText (g, TextStyleId::emphasis, presetName, area.withWidth (nameWidth), ThemePalette::textPrimary,
