@@ -291,6 +291,8 @@ void Editor::setActivePanel (Panel panel)
         settingsPanel.setScale (displayScale);
         settingsPanel.setTooltipsEnabled (showTooltips);
         settingsPanel.setTheme (themeName);
+        // The browser's favourites are saved in the same file.
+        settingsPanel.setSettingsUnsaved (settings->hasUnsavedChanges());
     }
     else if (panel == Panel::Matrix)
     {
@@ -369,6 +371,7 @@ void Editor::showDisplayScale()
 void Editor::persistDisplayScale()
 {
     settings->setDouble ("displayScale", (double) displayScale);
+    settingsPanel.setSettingsUnsaved (settings->hasUnsavedChanges());
 }
 
 void Editor::setShowTooltips (bool on)
@@ -388,6 +391,7 @@ void Editor::setShowTooltips (bool on)
 
     settings->setBool ("showTooltips", on);
     settingsPanel.setTooltipsEnabled (on);
+    settingsPanel.setSettingsUnsaved (settings->hasUnsavedChanges());
 }
 
 //==============================================================================

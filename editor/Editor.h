@@ -143,8 +143,9 @@ public:
     // Saves under this name; asks first when that replaces the file of another preset.
     void saveUnderName (const juce::File& folder, const juce::String& name);
     // Writes the current state as a user preset named name into the folder; on success
-    // the preset takes the file's identity (clean). A failed write changes nothing.
-    bool writeUserPreset (const juce::File& folder, const juce::String& name);
+    // the preset takes the file's identity (clean). A failed write changes nothing (an
+    // existing file stays as it was, the preset stays unsaved) and says why.
+    juce::Result writeUserPreset (const juce::File& folder, const juce::String& name);
     void loadPresetFromFile();
     void applyPresetFile (const juce::FileChooser& chooser);
     // Loads a preset file; the identity follows only when the state applied.
@@ -257,6 +258,8 @@ private:
     // reaches onAnswer unless the editor or the dialog is gone by then.
     void showDialog (std::unique_ptr<juce::AlertWindow> dialog,
                      std::function<void (Editor&, juce::AlertWindow&, int)> onAnswer);
+    // writeUserPreset, and a dialog that says why when it fails.
+    void writeUserPresetOrSayWhyNot (const juce::File& folder, const juce::String& name);
     void launchFileChooser (std::unique_ptr<juce::FileChooser> chooser,
                             std::function<void (Editor&, const juce::FileChooser&)> onChosen);
     void dismissDialogs();
@@ -269,7 +272,8 @@ private:
     juce::Array<juce::Point<int>> correctedFromSizes;
     int focusTicksLeft = 40;
 
-    // The open host gestures of a footer macro drag (EditorMacros.cpp).
+    // The open host gestures of a footer macro drag (editor/FooterMacros.h), written
+    // through by applyMacroGesture.
     MacroGestureWriter macroGestures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)

@@ -50,6 +50,29 @@ void putButtonsInFocusOrder (juce::AlertWindow& dialog, const juce::String& text
             if (text.isEmpty() || button->getButtonText() == text)
                 button->setExplicitFocusOrder (order);
 }
+// Keeps the dialog's Save button, and its Return key, off while the name field holds no
+// name: a blank name saves nothing, so the dialog stays open rather than close silently.
+void requireNameToSave (juce::AlertWindow& dialog)
+{
+    auto* field = dialog.getTextEditor ("name");
+    juce::Button* save = nullptr;
+    for (auto* child : dialog.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Save")
+            save = button;
+    if (field == nullptr || save == nullptr)
+        return;
+
+    const auto update = [field, save] { save->setEnabled (field->getText().trim().isNotEmpty()); };
+    update();
+    field->onTextChange = update;
+    // The framework reports a change of text through a posted message, so the button can
+    // lag behind the field for a moment: the click asks the field itself.
+    save->onClick = [field, onClick = save->onClick]
+    {
+        if (field->getText().trim().isNotEmpty() && onClick != nullptr)
+            onClick();
+    };
+}
 } // namespace
 
 juce::String safePresetFileName (const juce::String& name)
@@ -113,6 +136,7 @@ void Editor::saveCurrentPreset (bool askForName)
     auto* field = dialog->getTextEditor ("name");
     field->setExplicitFocusOrder (1);
     field->setInputRestrictions (presets::maxPresetNameLength);
+    requireNameToSave (*dialog);
 
     showDialog (std::move (dialog), [folder] (Editor& editor, juce::AlertWindow& answered, int result)
                 {
@@ -132,7 +156,7 @@ void Editor::saveUnderName (const juce::File& folder, const juce::String& name)
     const auto file = folder.getChildFile (safePresetFileName (name) + ".xml");
     if (! file.existsAsFile() || processor.getPresetSource() == "user:" + file.getFullPathName())
     {
-        writeUserPreset (folder, name);
+        writeUserPresetOrSayWhyNot (folder, name);
         return;
     }
 
@@ -146,8 +170,25 @@ void Editor::saveUnderName (const juce::File& folder, const juce::String& name)
     showDialog (std::move (dialog), [folder, name] (Editor& editor, juce::AlertWindow&, int result)
                 {
                     if (result == 1)
-                        editor.writeUserPreset (folder, name);
+                        editor.writeUserPresetOrSayWhyNot (folder, name);
                 });
+}
+
+void Editor::writeUserPresetOrSayWhyNot (const juce::File& folder, const juce::String& name)
+{
+    const auto written = writeUserPreset (folder, name);
+    if (written.wasOk())
+        return;
+
+    // The unsaved mark alone is easily missed: a user who asked to save is told at once.
+    const auto file = folder.getChildFile (safePresetFileName (name) + ".xml");
+    auto dialog = std::make_unique<juce::AlertWindow> (
+        "Preset not saved",
+        "\"" + file.getFullPathName() + "\" could not be written: " + written.getErrorMessage()
+            + ".\nThe preset stays marked unsaved.",
+        juce::MessageBoxIconType::NoIcon, nullptr);
+    dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    showDialog (std::move (dialog), [] (Editor&, juce::AlertWindow&, int) {});
 }
 
 void Editor::showDialog (std::unique_ptr<juce::AlertWindow> dialog,
@@ -174,24 +215,25 @@ void Editor::showDialog (std::unique_ptr<juce::AlertWindow> dialog,
                                  false);
 }
 
-bool Editor::writeUserPreset (const juce::File& folder, const juce::String& name)
+juce::Result Editor::writeUserPreset (const juce::File& folder, const juce::String& name)
 {
     const auto file = folder.getChildFile (safePresetFileName (name) + ".xml");
 
     auto xml = processor.getStateXml();
     if (xml == nullptr)
-        return false;
+        return juce::Result::fail ("the sound's state could not be read");
 
     xml->setAttribute ("displayName", name);
 
     // A write that fails (no permission, a full disk) must not mark the preset as saved:
     // the user would close a sound that exists nowhere. The identity and the " *" stay.
-    if (! file.replaceWithText (xml->toString(), false, false, "\r\n"))
-        return false;
+    const auto written = replaceTextFile (file, xml->toString());
+    if (written.failed())
+        return written;
 
     processor.setPresetInfo (name, "user:" + file.getFullPathName());
     refreshPresetDisplay();
-    return true;
+    return written;
 }
 
 void Editor::loadPresetFromFile()

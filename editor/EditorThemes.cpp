@@ -142,7 +142,7 @@ juce::File ensureThemesFolder()
     {
         // Only a new folder gets the template: a user who deleted it keeps it deleted.
         if (folder.createDirectory())
-            folder.getChildFile ("custom-theme-template.json").replaceWithText (themeTemplateText(), false, false, "\r\n");
+            replaceTextFile (folder.getChildFile ("custom-theme-template.json"), themeTemplateText());
     }
     return folder;
 }
@@ -188,6 +188,7 @@ void Editor::persistTheme (const juce::String& name, const juce::String& json)
         settings->setString ("themeName", name);
 
     settingsPanel.setTheme (themeName);
+    settingsPanel.setSettingsUnsaved (settings->hasUnsavedChanges());
 }
 
 bool Editor::applyStoredThemeJson (const juce::String& json)

@@ -24,6 +24,19 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::i
 constexpr juce::int64 maxPresetFileBytes = 4 * 1024 * 1024;
 constexpr juce::int64 maxThemeFileBytes = 1024 * 1024;
 
+// Replaces a user's file (a preset, the settings, a theme template) with these bytes, or
+// leaves it exactly as it was. The bytes go to a new file beside it, each write, the sync
+// to the disk and the close checked; only a complete copy is renamed over the file. On any
+// failure (a full disk, a size limit, no permission) the new file is removed and the old
+// one stays byte for byte; the result says why. A name that is a symbolic link is written
+// through to the file it points to, so the link stays a link (on systems with POSIX
+// links). An existing file keeps its permissions.
+juce::Result replaceFileContents (const juce::File& file, const void* data, size_t size);
+
+// The text as 8-bit UTF-8 text with "\r\n" line endings and no byte-order mark (the
+// framework's text-file form), written as replaceFileContents writes.
+juce::Result replaceTextFile (const juce::File& file, const juce::String& text);
+
 // The command that shows a folder in the system's file manager: the opener and the path
 // as two separate arguments, run without a shell, so no character of the path is ever
 // read as shell syntax.

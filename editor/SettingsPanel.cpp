@@ -35,6 +35,25 @@ juce::Rectangle<int> take (juce::Rectangle<int>& area, int n)
 {
     return area.removeFromTop (juce::jmin (n, area.getHeight()));
 }
+
+// The page's places. Its content sits a margin in from every edge: the header row with
+// the close button, the subtitle, then the sections, each a header line, a gap, its
+// body and a wider gap, with a divider a gap above each section's header.
+constexpr int pageMargin = 16;
+constexpr int closeButtonSize = 44;
+constexpr int lineHeight = 22;
+constexpr int controlHeight = 44;
+constexpr int sectionGap = 16;
+constexpr int headerGap = 8;
+constexpr int dividerAbove = 8;
+// Inside a body: the gap between two rows of controls, and between the controls of a row.
+constexpr int rowGap = 8;
+constexpr int controlGap = 4;
+constexpr int displayBodyHeight = 148;
+constexpr int appearanceBodyHeight = 118;
+constexpr int presetsBodyHeight = 66;
+// The version and the framework's name share the About row.
+constexpr int aboutGap = 8;
 } // namespace
 
 SettingsPanel::SettingsPanel()
@@ -51,7 +70,7 @@ SettingsPanel::SettingsPanel()
     };
 
     addHeader (pageHeader, "SETTINGS");
-    styleLabel (subtitle, "Editor preferences and local files.", ThemePalette::textTertiary);
+    styleLabel (subtitle, subtitleText, ThemePalette::textTertiary);
     addAndMakeVisible (subtitle);
 
     closeButton.setButtonText (juce::String::fromUTF8 ("\xe2\x9c\x95"));
@@ -150,6 +169,21 @@ void SettingsPanel::styleCommandButton (juce::TextButton& button)
     button.setColour (juce::TextButton::textColourOffId, ThemePalette::controlText);
     button.setColour (juce::TextButton::textColourOnId, ThemePalette::controlText);
     button.setColour (juce::ComboBox::outlineColourId, ThemePalette::controlBorder);
+}
+
+const char* const SettingsPanel::subtitleText = "Editor preferences and local files.";
+const char* const SettingsPanel::unsavedText = "Settings not saved: their file cannot be written.";
+
+void SettingsPanel::setSettingsUnsaved (bool unsaved)
+{
+    // Told after every save: only a change of state repaints.
+    if (subtitle.getText() == (unsaved ? unsavedText : subtitleText))
+        return;
+
+    if (unsaved)
+        styleLabel (subtitle, unsavedText, ThemePalette::semanticError);
+    else
+        styleLabel (subtitle, subtitleText, ThemePalette::textTertiary);
 }
 
 void SettingsPanel::styleLabel (juce::Label& label, const juce::String& text, juce::Colour colour)
@@ -278,86 +312,88 @@ void SettingsPanel::paint (juce::Graphics& g)
 
     g.setColour (ThemePalette::borderHair.withAlpha (0.55f));
     for (int i = 0; i < dividerCount; ++i)
-        g.fillRect (16, dividerYs[(size_t) i], juce::jmax (0, w - 32), 1);
+        g.fillRect (pageMargin, dividerYs[(size_t) i], juce::jmax (0, w - 2 * pageMargin), 1);
 }
 
 void SettingsPanel::resized()
 {
-    auto area = getLocalBounds().reduced (16);
+    auto area = getLocalBounds().reduced (pageMargin);
     dividerCount = 0;
 
     const auto recordDivider = [this, &area]
     {
         if (dividerCount < (int) dividerYs.size())
-            dividerYs[(size_t) dividerCount++] = area.getY() - 8;
+            dividerYs[(size_t) dividerCount++] = area.getY() - dividerAbove;
     };
 
-    auto headerRow = take (area, 44);
-    const auto closeSize = juce::jmin (44, headerRow.getWidth());
-    closeButton.setBounds (headerRow.removeFromRight (closeSize).withSizeKeepingCentre (44, 44));
+    auto headerRow = take (area, controlHeight);
+    const auto closeSize = juce::jmin (closeButtonSize, headerRow.getWidth());
+    closeButton.setBounds (headerRow.removeFromRight (closeSize).withSizeKeepingCentre (closeButtonSize, closeButtonSize));
     pageHeader.setBounds (headerRow);
 
-    subtitle.setBounds (take (area, 22));
-    take (area, 16);
+    subtitle.setBounds (take (area, lineHeight));
+    take (area, sectionGap);
 
     const auto layoutSection = [&] (lustav::widgets::SectionHeader& header, int bodyHeight,
                                     const std::function<void (juce::Rectangle<int>)>& layoutBody)
     {
         recordDivider();
-        header.setBounds (take (area, 22));
-        take (area, 8);
+        header.setBounds (take (area, lineHeight));
+        take (area, headerGap);
         layoutBody (take (area, bodyHeight));
-        take (area, 16);
+        take (area, sectionGap);
     };
 
-    layoutSection (displayHeader, 148, [this] (juce::Rectangle<int> body)
+    layoutSection (displayHeader, displayBodyHeight, [this] (juce::Rectangle<int> body)
     {
         const auto w = body.getWidth();
-        scaleLabel.setBounds (take (body, 22));
+        scaleLabel.setBounds (take (body, lineHeight));
 
-        auto tabRow = take (body, 44);
-        const auto tabWidth = (w - 12) / 4;
+        auto tabRow = take (body, controlHeight);
+        const auto tabCount = (int) scaleTabs.size();
+        const auto tabWidth = (w - (tabCount - 1) * controlGap) / tabCount;
         for (size_t i = 0; i < scaleTabs.size(); ++i)
         {
             scaleTabs[i]->setBounds (i + 1 < scaleTabs.size() ? tabRow.removeFromLeft (tabWidth) : tabRow);
-            tabRow.removeFromLeft (juce::jmin (4, tabRow.getWidth()));
+            tabRow.removeFromLeft (juce::jmin (controlGap, tabRow.getWidth()));
         }
 
-        take (body, 8);
-        tooltipsLabel.setBounds (take (body, 22));
+        take (body, rowGap);
+        tooltipsLabel.setBounds (take (body, lineHeight));
 
-        auto toggleRow = take (body, 44);
-        tooltipsOnTab.setBounds (toggleRow.removeFromLeft (juce::jmin (w, (w - 4) / 2)));
-        toggleRow.removeFromLeft (juce::jmin (4, toggleRow.getWidth()));
+        auto toggleRow = take (body, controlHeight);
+        tooltipsOnTab.setBounds (toggleRow.removeFromLeft (juce::jmin (w, (w - controlGap) / 2)));
+        toggleRow.removeFromLeft (juce::jmin (controlGap, toggleRow.getWidth()));
         tooltipsOffTab.setBounds (toggleRow);
     });
 
-    layoutSection (appearanceHeader, 118, [this] (juce::Rectangle<int> body)
+    layoutSection (appearanceHeader, appearanceBodyHeight, [this] (juce::Rectangle<int> body)
     {
         const auto w = body.getWidth();
-        themeLabel.setBounds (take (body, 22));
-        themeCombo.setBounds (take (body, 44));
-        take (body, 8);
+        themeLabel.setBounds (take (body, lineHeight));
+        themeCombo.setBounds (take (body, controlHeight));
+        take (body, rowGap);
 
-        auto buttonRow = take (body, 44);
-        importThemeButton.setBounds (buttonRow.removeFromLeft (juce::jmin (w, (2 * w - 8) / 3)));
-        buttonRow.removeFromLeft (juce::jmin (4, buttonRow.getWidth()));
+        // The import button takes two thirds of the row, less the gap.
+        auto buttonRow = take (body, controlHeight);
+        importThemeButton.setBounds (buttonRow.removeFromLeft (juce::jmin (w, (2 * w - 2 * controlGap) / 3)));
+        buttonRow.removeFromLeft (juce::jmin (controlGap, buttonRow.getWidth()));
         revealThemesButton.setBounds (buttonRow);
     });
 
-    layoutSection (presetsHeader, 66, [this] (juce::Rectangle<int> body)
+    layoutSection (presetsHeader, presetsBodyHeight, [this] (juce::Rectangle<int> body)
     {
-        userPresetsLabel.setBounds (take (body, 22));
-        revealUserPresetsButton.setBounds (take (body, 44));
+        userPresetsLabel.setBounds (take (body, lineHeight));
+        revealUserPresetsButton.setBounds (take (body, controlHeight));
     });
 
     recordDivider();
-    aboutHeader.setBounds (take (area, 22));
-    take (area, 8);
-    auto aboutRow = take (area, 22);
+    aboutHeader.setBounds (take (area, lineHeight));
+    take (area, headerGap);
+    auto aboutRow = take (area, lineHeight);
     const auto w = aboutRow.getWidth();
-    versionLabel.setBounds (aboutRow.removeFromLeft (juce::jmin (w, (w - 8) / 2)));
-    aboutRow.removeFromLeft (juce::jmin (8, aboutRow.getWidth()));
+    versionLabel.setBounds (aboutRow.removeFromLeft (juce::jmin (w, (w - aboutGap) / 2)));
+    aboutRow.removeFromLeft (juce::jmin (aboutGap, aboutRow.getWidth()));
     frameworkLabel.setBounds (aboutRow);
 }
 } // namespace brennix::ui::widgets

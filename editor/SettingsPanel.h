@@ -15,7 +15,7 @@ namespace brennix::ui::widgets
 // A theme file (".json") dropped on it goes to the editor for import.
 //
 // The page decides nothing: every control reports through a callback the editor assigns,
-// and the editor pushes its current values back through the three setters whenever it
+// and the editor pushes its current values back through the setters whenever it
 // opens the page. A scale tab therefore lights only once the editor confirms the scale.
 class SettingsPanel : public juce::Component,
                       public juce::FileDragAndDropTarget
@@ -49,6 +49,11 @@ public:
     void setScale (float scale);
     void setTooltipsEnabled (bool on);
     void setTheme (const juce::String& themeId);
+    // While the settings cannot be saved (a full disk, a folder without write permission)
+    // the subtitle says so in the error colour; the editor tells the page after each save.
+    void setSettingsUnsaved (bool unsaved);
+    static const char* const subtitleText;
+    static const char* const unsavedText;
 
     // The import and user-folder buttons: command chips in the control colours.
     static void styleCommandButton (juce::TextButton& button);

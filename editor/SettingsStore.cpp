@@ -278,6 +278,12 @@ void SettingsStore::reloadIfChangedOnDisk()
     reloadLocked();
 }
 
+bool SettingsStore::hasUnsavedChanges() const
+{
+    const juce::ScopedLock sl (threadLock);
+    return pending.size() + pendingRemovals.size() > 0;
+}
+
 void SettingsStore::reload()
 {
     const Lock lock (*this);
@@ -361,9 +367,11 @@ bool SettingsStore::write (std::initializer_list<std::pair<juce::String, juce::v
         pendingRemovals.set (keyToRemove, {});
     }
 
-    // A new file renamed over the old one: readers never see half a file, and whatever
-    // the old name pointed to (a FIFO, a device) is never opened.
-    const auto saved = file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (settingsText (values));
+    // A new file renamed over the old one only once it is whole: readers never see half a
+    // file, a full disk leaves the old one as it was, and whatever the old name pointed
+    // to (a FIFO, a device) is never opened.
+    const auto saved = file.getParentDirectory().createDirectory().wasOk()
+                       && replaceTextFile (file, settingsText (values)).wasOk();
     if (saved)
     {
         pending.clear();

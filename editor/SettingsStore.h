@@ -76,11 +76,31 @@ constexpr juce::int64 maxSettingsFileBytes = 16 * 1024 * 1024;
 // processes: a save never drops a key that someone else wrote in between. Reads see the
 // file as last loaded, reloaded first when it changed on disk.
 //
-// The file is read as preset and theme files are (a regular file only, opened without
-// blocking, at most maxSettingsFileBytes, parsed as text). A file that fails is damaged:
-// it is renamed aside (Brennix.settings.damaged, numbered when that exists) and the store
-// goes on with what it held, the defaults at first; nothing the user had is overwritten.
-// Saves write a new file and rename it over the old one.
+// The file is in the framework's properties format (parseSettingsText, settingsText), so
+// a file `juce::PropertiesFile` wrote reads as before, but the store reads and writes it
+// itself rather than through that class, for three reasons:
+// - Hostile files. `PropertiesFile` gives the file itself to the framework's XML parser,
+//   which opens it with a blocking open (a FIFO in its place freezes the editor), follows
+//   a DOCTYPE's references to other local files, and recurses once per nesting level (a
+//   file nested some thousands deep overflows the stack). The store reads the text
+//   itself, as preset and theme files are read (a regular file only, opened without
+//   blocking, at most maxSettingsFileBytes), and checks the nesting depth before the
+//   parser sees it (parseOutsideXml).
+// - Linear loading. `PropertiesFile` keeps its values in a `StringPairArray`, whose every
+//   set and lookup walks all keys: loading thousands of favourites takes millions of
+//   comparisons. SettingsValues keeps an index.
+// - The lock. Each `PropertiesFile` saves the whole file from its own copy in memory,
+//   dropping keys another object or process wrote since it loaded; its optional process
+//   lock guards a load and a save each on its own, not the span between them. The store
+//   holds its lock (Lock) across the reload, the change and the save of each write, as
+//   said above.
+//
+// A file that fails to read is damaged: it is renamed aside (Brennix.settings.damaged,
+// numbered when that exists) and the store goes on with what it held, the defaults at
+// first; nothing the user had is overwritten. Saves go through replaceTextFile: a new
+// file, written whole, renamed over the old one; a save that fails (a full disk) leaves
+// the file as it was, and the change stays pending (hasUnsavedChanges) until a later save
+// succeeds. A settings file that is a symbolic link is written through to its target.
 //
 // Message thread, like the rest of the editor; the calls also serialise among threads.
 class SettingsStore
@@ -120,6 +140,9 @@ public:
     // Several keys in one reload and one save.
     bool setValues (std::initializer_list<std::pair<juce::String, juce::var>> values);
     bool removeKey (const juce::String& key);
+
+    // Whether a change is held that could not be saved yet (the last save failed).
+    bool hasUnsavedChanges() const;
 
     // Reads the file again now (for example before listing many keys).
     void reload();

@@ -18,7 +18,31 @@ namespace
 {
 constexpr int curvePoints = 256;
 constexpr float wrapCycles = 16.0f;
+
+// The card's places, from its top-left corner.
+// The title row: "LFO", then the FREE/SYNC mode box.
+constexpr int titleWidth = 74;
+constexpr int modeBoxX = 102;
+constexpr int modeBoxTop = 12;
+constexpr int modeBoxWidth = 82;
+constexpr int modeBoxHeight = 22;
+// The source chip over the preview's lower left corner, wide enough for the dot, "LFO"
+// and the drag grip the chip draws.
+constexpr int chipTop = 170;
 constexpr int chipWidth = 96;
+constexpr int chipHeight = 22;
+// RATE and DEPTH, inset from the card's left edge and ending 4 px before the SHAPE box.
+constexpr int knobRowX = 12;
+constexpr int knobRowWidth = 92;
+constexpr int knobRowHeight = 96;
+constexpr int knobGap = 6;
+// The SHAPE box, narrower in a narrow card and one line high in a short one.
+constexpr int shapeBoxWidth = 96;
+constexpr int shapeBoxNarrowWidth = 80;
+constexpr int shapeBoxHeight = 44;
+constexpr int shapeBoxShortHeight = 28;
+constexpr int narrowCardWidth = 204;
+constexpr int shortCardHeight = 260;
 
 float realValue (const juce::RangedAudioParameter& p)
 {
@@ -221,7 +245,7 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& s, BrennixAudioProcessor& 
                            *state, processor);
 
     knobRow = std::make_unique<lustav::widgets::KnobRow> (lustav::widgets::Knob::small);
-    knobRow->setGap (6);
+    knobRow->setGap (knobGap);
     knobRow->setKnobs ({ rateKnob.get(), depthKnob.get() });
     addAndMakeVisible (*knobRow);
 }
@@ -242,14 +266,13 @@ void LfoCard::resized()
     const auto b = getLocalBounds();
     const auto x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
 
-    title->setBounds (layout::cardTitleRow (x, y, 74));
-    modeDropdown->setBounds (x + 102, y + 12, 82, 22);
+    title->setBounds (layout::cardTitleRow (x, y, titleWidth));
+    modeDropdown->setBounds (x + modeBoxX, y + modeBoxTop, modeBoxWidth, modeBoxHeight);
     preview->setBounds (layout::visualiserSlot (x, y));
-    // Wide enough for the dot, "LFO" and the drag grip the chip draws.
-    sourceChip->setBounds (x + layout::cardContentLeft, y + 170, chipWidth, 22);
-    // Inset from the card's left edge, ending 4 px before the SHAPE box.
+    sourceChip->setBounds (x + layout::cardContentLeft, y + chipTop, chipWidth, chipHeight);
     const auto controlsTop = y + layout::cardControlRowTop;
-    knobRow->setBounds (x + 12, controlsTop, 92, 96);
-    shapeBox->setBounds (x + layout::columnX (1), controlsTop, w <= 204 ? 80 : 96, h <= 260 ? 28 : 44);
+    knobRow->setBounds (x + knobRowX, controlsTop, knobRowWidth, knobRowHeight);
+    shapeBox->setBounds (x + layout::columnX (1), controlsTop, w <= narrowCardWidth ? shapeBoxNarrowWidth : shapeBoxWidth,
+                         h <= shortCardHeight ? shapeBoxShortHeight : shapeBoxHeight);
 }
 } // namespace brennix::ui::widgets

@@ -22,6 +22,43 @@ constexpr int waveCount = 10;
 constexpr float glyphWidth = 28.0f;
 constexpr float glyphHeight = 9.0f;
 
+// The card's places, from its top-left corner.
+// The title row: the title alone, or a shorter title with the modulation badge beside it.
+constexpr int titleWidth = 164;
+constexpr int titleWidthBesideBadge = 82;
+// The badge is wide enough for the longest text ("NRND-100") and ends a gap before the
+// "DCW ENV" caption.
+constexpr int badgeGap = 8;
+constexpr int badgeX = layout::cardTitleLeft + titleWidthBesideBadge + badgeGap;
+constexpr int badgeTop = 12;
+constexpr int badgeWidth = 118;
+constexpr int badgeHeight = 22;
+constexpr int envelopeCaptionX = badgeX + badgeWidth + badgeGap;
+constexpr int envelopeCaptionWidth = 164;
+
+// Left column: the wave display, two rows of five wave cells under it, then the two
+// pitch chips side by side.
+constexpr int cellsPerRow = 5;
+constexpr int cellWidth = 28;
+constexpr int cellHeight = 24;
+constexpr int cellPitch = 36;
+constexpr int firstCellRowTop = 176;
+constexpr int secondCellRowTop = 208;
+constexpr int pitchChipTop = 244;
+constexpr int pitchChipWidth = 82;
+constexpr int pitchChipHeight = 44;
+constexpr int fineChipX = 106;
+
+// Right column: the DCW envelope above DCW, LEVEL and MORPH at full dial size with room
+// for their captions and values.
+constexpr int envelopeX = 232;
+constexpr int envelopeWidth = 172;
+constexpr int envelopeHeight = 160;
+constexpr int knobRowX = 216;
+constexpr int knobRowTop = 206;
+constexpr int knobRowWidth = 188;
+constexpr int knobRowHeight = 90;
+
 // The cards' wave-button radio groups count up from here; the kit's segmented
 // controls count from 2000, so the two never meet.
 std::atomic<int> waveRadioGroupCounter { 4000 };
@@ -357,26 +394,8 @@ OscCard::Modulation OscCard::findModulationFor (int destination) const
     if (source == nullptr || amount == nullptr || source->getIndex() <= 0)
         return {};
 
-    return { source->getCurrentChoiceName(), amount->convertFrom0to1 (amount->getValue()) };
+    return { source->getCurrentChoiceName(), amount->convertFrom0to1 (amount->getValue()), source->getIndex() };
 }
-
-namespace
-{
-// The badge's colour comes from the source id; sources without an id of their own in
-// the first seven take the LFO's.
-juce::String badgeSourceId (const juce::String& sourceName)
-{
-    const auto s = sourceName.toUpperCase();
-    if (s.contains ("LFO")) return "lfo1";
-    if (s.contains ("VEL")) return "velocity";
-    if (s.contains ("KEY")) return "key";
-    if (s.contains ("WHEEL")) return "modwheel";
-    if (s.contains ("AFTER")) return "aftertouch";
-    if (s.contains ("DCW") && s.contains ("1")) return "dcw1Env";
-    if (s.contains ("DCW") && s.contains ("2")) return "dcw2Env";
-    return "lfo1";
-}
-} // namespace
 
 void OscCard::refreshModulationChip()
 {
@@ -401,7 +420,8 @@ void OscCard::refreshModulationChip()
         return;
     }
 
-    const auto id = badgeSourceId (chosen->sourceName);
+    // The source's own id, as the matrix row names it: the badge's dot takes its colour.
+    const auto id = modSourceIds[juce::jmin (chosen->sourceIndex, modSourceIds.size() - 1)];
     const auto percent = juce::roundToInt (chosen->amount * 100.0f);
     const auto text = shortSourceLabel (chosen->sourceName) + (percent >= 0 ? "+" : "") + juce::String (percent);
 
@@ -449,7 +469,7 @@ void OscCard::paint (juce::Graphics& g)
 {
     SectionFrame::paint (g);
     drawStyledText (g, TextStyleId::smallCaption, "DCW ENV",
-                    { 236, layout::cardTitleTop, 164, layout::cardTitleHeight }, ThemePalette::textSecondary,
+                    { envelopeCaptionX, layout::cardTitleTop, envelopeCaptionWidth, layout::cardTitleHeight }, ThemePalette::textSecondary,
                     juce::Justification::centredLeft);
 }
 
@@ -460,29 +480,25 @@ void OscCard::resized()
 
     if (badge->isVisible())
     {
-        // Wide enough for the longest badge ("NRND-100"), up to 8 px before "DCW ENV".
-        title->setBounds (layout::cardTitleRow (x, y, 82));
-        badge->setBounds (x + 110, y + 12, 118, 22);
+        title->setBounds (layout::cardTitleRow (x, y, titleWidthBesideBadge));
+        badge->setBounds (x + badgeX, y + badgeTop, badgeWidth, badgeHeight);
     }
     else
     {
-        title->setBounds (layout::cardTitleRow (x, y, 164));
+        title->setBounds (layout::cardTitleRow (x, y, titleWidth));
     }
 
-    // Left column: the wave display, the wave cells and the two pitch chips side by side.
-    // Right column: the DCW envelope above DCW, LEVEL and MORPH at full dial size with
-    // room for their captions and values.
     visualiser->setBounds (layout::visualiserSlot (x, y, layout::cardContentTop));
 
-    constexpr int cellW = 28, cellH = 24, pitch = 36;
     for (int i = 0; i < waveCount; ++i)
         if (auto& cell = waveCells[(size_t) i])
-            cell->setBounds (x + layout::cardContentLeft + (i % 5) * pitch, y + (i < 5 ? 176 : 208), cellW, cellH);
+            cell->setBounds (x + layout::cardContentLeft + (i % cellsPerRow) * cellPitch,
+                             y + (i < cellsPerRow ? firstCellRowTop : secondCellRowTop), cellWidth, cellHeight);
 
-    semitoneChip->setBounds (x + layout::cardContentLeft, y + 244, 82, 44);
-    fineChip->setBounds (x + 106, y + 244, 82, 44);
+    semitoneChip->setBounds (x + layout::cardContentLeft, y + pitchChipTop, pitchChipWidth, pitchChipHeight);
+    fineChip->setBounds (x + fineChipX, y + pitchChipTop, pitchChipWidth, pitchChipHeight);
 
-    dcwEnvelope->setBounds (x + 232, y + layout::cardContentTop, 172, 160);
-    knobRow->setBounds (x + 216, y + 206, 188, 90);
+    dcwEnvelope->setBounds (x + envelopeX, y + layout::cardContentTop, envelopeWidth, envelopeHeight);
+    knobRow->setBounds (x + knobRowX, y + knobRowTop, knobRowWidth, knobRowHeight);
 }
 } // namespace brennix::ui::widgets

@@ -98,10 +98,11 @@ public:
     {
         juce::String sourceName;
         float amount = 0.0f;
+        int sourceIndex = 0;
     };
 
     // The first slot routing a source to the destination, with its source's choice
-    // text and its amount; an empty name when none.
+    // text, its amount and its matrix source index; an empty name when none.
     Modulation findModulationFor (int destination) const;
     void refreshModulationChip();
     void syncWaveCells();

@@ -22,6 +22,30 @@ constexpr int sequencerHz = 30;
 constexpr int cMajorMask = 0xab5;
 constexpr int lengthChoices[] = { 1, 2, 4, 8 };
 
+// The page's rows, down the content area: the title row (PlayOverlay::titleRowHeight),
+// the captions, the tabs, the phrase grid, then the keyboard with the performance
+// controls at its right.
+constexpr int closeButtonSize = 44;
+// The title text stops short of the close button by a gap.
+constexpr int titleTextRightInset = closeButtonSize + 8;
+constexpr int captionRowHeight = 22;
+constexpr int captionWidth = 200;
+constexpr int tabRowHeight = 44;
+constexpr int wideTabWidth = 96;
+constexpr int tabWidth = 44;
+// Between the items of one group (tabs, performance controls), and between groups.
+constexpr int itemGap = 8;
+constexpr int groupGap = 16;
+// Under the title row, and between the tab row, the grid and the bottom row.
+constexpr int titleGap = 8;
+constexpr int rowGap = 16;
+constexpr int gridHeight = 390;
+constexpr int bottomRowHeight = 96;
+// BEND, MOD, VEL and PRESS with the gaps between them.
+constexpr int controlBlockWidth = 252;
+constexpr int wheelWidth = 44;
+constexpr int padWidth = 96;
+
 juce::Colour kitColour (ColourRole role)
 {
     return lustav::widgets::getDefaultTheme().getColour (role);
@@ -374,24 +398,24 @@ void PlayOverlay::resized()
     // The title row holds the same 44 x 44 close button as the other pages; the grid
     // gives up the height it takes.
     auto title = takeTop (titleRowHeight);
-    closeButton.setBounds (takeRight (title, 44));
+    closeButton.setBounds (takeRight (title, closeButtonSize));
 
-    takeTop (8);
-    auto captions = takeTop (22);
-    transportCaption = takeLeft (captions, 200);
-    takeLeft (captions, 16);
-    editCaption = takeLeft (captions, 200);
-    takeLeft (captions, 16);
-    lengthCaption = takeLeft (captions, 200);
-    dangerCaption = takeRight (captions, 200);
+    takeTop (titleGap);
+    auto captions = takeTop (captionRowHeight);
+    transportCaption = takeLeft (captions, captionWidth);
+    takeLeft (captions, groupGap);
+    editCaption = takeLeft (captions, captionWidth);
+    takeLeft (captions, groupGap);
+    lengthCaption = takeLeft (captions, captionWidth);
+    dangerCaption = takeRight (captions, captionWidth);
 
-    auto tabs = takeTop (44);
+    auto tabs = takeTop (tabRowHeight);
     const std::pair<juce::Component*, int> fromLeft[] = {
-        { &playTab, 96 }, { nullptr, 8 }, { &holdTab, 96 }, { nullptr, 16 },
-        { &noteTab, 44 }, { nullptr, 8 }, { &tieTab, 44 }, { nullptr, 8 }, { &accTab, 44 }, { nullptr, 8 },
-        { &eraseTab, 44 }, { nullptr, 16 },
-        { &lengthTabs[0], 44 }, { nullptr, 8 }, { &lengthTabs[1], 44 }, { nullptr, 8 },
-        { &lengthTabs[2], 44 }, { nullptr, 8 }, { &lengthTabs[3], 44 },
+        { &playTab, wideTabWidth }, { nullptr, itemGap }, { &holdTab, wideTabWidth }, { nullptr, groupGap },
+        { &noteTab, tabWidth }, { nullptr, itemGap }, { &tieTab, tabWidth }, { nullptr, itemGap },
+        { &accTab, tabWidth }, { nullptr, itemGap }, { &eraseTab, tabWidth }, { nullptr, groupGap },
+        { &lengthTabs[0], tabWidth }, { nullptr, itemGap }, { &lengthTabs[1], tabWidth }, { nullptr, itemGap },
+        { &lengthTabs[2], tabWidth }, { nullptr, itemGap }, { &lengthTabs[3], tabWidth },
     };
     auto left = tabs;
     for (const auto& [component, width] : fromLeft)
@@ -400,26 +424,26 @@ void PlayOverlay::resized()
         if (component != nullptr)
             component->setBounds (r);
     }
-    panicTab.setBounds (takeRight (tabs, 96));
-    takeRight (tabs, 8);
-    clearTab.setBounds (takeRight (tabs, 96));
+    panicTab.setBounds (takeRight (tabs, wideTabWidth));
+    takeRight (tabs, itemGap);
+    clearTab.setBounds (takeRight (tabs, wideTabWidth));
 
-    takeTop (16);
-    grid.setBounds (takeTop (390));
+    takeTop (rowGap);
+    grid.setBounds (takeTop (gridHeight));
 
-    takeTop (16);
-    auto bottom = takeTop (96);
-    auto block = takeRight (bottom, 252);
-    takeRight (bottom, 16);
+    takeTop (rowGap);
+    auto bottom = takeTop (bottomRowHeight);
+    auto block = takeRight (bottom, controlBlockWidth);
+    takeRight (bottom, groupGap);
     keyboard.setBounds (bottom);
 
-    bendWheel.setBounds (takeLeft (block, 44));
-    takeLeft (block, 8);
-    modSlider.setBounds (takeLeft (block, 44));
-    takeLeft (block, 8);
-    velSlider.setBounds (takeLeft (block, 44));
-    takeLeft (block, 8);
-    pressPad.setBounds (takeLeft (block, 96));
+    bendWheel.setBounds (takeLeft (block, wheelWidth));
+    takeLeft (block, itemGap);
+    modSlider.setBounds (takeLeft (block, wheelWidth));
+    takeLeft (block, itemGap);
+    velSlider.setBounds (takeLeft (block, wheelWidth));
+    takeLeft (block, itemGap);
+    pressPad.setBounds (takeLeft (block, padWidth));
 }
 
 void PlayOverlay::paint (juce::Graphics& g)
@@ -428,7 +452,7 @@ void PlayOverlay::paint (juce::Graphics& g)
 
     const auto inner = getContentBounds();
     const auto title = inner.withHeight (juce::jmin (titleRowHeight, inner.getHeight()))
-                           .withTrimmedRight (juce::jmin (inner.getWidth(), 52));
+                           .withTrimmedRight (juce::jmin (inner.getWidth(), titleTextRightInset));
     lustav::widgets::drawKitText (g, TextStyle::heading2, "PERFORMANCE", title, kitColour (ColourRole::textPrimary),
                                   juce::Justification::centredLeft);
     lustav::widgets::drawKitText (g, TextStyle::bodySmall,

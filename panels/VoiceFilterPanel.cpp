@@ -311,6 +311,18 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, B
         }
     }
 
+    // Tab follows the card's reading order: the title row, then the bottom row from left
+    // to right, the filter's own knobs before the envelope with its ENV knob. The
+    // framework's order, by each child's top edge, would take the envelope first, whose
+    // graph starts above the knobs.
+    const std::initializer_list<juce::Component*> readingOrder {
+        &getTitle(),      modelChoice.get(), enableButton.get(), responseStrip.get(),   cutoffKnob.get(),
+        resoKnob.get(),   phaseKnob.get(),   notchKnob.get(),    envelopeEditor.get(),
+    };
+    int focusOrder = 0;
+    for (auto* c : readingOrder)
+        c->setExplicitFocusOrder (++focusOrder);
+
     startTimerHz (15);
     updateModelControls();
     resized();

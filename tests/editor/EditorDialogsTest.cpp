@@ -57,6 +57,63 @@ TEST_F (EditorDialogsOnDisplay, SaveAsWritesTheTypedNameAndCancelOrABlankNameWri
     EXPECT_EQ (modalCount(), 0);
 }
 
+TEST_F (EditorDialogsOnDisplay, ABlankNameTurnsSaveOffAndReturnKeepsTheDialogOpen)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& e = open();
+
+    for (const auto* blank : { "", "   " })
+    {
+        SCOPED_TRACE ("\"" + juce::String (blank) + "\"");
+        auto& dialog = openSaveDialog (e, blank);
+        pumpMessages (50);
+        auto* save = findButton (dialog, "Save");
+        ASSERT_NE (save, nullptr);
+        EXPECT_FALSE (save->isEnabled()) << "Save is off while there is no name";
+
+        dialog.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpMessages (100);
+        ASSERT_EQ (e.getSaveDialog(), &dialog) << "Return does not close the dialog";
+        EXPECT_TRUE (dialog.isCurrentlyModal());
+        EXPECT_EQ (userPresetCount(), 0);
+
+        dialog.getTextEditor ("name")->setText ("A name");
+        pumpMessages (50);
+        EXPECT_TRUE (save->isEnabled()) << "a name turns Save on again";
+        dialog.exitModalState (0);
+        pumpMessages (50);
+    }
+    EXPECT_EQ (userPresetCount(), 0);
+    EXPECT_EQ (modalCount(), 0);
+}
+
+TEST_F (EditorDialogsOnDisplay, ASaveTheDiskRefusesSaysWhyAndKeepsTheUnsavedMark)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& e = open();
+    processor->setPresetInfo ("Full Disk", "factory:none.xml");
+    processor->getSynthParameter (0)->setValueNotifyingHost (0.9f);
+    ASSERT_TRUE (processor->presetDirty.load());
+
+    // The user folder is a file: nothing can be written into it.
+    ASSERT_TRUE (userFolder().deleteRecursively());
+    ASSERT_TRUE (userFolder().replaceWithText ("x"));
+    e.saveCurrentPreset (false);
+    pumpMessages (50);
+
+    auto* told = e.getSaveDialog();
+    ASSERT_NE (told, nullptr) << "the failure is told";
+    EXPECT_EQ (told->getName(), "Preset not saved");
+    EXPECT_NE (findButton (*told, "OK"), nullptr);
+    EXPECT_TRUE (processor->presetDirty.load());
+    EXPECT_EQ (processor->getPresetSource(), "factory:none.xml");
+
+    told->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (100);
+    EXPECT_EQ (e.getSaveDialog(), nullptr) << "Return closes it";
+    EXPECT_EQ (modalCount(), 0);
+}
+
 TEST_F (EditorDialogsOnDisplay, ADialogOpenWhenTheEditorGoesIsDismissedAndItsAnswerDoesNothing)
 {
     ASSERT_TRUE (hasDisplay());

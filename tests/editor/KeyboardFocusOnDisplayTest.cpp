@@ -2,10 +2,13 @@
 #include "HeaderFooterTestAids.h"
 
 #include "editor/SettingsStore.h"
+#include "editor/SingleCanvasView.h"
 #include "panels/EnvelopePanels.h"
 #include "panels/SourceChip.h"
+#include "panels/VoiceFilterPanel.h"
 #include "support/RepaintCounter.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +141,84 @@ TEST_F (KeyboardFocusOnDisplay, TabAndTheArrowKeysStayOnThePageOnShow)
 
         e().setActivePanel (Panel::Canvas);
         pumpMessages (30);
+    }
+}
+
+// Tab and Shift+Tab walk the filter card in its reading order: the title row from left to
+// right, then the bottom row of knobs from left to right, the envelope's last.
+TEST_F (KeyboardFocusOnDisplay, TabWalksTheFilterCardInReadingOrder)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& filter = e().getCanvasView().getVoiceFilterPanel();
+    auto& envelope = filter.getEnvelopeEditor().getKnobRow();
+
+    struct Case
+    {
+        const char* name;
+        float model;
+        std::vector<juce::Component*> stops;
+    };
+    const Case cases[] = {
+        { "the ladder model",
+          0.0f,
+          { &filter.getModelChoice(), &filter.getEnableButton(), &filter.getCutoffKnob(), &filter.getResoKnob(),
+            &filter.getEnvKnob(), &envelope.getKnob (0), &envelope.getKnob (1), &envelope.getKnob (2),
+            &envelope.getKnob (3) } },
+        { "the phase model with its two knobs",
+          3.0f,
+          { &filter.getModelChoice(), &filter.getEnableButton(), &filter.getCutoffKnob(), &filter.getResoKnob(),
+            &filter.getPhaseKnob(), &filter.getNotchKnob(), &filter.getEnvKnob(), &envelope.getKnob (0),
+            &envelope.getKnob (1), &envelope.getKnob (2), &envelope.getKnob (3) } },
+    };
+
+    // The card's control that holds the focus (a drop-down's focus lies on its box).
+    const auto focusedStop = [] (const std::vector<juce::Component*>& stops) -> juce::Component*
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        for (auto* stop : stops)
+            if (focused == stop || stop->isParentOf (focused))
+                return stop;
+        return focused;
+    };
+    const auto describeAll = [] (const std::vector<juce::Component*>& list)
+    {
+        std::string all;
+        for (auto* c : list)
+            all += describe (c) + "\n";
+        return all;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setParameter (screen.processor, "filterModel", c.model);
+        filter.updateModelControls();
+        pumpMessages (50);
+
+        for (bool forwards : { true, false })
+        {
+            auto expected = c.stops;
+            if (! forwards)
+                std::reverse (expected.begin(), expected.end());
+
+            auto* first = expected.front();
+            auto* firstFocusable = first->getWantsKeyboardFocus() ? first : nullptr;
+            for (auto* child : first->getChildren())
+                if (firstFocusable == nullptr && child->getWantsKeyboardFocus())
+                    firstFocusable = child;
+            ASSERT_NE (firstFocusable, nullptr);
+            ASSERT_TRUE (focusOn (*firstFocusable));
+
+            std::vector<juce::Component*> walked { focusedStop (expected) };
+            while (walked.size() < expected.size())
+            {
+                key (forwards ? juce::KeyPress (juce::KeyPress::tabKey)
+                              : juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+                walked.push_back (focusedStop (expected));
+            }
+            EXPECT_EQ (walked, expected) << (forwards ? "Tab" : "Shift+Tab") << " walked:\n" << describeAll (walked)
+                                         << "instead of:\n" << describeAll (expected);
+        }
     }
 }
 

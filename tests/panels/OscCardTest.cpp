@@ -1,6 +1,7 @@
 #include "uicore/Surfaces.h"
 #include "uicore/ThemePalette.h"
 #include "panels/OscCard.h"
+#include "panels/RoutingRow.h"
 #include "processor/BrennixAudioProcessor.h"
 #include "support/ComponentTestAids.h"
 #include "support/Analysis.h"
@@ -94,7 +95,7 @@ TEST (OscCardBadge, ShowsTheStrongestRoutingOfLevelOrDcw)
         const char* id;
     };
     const Case cases[] = {
-        { "filter env on the level at -0.5", srcFilterEnv, destOsc1Level, -0.5f, 0, 0, 0.0f, "FENV-50", "lfo1" },
+        { "filter env on the level at -0.5", srcFilterEnv, destOsc1Level, -0.5f, 0, 0, 0.0f, "FENV-50", "filterEnv" },
         { "a small positive amount", srcVelocity, destOsc1Dcw, 0.004f, 0, 0, 0.0f, "VEL+0", "velocity" },
         { "a small negative amount", srcVelocity, destOsc1Dcw, -0.004f, 0, 0, 0.0f, "VEL+0", "velocity" },
         { "a tie goes to the level", srcVelocity, destOsc1Dcw, 0.5f, srcLfo1, destOsc1Level, -0.5f, "LFO1-50", "lfo1" },
@@ -138,15 +139,54 @@ TEST (OscCardBadge, EverySourceReadsWholeAtFullAmount)
     }
 }
 
-TEST (OscCardBadge, FilterEnvTakesTheLfoColour)
+// The badge's dot has the colour the matrix row gives the same routed source.
+TEST (OscCardBadge, TheDotHasTheColourTheMatrixGivesTheSource)
 {
-    CardRig rig;
-    rig.clearSlot (1);
-    rig.route (1, srcFilterEnv, destOsc1Level, -0.5f);
-    OscCard card (rig.processor, 1);
-    EXPECT_EQ (card.getBadge().getAccent(), brennix::ui::ThemePalette::sourceLfo1);
-}
+    using brennix::ui::ThemePalette;
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        const juce::Colour* colour;
+    };
+    // By matrix source index.
+    const Case cases[] = {
+        { "off", "off", nullptr },
+        { "velocity", "velocity", &ThemePalette::sourceVelocity },
+        { "key", "key", &ThemePalette::sourceKey },
+        { "mod wheel", "modwheel", &ThemePalette::sourceModwheel },
+        { "aftertouch", "aftertouch", &ThemePalette::sourceAftertouch },
+        { "lfo 1", "lfo1", &ThemePalette::sourceLfo1 },
+        { "dcw env osc 1", "dcw1Env", &ThemePalette::sourceDcw1 },
+        { "dcw env osc 2", "dcw2Env", &ThemePalette::sourceDcw2 },
+        { "filter env", "filterEnv", &ThemePalette::sourceKey },
+        { "amp env", "ampEnv", &ThemePalette::sourceVelocity },
+        { "note random", "noteRandom", &ThemePalette::sourceAftertouch },
+        { "smooth random", "smoothRandom", &ThemePalette::sourceModwheel },
+        { "beat phase", "beatPhase", &ThemePalette::sourceLfo1 },
+    };
 
+    for (int source = 0; source < (int) std::size (cases); ++source)
+    {
+        const auto& c = cases[source];
+        CardRig rig;
+        rig.route (1, source, destOsc1Level, -0.5f);
+        OscCard card (rig.processor, 1);
+        card.setBounds (0, 0, 420, 312);
+        brennix::ui::widgets::RoutingRow row (rig.processor.getParameterTree(), 1);
+
+        auto& badge = card.getBadge();
+        if (c.colour == nullptr)
+        {
+            EXPECT_FALSE (badge.isVisible()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE (badge.isVisible()) << c.name;
+        EXPECT_EQ (badge.getSourceId(), c.id) << c.name;
+        EXPECT_EQ (badge.getAccent(), *c.colour) << c.name;
+        EXPECT_EQ (badge.getAccent(), row.getSourceChip().getAccent()) << c.name << ": the matrix row shows another colour";
+    }
+}
 
 TEST (OscCardBadge, HidesWhenTheLastRoutingGoesAndTheTitleRegainsItsWidth)
 {
