@@ -158,20 +158,31 @@ void PresetNavStrip::paint (juce::Graphics& g)
     // The name gives way: the unsaved mark and the counter always keep their room, clear
     // of the next arrow by a gap, and a name too long for the rest ends in an ellipsis.
     const auto counter = formatPosition (presetIndex, presetCount);
-    const auto mark = modifiedMark();
     const auto counterWidth = styledTextWidth (TextStyleId::smallCaption, counter);
-    const auto markWidth = mark.isEmpty() ? 0 : styledTextWidth (TextStyleId::emphasis, mark);
-    const auto nameRoom = juce::jmax (0, n - markWidth - gap - counterWidth - gap);
-    const auto nameWidth = juce::jmin (nameRoom, styledTextWidth (TextStyleId::emphasis, presetName));
+    const auto textRoom = n - gap - counterWidth - gap;
+    const auto shown = getPresetName();
+    auto textWidth = styledTextWidth (TextStyleId::emphasis, shown);
 
-    drawStyledText (g, TextStyleId::emphasis, presetName, area.withWidth (nameWidth), ThemePalette::textPrimary,
-                    juce::Justification::centredLeft);
+    if (textWidth <= textRoom)
+    {
+        drawStyledText (g, TextStyleId::emphasis, shown, area.withWidth (textWidth), ThemePalette::textPrimary,
+                        juce::Justification::centredLeft);
+    }
+    else
+    {
+        const auto mark = modifiedMark();
+        const auto markWidth = mark.isEmpty() ? 0 : styledTextWidth (TextStyleId::emphasis, mark);
+        const auto nameWidth = juce::jmax (0, textRoom - markWidth);
 
-    if (markWidth > 0)
-        drawStyledText (g, TextStyleId::emphasis, mark, area.withTrimmedLeft (nameWidth).withWidth (markWidth),
-                        ThemePalette::textPrimary, juce::Justification::centredLeft);
+        drawStyledText (g, TextStyleId::emphasis, presetName, area.withWidth (nameWidth), ThemePalette::textPrimary,
+                        juce::Justification::centredLeft);
+        if (markWidth > 0)
+            drawStyledText (g, TextStyleId::emphasis, mark, area.withTrimmedLeft (nameWidth).withWidth (markWidth),
+                            ThemePalette::textPrimary, juce::Justification::centredLeft);
 
-    const auto textWidth = juce::jmin (n, nameWidth + markWidth);
+        textWidth = juce::jmin (n, nameWidth + markWidth);
+    }
+
     const auto counterGap = juce::jmin (gap, n - textWidth);
     drawStyledText (g, TextStyleId::smallCaption, counter, area.withTrimmedLeft (textWidth + counterGap),
                     ThemePalette::textTertiary, juce::Justification::centredLeft);
