@@ -6,6 +6,8 @@
 #include "uicore/ThemePalette.h"
 #include "processor/BrennixAudioProcessor.h"
 
+#include <utility>
+
 namespace brennix::ui::views
 {
 namespace
@@ -154,8 +156,11 @@ struct BrowseView::Impl : public juce::Component
 
         // The loaded preset stays. A load that failed leaves the last audition playing,
         // so closing the page then puts the sound from before the auditions back.
-        if (applied)
-            beforeAudition.reset();
+        if (applied && auditioning)
+        {
+            processor.endTrialWithCurrentSound();
+            auditioning = false;
+        }
 
         // A preset that did not load must not be reported: the header would show its name
         // as clean over the sound that is still playing.
@@ -171,9 +176,10 @@ struct BrowseView::Impl : public juce::Component
             return;
 
         // The first audition of a visit keeps the sound it replaces, with its identity and
-        // dirty flag: the page puts them back when it closes without a load.
-        if (beforeAudition == nullptr)
-            beforeAudition = std::make_unique<SoundBeforeAudition> (processor);
+        // dirty flag: the page puts them back when it closes without a load. Until then a
+        // host's save (or the standalone program's, at quit) stores the kept sound.
+        processor.keepSoundBeforeTrial();
+        auditioning = true;
 
         // The identity stays with the preset loaded last, so the sound now differs from it:
         // marked dirty, the header shows that and a save asks before replacing that preset.
@@ -190,33 +196,12 @@ struct BrowseView::Impl : public juce::Component
             list->repaint();
         }
 
-        if (const auto before = std::move (beforeAudition))
-            before->restore (processor);
+        // Restoring is one more whole-state load: MIDI learn and the sounding note stay,
+        // the undo history starts afresh. After a host's state load nothing is kept: the
+        // host's sound stays.
+        if (std::exchange (auditioning, false))
+            processor.restoreSoundBeforeTrial();
     }
-
-    // The whole sound as a preset load replaces it (parameters and macros), with the
-    // preset identity and the dirty flag. Restoring it is one more whole-state load: MIDI
-    // learn and the sounding note stay, the undo history starts afresh.
-    struct SoundBeforeAudition
-    {
-        explicit SoundBeforeAudition (BrennixAudioProcessor& p)
-            : state (p.getStateXml()), name (p.getPresetName()), source (p.getPresetSource()),
-              dirty (p.presetDirty.load())
-        {
-        }
-
-        void restore (BrennixAudioProcessor& p) const
-        {
-            if (state == nullptr || ! p.applyPresetState (*state))
-                return;
-            p.setPresetInfo (name, source);
-            p.presetDirty = dirty;
-        }
-
-        std::unique_ptr<juce::XmlElement> state;
-        juce::String name, source;
-        bool dirty = false;
-    };
 
     bool isFavourite (const Entry& entry) const
     {
@@ -247,7 +232,7 @@ struct BrowseView::Impl : public juce::Component
     const Entry* selectedEntry = nullptr;
     SettingsStore* favourites = nullptr;
     presets::ResourceLookup presetFiles;
-    std::unique_ptr<SoundBeforeAudition> beforeAudition;
+    bool auditioning = false; // this visit kept the processor's sound for its auditions
 };
 
 //==============================================================================

@@ -10,6 +10,8 @@ BrennixAudioProcessor::BrennixAudioProcessor()
     for (auto* p : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged != nullptr)
+            parameterIndexById.emplace (ranged->getParameterID(), (int) parameterList.size());
         parameterList.push_back (ranged);
         rawValueList.push_back (ranged != nullptr ? parameters.getRawParameterValue (ranged->getParameterID()) : nullptr);
     }
@@ -65,11 +67,8 @@ bool BrennixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 //==============================================================================
 int BrennixAudioProcessor::findParameterIndex (const juce::String& id) const
 {
-    for (size_t i = 0; i < parameterList.size(); ++i)
-        if (parameterList[i] != nullptr && parameterList[i]->getParameterID() == id)
-            return (int) i;
-
-    return -1;
+    const auto found = parameterIndexById.find (id);
+    return found != parameterIndexById.end() ? found->second : -1;
 }
 
 juce::RangedAudioParameter* BrennixAudioProcessor::getSynthParameter (int index) const noexcept

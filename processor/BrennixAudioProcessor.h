@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // One instance of the synthesizer: the object a host (or the standalone wrapper)
@@ -104,6 +105,23 @@ public:
     static constexpr const char* initPresetFile = "init_clean.xml";
 
     std::atomic<bool> presetDirty { false };
+
+    //==============================================================================
+    // A sound on trial. A page that plays presets on trial (the browser's audition) first
+    // keeps the sound they replace. Until the trial ends, the state reported to a host or
+    // to the standalone wrapper (getStateInformation, from any thread) is the kept sound
+    // with its name, source and dirty flag: a save during the trial stores what ending it
+    // without a load brings back, not the sound being tried. A host's state load ends the
+    // trial: the sound it brings is the one to keep. Message thread.
+
+    // Keeps the current sound (parameters, macros, identity, dirty flag), unless one is
+    // kept already: the first of several tries is the sound to go back to.
+    void keepSoundBeforeTrial();
+    bool isSoundKept() const;
+    // Puts the kept sound back and ends the trial; false when none was kept.
+    bool restoreSoundBeforeTrial();
+    // The sound on trial stays (it was loaded): the kept sound is let go.
+    void endTrialWithCurrentSound();
 
     //==============================================================================
     // Bulk changes: many parameters replaced at once, as one restore rather than as
@@ -223,6 +241,8 @@ private:
     //==============================================================================
     std::vector<juce::RangedAudioParameter*> parameterList;
     std::vector<std::atomic<float>*> rawValueList;
+    // Layout index by parameter ID: a state names its parameters by ID, often many times.
+    std::unordered_map<juce::String, int> parameterIndexById;
     std::atomic<float>* tempoFallback = nullptr;
 
     //==============================================================================
@@ -268,9 +288,31 @@ private:
     std::atomic<int> bulkChangeDepth { 0 };
     std::atomic<bool> resetPending { false };
 
+    // The sound kept during a trial; guarded by keptSoundLock, held only to copy or swap it.
+    struct KeptSound
+    {
+        juce::ValueTree state; // the parameter tree's state with the macros
+        juce::String name, source;
+        bool dirty = false;
+    };
+
+    juce::CriticalSection keptSoundLock;
+    std::unique_ptr<KeptSound> keptSound;
+
     void loadInitPreset();
     // Replaces every parameter from a migrated tree without marking the preset dirty.
     void replaceParameterState (const juce::ValueTree& tree);
+
+    // A state or preset XML as it loads, read in one pass over its children: `kept` is
+    // the tree to apply and keep (each parameter once, the other children while their
+    // text stays small), `read` holds the first "MACROS", "MIDILEARN" and "UISTATE"
+    // children whole, for the readers.
+    struct LoadedState
+    {
+        juce::ValueTree kept, read;
+    };
+    LoadedState loadedStateOf (const juce::XmlElement& xml) const;
+
     static std::array<Macro, 4> defaultMacros();
 
     DirtyTracker dirtyTracker { *this };

@@ -3,6 +3,7 @@
 #include "processor/PresetName.h"
 
 #include <cmath>
+#include <vector>
 
 // The processor's state: the parameter tree's "PARAMS" tree with the "MACROS",
 // "MIDILEARN" and "UISTATE" children, as a host chunk or a preset file.
@@ -38,28 +39,171 @@ void removeChildrenOfType (juce::ValueTree& state, const juce::Identifier& type)
         if (state.getChild (i).hasType (type))
             state.removeChild (i, nullptr);
 }
+
+// A loaded state keeps the children it does not read (a later version's parameters,
+// anything else) and the program's own children, in their order, while their text stays
+// within this; the rest is dropped. Kept, they go into every later save and preset file,
+// so a chunk padded with megabytes of them must not make all of those that large.
+constexpr size_t keptChildrenTextLimit = 64 * 1024;
+
+// Nothing the program writes has more than four attributes on an element; one with more
+// than this counts as too large (the framework reaches an attribute by walking the list).
+constexpr int mostAttributesMeasured = 64;
+
+// The text an element's attributes take, about as written; above limit when it has more
+// than mostAttributesMeasured of them.
+size_t attributesTextSizeOf (const juce::XmlElement& element, size_t limit)
+{
+    const auto attributes = element.getNumAttributes();
+    if (attributes > mostAttributesMeasured)
+        return limit + 1;
+
+    size_t size = 0;
+    for (int i = 0; i < attributes; ++i)
+        size += (size_t) element.getAttributeName (i).length() + element.getAttributeValue (i).getNumBytesAsUTF8() + 4;
+    return size;
+}
+
+// The text an element and its descendants take, about as written; once that exceeds
+// limit, any value above limit: the walk stops there.
+size_t textSizeOf (const juce::XmlElement& element, size_t limit)
+{
+    size_t size = 0;
+    std::vector<const juce::XmlElement*> pending { &element };
+
+    while (! pending.empty() && size <= limit)
+    {
+        const auto* e = pending.back();
+        pending.pop_back();
+
+        if (e->isTextElement())
+        {
+            size += (size_t) e->getText().getNumBytesAsUTF8();
+            continue;
+        }
+
+        size += 2 * (size_t) e->getTagName().length() + 5 + attributesTextSizeOf (*e, limit);
+        for (const auto* child : e->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return size;
+}
 } // namespace
+
+BrennixAudioProcessor::LoadedState BrennixAudioProcessor::loadedStateOf (const juce::XmlElement& xml) const
+{
+    LoadedState loaded { juce::ValueTree (xml.getTagName()), juce::ValueTree (xml.getTagName()) };
+    auto room = keptChildrenTextLimit;
+    auto full = false; // once one does not fit, later children are dropped unmeasured
+
+    // Takes the room an element's text needs (its attributes alone, or all of it) when
+    // there is that much left.
+    auto fits = [&room, &full] (const juce::XmlElement& e, bool attributesAlone)
+    {
+        if (full)
+            return false;
+        const auto size = attributesAlone ? attributesTextSizeOf (e, room) : textSizeOf (e, room);
+        full = size > room;
+        if (! full)
+            room -= size;
+        return ! full;
+    };
+
+    if (fits (xml, true))
+        for (int i = 0; i < xml.getNumAttributes(); ++i)
+            loaded.kept.setProperty (xml.getAttributeName (i), xml.getAttributeValue (i), nullptr);
+
+    std::vector<juce::ValueTree> parameterChildren (parameterList.size());
+
+    for (const auto* child : xml.getChildIterator())
+    {
+        // A value tree holds no text.
+        if (child->isTextElement())
+            continue;
+
+        if (child->hasTagName (macrosType.toString()) || child->hasTagName (learnType.toString())
+            || child->hasTagName (uiStateType.toString()))
+        {
+            // The readers take the first of each; a second is kept like any other child.
+            if (! loaded.read.getChildWithName (child->getTagName()).isValid())
+            {
+                const auto tree = juce::ValueTree::fromXml (*child);
+                loaded.read.appendChild (tree, nullptr);
+                if (fits (*child, false))
+                    loaded.kept.appendChild (tree.createCopy(), nullptr);
+                continue;
+            }
+        }
+        else if (const auto index = findParameterIndex (child->getStringAttribute ("id")); index >= 0)
+        {
+            // The parameter tree reads the ID and the value of each, and the last child
+            // with a parameter's ID wins, as there; the rest of a child has no effect.
+            auto& parameter = parameterChildren[(size_t) index];
+            if (! parameter.isValid())
+            {
+                parameter = juce::ValueTree (child->getTagName());
+                parameter.setProperty ("id", child->getStringAttribute ("id"), nullptr);
+                loaded.kept.appendChild (parameter, nullptr);
+            }
+
+            if (child->hasAttribute ("value"))
+                parameter.setProperty ("value", child->getStringAttribute ("value"), nullptr);
+            else
+                parameter.removeProperty ("value", nullptr);
+            continue;
+        }
+
+        if (fits (*child, false))
+            loaded.kept.appendChild (juce::ValueTree::fromXml (*child), nullptr);
+    }
+
+    return loaded;
+}
 
 //==============================================================================
 void BrennixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const MessageThreadGuard guard;
 
-    auto state = parameters.copyState();
-    writeMacros (state);
+    // During a trial the sound to report is the kept one; MIDI learn and the view are
+    // not part of a sound and stay live.
+    juce::ValueTree state;
+    juce::String name, source;
+    bool dirty = false;
+    {
+        const juce::ScopedLock sl (keptSoundLock);
+        if (keptSound != nullptr)
+        {
+            state = keptSound->state.createCopy();
+            name = keptSound->name;
+            source = keptSound->source;
+            dirty = keptSound->dirty;
+        }
+    }
+
+    if (! state.isValid())
+    {
+        state = parameters.copyState();
+        writeMacros (state);
+        {
+            const juce::ScopedLock sl (presetLock);
+            name = presetName;
+            source = presetSource;
+        }
+        dirty = presetDirty.load();
+    }
+
     removeChildrenOfType (state, learnType);
     removeChildrenOfType (state, uiStateType);
     writeMidiLearnState (state);
 
     juce::ValueTree ui (uiStateType);
-    {
-        const juce::ScopedLock sl (presetLock);
-        if (presetName.isNotEmpty())
-            ui.setProperty ("presetName", presetName, nullptr);
-        if (presetSource.isNotEmpty())
-            ui.setProperty ("presetSource", presetSource, nullptr);
-    }
-    ui.setProperty ("presetDirty", presetDirty.load(), nullptr);
+    if (name.isNotEmpty())
+        ui.setProperty ("presetName", name, nullptr);
+    if (source.isNotEmpty())
+        ui.setProperty ("presetSource", source, nullptr);
+    ui.setProperty ("presetDirty", dirty, nullptr);
     ui.setProperty ("activeView", activeView, nullptr);
     state.appendChild (ui, nullptr);
 
@@ -78,19 +222,16 @@ void BrennixAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->hasTagName (paramsType.toString()))
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
-        return;
-
     const MessageThreadGuard guard;
 
+    auto [tree, read] = loadedStateOf (*xml);
     migrateLegacyState (tree);
     replaceParameterState (tree);
     undoManager.clearUndoHistory();
 
-    readMidiLearnState (tree);
+    readMidiLearnState (read);
 
-    const auto ui = tree.getChildWithName (uiStateType);
+    const auto ui = read.getChildWithName (uiStateType);
     {
         const juce::ScopedLock sl (presetLock);
         presetName = brennix::presets::boundedPresetName (ui.getProperty ("presetName").toString());
@@ -99,8 +240,11 @@ void BrennixAudioProcessor::setStateInformation (const void* data, int sizeInByt
     presetDirty = (bool) ui.getProperty ("presetDirty", false);
     activeView = (int) ui.getProperty ("activeView", 0);
 
-    readMacros (tree);
+    readMacros (read);
     resetPending.store (true);
+
+    // The host's sound replaces the one a trial would go back to.
+    endTrialWithCurrentSound();
 }
 
 std::unique_ptr<juce::XmlElement> BrennixAudioProcessor::getStateXml()
@@ -118,17 +262,14 @@ bool BrennixAudioProcessor::applyPresetState (const juce::XmlElement& xml)
     if (! xml.hasTagName (paramsType.toString()))
         return false;
 
-    auto tree = juce::ValueTree::fromXml (xml);
-    if (! tree.isValid())
-        return false;
-
     const MessageThreadGuard guard;
 
+    auto [tree, read] = loadedStateOf (xml);
     migrateLegacyState (tree);
     replaceParameterState (tree);
     presetDirty = false;
     undoManager.clearUndoHistory();
-    readMacros (tree);
+    readMacros (read);
     return true;
 }
 
@@ -144,16 +285,11 @@ void BrennixAudioProcessor::replaceParameterState (const juce::ValueTree& tree)
     // tick, and it does so through the undo manager: a load would leave undo steps
     // behind once that tick came. Write them now, outside the undo history, with the
     // adapter's own value so that its flush finds nothing to change.
-    for (auto* parameter : parameterList)
+    for (auto child : parameters.state)
     {
-        if (parameter == nullptr)
-            continue;
-
-        const auto& id = parameter->getParameterID();
-        auto child = parameters.state.getChildWithProperty ("id", id);
-        if (child.isValid() && ! child.hasProperty ("value"))
-            if (auto* raw = parameters.getRawParameterValue (id))
-                child.setProperty ("value", raw->load(), nullptr);
+        const auto index = findParameterIndex (child.getProperty ("id").toString());
+        if (index >= 0 && rawValueList[(size_t) index] != nullptr && ! child.hasProperty ("value"))
+            child.setProperty ("value", rawValueList[(size_t) index]->load(), nullptr);
     }
 
     suppressDirty = false;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 // Binding and preparation: the parameters, the smoothers' targets, the envelopes' and
 // the modes' settings, the sides' sharing and the clearing of the voice's state.
@@ -14,6 +13,13 @@ using namespace voicehelpers;
 
 namespace
 {
+// The engine's parameters by ID, in the order of SynthEngine::Param.
+const char* const parameterIds[] = {
+#define BRENNIX_ID_ENTRY(name) #name,
+    BRENNIX_ENGINE_PARAMETERS (BRENNIX_ID_ENTRY)
+#undef BRENNIX_ID_ENTRY
+};
+
 float dbToGain (float db, float threshold = -90.0f) noexcept
 {
     return db > threshold ? std::pow (10.0f, db / 20.0f) : 0.0f;
@@ -102,17 +108,20 @@ int SynthEngine::getLatencySamples() const
     return (int) oversampler.getLatencyInSamples();
 }
 
+std::vector<SynthEngine::ParameterClamp> SynthEngine::parameterClamps()
+{
+    std::vector<ParameterClamp> rows;
+    for (const auto& c : clamps)
+        rows.push_back ({ parameterIds[c.param], c.lowest, c.highest, c.fallback });
+    return rows;
+}
+
 void SynthEngine::bindParameters()
 {
-    static const char* const ids[] = {
-#define BRENNIX_ID_ENTRY(name) #name,
-        BRENNIX_ENGINE_PARAMETERS (BRENNIX_ID_ENTRY)
-#undef BRENNIX_ID_ENTRY
-    };
-    static_assert (sizeof (ids) / sizeof (ids[0]) == numParams, "one ID per parameter");
+    static_assert (sizeof (parameterIds) / sizeof (parameterIds[0]) == numParams, "one ID per parameter");
 
     for (size_t i = 0; i < (size_t) numParams; ++i)
-        rawValues[i] = parameters.getRawParameterValue (ids[i]);
+        rawValues[i] = parameters.getRawParameterValue (parameterIds[i]);
 
     matrix.bind (parameters);
 
@@ -155,7 +164,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     mainChain = 0;
 
     monoLow.prepare (r);
-    lastMonoLowFreq = std::numeric_limits<float>::quiet_NaN();
+    monoLowCutoff.forget();
 
     for (auto* env : { &ampEnvelope, &filterEnvelope, &dcw1Envelope, &dcw2Envelope })
         env->setSampleRate (r > 0.0 ? r : 44100.0);
@@ -234,8 +243,6 @@ void SynthEngine::setSmootherTargets() noexcept
         if (! (v == smoother.getTargetValue()))
             setChangedTarget (smoother, v);
     };
-    const auto unit = [this] (Param p, float fallback) { return clamp01 (raw (p, fallback)); };
-    const auto range = [this] (Param p, float lo, float hi, float fallback) { return juce::jlimit (lo, hi, raw (p, fallback)); };
     const auto on = [this] (Param p, float fallback) { return raw (p, fallback) > 0.5f ? 1.0f : 0.0f; };
 
     set (s_osc1Level, knobGain (0, raw (p_osc1Level, 0.0f)));
@@ -245,28 +252,28 @@ void SynthEngine::setSmootherTargets() noexcept
     set (s_osc2Detune, raw (p_osc2Detune, 0.0f));
     set (s_osc2DetuneHz, raw (p_osc2DetuneHz, 0.0f));
 
-    set (s_stereoWidth, unit (p_stereoWidth, 0.0f));
-    set (s_osc1DcwDepth, unit (p_osc1DcwDepth, 0.0f));
-    set (s_osc2DcwDepth, unit (p_osc2DcwDepth, 0.0f));
-    set (s_oscDrift, unit (p_oscDrift, 0.0f));
-    set (s_subDcwDepth, unit (p_subDcwDepth, 0.0f));
-    set (s_filterReso, unit (p_filterReso, 0.0f));
-    set (s_lfo1Depth, unit (p_lfo1Depth, 0.0f));
-    set (s_noiseRouting, unit (p_noiseRouting, 0.0f));
-    set (s_driveMix, unit (p_driveMix, 0.0f));
-    set (s_reeseSpread, unit (p_reeseSpread, 0.0f));
-    set (s_pdMorphAmount, unit (p_pdMorphAmount, 0.0f));
-    set (s_phaseStereo, unit (p_phaseStereo, 0.0f));
-    set (s_feedbackAmount, unit (p_feedbackAmount, 0.0f));
-    set (s_modFxDepth, unit (p_modFxDepth, 0.5f));
-    set (s_postEqNotchDepth, unit (p_postEqNotchDepth, 0.0f));
-    set (s_phaseMix, unit (p_phaseMix, 0.5f));
-    set (s_phaseNotch, unit (p_phaseNotch, 1.0f));
-    set (s_subDriveSend, unit (p_subDriveSend, 1.0f));
-    set (s_mbdMix, unit (p_mbdMix, 1.0f));
-    set (s_modFxMix, unit (p_modFxMix, 0.5f));
+    set (s_stereoWidth, clamped<p_stereoWidth>());
+    set (s_osc1DcwDepth, clamped<p_osc1DcwDepth>());
+    set (s_osc2DcwDepth, clamped<p_osc2DcwDepth>());
+    set (s_oscDrift, clamped<p_oscDrift>());
+    set (s_subDcwDepth, clamped<p_subDcwDepth>());
+    set (s_filterReso, clamped<p_filterReso>());
+    set (s_lfo1Depth, clamped<p_lfo1Depth>());
+    set (s_noiseRouting, clamped<p_noiseRouting>());
+    set (s_driveMix, clamped<p_driveMix>());
+    set (s_reeseSpread, clamped<p_reeseSpread>());
+    set (s_pdMorphAmount, clamped<p_pdMorphAmount>());
+    set (s_phaseStereo, clamped<p_phaseStereo>());
+    set (s_feedbackAmount, clamped<p_feedbackAmount>());
+    set (s_modFxDepth, clamped<p_modFxDepth>());
+    set (s_postEqNotchDepth, clamped<p_postEqNotchDepth>());
+    set (s_phaseMix, clamped<p_phaseMix>());
+    set (s_phaseNotch, clamped<p_phaseNotch>());
+    set (s_subDriveSend, clamped<p_subDriveSend>());
+    set (s_mbdMix, clamped<p_mbdMix>());
+    set (s_modFxMix, clamped<p_modFxMix>());
 
-    setF (f_filterCutoff, range (p_filterCutoff, 20.0f, 20000.0f, 0.0f));
+    setF (f_filterCutoff, clamped<p_filterCutoff>());
     set (s_filterEnvAmount, raw (p_filterEnvAmount, 0.0f));
     set (s_outputGain, knobGain (3, raw (p_outputGain, 0.0f)));
     set (s_noiseLevel, knobGain (4, raw (p_noiseLevel, 0.0f)));
@@ -276,30 +283,30 @@ void SynthEngine::setSmootherTargets() noexcept
     set (s_pressure, pressure.load (std::memory_order_relaxed));
     set (s_pitchBend, pitchBendSemitones);
 
-    set (s_lfo1Rate, range (p_lfo1Rate, 0.05f, 20.0f, 0.0f));
-    set (s_lfo1Phase, range (p_lfo1Phase, -180.0f, 180.0f, 0.0f));
-    set (s_osc1PulseWidth, range (p_osc1PulseWidth, 0.05f, 0.95f, 0.0f));
-    set (s_osc2PulseWidth, range (p_osc2PulseWidth, 0.05f, 0.95f, 0.0f));
+    set (s_lfo1Rate, clamped<p_lfo1Rate>());
+    set (s_lfo1Phase, clamped<p_lfo1Phase>());
+    set (s_osc1PulseWidth, clamped<p_osc1PulseWidth>());
+    set (s_osc2PulseWidth, clamped<p_osc2PulseWidth>());
     set (s_osc1Semitones, raw (p_osc1Semitone, 0.0f) + raw (p_osc1Fine, 0.0f) / 100.0f);
     set (s_osc2Semitones, raw (p_osc2Semitone, 0.0f) + raw (p_osc2Fine, 0.0f) / 100.0f);
     set (s_filterEnabled, on (p_filterEnabled, 0.0f));
     set (s_monoLowEnabled, on (p_monoLowEnabled, 1.0f));
-    set (s_monoLowFreq, range (p_monoLowFreq, 40.0f, 300.0f, 120.0f));
-    set (s_reeseBeat, range (p_reeseBeat, 0.0f, 20.0f, 0.0f));
-    set (s_feedbackTone, range (p_feedbackTone, 80.0f, 12000.0f, 2500.0f));
-    set (s_filterAttack, range (p_filterAttack, 0.0f, 4.0f, 0.005f));
-    set (s_filterDecay, range (p_filterDecay, 0.0f, 4.0f, 0.5f));
-    set (s_filterRelease, range (p_filterRelease, 0.0f, 4.0f, 0.3f));
-    set (s_filterSustain, unit (p_filterSustain, 0.6f));
-    set (s_mbdLowAmount, range (p_mbdLowAmount, 0.0f, 24.0f, 0.0f));
-    set (s_mbdMidAmount, range (p_mbdMidAmount, 0.0f, 24.0f, 0.0f));
-    set (s_mbdHighAmount, range (p_mbdHighAmount, 0.0f, 24.0f, 0.0f));
-    setF (f_mbdLowCross, range (p_mbdLowCross, 60.0f, 600.0f, 200.0f));
-    setF (f_mbdHighCross, range (p_mbdHighCross, 800.0f, 8000.0f, 2200.0f));
-    set (s_modFxRate, range (p_modFxRate, 0.05f, 8.0f, 0.6f));
-    set (s_modFxFeedback, range (p_modFxFeedback, 0.0f, 0.95f, 0.0f));
-    set (s_postEqTilt, range (p_postEqTilt, -12.0f, 12.0f, 0.0f));
-    setF (f_postEqNotchHz, range (p_postEqNotchHz, 80.0f, 8000.0f, 800.0f));
+    set (s_monoLowFreq, clamped<p_monoLowFreq>());
+    set (s_reeseBeat, clamped<p_reeseBeat>());
+    set (s_feedbackTone, clamped<p_feedbackTone>());
+    set (s_filterAttack, clamped<p_filterAttack>());
+    set (s_filterDecay, clamped<p_filterDecay>());
+    set (s_filterRelease, clamped<p_filterRelease>());
+    set (s_filterSustain, clamped<p_filterSustain>());
+    set (s_mbdLowAmount, clamped<p_mbdLowAmount>());
+    set (s_mbdMidAmount, clamped<p_mbdMidAmount>());
+    set (s_mbdHighAmount, clamped<p_mbdHighAmount>());
+    setF (f_mbdLowCross, clamped<p_mbdLowCross>());
+    setF (f_mbdHighCross, clamped<p_mbdHighCross>());
+    set (s_modFxRate, clamped<p_modFxRate>());
+    set (s_modFxFeedback, clamped<p_modFxFeedback>());
+    set (s_postEqTilt, clamped<p_postEqTilt>());
+    setF (f_postEqNotchHz, clamped<p_postEqNotchHz>());
 }
 
 void SynthEngine::snapSmoothers (bool includeFrequencyRamps) noexcept
@@ -387,7 +394,7 @@ void SynthEngine::applyEnvelopeQuads() noexcept
 
 void SynthEngine::updateGlideCoefficient() noexcept
 {
-    const float t = juce::jlimit (0.0f, 2.0f, raw (p_glideTime, 0.0f));
+    const float t = clamped<p_glideTime>();
     glideCoefficient = t > 0.0f ? (float) (1.0 - std::exp (-1.0 / (sampleRate * (double) t))) : 1.0f;
 
     if (! std::isfinite (glideCoefficient))

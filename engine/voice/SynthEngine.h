@@ -70,6 +70,16 @@ public:
         return was;
     }
 
+    // A parameter the voice holds to a range before it uses the value: its ID, the
+    // range, and the value it takes while the parameter is unbound. These are the rows
+    // the voice clamps by.
+    struct ParameterClamp
+    {
+        const char* id;
+        float lowest, highest, fallback;
+    };
+    static std::vector<ParameterClamp> parameterClamps();
+
     std::atomic<float> modWheel { 0.0f };
     std::atomic<float> pressure { 0.0f };
     float pitchBendSemitones = 0.0f;
@@ -117,6 +127,76 @@ private:
         // state) must not reach the voice as NaN.
         const float value = v->load (std::memory_order_relaxed);
         return std::isfinite (value) ? value : fallback;
+    }
+
+    // The range each clamped parameter's value is held to, and its value while unbound.
+    struct Clamp
+    {
+        Param param;
+        float lowest, highest, fallback;
+    };
+    static constexpr Clamp clamps[] = {
+        { p_stereoWidth, 0.0f, 1.0f, 0.0f },
+        { p_osc1DcwDepth, 0.0f, 1.0f, 0.0f },
+        { p_osc2DcwDepth, 0.0f, 1.0f, 0.0f },
+        { p_oscDrift, 0.0f, 1.0f, 0.0f },
+        { p_subDcwDepth, 0.0f, 1.0f, 0.0f },
+        { p_filterReso, 0.0f, 1.0f, 0.0f },
+        { p_lfo1Depth, 0.0f, 1.0f, 0.0f },
+        { p_noiseRouting, 0.0f, 1.0f, 0.0f },
+        { p_driveMix, 0.0f, 1.0f, 0.0f },
+        { p_reeseSpread, 0.0f, 1.0f, 0.0f },
+        { p_pdMorphAmount, 0.0f, 1.0f, 0.0f },
+        { p_phaseStereo, 0.0f, 1.0f, 0.0f },
+        { p_feedbackAmount, 0.0f, 1.0f, 0.0f },
+        { p_modFxDepth, 0.0f, 1.0f, 0.5f },
+        { p_postEqNotchDepth, 0.0f, 1.0f, 0.0f },
+        { p_phaseMix, 0.0f, 1.0f, 0.5f },
+        { p_phaseNotch, 0.0f, 1.0f, 1.0f },
+        { p_subDriveSend, 0.0f, 1.0f, 1.0f },
+        { p_mbdMix, 0.0f, 1.0f, 1.0f },
+        { p_modFxMix, 0.0f, 1.0f, 0.5f },
+        { p_filterCutoff, 20.0f, 20000.0f, 0.0f },
+        { p_lfo1Rate, 0.05f, 20.0f, 0.0f },
+        { p_lfo1Phase, -180.0f, 180.0f, 0.0f },
+        { p_osc1PulseWidth, 0.05f, 0.95f, 0.0f },
+        { p_osc2PulseWidth, 0.05f, 0.95f, 0.0f },
+        { p_monoLowFreq, 40.0f, 300.0f, 120.0f },
+        { p_reeseBeat, 0.0f, 20.0f, 0.0f },
+        { p_feedbackTone, 80.0f, 12000.0f, 2500.0f },
+        { p_filterAttack, 0.001f, 4.0f, 0.005f },
+        { p_filterDecay, 0.001f, 4.0f, 0.5f },
+        { p_filterSustain, 0.0f, 1.0f, 0.6f },
+        { p_filterRelease, 0.001f, 4.0f, 0.3f },
+        { p_mbdLowAmount, 0.0f, 24.0f, 0.0f },
+        { p_mbdMidAmount, 0.0f, 24.0f, 0.0f },
+        { p_mbdHighAmount, 0.0f, 24.0f, 0.0f },
+        { p_mbdLowCross, 60.0f, 600.0f, 200.0f },
+        { p_mbdHighCross, 800.0f, 8000.0f, 2200.0f },
+        { p_modFxRate, 0.05f, 8.0f, 0.6f },
+        { p_modFxFeedback, 0.0f, 0.95f, 0.0f },
+        { p_postEqTilt, -12.0f, 12.0f, 0.0f },
+        { p_postEqNotchHz, 80.0f, 8000.0f, 800.0f },
+        { p_glideTime, 0.0f, 2.0f, 0.0f },
+        { p_velToFilterEnv, 0.0f, 1.0f, 0.0f },
+        { p_velToDrive, 0.0f, 1.0f, 0.0f },
+    };
+
+    static constexpr Clamp clampOf (Param p) noexcept
+    {
+        for (const auto& c : clamps)
+            if (c.param == p)
+                return c;
+        return { numParams, 0.0f, 0.0f, 0.0f };
+    }
+
+    // The raw value held to its row's range, the row's fallback while unbound.
+    template <Param p>
+    float clamped() const noexcept
+    {
+        constexpr Clamp c = clampOf (p);
+        static_assert (c.param == p, "a clamped parameter has a row in clamps");
+        return juce::jlimit (c.lowest, c.highest, raw (p, c.fallback));
     }
 
     //==============================================================================
@@ -385,7 +465,7 @@ private:
     bool rejoinAtNextStep = false;
     int mainChain = 0;
     MonoLowSplit monoLow;
-    float lastMonoLowFreq = 0.0f; // the side filter's cutoff is set only when it moves
+    LastInput<float> monoLowCutoff; // the side filter's cutoff, set only when it moves
 
     AdsrEnvelope ampEnvelope, filterEnvelope, dcw1Envelope, dcw2Envelope;
     EnvelopeQuad ampCache, filterCache, dcw1Cache, dcw2Cache;

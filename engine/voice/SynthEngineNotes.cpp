@@ -60,8 +60,8 @@ void SynthEngine::noteOn (int note, float newVelocity, bool legato)
 
     snapVoiceSettings();
 
-    filterEnvVelocityScale = 1.0f + (velocity - 1.0f) * clamp01 (raw (p_velToFilterEnv, 0.0f));
-    driveVelocityScale = 1.0f + (velocity - 1.0f) * clamp01 (raw (p_velToDrive, 0.0f));
+    filterEnvVelocityScale = 1.0f + (velocity - 1.0f) * clamped<p_velToFilterEnv>();
+    driveVelocityScale = 1.0f + (velocity - 1.0f) * clamped<p_velToDrive>();
 
     updateGlideCoefficient();
 

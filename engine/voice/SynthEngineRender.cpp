@@ -268,11 +268,8 @@ void SynthEngine::finishChunk (juce::AudioBuffer<float>& buffer, int startSample
     {
         const float monoLowFreq = next (s_monoLowFreq);
 
-        if (! (monoLowFreq == lastMonoLowFreq))
-        {
+        if (monoLowCutoff.moved (monoLowFreq))
             monoLow.setCutoff (monoLowFreq);
-            lastMonoLowFreq = monoLowFreq;
-        }
 
         return next (s_monoLowEnabled);
     };

@@ -946,6 +946,17 @@ void makeOwnSound (BrennixAudioProcessor& p, bool dirty)
     p.setPresetInfo ("Mine", "user:/presets/Mine.xml");
     p.presetDirty = dirty;
 }
+
+// A new instance given the state this one reports now (a host's save, the standalone
+// program's save at quit).
+std::unique_ptr<BrennixAudioProcessor> restoredFromReport (BrennixAudioProcessor& p)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    auto restored = std::make_unique<BrennixAudioProcessor>();
+    restored->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    return restored;
+}
 } // namespace
 
 TEST (BrowseViewInEditor, ClosingWithoutALoadPutsTheSoundFromBeforeTheAuditionsBack)
@@ -987,10 +998,13 @@ TEST (BrowseViewInEditor, ClosingWithoutALoadPutsTheSoundFromBeforeTheAuditionsB
             brennix::test::click (page.list(), page.rowAt (row, 530.0f));
         }
         ASSERT_TRUE (holdsPreset (page.processor, "wobble_lfo.xml")) << c.name << ": the last audition plays";
+        EXPECT_TRUE (sameSound (*restoredFromReport (page.processor), before))
+            << c.name << ": a save during the audition stores the sound closing the page brings back";
 
         c.close (page);
         brennix::test::pumpMessages (120);
         EXPECT_TRUE (sameSound (page.processor, before)) << c.name;
+        EXPECT_TRUE (sameSound (*restoredFromReport (page.processor), before)) << c.name;
         if (page.editor != nullptr)
         {
             EXPECT_EQ (page.editor->getActivePanel(), c.after) << c.name;
@@ -1047,6 +1061,10 @@ TEST (BrowseViewInEditor, ALoadAfterAnAuditionKeepsTheLoadedPreset)
             EXPECT_EQ (page.processor.getPresetName(), "wobble lfo") << c.name;
             EXPECT_EQ (page.processor.getPresetSource(), "factory:wobble_lfo.xml") << c.name;
             EXPECT_FALSE (page.processor.presetDirty.load()) << c.name;
+            const auto saved = restoredFromReport (page.processor);
+            EXPECT_TRUE (holdsPreset (*saved, "wobble_lfo.xml")) << c.name << ": a save stores the loaded preset";
+            EXPECT_EQ (saved->getPresetName(), "wobble lfo") << c.name;
+            EXPECT_FALSE (saved->presetDirty.load()) << c.name;
         };
         expectLoaded();
 

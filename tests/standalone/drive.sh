@@ -3,10 +3,12 @@
 #   source tests/standalone/drive.sh
 #   drive_start_display                       # private Xvfb, 2200 x 1500, 96 dpi
 #   drive_start_app PROGRAM THEME SCALE       # fresh settings folder, waits for the window
+#   drive_start_app PROGRAM - - HOME          # the same on a settings folder the caller keeps
 #   drive_click 612 68                        # a left click at a canvas position (canvas units)
 #   drive_key Escape                          # a key, through the pointer-focused window
 #   drive_capture out.png                     # the screen over the window
 #   drive_capture_editor out.png              # the editor only, without the wrapper's frame
+#   drive_close_window                        # the window's close button; waits for the exit
 #   drive_stop_app; drive_stop_display        # (drive_cleanup does both, for an EXIT trap)
 #
 # No window manager runs: with none, the X server gives the keyboard to the window under
@@ -75,15 +77,23 @@ drive_stop_display()
     DRIVE_TMP=""
 }
 
-# PROGRAM THEME SCALE: starts the program with a fresh settings folder holding the theme
-# and the display scale, waits for its window and measures it.
+# PROGRAM THEME SCALE [HOME]: starts the program with a fresh settings folder holding the
+# theme and the display scale, waits for its window and measures it. Given HOME, the
+# program starts on that folder as it is (its settings decide the theme; SCALE "-" stands
+# for 1) and drive_stop_app leaves the folder in place.
 drive_start_app()
 {
-    local program=$1 theme=$2 scale=$3
+    local program=$1 theme=$2 scale=$3 home=${4:-}
     [ -x "$program" ] || drive_fail "no program at $program" || return 1
-    DRIVE_HOME=$(mktemp -d "$DRIVE_TMP/home.XXXXXX")
-    mkdir -p "$DRIVE_HOME/Brennix"
-    cat > "$DRIVE_HOME/Brennix/Brennix.settings" <<EOF
+    if [ -n "$home" ]; then
+        DRIVE_HOME=$home
+        DRIVE_HOME_OWNED=0
+        [ "$scale" = - ] && scale=1
+    else
+        DRIVE_HOME=$(mktemp -d "$DRIVE_TMP/home.XXXXXX")
+        DRIVE_HOME_OWNED=1
+        mkdir -p "$DRIVE_HOME/Brennix"
+        cat > "$DRIVE_HOME/Brennix/Brennix.settings" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 
 <PROPERTIES>
@@ -91,6 +101,7 @@ drive_start_app()
   <VALUE name="displayScale" val="$scale"/>
 </PROPERTIES>
 EOF
+    fi
     HOME=$DRIVE_HOME XDG_CONFIG_HOME=$DRIVE_HOME "$program" > "$DRIVE_HOME/program.log" 2>&1 &
     DRIVE_APP_PID=$!
     DRIVE_SCALE=$scale
@@ -209,6 +220,23 @@ drive_pixel()
     echo "$(convert "$img" -format "%[fx:int(255*p{$wx,$wy}.r+0.5)] %[fx:int(255*p{$wx,$wy}.g+0.5)] %[fx:int(255*p{$wx,$wy}.b+0.5)]" info:)"
 }
 
+# Clicks the close button at the right end of the wrapper's title bar and waits for the
+# program to quit as a user's close makes it quit: the wrapper saves its state first.
+drive_close_window()
+{
+    drive_measure_window || return 1
+    local x=$(( DRIVE_WIN_W - DRIVE_BORDER - DRIVE_TITLE / 2 )) y=$(( DRIVE_BORDER + DRIVE_TITLE / 2 ))
+    xdotool mousemove --window "$DRIVE_WIN" "$x" "$y" sleep 0.15 click 1 || drive_fail "close click failed" || return 1
+    local i
+    for i in $(seq 1 60); do
+        kill -0 "$DRIVE_APP_PID" 2> /dev/null || break
+        sleep 0.25
+    done
+    kill -0 "$DRIVE_APP_PID" 2> /dev/null && { drive_fail "the program did not quit on its close button"; return 1; }
+    wait "$DRIVE_APP_PID" 2> /dev/null
+    DRIVE_APP_PID=""
+}
+
 drive_stop_app()
 {
     if [ -n "${DRIVE_APP_PID:-}" ]; then
@@ -219,7 +247,7 @@ drive_stop_app()
         wait "$DRIVE_APP_PID" 2> /dev/null
         DRIVE_APP_PID=""
     fi
-    [ -n "${DRIVE_HOME:-}" ] && rm -rf "$DRIVE_HOME"
+    [ -n "${DRIVE_HOME:-}" ] && [ "${DRIVE_HOME_OWNED:-1}" = 1 ] && rm -rf "$DRIVE_HOME"
     DRIVE_HOME=""
 }
 
