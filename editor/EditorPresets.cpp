@@ -4,6 +4,7 @@
 
 #include "editor/LocalFiles.h"
 #include "processor/BrennixAudioProcessor.h"
+#include "processor/PresetName.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <locale.h>
@@ -134,6 +135,7 @@ void Editor::saveCurrentPreset (bool askForName)
     putButtonsInFocusOrder (*dialog, {}, 2);
     auto* field = dialog->getTextEditor ("name");
     field->setExplicitFocusOrder (1);
+    field->setInputRestrictions (presets::maxPresetNameLength);
     requireNameToSave (*dialog);
 
     showDialog (std::move (dialog), [folder] (Editor& editor, juce::AlertWindow& answered, int result)

@@ -4,6 +4,7 @@
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
 #include "uicore/TypingFocus.h"
+#include "processor/PresetName.h"
 
 namespace brennix::ui::widgets
 {
@@ -91,17 +92,24 @@ PresetNavStrip::~PresetNavStrip()
 
 void PresetNavStrip::setPresetName (const juce::String& name, bool modified)
 {
-    if (name == presetName && modified == presetModified)
+    // Each paint measures the name: one of any length would stall the editor.
+    auto bounded = presets::boundedPresetName (name);
+    if (bounded == presetName && modified == presetModified)
         return;
 
-    presetName = name;
+    presetName = std::move (bounded);
     presetModified = modified;
     repaint();
 }
 
 juce::String PresetNavStrip::getPresetName() const
 {
-    return presetModified && presetName.isNotEmpty() ? presetName + " *" : presetName;
+    return presetName + modifiedMark();
+}
+
+juce::String PresetNavStrip::modifiedMark() const
+{
+    return presetModified && presetName.isNotEmpty() ? " *" : "";
 }
 
 void PresetNavStrip::setPresetPosition (int index, int count)
@@ -147,15 +155,36 @@ void PresetNavStrip::paint (juce::Graphics& g)
     const auto area = getNameArea();
     const auto n = area.getWidth();
 
-    const auto shownName = getPresetName();
-    const auto nameWidth = juce::jmin (n, styledTextWidth (TextStyleId::emphasis, shownName));
+    // The name gives way: the unsaved mark and the counter always keep their room, clear
+    // of the next arrow by a gap, and a name too long for the rest ends in an ellipsis.
+    const auto counter = formatPosition (presetIndex, presetCount);
+    const auto counterWidth = styledTextWidth (TextStyleId::smallCaption, counter);
+    const auto textRoom = n - gap - counterWidth - gap;
+    const auto shown = getPresetName();
+    auto textWidth = styledTextWidth (TextStyleId::emphasis, shown);
 
-    drawStyledText (g, TextStyleId::emphasis, shownName, area.withWidth (nameWidth), ThemePalette::textPrimary,
-                    juce::Justification::centredLeft);
+    if (textWidth <= textRoom)
+    {
+        drawStyledText (g, TextStyleId::emphasis, shown, area.withWidth (textWidth), ThemePalette::textPrimary,
+                        juce::Justification::centredLeft);
+    }
+    else
+    {
+        const auto mark = modifiedMark();
+        const auto markWidth = mark.isEmpty() ? 0 : styledTextWidth (TextStyleId::emphasis, mark);
+        const auto nameWidth = juce::jmax (0, textRoom - markWidth);
 
-    const auto counterGap = juce::jmin (gap, n - nameWidth);
-    const auto counter = area.withTrimmedLeft (nameWidth + counterGap);
-    drawStyledText (g, TextStyleId::smallCaption, formatPosition (presetIndex, presetCount), counter,
+        drawStyledText (g, TextStyleId::emphasis, presetName, area.withWidth (nameWidth), ThemePalette::textPrimary,
+                        juce::Justification::centredLeft);
+        if (markWidth > 0)
+            drawStyledText (g, TextStyleId::emphasis, mark, area.withTrimmedLeft (nameWidth).withWidth (markWidth),
+                            ThemePalette::textPrimary, juce::Justification::centredLeft);
+
+        textWidth = juce::jmin (n, nameWidth + markWidth);
+    }
+
+    const auto counterGap = juce::jmin (gap, n - textWidth);
+    drawStyledText (g, TextStyleId::smallCaption, counter, area.withTrimmedLeft (textWidth + counterGap),
                     ThemePalette::textTertiary, juce::Justification::centredLeft);
 }
 
@@ -229,6 +258,8 @@ void PresetNavStrip::beginRename()
     field.setIndents (2, 0);
     // The field is as tall as the row; the text sits on the row's middle, where the name was.
     field.setJustification (juce::Justification::centredLeft);
+    // A typed or pasted name stops where a name read from a file or a state is cut.
+    field.setInputRestrictions (presets::maxPresetNameLength);
     field.setText (presetName, true);
 
     field.onReturnKey = [this] { commitRename(); };

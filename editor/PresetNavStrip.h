@@ -29,7 +29,8 @@ public:
     void setPresetName (const juce::String& name, bool modified = false);
     void setPresetPosition (int index, int count);
 
-    // The name as shown, with the marker when modified.
+    // The name as shown, with the marker when modified. A name is kept to
+    // presets::maxPresetNameLength characters.
     juce::String getPresetName() const;
     bool isPresetModified() const noexcept { return presetModified; }
     int getPresetIndex() const noexcept { return presetIndex; }
@@ -74,6 +75,7 @@ private:
     void cancelRename();
     void closeRenameEditor();
     void showFileMenu();
+    juce::String modifiedMark() const;
 
     int presetIndex = 1, presetCount = 1;
     juce::String presetName;

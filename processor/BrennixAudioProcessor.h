@@ -96,6 +96,7 @@ public:
     void migrateLegacyState (juce::ValueTree& state) const;
     static juce::ValueTree findParamChildById (const juce::ValueTree& state, const juce::String& id);
 
+    // The name is kept to presets::maxPresetNameLength characters, however it arrives.
     juce::String getPresetName() const;
     juce::String getPresetSource() const;
     void setPresetName (const juce::String& name);

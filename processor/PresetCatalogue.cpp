@@ -1,5 +1,7 @@
 #include "processor/PresetCatalogue.h"
 
+#include "processor/PresetName.h"
+
 #include <BinaryData.h>
 
 namespace brennix::presets
@@ -30,7 +32,7 @@ Catalogue::Entry readEntry (const juce::XmlElement& element, const ResourceLooku
 {
     Catalogue::Entry entry;
     entry.xml = element.getStringAttribute ("xml");
-    entry.displayName = element.getStringAttribute ("displayName");
+    entry.displayName = boundedPresetName (element.getStringAttribute ("displayName"));
     entry.flagship = element.getBoolAttribute ("flagship", false);
 
     if (entry.xml.isEmpty())

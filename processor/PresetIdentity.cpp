@@ -1,6 +1,7 @@
 #include "processor/BrennixAudioProcessor.h"
 
 #include "processor/PresetCatalogue.h"
+#include "processor/PresetName.h"
 
 juce::String BrennixAudioProcessor::getPresetName() const
 {
@@ -16,15 +17,17 @@ juce::String BrennixAudioProcessor::getPresetSource() const
 
 void BrennixAudioProcessor::setPresetName (const juce::String& name)
 {
+    auto bounded = brennix::presets::boundedPresetName (name);
     const juce::ScopedLock sl (presetLock);
-    presetName = name;
+    presetName = std::move (bounded);
 }
 
 void BrennixAudioProcessor::setPresetInfo (const juce::String& name, const juce::String& source)
 {
     {
+        auto bounded = brennix::presets::boundedPresetName (name);
         const juce::ScopedLock sl (presetLock);
-        presetName = name;
+        presetName = std::move (bounded);
         presetSource = source;
     }
     presetDirty = false;

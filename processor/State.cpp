@@ -1,5 +1,6 @@
 #include "processor/BrennixAudioProcessor.h"
 #include "processor/NestingDepth.h"
+#include "processor/PresetName.h"
 
 #include <cmath>
 #include <vector>
@@ -233,7 +234,7 @@ void BrennixAudioProcessor::setStateInformation (const void* data, int sizeInByt
     const auto ui = read.getChildWithName (uiStateType);
     {
         const juce::ScopedLock sl (presetLock);
-        presetName = ui.getProperty ("presetName").toString();
+        presetName = brennix::presets::boundedPresetName (ui.getProperty ("presetName").toString());
         presetSource = ui.getProperty ("presetSource").toString();
     }
     presetDirty = (bool) ui.getProperty ("presetDirty", false);
