@@ -126,6 +126,8 @@ TEST (SmallTexts, CapitalsReadAtFullScaleAndValueDigitsStayApartAtThreeQuarters)
         SCOPED_TRACE (c.what);
         EXPECT_GE (capitalHeight (c.font), 6.0f);
         if (c.showsNumbers)
+        {
             EXPECT_GE (inkDifference (inkOf (c.font, "0", 0.75f), inkOf (c.font, "8", 0.75f)), 4.0f);
+        }
     }
 }

@@ -95,7 +95,9 @@ TEST (StatePadding, UnreadElementsAreNotKeptBeyondASmallAmount)
         // The heap the processor holds on to (where the C library reports it): a few
         // megabytes, not tens of times the chunk.
         if (heapBefore > 0)
+        {
             EXPECT_LT (held, 6u << 20) << "the padding stays in memory";
+        }
     }
 }
 
