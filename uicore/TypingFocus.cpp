@@ -110,10 +110,28 @@ void TypingFocusKeeper::timerCallback()
         return;
     }
 
-    if (! field->hasKeyboardFocus (false))
-        field->grabKeyboardFocus();
+    --checksLeft;
 
-    if (--checksLeft <= 0)
+    if (! field->hasKeyboardFocus (false))
+    {
+        // While nothing has the keyboard focus, the framework still counts the window as
+        // one that lost the input focus, even when the window system has given it back:
+        // the window's focus-in event may be waiting. When it comes, the framework hands
+        // the keyboard focus to what had it before, or to the window's root, and a field
+        // that took the focus in the meantime loses it and closes. So until then only the
+        // window asks for the input focus; the last check grabs regardless.
+        if (juce::Component::getCurrentlyFocusedComponent() == nullptr && checksLeft > 0)
+        {
+            if (auto* peer = field->getPeer())
+                peer->grabFocus();
+        }
+        else
+        {
+            field->grabKeyboardFocus();
+        }
+    }
+
+    if (checksLeft <= 0)
         stopKeeping();
 }
 

@@ -16,7 +16,10 @@ namespace brennix::ui
 // repeats the field's request on the next turns of the message loop for half a second,
 // until the user clicks or presses a key that reaches the editor (which may move the
 // focus on purpose) or the field is no longer showing. The click that opened the field
-// (a field opens in a press, or in a double-click's second press) does not end it.
+// (a field opens in a press, or in a double-click's second press) does not end it. While
+// the framework holds the window as unfocused (it has read the window's focus-out and not
+// yet its focus-in), the keeper only asks for the window's focus: the framework's own
+// hand-over at the focus-in would take the keys from a field that had them already.
 //
 // One keeper belongs to an editor and watches the clicks and keys of its whole tree; it
 // keeps one field at a time, and its destruction ends the request.

@@ -207,6 +207,75 @@ TEST_F (TypingFocusOnDisplay, EveryFieldTakesTypingWhileTheHostTakesTheFocusOnEa
     }
 }
 
+// The window system can give the window its input focus back before the framework has
+// read the window's focus-in event (on a busy machine, or in a host that hands the focus
+// back at once). When the framework reads it, it hands the keyboard focus to what had it
+// before the window lost it, or to the window's root component: a field that took the
+// focus in between lost it and closed. The field waits for that hand-over, then takes the
+// keys. Here the framework reads the window's focus events when the test says, not when
+// they come.
+TEST_F (TypingFocusOnDisplay, AFieldOpenedBeforeTheWindowsFocusInIsReadKeepsTheKeys)
+{
+    ASSERT_TRUE (hasDisplay());
+    ASSERT_TRUE (host.isReady());
+    auto* peer = e().getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto& strip = e().getHeader().presetStrip;
+    auto& bpm = e().getHeader().bpmDisplay;
+    auto* drive = findIn<brennix::ui::widgets::DriveThumbnail> (e().getCanvasView());
+    ASSERT_NE (drive, nullptr);
+
+    struct Way
+    {
+        const char* name;
+        std::function<void()> open;
+        std::function<juce::TextEditor*()> field;
+    };
+    const Way ways[] = {
+        { "the preset name, opened in its press",
+          [&]
+          {
+              const auto at = nameArea();
+              const auto time = juce::Time::currentTimeMillis();
+              peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, left,
+                                      juce::MouseInputSource::defaultPressure,
+                                      juce::MouseInputSource::defaultOrientation, time);
+              peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                                      juce::MouseInputSource::defaultPressure,
+                                      juce::MouseInputSource::defaultOrientation, time + 40);
+          },
+          [&] { return strip.getRenameEditor(); } },
+        { "the tempo", [&] { bpm.beginEdit(); }, [&] { return bpm.getEditor(); } },
+        { "the drive amount", [&] { drive->showValueEditor(); }, [&] { return drive->getValueEditor(); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        // The editor itself has the keyboard, as after the window got the focus back while
+        // nothing inside it had it.
+        e().grabKeyboardFocus();
+        pumpMessages (50);
+        ASSERT_TRUE (e().hasKeyboardFocus (false));
+
+        host.takeFocusFrom (peer->getNativeHandle());
+        peer->handleFocusLoss(); // the window's focus-out, read
+        way.open();              // the field asks for the keys in vain: the host has the focus
+        ASSERT_NE (way.field(), nullptr);
+        host.giveFocusBack();    // the window system gives it back (these events are not read:
+        pumpMessages (100);      // the framework has already taken the focus-out)
+        peer->handleFocusGain(); // the window's focus-in, read late
+        pumpMessages (100);
+
+        auto* field = way.field();
+        ASSERT_NE (field, nullptr) << "the field closed";
+        EXPECT_TRUE (field->hasKeyboardFocus (false))
+            << "the keyboard focus is on " << describe (juce::Component::getCurrentlyFocusedComponent());
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        pumpMessages (50);
+    }
+}
+
 // The keeper's request, and its timer, end as soon as the field goes or a later click
 // comes, not half a second later: nothing of it outlives the field.
 TEST_F (TypingFocusOnDisplay, TheKeeperStopsAsSoonAsTheFieldGoesOrAnotherClickComes)
