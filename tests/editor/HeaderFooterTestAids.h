@@ -12,9 +12,12 @@
 // Aids for the header, strip and footer tests: gesture and repaint logs, pixels.
 namespace brennix::test
 {
-// The parameter tree copies parameter values into its value tree on its own timer.
-inline void flushParameterTree (juce::AudioProcessorValueTreeState&)
+// The parameter tree copies parameter values into its value tree on its own timer, whose
+// interval grows to half a second while nothing changes: copying the state copies them now.
+// The messages that follow are what the copied values set off.
+inline void flushParameterTree (juce::AudioProcessorValueTreeState& state)
 {
+    state.copyState();
     pumpMessages (250);
 }
 
