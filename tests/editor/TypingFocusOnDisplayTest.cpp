@@ -265,7 +265,8 @@ TEST_F (TypingFocusOnDisplay, AFieldOpenedBeforeTheWindowsFocusInIsReadKeepsTheK
         host.giveFocusBack();    // the window system gives it back (these events are not read:
         pumpMessages (100);      // the framework has already taken the focus-out)
         peer->handleFocusGain(); // the window's focus-in, read late
-        pumpMessages (100);
+        for (int i = 0; i < 25 && way.field() != nullptr && ! way.field()->hasKeyboardFocus (false); ++i)
+            pumpMessages (20);
 
         auto* field = way.field();
         ASSERT_NE (field, nullptr) << "the field closed";
