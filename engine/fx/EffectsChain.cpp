@@ -19,12 +19,9 @@ void EffectsChain::bindParameters (juce::AudioProcessorValueTreeState& parameter
         raw[i] = parameters.getRawParameterValue (parameterIds[i]);
 }
 
-std::vector<EffectsChain::ParameterClamp> EffectsChain::parameterClamps()
+std::vector<ParameterClamp> EffectsChain::parameterClamps()
 {
-    std::vector<ParameterClamp> rows;
-    for (const auto& c : clamps)
-        rows.push_back ({ parameterIds[(size_t) c.param], c.lowest, c.highest, c.fallback });
-    return rows;
+    return clampsWithIds (clamps, parameterIds);
 }
 
 float EffectsChain::read (Param p, float fallback) const noexcept

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/dsp/ParameterClamps.h"
 #include "engine/fx/BitCrusher.h"
 #include "engine/fx/ModFx.h"
 #include "engine/fx/PlateReverb.h"
@@ -53,14 +54,7 @@ public:
     // The IDs in binding order.
     static const std::array<const char*, 24> parameterIds;
 
-    // A parameter the chain holds to a range before it uses the value: its ID, the
-    // range, and the value it takes while the parameter is unbound. These are the rows
-    // the chain clamps by.
-    struct ParameterClamp
-    {
-        const char* id;
-        float lowest, highest, fallback;
-    };
+    // The rows the chain clamps by, under their parameters' IDs.
     static std::vector<ParameterClamp> parameterClamps();
 
     // Read access for tests and visualisers.
@@ -81,11 +75,7 @@ private:
     float read (Param p, float fallback) const noexcept;
 
     // The range each clamped parameter's value is held to, and its value while unbound.
-    struct Clamp
-    {
-        Param param;
-        float lowest, highest, fallback;
-    };
+    using Clamp = ClampRow<Param>;
     static constexpr Clamp clamps[] = {
         { delayTimeMs, 1.0f, 1500.0f, 250.0f },
         { delayFeedback, 0.0f, 0.95f, 0.4f },
@@ -106,19 +96,11 @@ private:
         { modFxMix, 0.0f, 1.0f, 0.5f },
     };
 
-    static constexpr Clamp clampOf (Param p) noexcept
-    {
-        for (const auto& c : clamps)
-            if (c.param == p)
-                return c;
-        return { p, 0.0f, 0.0f, 0.0f };
-    }
-
     // The raw value held to its row's range, the row's fallback while unbound.
     template <Param p>
     float clamped() const noexcept
     {
-        constexpr Clamp c = clampOf (p);
+        constexpr Clamp c = findClampRow (clamps, p);
         static_assert (c.lowest < c.highest, "a clamped parameter has a row in clamps");
         return std::clamp (read (p, c.fallback), c.lowest, c.highest);
     }

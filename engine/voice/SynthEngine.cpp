@@ -108,12 +108,9 @@ int SynthEngine::getLatencySamples() const
     return (int) oversampler.getLatencyInSamples();
 }
 
-std::vector<SynthEngine::ParameterClamp> SynthEngine::parameterClamps()
+std::vector<ParameterClamp> SynthEngine::parameterClamps()
 {
-    std::vector<ParameterClamp> rows;
-    for (const auto& c : clamps)
-        rows.push_back ({ parameterIds[c.param], c.lowest, c.highest, c.fallback });
-    return rows;
+    return clampsWithIds (clamps, parameterIds);
 }
 
 void SynthEngine::bindParameters()

@@ -8,6 +8,7 @@
 #include "engine/dsp/HalfBandDownsampler.h"
 #include "engine/dsp/LastValueCache.h"
 #include "engine/dsp/Lfo.h"
+#include "engine/dsp/ParameterClamps.h"
 #include "engine/fx/ModFx.h"
 #include "engine/voice/ModulationMatrix.h"
 #include "engine/voice/MultiModelFilter.h"
@@ -70,14 +71,7 @@ public:
         return was;
     }
 
-    // A parameter the voice holds to a range before it uses the value: its ID, the
-    // range, and the value it takes while the parameter is unbound. These are the rows
-    // the voice clamps by.
-    struct ParameterClamp
-    {
-        const char* id;
-        float lowest, highest, fallback;
-    };
+    // The rows the voice clamps by, under their parameters' IDs.
     static std::vector<ParameterClamp> parameterClamps();
 
     std::atomic<float> modWheel { 0.0f };
@@ -130,11 +124,7 @@ private:
     }
 
     // The range each clamped parameter's value is held to, and its value while unbound.
-    struct Clamp
-    {
-        Param param;
-        float lowest, highest, fallback;
-    };
+    using Clamp = ClampRow<Param>;
     static constexpr Clamp clamps[] = {
         { p_stereoWidth, 0.0f, 1.0f, 0.0f },
         { p_osc1DcwDepth, 0.0f, 1.0f, 0.0f },
@@ -182,20 +172,12 @@ private:
         { p_velToDrive, 0.0f, 1.0f, 0.0f },
     };
 
-    static constexpr Clamp clampOf (Param p) noexcept
-    {
-        for (const auto& c : clamps)
-            if (c.param == p)
-                return c;
-        return { numParams, 0.0f, 0.0f, 0.0f };
-    }
-
     // The raw value held to its row's range, the row's fallback while unbound.
     template <Param p>
     float clamped() const noexcept
     {
-        constexpr Clamp c = clampOf (p);
-        static_assert (c.param == p, "a clamped parameter has a row in clamps");
+        constexpr Clamp c = findClampRow (clamps, p);
+        static_assert (c.lowest < c.highest, "a clamped parameter has a row in clamps");
         return juce::jlimit (c.lowest, c.highest, raw (p, c.fallback));
     }
 

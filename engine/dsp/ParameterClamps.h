@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace brennix::engine
+{
+// A parameter a stage holds to a range before it uses the value: its ID, the range, and
+// the value it takes while the parameter is unbound.
+struct ParameterClamp
+{
+    const char* id;
+    float lowest, highest, fallback;
+};
+
+// One row of a stage's clamp table, keyed by the stage's own parameter enum.
+template <typename Param>
+struct ClampRow
+{
+    Param param;
+    float lowest, highest, fallback;
+};
+
+// The row of p in a table, found at compile time where p is a constant. A parameter with
+// no row gets an empty range, which the caller's static_assert rejects.
+template <typename Param, std::size_t N>
+constexpr ClampRow<Param> findClampRow (const ClampRow<Param> (&table)[N], Param p) noexcept
+{
+    for (const auto& row : table)
+        if (row.param == p)
+            return row;
+    return { p, 0.0f, 0.0f, 0.0f };
+}
+
+// A table's rows under their parameters' IDs, for holding each against the parameter layout.
+template <typename Param, std::size_t N, typename Ids>
+std::vector<ParameterClamp> clampsWithIds (const ClampRow<Param> (&table)[N], const Ids& ids)
+{
+    std::vector<ParameterClamp> rows;
+    for (const auto& row : table)
+        rows.push_back ({ ids[(std::size_t) row.param], row.lowest, row.highest, row.fallback });
+    return rows;
+}
+} // namespace brennix::engine
