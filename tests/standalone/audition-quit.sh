@@ -64,15 +64,7 @@ edited="drive 0.3700 name 'My Edit' unsaved 1"
 
 drive_start_display || exit 1
 home=$(mktemp -d "$DRIVE_TMP/kept-home.XXXXXX")
-mkdir -p "$home/Brennix"
-cat > "$home/Brennix/Brennix.settings" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-
-<PROPERTIES>
-  <VALUE name="themeName" val="dark"/>
-  <VALUE name="displayScale" val="1.0"/>
-</PROPERTIES>
-EOF
+drive_write_settings "$home" dark 1.0
 wrapper_settings="$home/.config/Brennix.settings"
 
 # A first run leaves a saved state to edit.

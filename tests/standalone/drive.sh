@@ -77,6 +77,21 @@ drive_stop_display()
     DRIVE_TMP=""
 }
 
+# A fresh settings file in HOME/Brennix with a theme and a display scale.
+drive_write_settings()
+{
+    local home=$1 theme=$2 scale=$3
+    mkdir -p "$home/Brennix"
+    cat > "$home/Brennix/Brennix.settings" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="themeName" val="$theme"/>
+  <VALUE name="displayScale" val="$scale"/>
+</PROPERTIES>
+EOF
+}
+
 # PROGRAM THEME SCALE [HOME]: starts the program with a fresh settings folder holding the
 # theme and the display scale, waits for its window and measures it. Given HOME, the
 # program starts on that folder as it is (its settings decide the theme; SCALE "-" stands
@@ -92,15 +107,7 @@ drive_start_app()
     else
         DRIVE_HOME=$(mktemp -d "$DRIVE_TMP/home.XXXXXX")
         DRIVE_HOME_OWNED=1
-        mkdir -p "$DRIVE_HOME/Brennix"
-        cat > "$DRIVE_HOME/Brennix/Brennix.settings" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-
-<PROPERTIES>
-  <VALUE name="themeName" val="$theme"/>
-  <VALUE name="displayScale" val="$scale"/>
-</PROPERTIES>
-EOF
+        drive_write_settings "$DRIVE_HOME" "$theme" "$scale"
     fi
     HOME=$DRIVE_HOME XDG_CONFIG_HOME=$DRIVE_HOME "$program" > "$DRIVE_HOME/program.log" 2>&1 &
     DRIVE_APP_PID=$!
