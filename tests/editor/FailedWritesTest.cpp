@@ -391,3 +391,24 @@ TEST_F (FailedWrites, TheSettingsPageAndTheStarSayWhyAChangeIsNotSavedUntilASave
         EXPECT_FALSE (e.getSettings().hasUnsavedChanges());
     }
 }
+
+// A change refused for its size leaves alone what an earlier failed save holds for the
+// same key: that change is still saved once space returns.
+TEST_F (ReplaceFile, AChangeRefusedForItsSizeKeepsTheChangeHeldBeforeIt)
+{
+    SettingsStore store (folder.settingsFile());
+    ASSERT_TRUE (store.setString ("themeName", "dark"));
+    {
+        const FileSizeLimit limit (nearlyFull);
+        EXPECT_FALSE (store.setString ("themeName", "held"));
+        const auto refused = store.setValues ({ { "themeName", "refused" },
+                                                { "themeJson", juce::String::repeatedString ("x", (int) brennix::ui::maxSettingsFileBytes) } });
+        EXPECT_TRUE (refused.getErrorMessage().contains ("limit")) << refused.getErrorMessage();
+        EXPECT_EQ (store.getString ("themeName"), "held");
+        EXPECT_FALSE (store.containsKey ("themeJson"));
+        EXPECT_TRUE (store.hasUnsavedChanges());
+    }
+    EXPECT_TRUE (store.savePending());
+    EXPECT_EQ (folder.valueOnDisk ("themeName"), "held");
+    EXPECT_FALSE (folder.hasKeyOnDisk ("themeJson"));
+}
