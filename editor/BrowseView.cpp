@@ -216,9 +216,21 @@ struct BrowseView::Impl : public juce::Component
         const auto flag = ! isFavourite (*selectedEntry);
         if (favourites != nullptr)
         {
-            favourites->setBool (favouriteKey (selectedEntry->xml), flag);
+            // A flag the disk did not take is held and saved later, so the star shows it,
+            // with the reason it is not saved yet; a refused one is not held.
+            const auto saved = favourites->setBool (favouriteKey (selectedEntry->xml), flag);
+            detail->setSaveProblem (saved.getErrorMessage());
+            detail->favouriteButton->setToggleState (isFavourite (*selectedEntry), juce::dontSendNotification);
+            return;
         }
         detail->favouriteButton->setToggleState (flag, juce::dontSendNotification);
+    }
+
+    // A star's change a failed save held back is tried again when the page opens.
+    void retryFavouriteSave()
+    {
+        if (favourites != nullptr && detail->getSaveProblem().isNotEmpty())
+            detail->setSaveProblem (favourites->savePending().getErrorMessage());
     }
 
     BrowseView& owner;
@@ -259,6 +271,8 @@ void BrowseView::visibilityChanged()
 {
     if (! isVisible())
         impl->endVisit();
+    else
+        impl->retryFavouriteSave();
 }
 
 void BrowseView::paint (juce::Graphics& g)
@@ -314,6 +328,7 @@ const presets::Catalogue::Entry* BrowseView::getDetailEntry() const { return imp
 juce::String BrowseView::getDetailCategoryName() const { return impl->detail->categoryName; }
 bool BrowseView::hasPreviewImage() const { return impl->detail->previewImage.isValid(); }
 bool BrowseView::isFavouriteShown() const { return impl->detail->favouriteButton->getToggleState(); }
+juce::String BrowseView::getFavouriteSaveProblem() const { return impl->detail->getSaveProblem(); }
 
 juce::String BrowseView::favouriteKey (const juce::String& xmlFileName) { return "fav_" + xmlFileName; }
 } // namespace brennix::ui::views

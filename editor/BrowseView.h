@@ -63,6 +63,8 @@ public:
     juce::String getDetailCategoryName() const;
     bool hasPreviewImage() const;
     bool isFavouriteShown() const;
+    // Why the star's last change is not saved yet; empty once saved.
+    juce::String getFavouriteSaveProblem() const;
 
     static juce::String favouriteKey (const juce::String& xmlFileName);
 

@@ -242,6 +242,10 @@ Editor::Editor (BrennixAudioProcessor& p)
 
 Editor::~Editor()
 {
+    // A change a full disk held back gets another chance as the window closes (the
+    // standalone program closes it when it quits); the shared store may outlive it.
+    settings->savePending();
+
     // A dialog or the workflow menu may still be open when the host closes the editor.
     dismissDialogs();
     setLookAndFeel (nullptr);
@@ -287,8 +291,10 @@ void Editor::setActivePanel (Panel panel)
         settingsPanel.setScale (displayScale);
         settingsPanel.setTooltipsEnabled (showTooltips);
         settingsPanel.setTheme (themeName);
-        // The browser's favourites are saved in the same file.
-        settingsPanel.setSettingsUnsaved (settings->hasUnsavedChanges());
+        // Changes a failed save held back (the browser's favourites among them: the same
+        // file) are tried again, so the page's message goes once the disk takes them.
+        settings->savePending();
+        showSettingsSaveResult (settings->getLastSaveResult());
     }
     else if (panel == Panel::Matrix)
     {
@@ -366,8 +372,7 @@ void Editor::showDisplayScale()
 
 void Editor::persistDisplayScale()
 {
-    settings->setDouble ("displayScale", (double) displayScale);
-    settingsPanel.setSettingsUnsaved (settings->hasUnsavedChanges());
+    showSettingsSaveResult (settings->setDouble ("displayScale", (double) displayScale));
 }
 
 void Editor::setShowTooltips (bool on)
@@ -385,9 +390,14 @@ void Editor::setShowTooltips (bool on)
         tooltipWindow.reset();
     }
 
-    settings->setBool ("showTooltips", on);
+    const auto saved = settings->setBool ("showTooltips", on);
     settingsPanel.setTooltipsEnabled (on);
-    settingsPanel.setSettingsUnsaved (settings->hasUnsavedChanges());
+    showSettingsSaveResult (saved);
+}
+
+void Editor::showSettingsSaveResult (const juce::Result& saved)
+{
+    settingsPanel.setSaveProblem (saved.failed() ? saved.getErrorMessage() : juce::String());
 }
 
 //==============================================================================

@@ -132,6 +132,8 @@ public:
     void restoreTheme();
     void chooseBuiltinTheme (const juce::String& themeId);
     void persistTheme (const juce::String& name, const juce::String& json);
+    // The settings page's message: why the settings file could not be written, or none.
+    void showSettingsSaveResult (const juce::Result& saved);
 
     // Theme files (EditorThemes.cpp).
     void chooseThemeJson();

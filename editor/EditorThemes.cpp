@@ -190,7 +190,7 @@ void Editor::persistTheme (const juce::String& name, const juce::String& json)
         settings->setString ("themeName", name);
 
     settingsPanel.setTheme (themeName);
-    settingsPanel.setSettingsUnsaved (settings->hasUnsavedChanges());
+    showSettingsSaveResult (settings->getLastSaveResult());
 }
 
 bool Editor::applyStoredThemeJson (const juce::String& json)

@@ -111,6 +111,20 @@ void PresetDetailPanel::setPreset (const Entry* newEntry, const juce::String& ne
     repaint();
 }
 
+juce::String PresetDetailPanel::unsavedMessage (const juce::String& reason)
+{
+    return "Favourite not saved: " + reason;
+}
+
+void PresetDetailPanel::setSaveProblem (const juce::String& reason)
+{
+    if (reason == saveProblem)
+        return;
+
+    saveProblem = reason;
+    repaint (saveProblemBox);
+}
+
 void PresetDetailPanel::resized()
 {
     loadButton->setBounds (24, buttonsTop, 320, 44);
@@ -120,6 +134,11 @@ void PresetDetailPanel::resized()
 void PresetDetailPanel::paint (juce::Graphics& g)
 {
     g.fillAll (ThemePalette::bgGround);
+    // The star belongs to no one entry's details: its message shows whatever is selected.
+    if (saveProblem.isNotEmpty())
+        drawStyledText (g, TextStyleId::bodySmall, unsavedMessage (saveProblem), saveProblemBox,
+                        ThemePalette::semanticError, juce::Justification::centredLeft);
+
     if (entry == nullptr)
     {
         drawStyledText (g, TextStyleId::chipCaption, "NO SELECTION", getLocalBounds(), ThemePalette::textTertiary,

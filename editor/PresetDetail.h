@@ -48,6 +48,11 @@ public:
     std::unique_ptr<BrowserButton> favouriteButton;
 
     void setPreset (const presets::Catalogue::Entry* newEntry, const juce::String& newCategoryName);
+    // While a star's change cannot be saved, a line under the buttons says so with the
+    // system's reason; an empty reason takes it away.
+    void setSaveProblem (const juce::String& reason);
+    const juce::String& getSaveProblem() const noexcept { return saveProblem; }
+    static juce::String unsavedMessage (const juce::String& reason);
     void resized() override;
     void paint (juce::Graphics& g) override;
 
@@ -63,10 +68,12 @@ private:
     static constexpr int previewHeight = 126;
     static constexpr int signatureTop = 362;
     static constexpr int buttonsTop = 510;
+    inline static const juce::Rectangle<int> saveProblemBox { 24, 562, 372, 22 };
     // The title takes the column's width, as the description below it does.
     inline static const juce::Rectangle<int> titleBox { 24, 62, 372, 44 };
 
     PreviewSearchRoots previewRoots;
+    juce::String saveProblem;
 
     void paintInfoChips (juce::Graphics& g);
     void paintBadges (juce::Graphics& g);

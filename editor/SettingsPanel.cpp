@@ -172,18 +172,21 @@ void SettingsPanel::styleCommandButton (juce::TextButton& button)
 }
 
 const char* const SettingsPanel::subtitleText = "Editor preferences and local files.";
-const char* const SettingsPanel::unsavedText = "Settings not saved: their file cannot be written.";
+const char* const SettingsPanel::unsavedText = "Settings not saved: ";
 
-void SettingsPanel::setSettingsUnsaved (bool unsaved)
+juce::String SettingsPanel::unsavedMessage (const juce::String& reason)
 {
-    // Told after every save: only a change of state repaints.
-    if (subtitle.getText() == (unsaved ? unsavedText : subtitleText))
+    return unsavedText + reason;
+}
+
+void SettingsPanel::setSaveProblem (const juce::String& reason)
+{
+    // Told after every save: only a change of text repaints.
+    const auto text = reason.isEmpty() ? juce::String (subtitleText) : unsavedMessage (reason);
+    if (subtitle.getText() == text)
         return;
 
-    if (unsaved)
-        styleLabel (subtitle, unsavedText, ThemePalette::semanticError);
-    else
-        styleLabel (subtitle, subtitleText, ThemePalette::textTertiary);
+    styleLabel (subtitle, text, reason.isEmpty() ? ThemePalette::textTertiary : ThemePalette::semanticError);
 }
 
 void SettingsPanel::styleLabel (juce::Label& label, const juce::String& text, juce::Colour colour)

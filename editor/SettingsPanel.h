@@ -50,10 +50,12 @@ public:
     void setTooltipsEnabled (bool on);
     void setTheme (const juce::String& themeId);
     // While the settings cannot be saved (a full disk, a folder without write permission)
-    // the subtitle says so in the error colour; the editor tells the page after each save.
-    void setSettingsUnsaved (bool unsaved);
+    // the subtitle says so, with the system's reason, in the error colour; an empty reason
+    // brings the subtitle back. The editor tells the page after each save.
+    void setSaveProblem (const juce::String& reason);
     static const char* const subtitleText;
-    static const char* const unsavedText;
+    static const char* const unsavedText; // the message's lead, before the reason
+    static juce::String unsavedMessage (const juce::String& reason);
 
     // The import and user-folder buttons: command chips in the control colours.
     static void styleCommandButton (juce::TextButton& button);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <fcntl.h>
@@ -86,7 +88,7 @@ juce::String settingsText (const SettingsValues& values)
     // One small element per key, written straight out: appending thousands of children to
     // one XmlElement walks its child list each time.
     juce::MemoryOutputStream out;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<" << fileTag << ">\n";
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<" << fileTag << ">\r\n";
 
     const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
     for (const auto& [key, value] : values.all())
@@ -94,10 +96,10 @@ juce::String settingsText (const SettingsValues& values)
         juce::XmlElement element (valueTag);
         element.setAttribute (nameAttribute, key);
         element.setAttribute (valueAttribute, value);
-        out << "  " << element.toString (format) << "\n";
+        out << "  " << element.toString (format) << "\r\n";
     }
 
-    out << "</" << fileTag << ">\n";
+    out << "</" << fileTag << ">\r\n";
     return out.toString();
 }
 
@@ -197,8 +199,11 @@ SettingsStore::SettingsStore (const juce::File& settingsFile) : file (settingsFi
     reloadLocked();
 }
 
-// Every change was saved when it was made; nothing is written on the way out.
-SettingsStore::~SettingsStore() = default;
+// Changes a failed save held back get one more chance on the way out.
+SettingsStore::~SettingsStore()
+{
+    savePending();
+}
 
 //==============================================================================
 juce::File SettingsStore::getSettingsFolder()
@@ -284,6 +289,21 @@ bool SettingsStore::hasUnsavedChanges() const
     return pending.size() + pendingRemovals.size() > 0;
 }
 
+juce::Result SettingsStore::getLastSaveResult() const
+{
+    const juce::ScopedLock sl (threadLock);
+    return lastSave;
+}
+
+juce::Result SettingsStore::savePending()
+{
+    // Nothing held: no lock file, no read, no write.
+    if (! hasUnsavedChanges())
+        return juce::Result::ok();
+
+    return write ({}, {});
+}
+
 void SettingsStore::reload()
 {
     const Lock lock (*this);
@@ -331,30 +351,62 @@ juce::String SettingsStore::getString (const juce::String& key, const juce::Stri
     return value != nullptr ? *value : defaultValue;
 }
 
-bool SettingsStore::setBool (const juce::String& key, bool value) { return write ({ { key, value } }, {}); }
-bool SettingsStore::setDouble (const juce::String& key, double value) { return write ({ { key, value } }, {}); }
-bool SettingsStore::setString (const juce::String& key, const juce::String& value) { return write ({ { key, value } }, {}); }
+juce::Result SettingsStore::setBool (const juce::String& key, bool value) { return write ({ { key, value } }, {}); }
+juce::Result SettingsStore::setDouble (const juce::String& key, double value) { return write ({ { key, value } }, {}); }
+juce::Result SettingsStore::setString (const juce::String& key, const juce::String& value) { return write ({ { key, value } }, {}); }
 
-bool SettingsStore::setValues (std::initializer_list<std::pair<juce::String, juce::var>> changes)
+juce::Result SettingsStore::setValues (std::initializer_list<std::pair<juce::String, juce::var>> changes)
 {
     return write (changes, {});
 }
 
-bool SettingsStore::removeKey (const juce::String& key)
+juce::Result SettingsStore::removeKey (const juce::String& key)
 {
     return write ({}, key);
 }
 
-bool SettingsStore::write (std::initializer_list<std::pair<juce::String, juce::var>> changes, const juce::String& keyToRemove)
+namespace
+{
+// What a key held before a change, put back when the change is refused.
+struct HeldBefore
+{
+    juce::String key;
+    std::optional<juce::String> value, pendingValue;
+    bool pendingRemoval = false;
+};
+
+std::optional<juce::String> copyOf (const juce::String* value)
+{
+    return value != nullptr ? std::optional<juce::String> (*value) : std::nullopt;
+}
+
+void putBack (SettingsValues& values, const juce::String& key, const std::optional<juce::String>& value)
+{
+    if (value.has_value())
+        values.set (key, *value);
+    else
+        values.remove (key);
+}
+} // namespace
+
+juce::Result SettingsStore::write (std::initializer_list<std::pair<juce::String, juce::var>> changes, const juce::String& keyToRemove)
 {
     const Lock lock (*this);
     reloadLocked();
+
+    std::vector<HeldBefore> before;
+    const auto remember = [&] (const juce::String& key)
+    {
+        before.push_back ({ key, copyOf (values.find (key)), copyOf (pending.find (key)),
+                            pendingRemovals.find (key) != nullptr });
+    };
 
     for (const auto& [key, value] : changes)
     {
         if (key.isEmpty())
             continue;
 
+        remember (key);
         values.set (key, value.toString());
         pending.set (key, value.toString());
         pendingRemovals.remove (key);
@@ -362,23 +414,42 @@ bool SettingsStore::write (std::initializer_list<std::pair<juce::String, juce::v
 
     if (keyToRemove.isNotEmpty())
     {
+        remember (keyToRemove);
         values.remove (keyToRemove);
         pending.remove (keyToRemove);
         pendingRemovals.set (keyToRemove, {});
     }
 
+    // A file the reader would refuse is never written: it would be kept aside as damaged
+    // at the next read, and every setting in it lost. The change goes, all else stays.
+    const auto text = settingsText (values);
+    if ((juce::int64) text.getNumBytesAsUTF8() > maxSettingsFileBytes)
+    {
+        for (auto held = before.rbegin(); held != before.rend(); ++held)
+        {
+            putBack (values, held->key, held->value);
+            putBack (pending, held->key, held->pendingValue);
+            putBack (pendingRemovals, held->key, held->pendingRemoval ? std::optional<juce::String> (juce::String()) : std::nullopt);
+        }
+        lastSave = juce::Result::fail ("the file would pass its " + juce::String (maxSettingsFileBytes / (1024 * 1024))
+                                       + " MB limit");
+        return lastSave;
+    }
+
     // A new file renamed over the old one only once it is whole: readers never see half a
     // file, a full disk leaves the old one as it was, and whatever the old name pointed
     // to (a FIFO, a device) is never opened.
-    const auto saved = file.getParentDirectory().createDirectory().wasOk()
-                       && replaceTextFile (file, settingsText (values)).wasOk();
-    if (saved)
+    lastSave = file.getParentDirectory().createDirectory();
+    if (lastSave.wasOk())
+        lastSave = replaceTextFile (file, text);
+
+    if (lastSave.wasOk())
     {
         pending.clear();
         pendingRemovals.clear();
         loaded = stampOnDisk();
     }
 
-    return saved;
+    return lastSave;
 }
 } // namespace brennix::ui

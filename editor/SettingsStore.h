@@ -61,6 +61,8 @@ private:
 // "VALUE" holding an element (the framework writes values that are XML that way) gives
 // that element's text.
 bool parseSettingsText (const juce::String& text, SettingsValues& values);
+// Written with "\r\n" line ends, the form replaceTextFile gives a file, so the file holds
+// exactly the text's UTF-8 bytes (line breaks inside values are escaped).
 juce::String settingsText (const SettingsValues& values);
 
 // Largest settings file read: some ten thousand favourites take one megabyte.
@@ -100,7 +102,11 @@ constexpr juce::int64 maxSettingsFileBytes = 16 * 1024 * 1024;
 // first; nothing the user had is overwritten. Saves go through replaceTextFile: a new
 // file, written whole, renamed over the old one; a save that fails (a full disk) leaves
 // the file as it was, and the change stays pending (hasUnsavedChanges) until a later save
-// succeeds. A settings file that is a symbolic link is written through to its target.
+// succeeds: the next change, savePending (the editor calls it when a page that shows the
+// failure opens and when it closes) or the store's end. A change that would make the file
+// larger than maxSettingsFileBytes, which the store would then refuse to read, is refused
+// whole: it is not held, and what the file and the store held stays. A settings file
+// that is a symbolic link is written through to its target.
 //
 // Message thread, like the rest of the editor; the calls also serialise among threads.
 class SettingsStore
@@ -131,18 +137,24 @@ public:
     double getDouble (const juce::String& key, double defaultValue);
     juce::String getString (const juce::String& key, const juce::String& defaultValue = {});
 
-    // Each setter writes one key and saves the file at once; false when the file could
-    // not be written (the value is still held, read back, and goes out with the next
-    // successful save).
-    bool setBool (const juce::String& key, bool value);
-    bool setDouble (const juce::String& key, double value);
-    bool setString (const juce::String& key, const juce::String& value);
+    // Each setter writes one key and saves the file at once. The result says why when the
+    // file could not be written (the value is still held, read back, and goes out with the
+    // next successful save) or the change was refused (the file would grow too large).
+    juce::Result setBool (const juce::String& key, bool value);
+    juce::Result setDouble (const juce::String& key, double value);
+    juce::Result setString (const juce::String& key, const juce::String& value);
     // Several keys in one reload and one save.
-    bool setValues (std::initializer_list<std::pair<juce::String, juce::var>> values);
-    bool removeKey (const juce::String& key);
+    juce::Result setValues (std::initializer_list<std::pair<juce::String, juce::var>> values);
+    juce::Result removeKey (const juce::String& key);
+
+    // Tries again to save the changes held since a save failed; ok, touching nothing,
+    // when none are held.
+    juce::Result savePending();
 
     // Whether a change is held that could not be saved yet (the last save failed).
     bool hasUnsavedChanges() const;
+    // The result of the last save or refused change: why it failed, or ok.
+    juce::Result getLastSaveResult() const;
 
     // Reads the file again now (for example before listing many keys).
     void reload();
@@ -165,7 +177,8 @@ private:
         }
     };
 
-    bool write (std::initializer_list<std::pair<juce::String, juce::var>> changes, const juce::String& keyToRemove);
+    juce::Result write (std::initializer_list<std::pair<juce::String, juce::var>> changes, const juce::String& keyToRemove);
+    juce::Result save();
     void reloadLocked();
     void reloadIfChangedOnDisk();
     void keepDamagedFileAside();
@@ -178,6 +191,7 @@ private:
     SettingsValues pending;
     SettingsValues pendingRemovals;
     FileStamp loaded;
+    juce::Result lastSave = juce::Result::ok();
 
     JUCE_DECLARE_NON_COPYABLE (SettingsStore)
 };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <system_error>
 
 // Every file the editor replaces (a user preset, the settings, theme imports through the
 // settings) is replaced whole or not at all: a write the disk refuses part-way leaves the
@@ -205,7 +206,7 @@ TEST_F (FailedWrites, EveryWriterLeavesItsFileAsItWasWhenTheDiskRefusesPartWayAn
     const auto settingsUnsaved = [&e]
     {
         return e.getSettings().hasUnsavedChanges()
-               && e.getSettingsPanel().getSubtitle().getText() == brennix::ui::widgets::SettingsPanel::unsavedText;
+               && e.getSettingsPanel().getSubtitle().getText().startsWith (brennix::ui::widgets::SettingsPanel::unsavedText);
     };
 
     struct Case
@@ -253,4 +254,161 @@ TEST_F (FailedWrites, EveryWriterLeavesItsFileAsItWasWhenTheDiskRefusesPartWayAn
     EXPECT_EQ (folder.valueOnDisk ("displayScale"), "1.25");
     EXPECT_EQ (folder.valueOnDisk ("themeName"), "custom");
     EXPECT_EQ (folder.valueOnDisk ("fav_a.xml"), "1");
+}
+
+//==============================================================================
+namespace
+{
+using brennix::ui::Editor;
+using brennix::ui::SettingsStore;
+using brennix::ui::SharedSettingsStore;
+using brennix::ui::views::BrowseView;
+using brennix::ui::widgets::SettingsPanel;
+
+// The browser's favourite star.
+juce::Button& starOf (Editor& e)
+{
+    return dynamic_cast<juce::Button&> (*e.getBrowseView().findChildWithID ("body")->findChildWithID ("detail")->findChildWithID ("favourite"));
+}
+} // namespace
+
+// A settings change the disk refused is held and saved at the next chance once space
+// returns, with no further change: when a page that shows the failure opens, when the
+// editor closes (the shared store may outlive it), when the store itself closes.
+TEST_F (FailedWrites, AChangeMadeOnAFullDiskIsSavedAtTheNextChanceOnceSpaceReturns)
+{
+    const SharedSettingsStore keeper; // another editor of the process keeps the store open
+    std::unique_ptr<SettingsStore> ownStore;
+    juce::String starKey;
+
+    struct Case
+    {
+        const char* nextChance;
+        juce::String key, value;
+        std::function<void()> change;     // made while the disk refuses every write
+        std::function<void()> takeChance; // once space is back
+    };
+    const Case cases[] = {
+        { "a store of its own closes", "showTooltips", "0",
+          [&] { ownStore = std::make_unique<SettingsStore> (folder.settingsFile()), ownStore->setBool ("showTooltips", false); },
+          [&] { ownStore.reset(); } },
+        { "the editor closes", "displayScale", "1.25", [&] { editor->setDisplayScale (1.25f); }, [&] { editor.reset(); } },
+        { "the settings page opens", "displayScale", "1.5", [&] { editor->setDisplayScale (1.5f); },
+          [&] { editor->setActivePanel (Editor::Panel::Settings); } },
+        { "the browser opens again after a star click", "", "1",
+          [&]
+          {
+              editor->setActivePanel (Editor::Panel::Browser);
+              starKey = BrowseView::favouriteKey (editor->getBrowseView().getDetailEntry()->xml);
+              starOf (*editor).triggerClick();
+              pumpMessages (10);
+              editor->setActivePanel (Editor::Panel::Canvas);
+          },
+          [&] { editor->setActivePanel (Editor::Panel::Browser); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.nextChance);
+        open();
+        {
+            const FileSizeLimit limit (nearlyFull);
+            c.change();
+        }
+        const auto key = c.key.isNotEmpty() ? c.key : starKey;
+        ASSERT_NE (folder.valueOnDisk (key), c.value) << "the disk took nothing while full";
+
+        c.takeChance();
+        EXPECT_EQ (SettingsStore (folder.settingsFile()).getString (key), c.value) << "a new store reads the change";
+        EXPECT_FALSE (keeper->hasUnsavedChanges());
+        if (editor != nullptr)
+        {
+            EXPECT_EQ (editor->getSettingsPanel().getSubtitle().getText(), SettingsPanel::subtitleText);
+            EXPECT_EQ (editor->getBrowseView().getFavouriteSaveProblem(), "");
+        }
+    }
+}
+
+// Where the user makes a change that cannot be saved, the place says so with the system's
+// reason, and the message goes once a later save succeeds.
+TEST_F (FailedWrites, TheSettingsPageAndTheStarSayWhyAChangeIsNotSavedUntilASaveSucceeds)
+{
+    const auto reason = juce::String (std::generic_category().message (EFBIG)); // the size limit's refusal
+
+    struct Case
+    {
+        const char* place;
+        Editor::Panel page;
+        std::function<void (Editor&)> change;
+        std::function<juce::String (Editor&)> message; // what the place says now
+        juce::String unsaved;                          // what it says while the change is not saved
+        juce::String saved;
+        std::function<void (Editor&)> laterSave;
+    };
+    const auto subtitle = [] (Editor& e) { return e.getSettingsPanel().getSubtitle().getText(); };
+    const auto starMessage = [] (Editor& e) { return e.getBrowseView().getFavouriteSaveProblem(); };
+    const auto reopen = [] (Editor::Panel page)
+    {
+        return [page] (Editor& e)
+        {
+            e.setActivePanel (Editor::Panel::Canvas);
+            e.setActivePanel (page);
+        };
+    };
+    const Case cases[] = {
+        { "settings page, a scale tab; then another change", Editor::Panel::Settings,
+          [] (Editor& e) { e.getSettingsPanel().getScaleTab (2).triggerClick(); }, subtitle,
+          SettingsPanel::unsavedMessage (reason), SettingsPanel::subtitleText, [] (Editor& e) { e.setShowTooltips (false); } },
+        { "settings page, a scale tab; then the page opens again", Editor::Panel::Settings,
+          [] (Editor& e) { e.getSettingsPanel().getScaleTab (3).triggerClick(); }, subtitle,
+          SettingsPanel::unsavedMessage (reason), SettingsPanel::subtitleText, reopen (Editor::Panel::Settings) },
+        { "the browser's star; then the browser opens again", Editor::Panel::Browser,
+          [] (Editor& e) { starOf (e).triggerClick(); }, starMessage, reason, "", reopen (Editor::Panel::Browser) },
+        { "the browser's star; then another star click", Editor::Panel::Browser,
+          [] (Editor& e) { starOf (e).triggerClick(); }, starMessage, reason, "", [] (Editor& e) { starOf (e).triggerClick(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.place);
+        auto& e = open();
+        e.setActivePanel (c.page);
+        const auto starBefore = e.getBrowseView().isFavouriteShown();
+        {
+            const FileSizeLimit limit (nearlyFull);
+            c.change (e);
+            pumpMessages (10);
+        }
+        EXPECT_EQ (c.message (e), c.unsaved);
+        if (c.page == Editor::Panel::Browser)
+        {
+            EXPECT_NE (e.getBrowseView().isFavouriteShown(), starBefore) << "the star shows the flag held for saving";
+        }
+
+        c.laterSave (e);
+        pumpMessages (10);
+        EXPECT_EQ (c.message (e), c.saved);
+        EXPECT_FALSE (e.getSettings().hasUnsavedChanges());
+    }
+}
+
+// A change refused for its size leaves alone what an earlier failed save holds for the
+// same key: that change is still saved once space returns.
+TEST_F (ReplaceFile, AChangeRefusedForItsSizeKeepsTheChangeHeldBeforeIt)
+{
+    SettingsStore store (folder.settingsFile());
+    ASSERT_TRUE (store.setString ("themeName", "dark"));
+    {
+        const FileSizeLimit limit (nearlyFull);
+        EXPECT_FALSE (store.setString ("themeName", "held"));
+        const auto refused = store.setValues ({ { "themeName", "refused" },
+                                                { "themeJson", juce::String::repeatedString ("x", (int) brennix::ui::maxSettingsFileBytes) } });
+        EXPECT_TRUE (refused.getErrorMessage().contains ("limit")) << refused.getErrorMessage();
+        EXPECT_EQ (store.getString ("themeName"), "held");
+        EXPECT_FALSE (store.containsKey ("themeJson"));
+        EXPECT_TRUE (store.hasUnsavedChanges());
+    }
+    EXPECT_TRUE (store.savePending());
+    EXPECT_EQ (folder.valueOnDisk ("themeName"), "held");
+    EXPECT_FALSE (folder.hasKeyOnDisk ("themeJson"));
 }

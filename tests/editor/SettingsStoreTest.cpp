@@ -163,6 +163,52 @@ TEST_F (SettingsStoreTest, AChangeThatCannotBeSavedIsKeptAndSavedWithTheNextChan
     EXPECT_EQ (folder.valueOnDisk ("fav_a.xml"), "1");
 }
 
+// The store never writes a file its own reader refuses: a change that would pass the read
+// cap is refused like a failed save, and nothing stored before is lost. The file may be
+// exactly as large as the cap.
+TEST_F (SettingsStoreTest, AChangeThatWouldMakeTheFileTooLargeToReadBackIsRefusedAndNothingStoredIsLost)
+{
+    SettingsStore store (folder.settingsFile());
+    ASSERT_TRUE (store.setValues ({ { "showTooltips", false }, { "themeName", "custom" }, { "themeJson", "{}" } }));
+    ASSERT_TRUE (store.setString ("padding", ""));
+    const auto room = brennix::ui::maxSettingsFileBytes - folder.settingsFile().getSize(); // bytes the padding may take
+    const auto padding = [] (juce::int64 bytes) { return juce::String::repeatedString ("x", (int) bytes); };
+
+    struct Case
+    {
+        const char* change;
+        std::function<juce::Result()> make;
+        bool fits;
+    };
+    const Case cases[] = {
+        { "a value one byte too long", [&] { return store.setString ("padding", padding (room + 1)); }, false },
+        { "two keys, one too long", [&] { return store.setValues ({ { "themeName", "velvetReactor" }, { "padding", padding (room + 1) } }); }, false },
+        { "a new key too long", [&] { return store.setBool ("fav_" + padding (room), true); }, false },
+        { "a value that fills the cap exactly", [&] { return store.setString ("padding", padding (room)); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        const auto result = c.make();
+        EXPECT_EQ (result.wasOk(), c.fits);
+        EXPECT_FALSE (store.hasUnsavedChanges()) << "a refused change is not held for later";
+        EXPECT_LE (folder.settingsFile().getSize(), brennix::ui::maxSettingsFileBytes);
+
+        SettingsStore reader (folder.settingsFile());
+        EXPECT_FALSE (aside().exists()) << "the file reads back";
+        EXPECT_FALSE (reader.getBool ("showTooltips", true));
+        EXPECT_EQ (reader.getString ("themeName"), "custom");
+        EXPECT_EQ (reader.getString ("themeJson"), "{}");
+        EXPECT_EQ (reader.getString ("padding").length(), c.fits ? (int) room : 0);
+        EXPECT_EQ (store.getString ("padding").length(), c.fits ? (int) room : 0) << "the store holds what the file holds";
+        if (! c.fits)
+        {
+            EXPECT_TRUE (result.getErrorMessage().isNotEmpty());
+        }
+    }
+}
+
 TEST_F (SettingsStoreTest, AFileThatIsNoRegularSettingsFileIsKeptAsideWithoutBlockingAndDefaultsApply)
 {
     const auto fifo = folder.root.getChildFile ("fifo");
