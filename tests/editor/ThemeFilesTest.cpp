@@ -1,9 +1,12 @@
 #include "EditorTestAids.h"
 
 #include "editor/SettingsStore.h"
+#include "support/FileSizeLimit.h"
 #include "uicore/ThemePalette.h"
 
 #include <sys/stat.h>
+
+#include <functional>
 
 namespace
 {
@@ -107,18 +110,45 @@ TEST (ThemeJson, TheTemplateHoldsEveryKeyWithTheDarkColours)
     EXPECT_EQ (lines[9], "}");
 }
 
-TEST_F (ThemeFiles, AFreshFolderGetsTheTemplateAndAnExistingOneIsLeftAlone)
+TEST_F (ThemeFiles, TheTemplateIsWrittenWheneverItIsMissingAndAFailedWriteSaysWhy)
 {
     const auto themes = brennix::ui::SettingsStore::getThemesFolder();
-    ASSERT_FALSE (themes.exists());
-    brennix::ui::ensureThemesFolder();
     const auto file = themes.getChildFile ("custom-theme-template.json");
-    ASSERT_TRUE (file.existsAsFile());
-    EXPECT_EQ (file.getSize(), 824);
+    const auto names = [&themes] { return themes.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(); };
 
-    file.deleteFile();
-    brennix::ui::ensureThemesFolder();
-    EXPECT_FALSE (file.exists()) << "a user who deleted the template keeps it deleted";
+    struct Case
+    {
+        const char* when;
+        std::function<void()> before;
+        bool diskFull, written;
+        juce::int64 size;
+    };
+    const Case cases[] = {
+        { "a fresh folder", [] {}, false, true, 824 },
+        { "a full disk", [&] { file.deleteFile(); }, true, false, 0 },
+        { "space returned", [] {}, false, true, 824 },
+        { "the user deleted it", [&] { file.deleteFile(); }, false, true, 824 },
+        { "the user edited it", [&] { file.replaceWithText ("{}"); }, false, true, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.when);
+        c.before();
+        juce::Result opened = juce::Result::ok();
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.diskFull)
+                limit = std::make_unique<FileSizeLimit> (64);
+            opened = brennix::ui::ensureThemesFolder();
+        }
+        EXPECT_EQ (opened.wasOk(), c.written);
+        EXPECT_TRUE (themes.isDirectory());
+        EXPECT_EQ (file.existsAsFile(), c.written);
+        EXPECT_EQ (file.getSize(), c.size);
+        EXPECT_EQ (names(), c.written ? 1 : 0) << "no half-written copy is left";
+        const auto says = "\"" + file.getFullPathName() + "\" could not be written: ";
+        EXPECT_EQ (opened.getErrorMessage().startsWith (says), ! c.written) << opened.getErrorMessage();
+    }
 }
 
 TEST_F (ThemeFiles, ImportingTheTemplateEqualsDarkAndStoresCustom)
@@ -128,8 +158,8 @@ TEST_F (ThemeFiles, ImportingTheTemplateEqualsDarkAndStoresCustom)
     const auto dark = darkWith ({});
     e.chooseBuiltinTheme ("ferrowEraDay");
 
-    const auto themes = brennix::ui::ensureThemesFolder();
-    const auto file = themes.getChildFile ("custom-theme-template.json");
+    ASSERT_TRUE (brennix::ui::ensureThemesFolder().wasOk());
+    const auto file = brennix::ui::SettingsStore::getThemesFolder().getChildFile ("custom-theme-template.json");
     e.importThemeFile (file);
 
     EXPECT_EQ (palette(), dark);

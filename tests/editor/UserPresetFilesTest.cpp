@@ -268,3 +268,28 @@ TEST (RevealFolder, TheOpenerGetsThePathAsOneArgumentWithoutAShell)
     EXPECT_EQ (command[0], "xdg-open");
     EXPECT_EQ (command[1], folder.getFullPathName());
 }
+
+TEST (TemporaryFileName, StaysWithinTheLimitHiddenAndCutAtAWholeCharacter)
+{
+    const std::string euro = "\xe2\x82\xac", suffix = ".4194303-12.tmp";
+    struct Case
+    {
+        const char* name;
+        std::string target;
+        size_t limit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "a short name is kept whole", "target.txt", 255, ".target.txt" + suffix },
+        { "a long ASCII name is cut to the limit", std::string (250, 'a'), 255, "." + std::string (239, 'a') + suffix },
+        { "a cut inside a character goes back to its start", "x" + euro + euro + euro, 1 + 15 + 5, ".x" + euro + suffix },
+        { "a cut at a character's end keeps it", "x" + euro + euro + euro, 1 + 15 + 7, ".x" + euro + euro + suffix },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto made = brennix::ui::temporaryFileName (c.target, suffix, c.limit);
+        EXPECT_EQ (made, c.expected);
+        EXPECT_LE (made.size(), c.limit);
+    }
+}
