@@ -235,15 +235,12 @@ juce::Result Editor::writeUserPreset (const juce::File& folder, const juce::Stri
 
     xml->setAttribute ("displayName", name);
 
-    // A file the reader would refuse is not written: the preset would exist on disk and
-    // never load. The reader takes maxPresetFileBytes, nested maxNestingDepth deep.
-    const auto text = xml->toString();
-    if (const auto depth = brennix::xmlNestingDepth (text); depth < 0 || depth > brennix::maxNestingDepth)
-        return juce::Result::fail ("its state nests deeper than a preset file can be read");
-
     // A write that fails (no permission, a full disk) must not mark the preset as saved:
     // the user would close a sound that exists nowhere. The identity and the " *" stay.
-    const auto written = replaceTextFile (file, text, maxPresetFileBytes);
+    // Nor is a file written that the reader refuses (larger than maxPresetFileBytes): it
+    // would exist on disk and never load. (Its nesting needs no check: a state holds only
+    // what passed the reader's depth check.)
+    const auto written = replaceTextFile (file, xml->toString(), maxPresetFileBytes);
     if (written.failed())
         return written;
 

@@ -25,10 +25,9 @@ juce::String systemMessage (int error)
     return juce::String (std::generic_category().message (error));
 }
 
-juce::String tooLarge (juce::int64 size, juce::int64 maxBytes)
+juce::String tooLarge (juce::int64 maxBytes)
 {
-    return "it is " + juce::File::descriptionOfSizeInBytes (size) + ", more than the "
-           + juce::File::descriptionOfSizeInBytes (maxBytes) + " read from a file of its kind";
+    return "it is larger than " + juce::File::descriptionOfSizeInBytes (maxBytes) + ", the most read from a file of its kind";
 }
 } // namespace
 
@@ -57,7 +56,7 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::i
     {
         const auto reason = S_ISDIR (info.st_mode)   ? juce::String ("it is a folder")
                             : ! S_ISREG (info.st_mode) ? juce::String ("it is not a regular file")
-                                                       : tooLarge ((juce::int64) info.st_size, maxBytes);
+                                                       : tooLarge (maxBytes);
         ::close (fd);
         return refuse (reason);
     }
@@ -80,7 +79,7 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::i
         if (total > (size_t) maxBytes)
         {
             ::close (fd);
-            return refuse (tooLarge ((juce::int64) total, maxBytes));
+            return refuse (tooLarge (maxBytes));
         }
     }
     ::close (fd);
@@ -89,7 +88,7 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::i
     if (! file.existsAsFile())
         return refuse ("it is not a file");
     if (file.getSize() > maxBytes)
-        return refuse (tooLarge (file.getSize(), maxBytes));
+        return refuse (tooLarge (maxBytes));
     if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxBytes)
         return refuse ("it could not be read");
 #endif
@@ -243,9 +242,8 @@ juce::Result replaceTextFile (const juce::File& file, const juce::String& text, 
     juce::MemoryOutputStream bytes;
     bytes.writeText (text, false, false, "\r\n");
     if ((juce::int64) bytes.getDataSize() > maxBytes)
-        return juce::Result::fail ("it would be " + juce::File::descriptionOfSizeInBytes ((juce::int64) bytes.getDataSize())
-                                   + ", more than the " + juce::File::descriptionOfSizeInBytes (maxBytes)
-                                   + " that can be read back");
+        return juce::Result::fail ("it would be larger than " + juce::File::descriptionOfSizeInBytes (maxBytes)
+                                   + ", the most that can be read back");
     return replaceFileContents (file, bytes.getData(), bytes.getDataSize());
 }
 

@@ -21,14 +21,17 @@ namespace brennix::ui
 // parseOutsideJson, which refuse text nested deeper than maxNestingDepth.
 //
 // When the file is refused and whyNot is given, it receives the reason, a phrase to
-// follow "could not be read: " (the system's message, or "it is 9.0 MB, ...").
+// follow "could not be read: " (the system's message, or "it is larger than 4.0 MB, ...").
 std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::int64 maxBytes,
                                                  juce::String* whyNot = nullptr);
 
 // Largest files the editor reads: a preset's state is some tens of kilobytes, a theme
-// file one.
+// file one. An imported theme's text is kept in the settings file, where the framework's
+// parser reads a value's escaped characters in time that grows far faster than their
+// number (a megabyte of "&" takes some twenty seconds at every editor start): a theme file
+// stays far below that.
 constexpr juce::int64 maxPresetFileBytes = 4 * 1024 * 1024;
-constexpr juce::int64 maxThemeFileBytes = 1024 * 1024;
+constexpr juce::int64 maxThemeFileBytes = 64 * 1024;
 
 // Replaces a user's file (a preset, the settings, a theme template) with these bytes, or
 // leaves it exactly as it was. The bytes go to a new file beside it, each write, the sync

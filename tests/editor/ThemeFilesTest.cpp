@@ -1,5 +1,6 @@
 #include "EditorTestAids.h"
 
+#include "editor/LocalFiles.h"
 #include "editor/SettingsStore.h"
 #include "support/FileSizeLimit.h"
 #include "uicore/ThemePalette.h"
@@ -197,4 +198,24 @@ TEST_F (ThemeFiles, FilesThatAreNoThemeChangeNothing)
         EXPECT_EQ (e.getThemeName(), "ferrowEraDay");
         EXPECT_EQ (folder.valueOnDisk ("themeName"), "ferrowEraDay");
     }
+}
+
+TEST_F (ThemeFiles, TheLargestThemeFileReadIsStoredWholeAndComesBack)
+{
+    // Every byte of its one value becomes five in the settings file ("&amp;").
+    const auto head = juce::String (R"({"accent":{"primary":"#ff0000"},"note":")"), tail = juce::String ("\"}");
+    const auto text = head + juce::String::repeatedString ("&", (int) brennix::ui::maxThemeFileBytes - head.length() - tail.length()) + tail;
+    const auto file = folder.root.getChildFile ("largest.json");
+    ASSERT_TRUE (file.replaceWithText (text));
+    ASSERT_EQ (file.getSize(), brennix::ui::maxThemeFileBytes);
+
+    open().importThemeFile (file);
+    EXPECT_EQ (folder.valueOnDisk ("themeJson"), text);
+    EXPECT_FALSE (folder.settingsFile().getSiblingFile ("Brennix.settings.damaged").exists());
+
+    brennix::ui::applyBuiltinThemeById ("dark");
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    open();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0) << "the stored theme is read in time";
+    EXPECT_EQ (ThemePalette::accentPrimary, juce::Colour (0xffff0000)) << "the next editor brings it back";
 }
