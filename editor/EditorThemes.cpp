@@ -236,7 +236,7 @@ void Editor::launchThemeChooser()
 
 // An imported theme's text is kept whole in the settings file, where one byte of it takes
 // at most six ('"' is written "&quot;"): the largest theme file read fills at most half of
-// the largest settings file read, and the store refuses a save past that.
+// the largest settings file read, leaving the rest to the other keys.
 static_assert (maxThemeFileBytes * 6 <= maxSettingsFileBytes / 2, "a stored theme must fit the settings file's cap");
 
 void Editor::importThemeFile (const juce::File& file)
