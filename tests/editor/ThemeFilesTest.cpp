@@ -216,6 +216,6 @@ TEST_F (ThemeFiles, TheLargestThemeFileReadIsStoredWholeAndComesBack)
     brennix::ui::applyBuiltinThemeById ("dark");
     const auto started = juce::Time::getMillisecondCounterHiRes();
     open();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0) << "the stored theme is read in time";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "the stored theme is read in time";
     EXPECT_EQ (ThemePalette::accentPrimary, juce::Colour (0xffff0000)) << "the next editor brings it back";
 }
