@@ -59,8 +59,10 @@ bool applyThemeJson (const juce::var& json, juce::String* error);
 void readThemeColour (const juce::var& json, const char* group, const char* key, juce::Colour& entry);
 // The template theme file: every key with the "dark" colours, line feeds, no final one.
 juce::String themeTemplateText();
-// Creates the themes folder with the template in it when the folder does not exist yet.
-juce::File ensureThemesFolder();
+// Creates the themes folder when it does not exist, and writes the template into it
+// whenever the template is missing; when either fails, the result names the file and
+// says why.
+juce::Result ensureThemesFolder();
 // Creates the user preset folder (and its parents) when missing.
 juce::File ensureUserPresetFolder();
 
@@ -152,7 +154,19 @@ public:
     void applyPresetFile (const juce::FileChooser& chooser);
     // Loads a preset file; the identity follows only when the state applied.
     bool applyPresetFile (const juce::File& file);
+    // The same; a refused file (unreadable, too large, no XML, no state) changes nothing
+    // and gives the reason.
+    juce::Result loadUserPresetFile (const juce::File& file);
+    // loadUserPresetFile, and a dialog that says why when the file is refused.
+    void applyPresetFileOrSayWhyNot (const juce::File& file);
     void revealUserPresetFolder();
+
+    // The last line of the dialogs of a failed save (with the preset marked unsaved or
+    // not) and of a refused preset file.
+    static constexpr const char* presetStaysUnsavedText = "The preset stays marked unsaved.";
+    static constexpr const char* presetStaysAsItWasText = "The preset stays as it was, unchanged since it was loaded or saved.";
+    static constexpr const char* presetNotLoadedText = "The sound and the preset stay as they were.";
+    static constexpr const char* themeTemplateRetriedText = "It is written again when the themes folder is next opened.";
 
     // The workflow menu (EditorWorkflow.cpp).
     void showWorkflowMenu();
@@ -264,6 +278,12 @@ private:
                      std::function<void (Editor&, juce::AlertWindow&, int)> onAnswer);
     // writeUserPreset, and a dialog that says why when it fails.
     void writeUserPresetOrSayWhyNot (const juce::File& folder, const juce::String& name);
+    // A dialog with this title and message and an OK button; then runs once it is
+    // answered (not when the editor or the dialog is gone first).
+    void tellFailure (const juce::String& title, const juce::String& message, std::function<void (Editor&)> then);
+    // Opens the themes folder (ensureThemesFolder), tells a failure, then runs next.
+    void openThemesFolder (std::function<void (Editor&)> next);
+    void launchThemeChooser();
     void launchFileChooser (std::unique_ptr<juce::FileChooser> chooser,
                             std::function<void (Editor&, const juce::FileChooser&)> onChosen);
     void dismissDialogs();

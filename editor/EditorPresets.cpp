@@ -184,13 +184,21 @@ void Editor::writeUserPresetOrSayWhyNot (const juce::File& folder, const juce::S
 
     // The unsaved mark alone is easily missed: a user who asked to save is told at once.
     const auto file = folder.getChildFile (safePresetFileName (name) + ".xml");
-    auto dialog = std::make_unique<juce::AlertWindow> (
-        "Preset not saved",
-        "\"" + file.getFullPathName() + "\" could not be written: " + written.getErrorMessage()
-            + ".\nThe preset stays marked unsaved.",
-        juce::MessageBoxIconType::NoIcon, nullptr);
+    tellFailure ("Preset not saved",
+                 "\"" + file.getFullPathName() + "\" could not be written: " + written.getErrorMessage() + ".\n"
+                     + (processor.presetDirty.load() ? presetStaysUnsavedText : presetStaysAsItWasText),
+                 {});
+}
+
+void Editor::tellFailure (const juce::String& title, const juce::String& message, std::function<void (Editor&)> then)
+{
+    auto dialog = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, nullptr);
     dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-    showDialog (std::move (dialog), [] (Editor&, juce::AlertWindow&, int) {});
+    showDialog (std::move (dialog), [then = std::move (then)] (Editor& editor, juce::AlertWindow&, int)
+                {
+                    if (then != nullptr)
+                        then (editor);
+                });
 }
 
 void Editor::showDialog (std::unique_ptr<juce::AlertWindow> dialog,
@@ -229,7 +237,10 @@ juce::Result Editor::writeUserPreset (const juce::File& folder, const juce::Stri
 
     // A write that fails (no permission, a full disk) must not mark the preset as saved:
     // the user would close a sound that exists nowhere. The identity and the " *" stay.
-    const auto written = replaceTextFile (file, xml->toString());
+    // Nor is a file written that the reader refuses (larger than maxPresetFileBytes): it
+    // would exist on disk and never load. (Its nesting needs no check: a state holds only
+    // what passed the reader's depth check.)
+    const auto written = replaceTextFile (file, xml->toString(), maxPresetFileBytes);
     if (written.failed())
         return written;
 
@@ -247,32 +258,50 @@ void Editor::loadPresetFromFile()
 
 void Editor::applyPresetFile (const juce::FileChooser& chooser)
 {
-    applyPresetFile (chooser.getResult());
+    applyPresetFileOrSayWhyNot (chooser.getResult());
 }
 
 bool Editor::applyPresetFile (const juce::File& file)
 {
-    if (file == juce::File())
-        return false;
+    return loadUserPresetFile (file).wasOk();
+}
 
-    const auto text = readRegularTextFile (file, maxPresetFileBytes);
+void Editor::applyPresetFileOrSayWhyNot (const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+
+    // A refused file changes nothing that shows: without a word the user would take the
+    // sound that plays on for the file's.
+    const auto loaded = loadUserPresetFile (file);
+    if (loaded.failed())
+        tellFailure ("Preset not loaded",
+                     "\"" + file.getFullPathName() + "\" could not be loaded: " + loaded.getErrorMessage() + ".\n"
+                         + presetNotLoadedText,
+                     {});
+}
+
+juce::Result Editor::loadUserPresetFile (const juce::File& file)
+{
+    juce::String whyNot;
+    const auto text = readRegularTextFile (file, maxPresetFileBytes, &whyNot);
     if (! text.has_value())
-        return false;
+        return juce::Result::fail (whyNot);
 
     const auto xml = brennix::parseOutsideXml (*text);
     if (xml == nullptr)
-        return false;
+        return juce::Result::fail ("it holds no XML that can be read");
 
     // A file that is no state of this synthesizer changes nothing; naming the sound after
     // it would show a clean preset that is not what plays.
     if (! processor.applyPresetState (*xml))
-        return false;
+        return juce::Result::fail ("it holds no Brennix preset");
 
     const auto name = xml->hasAttribute ("displayName") ? xml->getStringAttribute ("displayName")
                                                         : file.getFileNameWithoutExtension();
     processor.setPresetInfo (name, "user:" + file.getFullPathName());
     refreshPresetDisplay();
-    return true;
+    return juce::Result::ok();
 }
 
 void Editor::revealUserPresetFolder()

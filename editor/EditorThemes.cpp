@@ -135,16 +135,22 @@ juce::String themeTemplateText()
     return lines.joinIntoString ("\n");
 }
 
-juce::File ensureThemesFolder()
+juce::Result ensureThemesFolder()
 {
-    auto folder = SettingsStore::getThemesFolder();
-    if (! folder.exists())
-    {
-        // Only a new folder gets the template: a user who deleted it keeps it deleted.
-        if (folder.createDirectory())
-            replaceTextFile (folder.getChildFile ("custom-theme-template.json"), themeTemplateText());
-    }
-    return folder;
+    const auto folder = SettingsStore::getThemesFolder();
+    if (! folder.isDirectory())
+        if (const auto made = folder.createDirectory(); made.failed())
+            return juce::Result::fail ("\"" + folder.getFullPathName() + "\" could not be made: " + made.getErrorMessage());
+
+    // Written whenever it is missing, so a write the disk refused is made once space returns.
+    const auto file = folder.getChildFile ("custom-theme-template.json");
+    if (file.exists())
+        return juce::Result::ok();
+
+    const auto written = replaceTextFile (file, themeTemplateText());
+    if (written.failed())
+        return juce::Result::fail ("\"" + file.getFullPathName() + "\" could not be written: " + written.getErrorMessage());
+    return written;
 }
 
 //==============================================================================
@@ -199,9 +205,26 @@ bool Editor::applyStoredThemeJson (const juce::String& json)
     return parsed.has_value() && applyThemeJson (*parsed, nullptr);
 }
 
+void Editor::openThemesFolder (std::function<void (Editor&)> next)
+{
+    // The user asked for the folder: a template that cannot be written is said, and what
+    // was asked for follows (the folder and other theme files still serve).
+    const auto opened = ensureThemesFolder();
+    if (opened.wasOk())
+        next (*this);
+    else
+        tellFailure ("Theme template not written", opened.getErrorMessage() + ".\n" + themeTemplateRetriedText,
+                     std::move (next));
+}
+
 void Editor::chooseThemeJson()
 {
-    const auto folder = ensureThemesFolder();
+    openThemesFolder ([] (Editor& editor) { editor.launchThemeChooser(); });
+}
+
+void Editor::launchThemeChooser()
+{
+    const auto folder = SettingsStore::getThemesFolder();
     launchFileChooser (std::make_unique<juce::FileChooser> ("Import Brennix theme", folder, "*.json", true),
                        [] (Editor& editor, const juce::FileChooser& chooser)
                        {
@@ -210,6 +233,11 @@ void Editor::chooseThemeJson()
                                editor.importThemeFile (result);
                        });
 }
+
+// An imported theme's text is kept whole in the settings file, where one byte of it takes
+// at most six ('"' is written "&quot;"): the largest theme file read fills at most half of
+// the largest settings file read, leaving the rest to the other keys.
+static_assert (maxThemeFileBytes * 6 <= maxSettingsFileBytes / 2, "a stored theme must fit the settings file's cap");
 
 void Editor::importThemeFile (const juce::File& file)
 {
@@ -230,6 +258,6 @@ void Editor::importThemeFile (const juce::File& file)
 
 void Editor::revealThemesFolder()
 {
-    revealFolder (ensureThemesFolder());
+    openThemesFolder ([] (Editor&) { revealFolder (SettingsStore::getThemesFolder()); });
 }
 } // namespace brennix::ui

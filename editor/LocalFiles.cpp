@@ -18,10 +18,30 @@
 
 namespace brennix::ui
 {
-std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::int64 maxBytes)
+namespace
 {
-    if (file == juce::File() || maxBytes < 0)
+juce::String systemMessage (int error)
+{
+    return juce::String (std::generic_category().message (error));
+}
+
+juce::String tooLarge (juce::int64 maxBytes)
+{
+    return "it is larger than " + juce::File::descriptionOfSizeInBytes (maxBytes) + ", the most read from a file of its kind";
+}
+} // namespace
+
+std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::int64 maxBytes, juce::String* whyNot)
+{
+    const auto refuse = [whyNot] (const juce::String& reason) -> std::optional<juce::String>
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
         return std::nullopt;
+    };
+
+    if (file == juce::File() || maxBytes < 0)
+        return refuse ("no file was given");
 
     juce::MemoryBlock bytes;
 
@@ -29,14 +49,16 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::i
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return refuse (systemMessage (errno));
 
     struct stat info {};
-    const auto regular = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (juce::int64) info.st_size <= maxBytes;
-    if (! regular)
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxBytes)
     {
+        const auto reason = S_ISDIR (info.st_mode)   ? juce::String ("it is a folder")
+                            : ! S_ISREG (info.st_mode) ? juce::String ("it is not a regular file")
+                                                       : tooLarge (maxBytes);
         ::close (fd);
-        return std::nullopt;
+        return refuse (reason);
     }
 
     // The size may grow while reading: never read more than the cap.
@@ -47,8 +69,9 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::i
         const auto got = ::read (fd, static_cast<char*> (bytes.getData()) + total, bytes.getSize() - total);
         if (got < 0)
         {
+            const auto error = errno;
             ::close (fd);
-            return std::nullopt;
+            return refuse (systemMessage (error));
         }
         if (got == 0)
             break;
@@ -56,16 +79,18 @@ std::optional<juce::String> readRegularTextFile (const juce::File& file, juce::i
         if (total > (size_t) maxBytes)
         {
             ::close (fd);
-            return std::nullopt;
+            return refuse (tooLarge (maxBytes));
         }
     }
     ::close (fd);
     bytes.setSize (total);
 #else
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
-        return std::nullopt;
+    if (! file.existsAsFile())
+        return refuse ("it is not a file");
+    if (file.getSize() > maxBytes)
+        return refuse (tooLarge (maxBytes));
     if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxBytes)
-        return std::nullopt;
+        return refuse ("it could not be read");
 #endif
 
     return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
@@ -96,10 +121,20 @@ std::optional<std::filesystem::path> followLinks (std::filesystem::path path)
 
 juce::Result failure (int error)
 {
-    return juce::Result::fail (juce::String (std::generic_category().message (error)));
+    return juce::Result::fail (systemMessage (error));
 }
 #endif
 } // namespace
+
+std::string temporaryFileName (const std::string& name, const std::string& suffix, size_t nameLimit)
+{
+    const auto room = nameLimit > suffix.size() + 1 ? nameLimit - suffix.size() - 1 : 0;
+    auto cut = std::min (name.size(), room);
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char> (name[cut]) & 0xc0) == 0x80)
+        --cut;
+
+    return "." + name.substr (0, cut) + suffix;
+}
 
 juce::Result replaceFileContents (const juce::File& file, const void* data, size_t size)
 {
@@ -122,11 +157,13 @@ juce::Result replaceFileContents (const juce::File& file, const void* data, size
     static std::atomic<unsigned> serial { 0 };
     std::string temporary;
     int fd = -1;
+    auto nameLimit = ::pathconf (folder.c_str(), _PC_NAME_MAX);
+    if (nameLimit <= 0)
+        nameLimit = 255;
     for (int attempt = 0; fd < 0; ++attempt)
     {
-        temporary = (folder / ("." + followed->filename().string() + "." + std::to_string (::getpid()) + "-"
-                               + std::to_string (++serial) + ".tmp"))
-                        .string();
+        const auto suffix = "." + std::to_string (::getpid()) + "-" + std::to_string (++serial) + ".tmp";
+        temporary = (folder / temporaryFileName (followed->filename().string(), suffix, (size_t) nameLimit)).string();
         fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt >= 100))
             return failure (errno);
@@ -200,10 +237,13 @@ juce::Result replaceFileContents (const juce::File& file, const void* data, size
 #endif
 }
 
-juce::Result replaceTextFile (const juce::File& file, const juce::String& text)
+juce::Result replaceTextFile (const juce::File& file, const juce::String& text, juce::int64 maxBytes)
 {
     juce::MemoryOutputStream bytes;
     bytes.writeText (text, false, false, "\r\n");
+    if ((juce::int64) bytes.getDataSize() > maxBytes)
+        return juce::Result::fail ("it would be larger than " + juce::File::descriptionOfSizeInBytes (maxBytes)
+                                   + ", the most that can be read back");
     return replaceFileContents (file, bytes.getData(), bytes.getDataSize());
 }
 

@@ -1,6 +1,9 @@
 #include "EditorTestAids.h"
 
+#include "editor/LocalFiles.h"
 #include "editor/SettingsStore.h"
+#include "support/FileSizeLimit.h"
+#include "support/ParameterRig.h"
 
 // The save-as dialog, the file dialogs and the workflow menu are windows of their own:
 // these tests need a display and run on a virtual one.
@@ -87,31 +90,149 @@ TEST_F (EditorDialogsOnDisplay, ABlankNameTurnsSaveOffAndReturnKeepsTheDialogOpe
     EXPECT_EQ (modalCount(), 0);
 }
 
-TEST_F (EditorDialogsOnDisplay, ASaveTheDiskRefusesSaysWhyAndKeepsTheUnsavedMark)
+TEST_F (EditorDialogsOnDisplay, ASaveTheDiskRefusesSaysWhyAndWhatBecomesOfThePreset)
 {
     ASSERT_TRUE (hasDisplay());
     auto& e = open();
-    processor->setPresetInfo ("Full Disk", "factory:none.xml");
-    processor->getSynthParameter (0)->setValueNotifyingHost (0.9f);
-    ASSERT_TRUE (processor->presetDirty.load());
 
     // The user folder is a file: nothing can be written into it.
     ASSERT_TRUE (userFolder().deleteRecursively());
     ASSERT_TRUE (userFolder().replaceWithText ("x"));
-    e.saveCurrentPreset (false);
-    pumpMessages (50);
 
+    struct Case
+    {
+        const char* preset;
+        bool edited;
+        const char* lastLine;
+    };
+    const Case cases[] = {
+        { "edited since it was loaded", true, brennix::ui::Editor::presetStaysUnsavedText },
+        { "as it was loaded", false, brennix::ui::Editor::presetStaysAsItWasText },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preset);
+        processor->setPresetInfo ("Full Disk", "factory:none.xml");
+        if (c.edited)
+            processor->getSynthParameter (0)->setValueNotifyingHost (processor->getSynthParameter (0)->getValue() < 0.5f ? 0.9f : 0.1f);
+        ASSERT_EQ (processor->presetDirty.load(), c.edited);
+
+        e.saveCurrentPreset (false);
+        pumpMessages (50);
+
+        auto* told = e.getSaveDialog();
+        ASSERT_NE (told, nullptr) << "the failure is told";
+        EXPECT_EQ (told->getName(), "Preset not saved");
+        const auto text = told->getDescription();
+        EXPECT_TRUE (text.contains ("\"" + userFolder().getChildFile ("Full Disk.xml").getFullPathName() + "\" could not be written: "))
+            << text;
+        EXPECT_TRUE (text.endsWith ("\n" + juce::String (c.lastLine))) << text;
+        EXPECT_NE (findButton (*told, "OK"), nullptr);
+        EXPECT_EQ (processor->presetDirty.load(), c.edited);
+        EXPECT_EQ (processor->getPresetSource(), "factory:none.xml");
+
+        told->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpMessages (100);
+        EXPECT_EQ (e.getSaveDialog(), nullptr) << "Return closes it";
+        EXPECT_EQ (modalCount(), 0);
+    }
+}
+
+TEST_F (EditorDialogsOnDisplay, APresetFileThatIsRefusedSaysWhyAndChangesNothing)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& e = open();
+    processor->setPresetInfo ("Current", "factory:current.xml");
+    const auto before = brennix::test::plainValues (*processor);
+
+    const auto huge = folder.root.getChildFile ("huge.xml");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        out.writeRepeatedByte (' ', (size_t) brennix::ui::maxPresetFileBytes + 1);
+    }
+    const auto notXml = folder.root.getChildFile ("text.xml");
+    ASSERT_TRUE (notXml.replaceWithText ("not xml at all"));
+    const auto foreign = folder.root.getChildFile ("foreign.xml");
+    ASSERT_TRUE (foreign.replaceWithText ("<?xml version=\"1.0\"?>\n<SETTINGS><PARAM id=\"drive\" value=\"1\"/></SETTINGS>"));
+
+    struct Case
+    {
+        const char* file;
+        juce::File refused;
+        juce::String reason;
+    };
+    const Case cases[] = {
+        { "larger than the reader's cap", huge, "it is larger than 4.0 MB, the most read from a file of its kind" },
+        { "not XML", notXml, "it holds no XML that can be read" },
+        { "XML that is no state", foreign, "it holds no Brennix preset" },
+        { "missing", folder.root.getChildFile ("missing.xml"), "No such file or directory" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        e.applyPresetFileOrSayWhyNot (c.refused);
+        pumpMessages (50);
+
+        auto* told = e.getSaveDialog();
+        ASSERT_NE (told, nullptr) << "the refusal is told";
+        EXPECT_EQ (told->getName(), "Preset not loaded");
+        EXPECT_EQ (told->getDescription(), "Preset not loaded. \"" + c.refused.getFullPathName() + "\" could not be loaded: "
+                                               + c.reason + ".\n" + brennix::ui::Editor::presetNotLoadedText);
+        EXPECT_EQ (brennix::test::plainValues (*processor), before);
+        EXPECT_EQ (processor->getPresetName(), "Current");
+        EXPECT_EQ (processor->getPresetSource(), "factory:current.xml");
+
+        told->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpMessages (100);
+        EXPECT_EQ (e.getSaveDialog(), nullptr);
+        EXPECT_EQ (modalCount(), 0);
+    }
+
+    // A file that loads says nothing.
+    const auto good = folder.root.getChildFile ("Good.xml");
+    ASSERT_TRUE (good.replaceWithText (processor->getStateXml()->toString()));
+    e.applyPresetFileOrSayWhyNot (good);
+    pumpMessages (50);
+    EXPECT_EQ (e.getSaveDialog(), nullptr);
+    EXPECT_EQ (processor->getPresetSource(), "user:" + good.getFullPathName());
+}
+
+TEST_F (EditorDialogsOnDisplay, ATemplateTheDiskRefusesIsToldThenTheFileDialogOpens)
+{
+    ASSERT_TRUE (hasDisplay());
+    auto& e = open();
+    const auto themes = brennix::ui::SettingsStore::getThemesFolder();
+    ASSERT_TRUE (themes.createDirectory());
+    const auto file = themes.getChildFile ("custom-theme-template.json");
+
+    {
+        const FileSizeLimit diskFull (64);
+        e.chooseThemeJson();
+    }
+    pumpMessages (50);
     auto* told = e.getSaveDialog();
     ASSERT_NE (told, nullptr) << "the failure is told";
-    EXPECT_EQ (told->getName(), "Preset not saved");
-    EXPECT_NE (findButton (*told, "OK"), nullptr);
-    EXPECT_TRUE (processor->presetDirty.load());
-    EXPECT_EQ (processor->getPresetSource(), "factory:none.xml");
+    EXPECT_EQ (told->getName(), "Theme template not written");
+    EXPECT_TRUE (told->getDescription().contains ("\"" + file.getFullPathName() + "\" could not be written: "));
+    EXPECT_TRUE (told->getDescription().endsWith (brennix::ui::Editor::themeTemplateRetriedText));
+    EXPECT_FALSE (e.isFileDialogOpen()) << "one dialog at a time";
+    EXPECT_FALSE (file.exists());
 
     told->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     pumpMessages (100);
-    EXPECT_EQ (e.getSaveDialog(), nullptr) << "Return closes it";
-    EXPECT_EQ (modalCount(), 0);
+    EXPECT_EQ (e.getSaveDialog(), nullptr);
+    EXPECT_TRUE (e.isFileDialogOpen()) << "then the file dialog the user asked for";
+
+    // Space is back: the next time the folder opens, the template is written.
+    editor.reset();
+    pumpMessages (100);
+    auto& again = open();
+    again.chooseThemeJson();
+    pumpMessages (50);
+    EXPECT_EQ (again.getSaveDialog(), nullptr);
+    EXPECT_TRUE (again.isFileDialogOpen());
+    EXPECT_EQ (file.getSize(), 824);
 }
 
 TEST_F (EditorDialogsOnDisplay, ADialogOpenWhenTheEditorGoesIsDismissedAndItsAnswerDoesNothing)

@@ -2,6 +2,7 @@
 
 #include "editor/LocalFiles.h"
 #include "editor/SettingsStore.h"
+#include "support/FileSizeLimit.h"
 #include "uicore/ParameterGesture.h"
 
 #include <csignal>
@@ -20,33 +21,6 @@ namespace
 using namespace brennix::test;
 using brennix::ui::replaceFileContents;
 using brennix::ui::replaceTextFile;
-
-// While it lives, no file of this process grows beyond this many bytes, as on a disk that
-// is nearly full: a write across the limit is cut short and the next one refused (the
-// signal that would end the process is ignored). Lowering the limit and raising it back
-// needs no privilege.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        auto limited = saved;
-        limited.rlim_cur = bytes;
-        EXPECT_EQ (::setrlimit (RLIMIT_FSIZE, &limited), 0);
-    }
-
-    ~FileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &saved);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved {};
-    void (*previousHandler) (int) = SIG_DFL;
-};
 
 constexpr rlim_t nearlyFull = 64; // bytes: less than any file the editor writes
 
@@ -133,6 +107,12 @@ TEST_F (ReplaceFile, TheNewBytesReplaceTheFileWholeKeepingItsPermissionsAndTheLi
     ASSERT_EQ (::symlink ("target.txt", relativeLink.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink (relativeLink.getFullPathName().toRawUTF8(), linkToLink.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("not-yet.txt", dangling.getFullPathName().toRawUTF8()), 0);
+    // A name of 250 bytes, near the system's limit of 255, in characters of three bytes.
+    const auto longName = "x" + juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 83);
+    ASSERT_EQ (longName.getNumBytesAsUTF8(), 250u);
+    const auto longTarget = dir.getChildFile (longName);
+    const auto linkToLong = folder.root.getChildFile ("link-to-long");
+    ASSERT_EQ (::symlink (longTarget.getFullPathName().toRawUTF8(), linkToLong.getFullPathName().toRawUTF8()), 0);
 
     struct Case
     {
@@ -144,6 +124,8 @@ TEST_F (ReplaceFile, TheNewBytesReplaceTheFileWholeKeepingItsPermissionsAndTheLi
         { "a link relative to its folder", relativeLink, target },
         { "a link to that link, in another folder", linkToLink, target },
         { "a link to a file not there yet", dangling, dir.getChildFile ("not-yet.txt") },
+        { "a name of 250 bytes", longTarget, longTarget },
+        { "a link to a name of 250 bytes", linkToLong, longTarget },
     };
 
     int n = 0;
@@ -154,14 +136,17 @@ TEST_F (ReplaceFile, TheNewBytesReplaceTheFileWholeKeepingItsPermissionsAndTheLi
         ASSERT_TRUE (replaceTextFile (c.written, text).wasOk());
 
         EXPECT_EQ (bytesOf (c.holder), text.replace ("\n", "\r\n").toStdString()) << "the text in the framework's form";
-        for (const auto& link : { relativeLink, linkToLink, dangling })
+        for (const auto& link : { relativeLink, linkToLink, dangling, linkToLong })
             EXPECT_TRUE (link.isSymbolicLink()) << link.getFileName() << " stays a link";
 
         struct stat info {};
         ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
         EXPECT_EQ (info.st_mode & 0777, 0640u);
     }
-    EXPECT_EQ (namesIn (dir), juce::StringArray ({ "dangling-link", "not-yet.txt", "relative-link", "target.txt" }));
+    juce::StringArray names { "dangling-link", "not-yet.txt", "relative-link", "target.txt" };
+    names.add (longName);
+    names.sort (false);
+    EXPECT_EQ (namesIn (dir), names);
 }
 
 TEST_F (ReplaceFile, ASettingsFileThatIsALinkIsWrittenThroughAndStaysALink)

@@ -1,9 +1,13 @@
 #include "EditorTestAids.h"
 
+#include "editor/LocalFiles.h"
 #include "editor/SettingsStore.h"
+#include "support/FileSizeLimit.h"
 #include "uicore/ThemePalette.h"
 
 #include <sys/stat.h>
+
+#include <functional>
 
 namespace
 {
@@ -107,18 +111,45 @@ TEST (ThemeJson, TheTemplateHoldsEveryKeyWithTheDarkColours)
     EXPECT_EQ (lines[9], "}");
 }
 
-TEST_F (ThemeFiles, AFreshFolderGetsTheTemplateAndAnExistingOneIsLeftAlone)
+TEST_F (ThemeFiles, TheTemplateIsWrittenWheneverItIsMissingAndAFailedWriteSaysWhy)
 {
     const auto themes = brennix::ui::SettingsStore::getThemesFolder();
-    ASSERT_FALSE (themes.exists());
-    brennix::ui::ensureThemesFolder();
     const auto file = themes.getChildFile ("custom-theme-template.json");
-    ASSERT_TRUE (file.existsAsFile());
-    EXPECT_EQ (file.getSize(), 824);
+    const auto names = [&themes] { return themes.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(); };
 
-    file.deleteFile();
-    brennix::ui::ensureThemesFolder();
-    EXPECT_FALSE (file.exists()) << "a user who deleted the template keeps it deleted";
+    struct Case
+    {
+        const char* when;
+        std::function<void()> before;
+        bool diskFull, written;
+        juce::int64 size;
+    };
+    const Case cases[] = {
+        { "a fresh folder", [] {}, false, true, 824 },
+        { "a full disk", [&] { file.deleteFile(); }, true, false, 0 },
+        { "space returned", [] {}, false, true, 824 },
+        { "the user deleted it", [&] { file.deleteFile(); }, false, true, 824 },
+        { "the user edited it", [&] { file.replaceWithText ("{}"); }, false, true, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.when);
+        c.before();
+        juce::Result opened = juce::Result::ok();
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.diskFull)
+                limit = std::make_unique<FileSizeLimit> (64);
+            opened = brennix::ui::ensureThemesFolder();
+        }
+        EXPECT_EQ (opened.wasOk(), c.written);
+        EXPECT_TRUE (themes.isDirectory());
+        EXPECT_EQ (file.existsAsFile(), c.written);
+        EXPECT_EQ (file.getSize(), c.size);
+        EXPECT_EQ (names(), c.written ? 1 : 0) << "no half-written copy is left";
+        const auto says = "\"" + file.getFullPathName() + "\" could not be written: ";
+        EXPECT_EQ (opened.getErrorMessage().startsWith (says), ! c.written) << opened.getErrorMessage();
+    }
 }
 
 TEST_F (ThemeFiles, ImportingTheTemplateEqualsDarkAndStoresCustom)
@@ -128,8 +159,8 @@ TEST_F (ThemeFiles, ImportingTheTemplateEqualsDarkAndStoresCustom)
     const auto dark = darkWith ({});
     e.chooseBuiltinTheme ("ferrowEraDay");
 
-    const auto themes = brennix::ui::ensureThemesFolder();
-    const auto file = themes.getChildFile ("custom-theme-template.json");
+    ASSERT_TRUE (brennix::ui::ensureThemesFolder().wasOk());
+    const auto file = brennix::ui::SettingsStore::getThemesFolder().getChildFile ("custom-theme-template.json");
     e.importThemeFile (file);
 
     EXPECT_EQ (palette(), dark);
@@ -167,4 +198,24 @@ TEST_F (ThemeFiles, FilesThatAreNoThemeChangeNothing)
         EXPECT_EQ (e.getThemeName(), "ferrowEraDay");
         EXPECT_EQ (folder.valueOnDisk ("themeName"), "ferrowEraDay");
     }
+}
+
+TEST_F (ThemeFiles, TheLargestThemeFileReadIsStoredWholeAndComesBack)
+{
+    // Every byte of its one value becomes five in the settings file ("&amp;").
+    const auto head = juce::String (R"({"accent":{"primary":"#ff0000"},"note":")"), tail = juce::String ("\"}");
+    const auto text = head + juce::String::repeatedString ("&", (int) brennix::ui::maxThemeFileBytes - head.length() - tail.length()) + tail;
+    const auto file = folder.root.getChildFile ("largest.json");
+    ASSERT_TRUE (file.replaceWithText (text));
+    ASSERT_EQ (file.getSize(), brennix::ui::maxThemeFileBytes);
+
+    open().importThemeFile (file);
+    EXPECT_EQ (folder.valueOnDisk ("themeJson"), text);
+    EXPECT_FALSE (folder.settingsFile().getSiblingFile ("Brennix.settings.damaged").exists());
+
+    brennix::ui::applyBuiltinThemeById ("dark");
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    open();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "the stored theme is read in time";
+    EXPECT_EQ (ThemePalette::accentPrimary, juce::Colour (0xffff0000)) << "the next editor brings it back";
 }

@@ -268,3 +268,59 @@ TEST (RevealFolder, TheOpenerGetsThePathAsOneArgumentWithoutAShell)
     EXPECT_EQ (command[0], "xdg-open");
     EXPECT_EQ (command[1], folder.getFullPathName());
 }
+
+TEST (TemporaryFileName, StaysWithinTheLimitHiddenAndCutAtAWholeCharacter)
+{
+    const std::string euro = "\xe2\x82\xac", suffix = ".4194303-12.tmp";
+    struct Case
+    {
+        const char* name;
+        std::string target;
+        size_t limit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "a short name is kept whole", "target.txt", 255, ".target.txt" + suffix },
+        { "a long ASCII name is cut to the limit", std::string (250, 'a'), 255, "." + std::string (239, 'a') + suffix },
+        { "a cut inside a character goes back to its start", "x" + euro + euro + euro, 1 + 15 + 5, ".x" + euro + suffix },
+        { "a cut at a character's end keeps it", "x" + euro + euro + euro, 1 + 15 + 7, ".x" + euro + euro + suffix },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto made = brennix::ui::temporaryFileName (c.target, suffix, c.limit);
+        EXPECT_EQ (made, c.expected);
+        EXPECT_LE (made.size(), c.limit);
+    }
+}
+
+TEST (ReplaceTextFile, ATextLargerThanItsReaderTakesIsRefusedWithTheReasonAndTheFileKept)
+{
+    FreshSettingsFolder folder;
+    const auto file = folder.root.getChildFile ("capped.xml");
+    ASSERT_TRUE (file.replaceWithText ("the old text"));
+    constexpr juce::int64 cap = 1000;
+
+    struct Case
+    {
+        const char* text;
+        juce::String written;
+        bool fits;
+    };
+    const Case cases[] = {
+        { "exactly the cap", juce::String::repeatedString ("a", 1000), true },
+        { "one byte more", juce::String::repeatedString ("a", 1001), false },
+        { "line ends, two bytes each on disk", juce::String::repeatedString ("a\n", 400), false },
+        { "characters of three bytes", juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x82\xac"), 334), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto before = file.loadFileAsString();
+        const auto result = brennix::ui::replaceTextFile (file, c.written, cap);
+        EXPECT_EQ (result.wasOk(), c.fits);
+        EXPECT_EQ (result.getErrorMessage(), c.fits ? "" : "it would be larger than 1000 bytes, the most that can be read back");
+        EXPECT_EQ (file.loadFileAsString(), c.fits ? c.written : before);
+        EXPECT_TRUE (brennix::ui::readRegularTextFile (file, cap).has_value()) << "what is there reads back";
+    }
+}
