@@ -177,106 +177,40 @@ Function libraryDefinition (const char* name) noexcept
     return function;
 }
 
- #define BRENNIX_FORWARD_TO_LIBRARY(name, ...)                                                  \
-    noteLock();                                                                                \
-    static const auto definition = libraryDefinition<decltype (&name)> (#name);                \
-    return definition (__VA_ARGS__)
+ // One replaced lock function: counts the call, then makes it. The last argument is the
+ // function's exception specification as the C library's header declares it.
+ #define BRENNIX_COUNTED_LOCK(name, parameters, arguments, exceptions)                          \
+    BRENNIX_VISIBLE int name parameters exceptions                                             \
+    {                                                                                          \
+        noteLock();                                                                            \
+        static const auto definition = libraryDefinition<decltype (&name)> (#name);            \
+        return definition arguments;                                                           \
+    }
 } // namespace
 
 extern "C"
 {
-BRENNIX_VISIBLE int pthread_mutex_lock (pthread_mutex_t* m) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_mutex_lock, m);
+BRENNIX_COUNTED_LOCK (pthread_mutex_lock, (pthread_mutex_t* m), (m), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_mutex_trylock, (pthread_mutex_t* m), (m), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_mutex_timedlock, (pthread_mutex_t* m, const timespec* until), (m, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_mutex_clocklock, (pthread_mutex_t* m, clockid_t clock, const timespec* until), (m, clock, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_rdlock, (pthread_rwlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_tryrdlock, (pthread_rwlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_wrlock, (pthread_rwlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_trywrlock, (pthread_rwlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_timedrdlock, (pthread_rwlock_t* l, const timespec* until), (l, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_timedwrlock, (pthread_rwlock_t* l, const timespec* until), (l, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_clockrdlock, (pthread_rwlock_t* l, clockid_t clock, const timespec* until), (l, clock, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_clockwrlock, (pthread_rwlock_t* l, clockid_t clock, const timespec* until), (l, clock, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_spin_lock, (pthread_spinlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_spin_trylock, (pthread_spinlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (sem_wait, (sem_t* s), (s), )
+BRENNIX_COUNTED_LOCK (sem_trywait, (sem_t* s), (s), noexcept)
+BRENNIX_COUNTED_LOCK (sem_timedwait, (sem_t* s, const timespec* until), (s, until), )
+BRENNIX_COUNTED_LOCK (sem_clockwait, (sem_t* s, clockid_t clock, const timespec* until), (s, clock, until), )
 }
 
-BRENNIX_VISIBLE int pthread_mutex_trylock (pthread_mutex_t* m) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_mutex_trylock, m);
-}
-
-BRENNIX_VISIBLE int pthread_mutex_timedlock (pthread_mutex_t* m, const timespec* until) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_mutex_timedlock, m, until);
-}
-
-BRENNIX_VISIBLE int pthread_mutex_clocklock (pthread_mutex_t* m, clockid_t clock, const timespec* until) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_mutex_clocklock, m, clock, until);
-}
-
-BRENNIX_VISIBLE int pthread_rwlock_rdlock (pthread_rwlock_t* l) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_rwlock_rdlock, l);
-}
-
-BRENNIX_VISIBLE int pthread_rwlock_tryrdlock (pthread_rwlock_t* l) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_rwlock_tryrdlock, l);
-}
-
-BRENNIX_VISIBLE int pthread_rwlock_wrlock (pthread_rwlock_t* l) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_rwlock_wrlock, l);
-}
-
-BRENNIX_VISIBLE int pthread_rwlock_trywrlock (pthread_rwlock_t* l) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_rwlock_trywrlock, l);
-}
-
-BRENNIX_VISIBLE int pthread_rwlock_timedrdlock (pthread_rwlock_t* l, const timespec* until) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_rwlock_timedrdlock, l, until);
-}
-
-BRENNIX_VISIBLE int pthread_rwlock_timedwrlock (pthread_rwlock_t* l, const timespec* until) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_rwlock_timedwrlock, l, until);
-}
-
-BRENNIX_VISIBLE int pthread_rwlock_clockrdlock (pthread_rwlock_t* l, clockid_t clock, const timespec* until) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_rwlock_clockrdlock, l, clock, until);
-}
-
-BRENNIX_VISIBLE int pthread_rwlock_clockwrlock (pthread_rwlock_t* l, clockid_t clock, const timespec* until) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_rwlock_clockwrlock, l, clock, until);
-}
-
-BRENNIX_VISIBLE int pthread_spin_lock (pthread_spinlock_t* l) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_spin_lock, l);
-}
-
-BRENNIX_VISIBLE int pthread_spin_trylock (pthread_spinlock_t* l) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (pthread_spin_trylock, l);
-}
-
-BRENNIX_VISIBLE int sem_wait (sem_t* s)
-{
-    BRENNIX_FORWARD_TO_LIBRARY (sem_wait, s);
-}
-
-BRENNIX_VISIBLE int sem_trywait (sem_t* s) noexcept
-{
-    BRENNIX_FORWARD_TO_LIBRARY (sem_trywait, s);
-}
-
-BRENNIX_VISIBLE int sem_timedwait (sem_t* s, const timespec* until)
-{
-    BRENNIX_FORWARD_TO_LIBRARY (sem_timedwait, s, until);
-}
-
-BRENNIX_VISIBLE int sem_clockwait (sem_t* s, clockid_t clock, const timespec* until)
-{
-    BRENNIX_FORWARD_TO_LIBRARY (sem_clockwait, s, clock, until);
-}
-}
-
- #undef BRENNIX_FORWARD_TO_LIBRARY
+ #undef BRENNIX_COUNTED_LOCK
 #endif
 
 //==============================================================================
