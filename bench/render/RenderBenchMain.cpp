@@ -32,9 +32,9 @@
 // --only keeps the sounds whose name contains TEXT; --renders-only skips the
 // construction and VST3 figures; --preset keeps the one sound of that exact name and
 // --list prints the sounds' names. Together they make a run for a profiler:
-//   valgrind --tool=callgrind --toggle-collect='*renderPerformance*' \
+//   valgrind --tool=callgrind --toggle-collect='*renderPerformance*'
 //       brennix_render_bench --renders-only --rates 48000 --seconds 2 --only "acid"
-// bench/instructions-per-sample.sh runs that for every sound and prints the
+// (one line). bench/instructions-per-sample.py runs that for every sound and prints the
 // instructions per host sample.
 namespace
 {

@@ -8,7 +8,6 @@
 #include "engine/fx/PlateReverb.h"
 #include "engine/fx/StereoDelay.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <vector>
@@ -100,9 +99,8 @@ private:
     template <Param p>
     float clamped() const noexcept
     {
-        constexpr Clamp c = findClampRow (clamps, p);
-        static_assert (c.lowest < c.highest, "a clamped parameter has a row in clamps");
-        return std::clamp (read (p, c.fallback), c.lowest, c.highest);
+        constexpr Clamp c = clampRow<clamps, p>();
+        return c.hold (read (p, c.fallback));
     }
     void updateDelayTime() noexcept;
 

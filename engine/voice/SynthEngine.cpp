@@ -245,7 +245,7 @@ void SynthEngine::setSmootherTargets() noexcept
     set (s_osc1Level, knobGain (0, raw (p_osc1Level, 0.0f)));
     set (s_osc2Level, knobGain (1, raw (p_osc2Level, 0.0f)));
     set (s_subLevel, knobGain (2, raw (p_subLevel, 0.0f), -110.0f));
-    set (s_drive, raw (p_drive, 0.0f));
+    set (s_drive, clamped<p_drive>());
     set (s_osc2Detune, raw (p_osc2Detune, 0.0f));
     set (s_osc2DetuneHz, raw (p_osc2DetuneHz, 0.0f));
 
@@ -420,6 +420,7 @@ void SynthEngine::setLfoRateAtChunkStart() noexcept
 
 void SynthEngine::updateLfoRate (float rate, float knobRate, float phaseDegrees) noexcept
 {
+    // The modulated rate's range (stepLfo), wider than the knob's row on purpose.
     lfo.setFreeRate (juce::jlimit (0.001f, 200.0f, rate));
 
     float normalised = 0.0f;

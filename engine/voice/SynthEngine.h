@@ -170,15 +170,23 @@ private:
         { p_glideTime, 0.0f, 2.0f, 0.0f },
         { p_velToFilterEnv, 0.0f, 1.0f, 0.0f },
         { p_velToDrive, 0.0f, 1.0f, 0.0f },
+        { p_drive, 0.0f, 24.0f, 0.0f },
     };
+
+    // v held to p's range: where modulation moves a value, it stays in its parameter's range.
+    template <Param p>
+    static float inRange (float v) noexcept
+    {
+        constexpr Clamp c = clampRow<clamps, p>();
+        return c.hold (v);
+    }
 
     // The raw value held to its row's range, the row's fallback while unbound.
     template <Param p>
     float clamped() const noexcept
     {
-        constexpr Clamp c = findClampRow (clamps, p);
-        static_assert (c.lowest < c.highest, "a clamped parameter has a row in clamps");
-        return juce::jlimit (c.lowest, c.highest, raw (p, c.fallback));
+        constexpr Clamp c = clampRow<clamps, p>();
+        return c.hold (raw (p, c.fallback));
     }
 
     //==============================================================================

@@ -111,9 +111,9 @@ void SynthEngine::readSettingKnobs() noexcept
     k.feedbackTone = next (s_feedbackTone);
 
     // The settings no slot moves.
-    step.driveMix = clamp01 (next (s_driveMix));
+    step.driveMix = inRange<p_driveMix> (next (s_driveMix));
     step.filterAmount = clamp01 (next (s_filterEnabled));
-    const float send = clamp01 (next (s_subDriveSend));
+    const float send = inRange<p_subDriveSend> (next (s_subDriveSend));
     step.subSend = subRouting.current == 1 ? 0.0f : send;
 }
 
@@ -137,19 +137,19 @@ void SynthEngine::eachOsc2 (Set&& set) noexcept
 
 void SynthEngine::setOsc1Dcw (bool) noexcept
 {
-    const float depth = clamp01 (held.settingKnobs.osc1Dcw + matrix.offset (modulation::destOsc1Dcw));
+    const float depth = inRange<p_osc1DcwDepth> (held.settingKnobs.osc1Dcw + matrix.offset (modulation::destOsc1Dcw));
     eachOsc1 ([depth] (PdOscillator& osc) { osc.setDcwDepth (depth); });
 }
 
 void SynthEngine::setOsc2Dcw (bool) noexcept
 {
-    const float depth = clamp01 (held.settingKnobs.osc2Dcw + matrix.offset (modulation::destOsc2Dcw));
+    const float depth = inRange<p_osc2DcwDepth> (held.settingKnobs.osc2Dcw + matrix.offset (modulation::destOsc2Dcw));
     eachOsc2 ([depth] (PdOscillator& osc) { osc.setDcwDepth (depth); });
 }
 
 void SynthEngine::setMorph (bool) noexcept
 {
-    const float morph = clamp01 (held.settingKnobs.morph + matrix.offset (modulation::destPdMorph));
+    const float morph = inRange<p_pdMorphAmount> (held.settingKnobs.morph + matrix.offset (modulation::destPdMorph));
     const auto set = [morph] (PdOscillator& osc) { osc.setMorph (morph); };
     eachOsc1 (set);
     eachOsc2 (set);
@@ -157,7 +157,7 @@ void SynthEngine::setMorph (bool) noexcept
 
 void SynthEngine::setSubDcw (bool) noexcept
 {
-    const float dcw = clamp01 (held.settingKnobs.subDcw + matrix.offset (modulation::destSubDcw));
+    const float dcw = inRange<p_subDcwDepth> (held.settingKnobs.subDcw + matrix.offset (modulation::destSubDcw));
     sides[0].sub.setDcw (dcw);
 
     if (rightSide == RightSide::unshared)
@@ -166,7 +166,7 @@ void SynthEngine::setSubDcw (bool) noexcept
 
 float SynthEngine::pulseWidth1() const noexcept
 {
-    return juce::jlimit (0.05f, 0.95f, held.settingKnobs.pulseWidth1 + matrix.offset (modulation::destOsc1Pw));
+    return inRange<p_osc1PulseWidth> (held.settingKnobs.pulseWidth1 + matrix.offset (modulation::destOsc1Pw));
 }
 
 void SynthEngine::setOsc1PulseWidth (bool) noexcept
@@ -178,7 +178,7 @@ void SynthEngine::setOsc1PulseWidth (bool) noexcept
 void SynthEngine::setOsc2PulseWidth (bool) noexcept
 {
     const float knob = reeseLocked ? pulseWidth1() : held.settingKnobs.pulseWidth2;
-    const float width = juce::jlimit (0.05f, 0.95f, knob + matrix.offset (modulation::destOsc2Pw));
+    const float width = inRange<p_osc2PulseWidth> (knob + matrix.offset (modulation::destOsc2Pw));
     eachOsc2 ([width] (PdOscillator& osc) { osc.setPulseWidth (width); });
 }
 
@@ -212,7 +212,7 @@ void SynthEngine::setDrive (bool full) noexcept
     step.wetGain = held.settingKnobs.driveGain * makeup;
 
     // A slot on the drive moves it at every step: the fast power (0.55 float steps).
-    const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); });
+    const float shaperGain = shaperGainCache.get (driveAmount, [] (float db) { return dbToGainFactor (inRange<p_drive> (db)); });
 
     for (size_t side = 0; side < sideCount; ++side)
         sides[side].chains[mainIndex].shaper.setGain (shaperGain);
@@ -236,13 +236,12 @@ void SynthEngine::setBands (bool) noexcept
     const auto& k = held.settingKnobs;
     const size_t sideCount = runningSides();
     const int mainDriveMode = sides[0].chains[(size_t) mainChain].shaper.mode;
-    const float bandMix = clamp01 (k.bandMix);
-    const float lowCross = juce::jlimit (60.0f, 600.0f, k.lowCross);
-    const float highCross = juce::jlimit (800.0f, 8000.0f, k.highCross);
-    const auto bandGain = [] (float db) { return dbToGainFactor (juce::jlimit (0.0f, 24.0f, db)); };
-    const float lowGain = bandGainCache[0].get (k.bandLow + matrix.offset (destMbdLow), bandGain);
-    const float midGain = bandGainCache[1].get (k.bandMid + matrix.offset (destMbdMid), bandGain);
-    const float highGain = bandGainCache[2].get (k.bandHigh + matrix.offset (destMbdHigh), bandGain);
+    const float bandMix = inRange<p_mbdMix> (k.bandMix);
+    const float lowCross = inRange<p_mbdLowCross> (k.lowCross);
+    const float highCross = inRange<p_mbdHighCross> (k.highCross);
+    const float lowGain = bandGainCache[0].get (k.bandLow + matrix.offset (destMbdLow), [] (float db) { return dbToGainFactor (inRange<p_mbdLowAmount> (db)); });
+    const float midGain = bandGainCache[1].get (k.bandMid + matrix.offset (destMbdMid), [] (float db) { return dbToGainFactor (inRange<p_mbdMidAmount> (db)); });
+    const float highGain = bandGainCache[2].get (k.bandHigh + matrix.offset (destMbdHigh), [] (float db) { return dbToGainFactor (inRange<p_mbdHighAmount> (db)); });
     const int lowMode = bandShaperMode (bandModes[0], mainDriveMode);
     const int midMode = bandShaperMode (bandModes[1], mainDriveMode);
     const int highMode = bandShaperMode (bandModes[2], mainDriveMode);
@@ -261,10 +260,10 @@ void SynthEngine::setModFx (bool) noexcept
 {
     using namespace modulation;
     const auto& k = held.settingKnobs;
-    const float fxRate = juce::jlimit (0.05f, 8.0f, k.fxRate + matrix.offset (destModFxRate));
-    const float fxDepth = clamp01 (k.fxDepth + matrix.offset (destModFxDepth));
-    const float fxFeedback = juce::jlimit (0.0f, 0.95f, k.fxFeedback);
-    const float fxMix = clamp01 (k.fxMix);
+    const float fxRate = inRange<p_modFxRate> (k.fxRate + matrix.offset (destModFxRate));
+    const float fxDepth = inRange<p_modFxDepth> (k.fxDepth + matrix.offset (destModFxDepth));
+    const float fxFeedback = inRange<p_modFxFeedback> (k.fxFeedback);
+    const float fxMix = inRange<p_modFxMix> (k.fxMix);
 
     for (auto& side : sides)
     {
@@ -288,14 +287,15 @@ void SynthEngine::setPostEq (bool) noexcept
         return;
 
     const auto& k = held.settingKnobs;
-    const float tilt = juce::jlimit (-12.0f, 12.0f, k.eqTilt);
-    const float notchDepth = clamp01 (k.eqNotchDepth);
+    const float tilt = inRange<p_postEqTilt> (k.eqTilt);
+    const float notchDepth = inRange<p_postEqNotchDepth> (k.eqNotchDepth);
     float notchHz = k.eqNotchHz;
     const float notchOffset = matrix.offset (modulation::destEqNotchHz);
 
     if (notchOffset != 0.0f)
         notchHz *= notchRatioCache.get (notchOffset, ratioOfSemitones);
 
+    // Wider than the knob's row on purpose: a slot takes the notch past where the knob stops.
     notchHz = juce::jlimit (50.0f, 12000.0f, notchHz);
 
     for (auto& side : sides)
@@ -326,7 +326,7 @@ void SynthEngine::setLfoDepthOffset (bool) noexcept
 void SynthEngine::setNoise (bool) noexcept
 {
     // Silent noise skips its generators.
-    held.routing = clamp01 (held.settingKnobs.noiseRouting);
+    held.routing = inRange<p_noiseRouting> (held.settingKnobs.noiseRouting);
     held.noiseGain = modulation::modulatedLevel (held.settingKnobs.noiseLevel, matrix.offset (modulation::destNoiseLevel), 0.0f);
     step.noiseRunning = held.noiseGain != 0.0f;
     step.preNoiseGain = (1.0f - held.routing) * held.noiseGain;
@@ -335,7 +335,7 @@ void SynthEngine::setNoise (bool) noexcept
 void SynthEngine::setFeedback (bool) noexcept
 {
     const size_t sideCount = runningSides();
-    const float amount = clamp01 (held.settingKnobs.feedbackAmount + matrix.offset (modulation::destFeedback));
+    const float amount = inRange<p_feedbackAmount> (held.settingKnobs.feedbackAmount + matrix.offset (modulation::destFeedback));
     const float tone = held.settingKnobs.feedbackTone;
 
     for (size_t side = 0; side < sideCount; ++side)

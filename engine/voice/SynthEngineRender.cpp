@@ -403,6 +403,8 @@ float SynthEngine::stepLfo (bool full) noexcept
     // chunk's first step is a full one, so the rate is current after it.)
     if (full || lfoRateOffsetMoved)
     {
+        // Wider than the knob's row on purpose: a slot takes the free rate from nearly
+        // still to audio rate, past where the knob stops.
         const float lfoRateInput = juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateOffset);
 
         // Each input is taken as the new one before any is tested.
@@ -426,7 +428,7 @@ float SynthEngine::stepLfo (bool full) noexcept
     }
 
     // An LFO that no slot reads still moves on (its phase and held value carry over).
-    return matrix.readsSource (modulation::sourceLfo1) ? lfo.next() * clamp01 (held.lfoDepth + lfoDepthOffset) : (lfo.advance(), 0.0f);
+    return matrix.readsSource (modulation::sourceLfo1) ? lfo.next() * inRange<p_lfo1Depth> (held.lfoDepth + lfoDepthOffset) : (lfo.advance(), 0.0f);
 }
 
 std::uint64_t SynthEngine::stepMatrix (int i, const StepEnvelopes& env, float lfoValue) noexcept
@@ -494,12 +496,13 @@ void SynthEngine::stepPitch (std::uint64_t movedBits, bool full) noexcept
             pitch.detuneMode = detuneModeIndex;
             pitch.detuneCents = knobs.detuneCents + m.offset (destOsc2Detune);
             pitch.detuneHz = knobs.detuneHz + m.offset (destOsc2DetuneHz);
-            pitch.spread = clamp01 (knobs.reeseSpread + knobs.width + m.offset (destReeseSpread));
+            pitch.spread = inRange<p_reeseSpread> (knobs.reeseSpread + knobs.width + m.offset (destReeseSpread));
+            // Wider than the knob's row on purpose: a slot takes the beat up to twice the knob's top.
             pitch.beatHz = juce::jlimit (0.0f, 40.0f, knobs.beatHz + m.offset (destReeseBeat));
             pitch.semitones1 = knobs.semitones1;
             pitch.semitones2 = knobs.semitones2;
 
-            held.driftAmount = clamp01 (knobs.drift + m.offset (destDrift));
+            held.driftAmount = inRange<p_oscDrift> (knobs.drift + m.offset (destDrift));
         }
 
         const float base = 440.0f * glidePitchCache.get (glideNote, noteRatioOf) * held.bendFactor;
@@ -581,7 +584,7 @@ void SynthEngine::stepFilter (std::uint64_t movedBits, bool full, float filterEn
         if (envelopeMovesCutoff)
         {
             const float cutoffExponent = m.offset (destCutoff) + filterEnv * held.filterEnvWeight;
-            const float cutoff = juce::jlimit (20.0f, 20000.0f, held.filterKnobs.cutoff * cutoffRatioCache.get (cutoffExponent, cutoffRatioOf));
+            const float cutoff = inRange<p_filterCutoff> (held.filterKnobs.cutoff * cutoffRatioCache.get (cutoffExponent, cutoffRatioOf));
 
             setCutoff (mainIndex, cutoff);
 
@@ -611,9 +614,9 @@ void SynthEngine::stepFilter (std::uint64_t movedBits, bool full, float filterEn
         const float filterEnvWeight = knobs.envAmount * filterEnvVelocityScale + m.offset (destFilterEnv);
         const float cutoffExponent = m.offset (destCutoff) + filterEnv * filterEnvWeight;
         const float cutoffRatio = cutoffRatioCache.get (cutoffExponent, cutoffRatioOf);
-        const float cutoff = juce::jlimit (20.0f, 20000.0f, knobs.cutoff * cutoffRatio);
+        const float cutoff = inRange<p_filterCutoff> (knobs.cutoff * cutoffRatio);
         // The stereo shift moves only in full steps, which always set the shape.
-        const float phaseStereo = filterShapeMoves ? clamp01 (knobs.phaseStereo) : held.phaseStereo;
+        const float phaseStereo = filterShapeMoves ? inRange<p_phaseStereo> (knobs.phaseStereo) : held.phaseStereo;
 
         const auto setFilters = [&] (size_t chain) __attribute__ ((always_inline))
         {
@@ -624,9 +627,9 @@ void SynthEngine::stepFilter (std::uint64_t movedBits, bool full, float filterEn
             {
                 // Worked out only when they are set: a slot on the cutoff moves it at
                 // every step while the shape holds.
-                const float resonance = clamp01 (knobs.resonance + m.offset (destResonance));
-                const float phaseMix = clamp01 (knobs.phaseMix + m.offset (destPhaseMix));
-                const float phaseNotch = clamp01 (knobs.phaseNotch + m.offset (destPhaseNotch));
+                const float resonance = inRange<p_filterReso> (knobs.resonance + m.offset (destResonance));
+                const float phaseMix = inRange<p_phaseMix> (knobs.phaseMix + m.offset (destPhaseMix));
+                const float phaseNotch = inRange<p_phaseNotch> (knobs.phaseNotch + m.offset (destPhaseNotch));
 
                 for (size_t side = 0; side < sideCount; ++side)
                 {

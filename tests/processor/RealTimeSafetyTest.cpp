@@ -5,10 +5,17 @@
 #include "support/Analysis.h"
 #include "support/Render.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <pthread.h>
+#include <semaphore.h>
+#include <shared_mutex>
 #include <thread>
 
 using brennix::test::AllocationCounter;
+using brennix::test::LockCounter;
 using brennix::test::ScopedAllocationCheck;
 
 namespace
@@ -17,6 +24,79 @@ namespace
 void* volatile sink = nullptr;
 void* (*volatile mallocFunction) (std::size_t) = std::malloc;
 
+// One of each lock the audio path could reach for.
+struct Locks
+{
+    juce::CriticalSection section;
+    juce::WaitableEvent event;
+    std::mutex plain;
+    std::recursive_mutex recursive;
+    std::timed_mutex timed;
+    std::shared_mutex shared;
+    pthread_spinlock_t spin {};
+    sem_t semaphore {};
+
+    Locks()
+    {
+        pthread_spin_init (&spin, PTHREAD_PROCESS_PRIVATE);
+        sem_init (&semaphore, 0, 0);
+    }
+
+    ~Locks()
+    {
+        sem_destroy (&semaphore);
+        pthread_spin_destroy (&spin);
+    }
+};
+
+struct LockCase
+{
+    const char* what;
+    std::function<void (Locks&)> take; // takes and releases; checks what the lock answered
+    std::size_t calls;
+};
+
+const LockCase lockCases[] = {
+    { "the framework's CriticalSection, scoped", [] (Locks& l) { const juce::ScopedLock sl (l.section); }, 1 },
+    { "the framework's CriticalSection, tried",
+      [] (Locks& l) {
+          ASSERT_TRUE (l.section.tryEnter());
+          l.section.exit();
+      },
+      1 },
+    { "the framework's WaitableEvent, signalled then waited on",
+      [] (Locks& l) {
+          l.event.signal();
+          EXPECT_TRUE (l.event.wait (0));
+      },
+      2 },
+    { "std::mutex, locked, then a try that fails",
+      [] (Locks& l) {
+          const std::lock_guard<std::mutex> held (l.plain);
+          EXPECT_FALSE (l.plain.try_lock());
+      },
+      2 },
+    { "std::recursive_mutex, twice", [] (Locks& l) {
+          const std::lock_guard<std::recursive_mutex> outer (l.recursive);
+          const std::lock_guard<std::recursive_mutex> inner (l.recursive);
+      },
+      2 },
+    { "std::timed_mutex, for a while",
+      [] (Locks& l) {
+          ASSERT_TRUE (l.timed.try_lock_for (std::chrono::milliseconds (10)));
+          l.timed.unlock();
+      },
+      1 },
+    { "std::shared_mutex, exclusive", [] (Locks& l) { const std::unique_lock<std::shared_mutex> held (l.shared); }, 1 },
+    { "std::shared_mutex, shared", [] (Locks& l) { const std::shared_lock<std::shared_mutex> held (l.shared); }, 1 },
+    { "a pthread spin lock",
+      [] (Locks& l) {
+          ASSERT_EQ (pthread_spin_lock (&l.spin), 0);
+          pthread_spin_unlock (&l.spin);
+      },
+      1 },
+    { "an empty semaphore, tried", [] (Locks& l) { EXPECT_NE (sem_trywait (&l.semaphore), 0); }, 1 },
+};
 } // namespace
 
 TEST (AllocationCounter, CountsOnlyOnTheArmedThreadWhileArmed)
@@ -63,7 +143,39 @@ TEST (AllocationCounter, CountsOnlyOnTheArmedThreadWhileArmed)
     }
 }
 
-TEST (RealTimeSafety, BlockProcessingAllocatesNothing)
+TEST (LockCounter, CountsEachLockOnTheArmedThreadWhileArmed)
+{
+    if (! LockCounter::countsLocks())
+        GTEST_SKIP() << "the sanitizers wrap the lock calls themselves";
+
+    Locks locks;
+
+    for (const auto& row : lockCases)
+    {
+        SCOPED_TRACE (row.what);
+
+        auto before = LockCounter::count();
+        row.take (locks);
+        EXPECT_EQ (LockCounter::count() - before, 0u) << "disarmed: nothing counted";
+
+        before = LockCounter::count();
+        {
+            ScopedAllocationCheck check;
+            row.take (locks);
+        }
+        EXPECT_EQ (LockCounter::count() - before, row.calls);
+
+        before = LockCounter::count();
+        {
+            ScopedAllocationCheck check;
+            std::thread other ([&] { row.take (locks); });
+            other.join();
+        }
+        EXPECT_EQ (LockCounter::count() - before, 0u) << "another thread's locks are not counted";
+    }
+}
+
+TEST (RealTimeSafety, BlockProcessingAllocatesNothingAndTakesNoLock)
 {
     auto processor = brennix::test::makeProcessor();
     brennix::test::FixedTempoPlayHead head;
@@ -131,10 +243,12 @@ TEST (RealTimeSafety, BlockProcessingAllocatesNothing)
             p.armMidiLearn ("subLevel");
     };
 
-    std::size_t allocations = 0;
+    std::size_t allocations = 0, lockCalls = 0;
     spec.allocations = &allocations;
+    spec.locks = &lockCalls;
     const auto out = brennix::test::render (*processor, spec);
     EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (lockCalls, 0u);
     for (int ch = 0; ch < out.getNumChannels(); ++ch)
         EXPECT_EQ (brennix::test::countNonFinite (brennix::test::channel (out, ch)), 0) << "channel " << ch;
     EXPECT_NE (processor->getMidiLearnBinding (1), -1) << "learned controllers were part of the stream";
@@ -142,7 +256,7 @@ TEST (RealTimeSafety, BlockProcessingAllocatesNothing)
     // Bypassed blocks with the same kinds of traffic.
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
-    std::size_t bypassAllocations = 0;
+    std::size_t bypassAllocations = 0, bypassLockCalls = 0;
 
     for (int n = 0; n < 20; ++n)
     {
@@ -152,14 +266,17 @@ TEST (RealTimeSafety, BlockProcessingAllocatesNothing)
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, n), 120);
         spec.beforeBlock (*processor, n * 256);
 
-        const auto before = AllocationCounter::count();
+        const auto allocationsBefore = AllocationCounter::count();
+        const auto locksBefore = LockCounter::count();
         {
             ScopedAllocationCheck check;
             processor->processBlockBypassed (buffer, midi);
         }
-        bypassAllocations += AllocationCounter::count() - before;
+        bypassAllocations += AllocationCounter::count() - allocationsBefore;
+        bypassLockCalls += LockCounter::count() - locksBefore;
     }
 
     EXPECT_EQ (bypassAllocations, 0u);
+    EXPECT_EQ (bypassLockCalls, 0u);
     processor->setPlayHead (nullptr);
 }

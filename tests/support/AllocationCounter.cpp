@@ -28,6 +28,19 @@ extern "C" void* __libc_realloc (void*, std::size_t);
  #define BRENNIX_TEST_COUNT_MALLOC 0
 #endif
 
+// The lock calls are wrapped on the same terms, each forwarding to the C library's own
+// definition, found past this program with dlsym. Sanitizers wrap them for their own
+// bookkeeping, which a definition here would bypass.
+#define BRENNIX_TEST_COUNT_LOCKS BRENNIX_TEST_COUNT_MALLOC
+
+#if BRENNIX_TEST_COUNT_LOCKS
+ #include <cstring>
+ #include <dlfcn.h>
+ #include <pthread.h>
+ #include <semaphore.h>
+ #include <time.h>
+#endif
+
 #define BRENNIX_VISIBLE __attribute__ ((visibility ("default")))
 
 namespace
@@ -36,11 +49,18 @@ namespace
 // while a test has armed the counter on its thread.
 thread_local bool armed = false;
 std::atomic<std::size_t> allocations { 0 };
+std::atomic<std::size_t> locks { 0 };
 
 inline void noteAllocation() noexcept
 {
     if (armed)
         allocations.fetch_add (1, std::memory_order_relaxed);
+}
+
+[[maybe_unused]] inline void noteLock() noexcept
+{
+    if (armed)
+        locks.fetch_add (1, std::memory_order_relaxed);
 }
 
 // Allocates without counting (operator new has counted already).
@@ -106,6 +126,10 @@ void AllocationCounter::disarm() noexcept { armed = false; }
 std::size_t AllocationCounter::count() noexcept { return allocations.load(); }
 void AllocationCounter::reset() noexcept { allocations.store (0); }
 bool AllocationCounter::countsMalloc() noexcept { return BRENNIX_TEST_COUNT_MALLOC != 0; }
+
+std::size_t LockCounter::count() noexcept { return locks.load(); }
+void LockCounter::reset() noexcept { locks.store (0); }
+bool LockCounter::countsLocks() noexcept { return BRENNIX_TEST_COUNT_LOCKS != 0; }
 } // namespace brennix::test
 
 //==============================================================================
@@ -130,6 +154,63 @@ BRENNIX_VISIBLE void* realloc (void* p, std::size_t size)
     return __libc_realloc (p, size);
 }
 }
+#endif
+
+//==============================================================================
+#if BRENNIX_TEST_COUNT_LOCKS
+namespace
+{
+// The C library's definition of a function this file replaces, looked up at its first
+// call. The lookup takes the loader's lock through the library's internal names, never
+// through these functions.
+template <typename Function>
+Function libraryDefinition (const char* name) noexcept
+{
+    void* const found = dlsym (RTLD_NEXT, name);
+
+    if (found == nullptr)
+        std::abort();
+
+    Function function;
+    static_assert (sizeof (function) == sizeof (found));
+    std::memcpy (&function, &found, sizeof (function));
+    return function;
+}
+
+ // One replaced lock function: counts the call, then makes it. The last argument is the
+ // function's exception specification as the C library's header declares it.
+ #define BRENNIX_COUNTED_LOCK(name, parameters, arguments, exceptions)                          \
+    BRENNIX_VISIBLE int name parameters exceptions                                             \
+    {                                                                                          \
+        noteLock();                                                                            \
+        static const auto definition = libraryDefinition<decltype (&name)> (#name);            \
+        return definition arguments;                                                           \
+    }
+} // namespace
+
+extern "C"
+{
+BRENNIX_COUNTED_LOCK (pthread_mutex_lock, (pthread_mutex_t* m), (m), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_mutex_trylock, (pthread_mutex_t* m), (m), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_mutex_timedlock, (pthread_mutex_t* m, const timespec* until), (m, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_mutex_clocklock, (pthread_mutex_t* m, clockid_t clock, const timespec* until), (m, clock, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_rdlock, (pthread_rwlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_tryrdlock, (pthread_rwlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_wrlock, (pthread_rwlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_trywrlock, (pthread_rwlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_timedrdlock, (pthread_rwlock_t* l, const timespec* until), (l, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_timedwrlock, (pthread_rwlock_t* l, const timespec* until), (l, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_clockrdlock, (pthread_rwlock_t* l, clockid_t clock, const timespec* until), (l, clock, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_rwlock_clockwrlock, (pthread_rwlock_t* l, clockid_t clock, const timespec* until), (l, clock, until), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_spin_lock, (pthread_spinlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (pthread_spin_trylock, (pthread_spinlock_t* l), (l), noexcept)
+BRENNIX_COUNTED_LOCK (sem_wait, (sem_t* s), (s), )
+BRENNIX_COUNTED_LOCK (sem_trywait, (sem_t* s), (s), noexcept)
+BRENNIX_COUNTED_LOCK (sem_timedwait, (sem_t* s, const timespec* until), (s, until), )
+BRENNIX_COUNTED_LOCK (sem_clockwait, (sem_t* s, clockid_t clock, const timespec* until), (s, clock, until), )
+}
+
+ #undef BRENNIX_COUNTED_LOCK
 #endif
 
 //==============================================================================

@@ -44,14 +44,18 @@ juce::AudioBuffer<float> render (BrennixAudioProcessor& processor, const RenderS
         if (spec.beforeBlock)
             spec.beforeBlock (processor, start);
 
-        if (spec.allocations != nullptr)
+        if (spec.allocations != nullptr || spec.locks != nullptr)
         {
-            const auto before = AllocationCounter::count();
+            const auto allocationsBefore = AllocationCounter::count();
+            const auto locksBefore = LockCounter::count();
             {
                 ScopedAllocationCheck check;
                 processor.processBlock (block, midi);
             }
-            *spec.allocations += AllocationCounter::count() - before;
+            if (spec.allocations != nullptr)
+                *spec.allocations += AllocationCounter::count() - allocationsBefore;
+            if (spec.locks != nullptr)
+                *spec.locks += LockCounter::count() - locksBefore;
         }
         else
         {

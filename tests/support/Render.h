@@ -27,8 +27,10 @@ struct RenderSpec
     // move parameters, and so on.
     std::function<void (BrennixAudioProcessor&, int blockStart)> beforeBlock;
     bool prepare = true;
-    // When set, receives the number of heap allocations made inside processBlock.
+    // When set, receive the number of heap allocations and of lock calls made inside
+    // processBlock (support/AllocationCounter.h says what each counts).
     std::size_t* allocations = nullptr;
+    std::size_t* locks = nullptr;
 };
 
 std::unique_ptr<BrennixAudioProcessor> makeProcessor();
