@@ -17,9 +17,8 @@ namespace
 {
 constexpr double lowestHz = 20.0, highestHz = 20000.0;
 constexpr double bottomDb = -36.0, spanDb = 48.0;
-constexpr auto labelTextStyle = TextStyleId::chipCaption;
 constexpr int labelGap = 6;
-const char* const frequencyLabels[] = { "20", "100", "1k", "10k", "20k" };
+const char* const frequencyLabels[] = { "20", "100", "1K", "10K", "20K" };
 
 // The strip's places: the plot inset on every side, a row for the frequency labels
 // under it, and each label in a box on that row.
@@ -115,7 +114,7 @@ std::array<juce::Rectangle<int>, 5> FilterResponseStrip::frequencyLabelBoxes() c
     // into the text of a neighbour shown is left out, so the two ends always read.
     const auto textSpan = [&boxes] (size_t i)
     {
-        const auto w = styledTextWidth (labelTextStyle, frequencyLabels[i]);
+        const auto w = styledTextWidth (labelStyle, frequencyLabels[i]);
         const auto left = i == 0 ? boxes[i].getX()
                           : i == boxes.size() - 1 ? boxes[i].getRight() - w
                                                   : boxes[i].getCentreX() - w / 2;
@@ -241,7 +240,7 @@ void FilterResponseStrip::paint (juce::Graphics& g)
         const auto justification = i == 0                  ? juce::Justification::centredLeft
                                    : i == boxes.size() - 1 ? juce::Justification::centredRight
                                                            : juce::Justification::centred;
-        drawStyledText (g, labelTextStyle, frequencyLabels[i], boxes[i], ThemePalette::textTertiary, justification);
+        drawStyledText (g, labelStyle, frequencyLabels[i], boxes[i], ThemePalette::textTertiary, justification);
     }
 
     g.setColour (ThemePalette::accentPrimary);
