@@ -334,6 +334,17 @@ void Editor::launchFileChooser (std::unique_ptr<juce::FileChooser> chooser,
                                           safe->fileChooser.reset();
                                   });
                               });
+
+    // Where the desktop has no file chooser of its own, the framework's dialog is open and
+    // modal by now, a window of its own in the framework's default look: it takes the
+    // editor's, as the save dialog does.
+    if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+    {
+        dialog->setLookAndFeel (&lookAndFeel);
+        // Its heading is laid out when the window is sized, in the look it had then.
+        if (auto* content = dialog->getContentComponent())
+            content->resized();
+    }
 }
 
 void Editor::dismissDialogs()

@@ -32,13 +32,41 @@ constexpr int masterColumnX = layout::columnX (10);
 constexpr int menuColumnX = layout::columnX (11);
 constexpr int columnWidth = layout::cellSize;
 
+// The header's places, from its top-left corner. The controls stand on one row, one
+// control high; each column's caption sits above its control.
+constexpr int controlRowTop = 30;
+constexpr int controlHeight = 44;
+constexpr int captionTop = 8;
+constexpr int captionLineHeight = 22;
+// The octave column: "-", the value and "+" across the cell.
+constexpr int stepButtonWidth = 28;
+constexpr int octaveValueWidth = 40;
+// The workflow and settings buttons, square, 8 apart in the last column.
+constexpr int iconButtonGap = 8;
+// The logo and the product word, left of the preset column.
+constexpr int logoX = 8;
+constexpr int logoSize = 44;
+constexpr float logoCornerRadius = 12.0f;
+constexpr int productWordX = 60;
+constexpr int productWordWidth = 136;
+// The separator lines in the gutters, clear of the top and bottom edges by this much.
+constexpr int separatorInset = 16;
+// The output meter runs along the master column's foot, down to the bottom hairline.
+constexpr float meterHeight = 4.0f;
+constexpr float meterTopFromBottom = 5.0f;
+constexpr float meterCornerRadius = 2.0f;
+// A value text keeps clear of its chip's sides; the tempo's typing field also of its
+// top and bottom.
+constexpr int valueTextInset = 8;
+constexpr int tempoFieldInsetY = 4;
+
 void callIfSet (const std::function<void()>& callback)
 {
     if (callback != nullptr)
         callback();
 }
 
-int rowTop (int height) noexcept { return juce::jmin (30, height); }
+int rowTop (int height) noexcept { return juce::jmin (controlRowTop, height); }
 
 // The icon, decoded once per process and kept for every editor the process opens.
 const juce::Image& logoImage()
@@ -119,7 +147,7 @@ Header::HeaderValueChip::HeaderValueChip()
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setFormatter (nullptr);
-    setSize (96, 44);
+    setSize (columnWidth, controlHeight);
 }
 
 void Header::HeaderValueChip::setFormatter (std::function<juce::String (double)> newFormatter)
@@ -168,7 +196,7 @@ void Header::HeaderValueChip::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds();
     paintChip (g, bounds.toFloat(), hovered, pressed, false, hasKeyboardFocus (false), isEnabled(),
                SurfaceVariant::valueField);
-    drawStyledText (g, TextStyleId::numeric, getShownText(), bounds.reduced (8, 0),
+    drawStyledText (g, TextStyleId::numeric, getShownText(), bounds.reduced (valueTextInset, 0),
                     isEnabled() ? ThemePalette::textPrimary : ThemePalette::textDisabled,
                     juce::Justification::centred);
 }
@@ -180,13 +208,13 @@ Header::StepChip::StepChip (const juce::String& caption)
     const auto up = caption == "+";
     setTitle (up ? "Octave up" : "Octave down");
     setTooltip (up ? "Raise oscillator pitch by one octave" : "Lower oscillator pitch by one octave");
-    setSize (44, 44);
+    setSize (controlHeight, controlHeight);
 }
 
 Header::LegatoButton::LegatoButton() : juce::Button ("legato")
 {
     setClickingTogglesState (true);
-    setSize (96, 44);
+    setSize (columnWidth, controlHeight);
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle ("Legato");
@@ -203,20 +231,20 @@ void Header::LegatoButton::paintButton (juce::Graphics& g, bool highlighted, boo
     const auto colour = ! isEnabled() ? ThemePalette::textDisabled
                         : on          ? ThemePalette::textPrimary
                                       : ThemePalette::textSecondary;
-    drawStyledText (g, TextStyleId::numeric, on ? "ON" : "OFF", bounds.reduced (8, 0), colour,
+    drawStyledText (g, TextStyleId::numeric, on ? "ON" : "OFF", bounds.reduced (valueTextInset, 0), colour,
                     juce::Justification::centred);
 }
 
 Header::WorkflowButton::WorkflowButton() : IconButton ("workflow", paintMoreIcon, SurfaceVariant::iconButton)
 {
-    setSize (44, 44);
+    setSize (controlHeight, controlHeight);
     setTitle ("Workflow menu");
     setTooltip ("Open workflow tools: undo, compare slots, randomise, matrix, and browser.");
 }
 
 Header::SettingsButton::SettingsButton() : IconButton ("settings", paintGearIcon, SurfaceVariant::iconButton)
 {
-    setSize (44, 44);
+    setSize (controlHeight, controlHeight);
     setTitle ("Settings menu");
     setTooltip ("Open editor settings for display scale, tooltips, themes, and files.");
 }
@@ -282,14 +310,14 @@ void Header::TransportBpmDisplay::paint (juce::Graphics& g)
     }
 
     if (editor == nullptr)
-        drawStyledText (g, TextStyleId::numeric, getShownText(), getLocalBounds().reduced (8, 0),
+        drawStyledText (g, TextStyleId::numeric, getShownText(), getLocalBounds().reduced (valueTextInset, 0),
                         ThemePalette::textSecondary, juce::Justification::centredLeft);
 }
 
 void Header::TransportBpmDisplay::resized()
 {
     if (editor != nullptr)
-        editor->setBounds (getLocalBounds().reduced (8, 4));
+        editor->setBounds (getLocalBounds().reduced (valueTextInset, tempoFieldInsetY));
 }
 
 void Header::TransportBpmDisplay::focusGained (FocusChangeType) { repaint(); }
@@ -461,7 +489,8 @@ void Header::refreshSyncDisplay()
     tempo = std::isfinite (tempo) ? juce::jlimit ((double) minTempo, (double) maxTempo, tempo) : 120.0;
 
     if (syncOn != bpmDisplay.isSyncOn())
-        repaint (bpmDisplay.getX(), 8, 96, juce::jmin (22, juce::jmax (0, getHeight() - 8)));
+        repaint (bpmDisplay.getX(), captionTop, columnWidth,
+                 juce::jmin (captionLineHeight, juce::jmax (0, getHeight() - captionTop)));
 
     bpmDisplay.setTempo (tempo, syncOn);
 }
@@ -484,18 +513,18 @@ void Header::resized()
 {
     const auto h = getHeight();
     const auto r = rowTop (h);
-    const auto rh = juce::jmin (44, h - r);
+    const auto rh = juce::jmin (controlHeight, h - r);
 
     presetStrip.setBounds (presetColumnX, 0, layout::cellSpan (4), h);
-    octaveDown.setBounds (octaveColumnX, r, 28, rh);
-    octaveChip.setBounds (octaveColumnX + 28, r, 40, rh);
-    octaveUp.setBounds (octaveColumnX + 68, r, 28, rh);
+    octaveDown.setBounds (octaveColumnX, r, stepButtonWidth, rh);
+    octaveChip.setBounds (octaveColumnX + stepButtonWidth, r, octaveValueWidth, rh);
+    octaveUp.setBounds (octaveColumnX + stepButtonWidth + octaveValueWidth, r, stepButtonWidth, rh);
     glideChip.setBounds (glideColumnX, r, columnWidth, rh);
     legatoButton.setBounds (legatoColumnX, r, columnWidth, rh);
     bpmDisplay.setBounds (tempoColumnX, r, columnWidth, rh);
     masterChip.setBounds (masterColumnX, r, columnWidth, rh);
-    workflowButton.setBounds (menuColumnX, r, 44, rh);
-    settingsButton.setBounds (menuColumnX + 52, r, 44, rh);
+    workflowButton.setBounds (menuColumnX, r, controlHeight, rh);
+    settingsButton.setBounds (menuColumnX + controlHeight + iconButtonGap, r, controlHeight, rh);
 
     // Separators sit in the gutters before the preset, octave and master columns.
     separatorXs.clear();
@@ -508,34 +537,36 @@ void Header::paint (juce::Graphics& g)
     const auto w = getWidth();
     const auto h = getHeight();
     const auto r = rowTop (h);
-    const auto rowHeight = juce::jmin (44, juce::jmax (0, h - r));
+    const auto rowHeight = juce::jmin (controlHeight, juce::jmax (0, h - r));
 
     g.setColour (ThemePalette::borderHair);
     g.fillRect (0, h - 1, w, 1);
 
     if (const auto& logo = logoImage(); logo.isValid())
     {
-        const juce::Rectangle<float> square (8.0f, (float) r + (float) (rowHeight - 44) / 2.0f, 44.0f, 44.0f);
+        const juce::Rectangle<float> square ((float) logoX, (float) r + (float) (rowHeight - logoSize) / 2.0f,
+                                             (float) logoSize, (float) logoSize);
 
         // The 1024-px icon is scaled down once for the screen's pixel size, not on every paint.
-        const auto pixels = juce::jmax (1, juce::roundToInt (44.0f * g.getInternalContext().getPhysicalPixelScaleFactor()));
+        const auto pixels = juce::jmax (
+            1, juce::roundToInt ((float) logoSize * g.getInternalContext().getPhysicalPixelScaleFactor()));
         if (scaledLogo.getWidth() != pixels)
             scaledLogo = logo.rescaled (pixels, pixels, juce::Graphics::highResamplingQuality);
 
         juce::Graphics::ScopedSaveState saved (g);
         juce::Path rounded;
-        rounded.addRoundedRectangle (square, 12.0f);
+        rounded.addRoundedRectangle (square, logoCornerRadius);
         g.reduceClipRegion (rounded);
         g.drawImage (scaledLogo, square, juce::RectanglePlacement::stretchToFit);
     }
 
-    drawStyledText (g, TextStyleId::productWord, "BRENNIX", { 60, r, 136, rowHeight }, ThemePalette::textPrimary,
-                    juce::Justification::centredLeft);
+    drawStyledText (g, TextStyleId::productWord, "BRENNIX", { productWordX, r, productWordWidth, rowHeight },
+                    ThemePalette::textPrimary, juce::Justification::centredLeft);
 
-    const auto captionHeight = juce::jmin (22, h - 8);
+    const auto captionHeight = juce::jmin (captionLineHeight, h - captionTop);
     const auto caption = [&] (int x, const char* text)
     {
-        drawStyledText (g, TextStyleId::smallCaption, text, { x, 8, columnWidth, captionHeight },
+        drawStyledText (g, TextStyleId::smallCaption, text, { x, captionTop, columnWidth, captionHeight },
                         ThemePalette::textTertiary, juce::Justification::centredLeft);
     };
     caption (octaveColumnX, "OCT");
@@ -546,17 +577,18 @@ void Header::paint (juce::Graphics& g)
 
     g.setColour (ThemePalette::borderHair);
     for (auto x : separatorXs)
-        g.fillRect (x, 16, 1, juce::jmax (0, h - 32));
+        g.fillRect (x, separatorInset, 1, juce::jmax (0, h - 2 * separatorInset));
 
-    const juce::Rectangle<float> meter ((float) masterColumnX, (float) h - 5.0f, (float) columnWidth, 4.0f);
+    const juce::Rectangle<float> meter ((float) masterColumnX, (float) h - meterTopFromBottom, (float) columnWidth,
+                                        meterHeight);
     g.setColour (ThemePalette::bgSurface2);
-    g.fillRoundedRectangle (meter, 2.0f);
+    g.fillRoundedRectangle (meter, meterCornerRadius);
 
     const auto fraction = juce::jlimit (0.0f, 1.0f, (outputLevelDb - meterFloorDb) / (meterCeilingDb - meterFloorDb));
     if (fraction > 0.0f)
     {
         g.setColour (outputLevelDb > -1.0f ? ThemePalette::semanticWarn : ThemePalette::accentPrimary);
-        g.fillRoundedRectangle (meter.withWidth ((float) columnWidth * fraction), 2.0f);
+        g.fillRoundedRectangle (meter.withWidth ((float) columnWidth * fraction), meterCornerRadius);
     }
 }
 } // namespace brennix::ui

@@ -90,6 +90,20 @@ void LookAndFeel::applyPalette()
         { juce::CaretComponent::caretColourId, P::textPrimary },
         { juce::ScrollBar::thumbColourId, P::borderHair },
         { juce::ScrollBar::trackColourId, P::bgSurface2 },
+        { juce::Label::textColourId, P::textPrimary },
+        { juce::ResizableWindow::backgroundColourId, P::bgSurface },
+        { juce::FileChooserDialogBox::titleTextColourId, P::textPrimary },
+        { juce::ListBox::backgroundColourId, P::bgPanel },
+        { juce::ListBox::outlineColourId, P::borderHair },
+        { juce::ListBox::textColourId, P::textPrimary },
+        { juce::DirectoryContentsDisplayComponent::highlightColourId, P::accentSelection },
+        { juce::DirectoryContentsDisplayComponent::textColourId, P::textPrimary },
+        { juce::DirectoryContentsDisplayComponent::highlightedTextColourId, P::textPrimary },
+        { juce::FileBrowserComponent::currentPathBoxBackgroundColourId, P::controlFill },
+        { juce::FileBrowserComponent::currentPathBoxTextColourId, P::controlText },
+        { juce::FileBrowserComponent::currentPathBoxArrowColourId, P::controlText },
+        { juce::FileBrowserComponent::filenameBoxBackgroundColourId, P::bgPanel },
+        { juce::FileBrowserComponent::filenameBoxTextColourId, P::textPrimary },
     };
 
     for (const auto& [id, colour] : entries)
@@ -226,4 +240,89 @@ void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 }
 
 juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&) { return makeStyledFont (TextStyleId::numeric); }
+
+//==============================================================================
+void LookAndFeel::fillResizableWindowBackground (juce::Graphics& g, int w, int h, const juce::BorderSize<int>&,
+                                                 juce::ResizableWindow&)
+{
+    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+    // Without a window manager's frame the window would melt into the editor behind it.
+    g.setColour (ThemePalette::borderHair);
+    g.drawRect (0, 0, w, h);
+}
+
+juce::AttributedString LookAndFeel::createFileChooserHeaderText (const juce::String& title,
+                                                                 const juce::String& instructions)
+{
+    juce::AttributedString text;
+    text.setJustification (juce::Justification::centred);
+    const auto colour = findColour (juce::FileChooserDialogBox::titleTextColourId);
+    text.append (title + "\n\n", makeStyledFont (TextStyleId::dialogTitle), colour);
+    text.append (instructions, makeStyledFont (TextStyleId::body), colour);
+    return text;
+}
+
+juce::Button* LookAndFeel::createFileBrowserGoUpButton()
+{
+    auto* button = new juce::DrawableButton ("up", juce::DrawableButton::ImageOnButtonBackground);
+
+    juce::Path arrow;
+    arrow.addArrow ({ 50.0f, 100.0f, 50.0f, 0.0f }, 40.0f, 100.0f, 50.0f);
+
+    juce::DrawablePath image;
+    image.setFill (ThemePalette::controlText);
+    image.setPath (arrow);
+    button->setImages (&image);
+    return button;
+}
+
+void LookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&,
+                                      const juce::String& filename, juce::Image* icon,
+                                      const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                                      bool isDirectory, bool isItemSelected, int,
+                                      juce::DirectoryContentsDisplayComponent& list)
+{
+    auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    const auto colourOf = [this, listComponent] (int id)
+    { return listComponent != nullptr ? listComponent->findColour (id) : findColour (id); };
+
+    if (isItemSelected)
+        g.fillAll (colourOf (juce::DirectoryContentsDisplayComponent::highlightColourId));
+
+    // The framework's row: an icon column, the name, and for a file in a wide list its
+    // size and date on the right.
+    constexpr int iconColumn = 32, iconInset = 2, detailsGap = 8;
+    const auto iconArea = juce::Rectangle<int> (iconInset, iconInset, iconColumn - 2 * iconInset,
+                                                juce::jmax (0, height - 2 * iconInset));
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin (*icon, iconArea.getX(), iconArea.getY(), iconArea.getWidth(), iconArea.getHeight(),
+                           juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+    else if (auto* drawable = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        drawable->drawWithin (g, iconArea.toFloat(),
+                              juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+
+    g.setColour (colourOf (isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                          : juce::DirectoryContentsDisplayComponent::textColourId));
+    g.setFont (makeStyledFont (TextStyleId::body));
+
+    constexpr int detailsMinWidth = 450;
+    if (width <= detailsMinWidth || isDirectory)
+    {
+        g.drawFittedText (filename, iconColumn, 0, juce::jmax (0, width - iconColumn), height,
+                          juce::Justification::centredLeft, 1);
+        return;
+    }
+
+    const auto sizeX = juce::roundToInt ((float) width * 0.7f);
+    const auto dateX = juce::roundToInt ((float) width * 0.8f);
+    g.drawFittedText (filename, iconColumn, 0, sizeX - iconColumn, height, juce::Justification::centredLeft, 1);
+
+    g.setFont (makeStyledFont (TextStyleId::bodySmall));
+    g.setColour (isItemSelected ? colourOf (juce::DirectoryContentsDisplayComponent::highlightedTextColourId)
+                                : ThemePalette::textSecondary);
+    g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - detailsGap, height,
+                      juce::Justification::centredRight, 1);
+    g.drawFittedText (fileTimeDescription, dateX, 0, width - detailsGap - dateX, height,
+                      juce::Justification::centredRight, 1);
+}
 } // namespace brennix::ui

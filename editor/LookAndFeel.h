@@ -8,8 +8,8 @@
 namespace brennix::ui
 {
 // The editor window's look-and-feel: buttons and combo boxes drawn as the editor's
-// chips, in its text styles and palette colours; pop-up menus, tooltips, dialogs and text
-// fields in the palette's colours (applyPalette). Installed on the editor only, never as
+// chips, in its text styles and palette colours; pop-up menus, tooltips, dialogs, the
+// framework's file dialog and text fields in the palette's colours (applyPalette). Installed on the editor only, never as
 // the framework's default: a menu with no parent in the editor is handed this
 // look-and-feel by whoever opens it.
 class LookAndFeel : public juce::LookAndFeel_V4
@@ -35,9 +35,10 @@ public:
     // centred in the bounds, in the graphics context's current colour.
     static void drawCloseMark (juce::Graphics&, juce::Rectangle<float> bounds);
 
-    // Copies the palette into the framework's colour ids of menus, tooltips, dialogs, combo
-    // boxes, text fields and scroll bars. The editor calls it whenever it applies a theme,
-    // so that these follow the theme like every surface it paints itself.
+    // Copies the palette into the framework's colour ids of menus, tooltips, dialogs, the
+    // file dialog (its window, file list, path box and name field), combo boxes, labels,
+    // text fields and scroll bars. The editor calls it whenever it applies a theme, so
+    // that these follow the theme like every surface it paints itself.
     void applyPalette();
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
@@ -70,6 +71,24 @@ public:
     static juce::Colour dimmedComboBoxTextColour (juce::Colour text, float dimming);
 
     juce::Font getSliderPopupFont (juce::Slider&) override;
+
+    // The framework's own file dialog, shown where the desktop has no file chooser of its
+    // own. Its window takes the colour of the look it is built with, which is the
+    // framework's default one (the editor hands it this look only afterwards): the
+    // window's ground comes from the palette instead.
+    void fillResizableWindowBackground (juce::Graphics&, int w, int h, const juce::BorderSize<int>&,
+                                        juce::ResizableWindow&) override;
+    juce::AttributedString createFileChooserHeaderText (const juce::String& title,
+                                                        const juce::String& instructions) override;
+    // The go-up arrow, in the controls' text colour (the framework's takes its colour
+    // before the button has a parent, from its default look).
+    juce::Button* createFileBrowserGoUpButton() override;
+    // A file's row: its name in the body style, its size and date in the smaller one,
+    // in the palette's text colours.
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription,
+                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)

@@ -158,7 +158,7 @@ void PresetNavStrip::paint (juce::Graphics& g)
     // The name gives way: the unsaved mark and the counter always keep their room, clear
     // of the next arrow by a gap, and a name too long for the rest ends in an ellipsis.
     const auto counter = formatPosition (presetIndex, presetCount);
-    const auto counterWidth = styledTextWidth (TextStyleId::smallCaption, counter);
+    const auto counterWidth = styledTextWidth (counterStyle, counter);
     const auto textRoom = n - gap - counterWidth - gap;
     const auto shown = getPresetName();
     auto textWidth = styledTextWidth (TextStyleId::emphasis, shown);
@@ -184,7 +184,7 @@ void PresetNavStrip::paint (juce::Graphics& g)
     }
 
     const auto counterGap = juce::jmin (gap, n - textWidth);
-    drawStyledText (g, TextStyleId::smallCaption, counter, area.withTrimmedLeft (textWidth + counterGap),
+    drawStyledText (g, counterStyle, counter, area.withTrimmedLeft (textWidth + counterGap),
                     ThemePalette::textTertiary, juce::Justification::centredLeft);
 }
 

@@ -48,6 +48,9 @@ public:
 
     // The counter text, "07 / 68" (two digits are a minimum, not a limit).
     static juce::String formatPosition (int index, int count);
+    // The counter's text style: the values' sans cut, whose 0 stays apart from 8 at the
+    // 75 % display scale (the captions' dotted 0 closes up into one).
+    static constexpr TextStyleId counterStyle = TextStyleId::numeric;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;

@@ -6,6 +6,12 @@
 
 namespace brennix::ui::views
 {
+namespace
+{
+// The step of the layout grid the page's origin snaps to.
+constexpr int snapStep = 8;
+} // namespace
+
 SingleCanvasView::SingleCanvasView (BrennixAudioProcessor& p) : processor (p)
 {
     auto& state = processor.getParameterTree();
@@ -37,7 +43,7 @@ void SingleCanvasView::resized()
 {
     // The grid sits on an origin snapped to the 8-unit layout grid; the card sizes are
     // fixed, whatever the page's size.
-    const auto snap = [] (int v) { return (v / 8) * 8; };
+    const auto snap = [] (int v) { return (v / snapStep) * snapStep; };
     const auto bounds = getLocalBounds();
     const auto x = snap (bounds.getX()), y = snap (bounds.getY());
     if (snap (bounds.getWidth()) < 1 || snap (bounds.getHeight()) < 1)

@@ -54,6 +54,19 @@ constexpr const char* hertzId = "osc2DetuneHz";
 constexpr const char* modeId = "detuneMode";
 constexpr double a4 = 440.0;
 
+// The bar's places, from its top-left corner.
+constexpr int titleWidth = 164;
+// The DETUNE unit and PHASE mode fields on the content row, one cell wide; a field that
+// reaches an edge of the bar is pulled in from it.
+constexpr int fieldHeight = 44;
+constexpr int fieldEdgeInset = 8;
+// Two knob rows share the height below grid row 1 less this much, 8 apart; each knob
+// sits centred in its half of a row.
+constexpr int knobRowsReserve = 116;
+constexpr int knobRowGap = 8;
+constexpr int knobWidth = 44;
+constexpr int knobHeight = 96;
+
 // The parameter's real value (its normalised value clamped to 0..1 and converted); 0
 // when the tree has no such parameter.
 float getRealParameterValue (juce::AudioProcessorValueTreeState& state, const juce::String& id)
@@ -193,38 +206,39 @@ void DetuneBar::resized()
     const auto b = getLocalBounds();
     const auto x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
 
-    title->setBounds (layout::cardTitleRow (x, y, 164));
+    title->setBounds (layout::cardTitleRow (x, y, titleWidth));
 
-    // Fields are pulled 8 px in from any edge of the bar they reach.
     const auto insetField = [&] (juce::Rectangle<int> r)
     {
         if (r.getX() <= x)
-            r = r.withLeft (x + 8);
+            r = r.withLeft (x + fieldEdgeInset);
         if (r.getBottom() >= y + h)
-            r.setHeight (juce::jmax (0, r.getHeight() - 8));
+            r.setHeight (juce::jmax (0, r.getHeight() - fieldEdgeInset));
         if (r.getRight() >= x + w)
-            r.setWidth (juce::jmax (0, r.getWidth() - 8));
+            r.setWidth (juce::jmax (0, r.getWidth() - fieldEdgeInset));
         return r;
     };
 
     const auto fieldsTop = y + layout::cardContentTop;
     if (detuneUnitField != nullptr)
-        detuneUnitField->setBounds (insetField ({ x, fieldsTop, layout::cellSize, 44 }));
-    phaseModeField->setBounds (insetField ({ x + layout::columnX (1), fieldsTop, layout::cellSize, 44 }));
+        detuneUnitField->setBounds (insetField ({ x, fieldsTop, layout::cellSize, fieldHeight }));
+    phaseModeField->setBounds (insetField ({ x + layout::columnX (1), fieldsTop, layout::cellSize, fieldHeight }));
 
-    const auto left = y + layout::rowY (1);
+    const auto rowsTop = y + layout::rowY (1);
     const auto available = juce::jmax (0, h - layout::rowY (1));
-    const auto rowHeight = juce::jlimit (0, available, (h - 116) / 2);
+    const auto rowHeight = juce::jlimit (0, available, (h - knobRowsReserve) / 2);
     const auto leftWidth = w / 2, rightWidth = w - w / 2;
 
     const auto place = [] (lustav::widgets::Knob& knob, juce::Rectangle<int> cell)
     {
-        knob.setBounds (cell.getX() + (cell.getWidth() - 44) / 2, cell.getY() + (cell.getHeight() - 96) / 2, 44, 96);
+        knob.setBounds (cell.getX() + (cell.getWidth() - knobWidth) / 2, cell.getY() + (cell.getHeight() - knobHeight) / 2,
+                        knobWidth, knobHeight);
     };
 
-    const juce::Rectangle<int> row1 (x, left, w, rowHeight);
-    const juce::Rectangle<int> row2 (x, juce::jmin (left + rowHeight + 8, y + h), w,
-                                     juce::jlimit (0, juce::jmax (0, y + h - (left + rowHeight + 8)), rowHeight));
+    const juce::Rectangle<int> row1 (x, rowsTop, w, rowHeight);
+    const auto row2Top = rowsTop + rowHeight + knobRowGap;
+    const juce::Rectangle<int> row2 (x, juce::jmin (row2Top, y + h), w,
+                                     juce::jlimit (0, juce::jmax (0, y + h - row2Top), rowHeight));
     place (*detuneKnob, row1.withWidth (leftWidth));
     place (*phaseKnob, row1.withX (x + leftWidth).withWidth (rightWidth));
     place (*driftKnob, row2.withWidth (leftWidth));

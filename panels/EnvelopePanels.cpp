@@ -16,6 +16,27 @@ constexpr std::array<float, 4> defaultProportions { 0.1f, 0.1f, 0.7f, 0.2f };
 constexpr float handleReach = 12.0f;
 constexpr int knobRowHeight = 96;
 constexpr int gap = 8;
+
+// A row's places. It starts as a graph over a knob row, 280 x 141.
+constexpr int rowStartWidth = 280;
+constexpr int rowStartHeight = 141;
+// The graph and the knob row keep 8 px from the row's edges. A row lower than one
+// control (44 px) shows its graph alone, 4 px from its top and bottom.
+constexpr int graphInset = 8;
+constexpr int shortRowHeight = 44;
+constexpr int shortGraphInset = 4;
+constexpr float handleDotSize = 8.0f;
+// The knobs nearly touch on a row of their own and stand apart under the graph.
+constexpr int knobGapAlone = 1;
+constexpr int knobGapUnderGraph = 6;
+
+// The editor's companion knob (the filter card's ENV), one knob wide, left of its row.
+constexpr int companionWidth = 44;
+
+// The amp envelope card's places, from its top-left corner.
+constexpr int ampTitleWidth = 272;
+constexpr int ampEditorWidth = 280;
+constexpr int ampEditorHeight = 234;
 } // namespace
 
 //==============================================================================
@@ -34,12 +55,12 @@ AdsrRow::AdsrRow (juce::AudioProcessorValueTreeState& s, const juce::String& att
     }
 
     knobRow = std::make_unique<lustav::widgets::KnobRow> (lustav::widgets::Knob::small);
-    knobRow->setGap (1);
+    knobRow->setGap (knobGapAlone);
     knobRow->setKnobs (row);
     addAndMakeVisible (*knobRow);
 
     setTitle ("Envelope");
-    setSize (280, 141);
+    setSize (rowStartWidth, rowStartHeight);
     startTimerHz (20);
 }
 
@@ -88,7 +109,7 @@ void AdsrRow::setShowGraph (bool on)
 
 int AdsrRow::stackedGraphHeight (float height) const
 {
-    const auto fitted = juce::roundToInt (juce::jmax (height - 16.0f, 0.0f)) - 104;
+    const auto fitted = juce::roundToInt (juce::jmax (height - 2.0f * graphInset, 0.0f)) - (knobRowHeight + gap);
     return fitted >= graphMinHeight ? juce::jmin (graphMaxHeight, fitted) : graphMinHeight;
 }
 
@@ -97,12 +118,14 @@ juce::Rectangle<float> AdsrRow::getGraphBounds() const
     const auto b = getLocalBounds().toFloat();
     const auto x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
 
+    constexpr auto inset = (float) graphInset, shortInset = (float) shortGraphInset;
+    const auto graphWidth = juce::jmax (w - 2.0f * inset, 0.0f);
     if (graphOnly)
-        return { x + 8.0f, y + 8.0f, juce::jmax (w - 16.0f, 0.0f), juce::jmax (h - 16.0f, 0.0f) };
-    if (h < 44.0f)
-        return { x + 8.0f, y + 4.0f, juce::jmax (w - 16.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f) };
+        return { x + inset, y + inset, graphWidth, juce::jmax (h - 2.0f * inset, 0.0f) };
+    if (h < (float) shortRowHeight)
+        return { x + inset, y + shortInset, graphWidth, juce::jmax (h - 2.0f * shortInset, 0.0f) };
     if (showGraph && graphFits ((int) h))
-        return { x + 8.0f, y + 8.0f, juce::jmax (w - 16.0f, 0.0f), (float) stackedGraphHeight (h) };
+        return { x + inset, y + inset, graphWidth, (float) stackedGraphHeight (h) };
     return {};
 }
 
@@ -226,7 +249,7 @@ void AdsrRow::paint (juce::Graphics& g)
         paintSurface (g, bounds, SurfaceKind::inset, SurfaceState::normal);
 
     const auto h = getHeight();
-    const auto drawsEnvelope = h < 44 || (showGraph && (graphOnly || graphFits (h)));
+    const auto drawsEnvelope = h < shortRowHeight || (showGraph && (graphOnly || graphFits (h)));
     if (! drawsEnvelope)
         return;
 
@@ -243,14 +266,14 @@ void AdsrRow::paint (juce::Graphics& g)
 
     g.setColour (ThemePalette::accentModRing);
     for (const auto& p : handles)
-        g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (p));
+        g.fillEllipse (juce::Rectangle<float> (handleDotSize, handleDotSize).withCentre (p));
 }
 
 void AdsrRow::resized()
 {
     const auto b = getLocalBounds();
 
-    if (graphOnly || b.getHeight() < 44)
+    if (graphOnly || b.getHeight() < shortRowHeight)
     {
         knobRow->setVisible (false);
         knobRow->setBounds ({});
@@ -260,15 +283,16 @@ void AdsrRow::resized()
     const auto graphVisible = showGraph && graphFits (b.getHeight());
     knobRow->setVisible (true);
 
-    juce::Rectangle<int> area { b.getX() + 8, b.getY(), juce::jmax (b.getWidth() - 16, 0), juce::jmax (b.getHeight(), 0) };
+    juce::Rectangle<int> area { b.getX() + graphInset, b.getY(), juce::jmax (b.getWidth() - 2 * graphInset, 0),
+                                juce::jmax (b.getHeight(), 0) };
     if (graphVisible)
     {
-        area = area.withTrimmedTop (8).withTrimmedBottom (8);
+        area = area.withTrimmedTop (graphInset).withTrimmedBottom (graphInset);
         area.removeFromTop (juce::jmin (stackedGraphHeight ((float) b.getHeight()), area.getHeight()));
         area.removeFromTop (juce::jmin (gap, area.getHeight()));
     }
 
-    knobRow->setGap (graphVisible ? 6 : 1);
+    knobRow->setGap (graphVisible ? knobGapUnderGraph : knobGapAlone);
     knobRow->setBounds (area.removeFromTop (juce::jmin (area.getHeight(), knobRowHeight)));
 }
 
@@ -286,7 +310,7 @@ void AdsrRow::timerCallback()
     }
 
     if (changed)
-        repaint (0, 0, getWidth(), graphMaxHeight + 8);
+        repaint (0, 0, getWidth(), graphMaxHeight + graphInset);
 }
 
 //==============================================================================
@@ -373,8 +397,9 @@ void AdsrEnvelopeEditor::resized()
     if (auto* c = companion.getComponent())
     {
         const auto ch = juce::jmin (rest.getHeight(), knobRowHeight);
-        c->setBounds (rest.getX(), rest.getY() + (rest.getHeight() - ch) / 2, juce::jmin (rest.getWidth(), 44), ch);
-        rest.removeFromLeft (juce::jmin (44, rest.getWidth()));
+        c->setBounds (rest.getX(), rest.getY() + (rest.getHeight() - ch) / 2, juce::jmin (rest.getWidth(), companionWidth),
+                      ch);
+        rest.removeFromLeft (juce::jmin (companionWidth, rest.getWidth()));
         rest.removeFromLeft (juce::jmin (companionGap, rest.getWidth()));
     }
 
@@ -396,7 +421,7 @@ AmpEnvelopePanel::~AmpEnvelopePanel() = default;
 
 void AmpEnvelopePanel::resized()
 {
-    title->setBounds (layout::cardTitleRow (0, 0, 272));
-    editor->setBounds (layout::cardContentLeft, layout::cardPlotTop, 280, 234);
+    title->setBounds (layout::cardTitleRow (0, 0, ampTitleWidth));
+    editor->setBounds (layout::cardContentLeft, layout::cardPlotTop, ampEditorWidth, ampEditorHeight);
 }
 } // namespace brennix::ui::widgets

@@ -26,8 +26,6 @@ constexpr int barTextMinWidth = 124;
 constexpr int barMinTrack = 96;
 constexpr int barTextReserve = 52;
 
-constexpr auto slotNumberTextStyle = TextStyleId::chipCaption;
-constexpr float slotNumberKerning = 0.12f;
 
 juce::AudioParameterChoice* choiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id)
 {
@@ -219,10 +217,8 @@ void RoutingRow::paint (juce::Graphics& g)
                               juce::jmax (0.0f, b.getHeight() - 1.0f) },
                             2.0f, 1.0f);
 
-    g.setColour (ThemePalette::textSecondary);
-    g.setFont (makeStyledFont (slotNumberTextStyle).withExtraKerningFactor (slotNumberKerning));
-    g.drawText (juce::String::formatted ("%02d", slotNumber).toUpperCase(), getSlotNumberArea(),
-                juce::Justification::centredLeft, true);
+    drawStyledText (g, slotNumberStyle, juce::String::formatted ("%02d", slotNumber), getSlotNumberArea(),
+                    ThemePalette::textSecondary, juce::Justification::centredLeft);
 }
 
 void RoutingRow::resized()

@@ -2,6 +2,7 @@
 
 #include "uicore/ParameterGesture.h"
 #include "uicore/PostedParameterListener.h"
+#include "uicore/TextStyles.h"
 #include "panels/SourceChip.h"
 #include "widgetkit/BipolarBar.h"
 #include "widgetkit/ChoiceDropdown.h"
@@ -38,8 +39,11 @@ public:
     juce::TextButton& getClearButton() noexcept { return clearButton; }
     // The listener that reports the pointer over the row and every child.
     juce::MouseListener& getHoverRelay() noexcept { return *hoverRelay; }
-    // The slot number's text area, as paint draws it.
+    // The slot number's text area, as paint draws it, and its text style: the values'
+    // sans cut, whose 0 stays apart from 8 at the 75 % display scale (the captions'
+    // dotted 0 closes up into one).
     juce::Rectangle<int> getSlotNumberArea() const;
+    static constexpr TextStyleId slotNumberStyle = TextStyleId::numeric;
 
     // The source menu: one item per source, the current one ticked. Its items write the
     // Source parameter themselves; an empty menu when Source is not a choice parameter.

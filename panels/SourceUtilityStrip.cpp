@@ -27,6 +27,19 @@ const char* const subWaveItems[] = { "SINE", "SAW", "SQR", "PLS", "SPLS", "HALF"
 
 // The sub wave item that stands for a PD wave: ID k shows PD wave k - 2.
 constexpr int firstPdItemId = 2;
+
+// The noise ROUTE switch: one control row high.
+constexpr int switchHeight = 44;
+
+// Each card's places, from its top-left corner.
+constexpr int titleWidth = 56;
+// The fields stack down the card from the content row, 8 in from its left edge and 8
+// apart, each at most one field high and sharing what is left of the room.
+constexpr int fieldX = 8;
+constexpr int fieldWidth = 80;
+constexpr int fieldHeight = 52;
+constexpr int fieldGap = 8;
+constexpr int fieldsRoom = 274;
 } // namespace
 
 //==============================================================================
@@ -50,7 +63,7 @@ FloatEndpointSegmentedControl::FloatEndpointSegmentedControl (juce::AudioProcess
     listener = std::make_unique<PostedParameterListener> (state, *this, juce::StringArray { parameterId },
                                                           [this] (const juce::String&, float) { syncFromParameter(); });
     syncFromParameter();
-    setSize (segments->getWidth(), 44);
+    setSize (segments->getWidth(), switchHeight);
 }
 
 FloatEndpointSegmentedControl::~FloatEndpointSegmentedControl()
@@ -277,25 +290,25 @@ void SourceUtilityStrip::resized()
     const auto noiseX = x + layout::columnX (1);
     subFrame->setBounds (x, y, layout::cellSize, layout::cellSpan (3));
     noiseFrame->setBounds (noiseX, y, layout::cellSize, layout::cellSpan (3));
-    subTitle->setBounds (layout::cardTitleRow (x, y, 56));
-    noiseTitle->setBounds (layout::cardTitleRow (noiseX, y, 56));
+    subTitle->setBounds (layout::cardTitleRow (x, y, titleWidth));
+    noiseTitle->setBounds (layout::cardTitleRow (noiseX, y, titleWidth));
 
-    const auto stack = [y] (int fieldX, std::initializer_list<juce::Component*> fields)
+    const auto stack = [y] (int cardX, std::initializer_list<juce::Component*> fields)
     {
         auto top = y + layout::cardContentTop;
-        auto room = 274;
+        auto room = fieldsRoom;
         for (auto* field : fields)
         {
             if (field == nullptr)
                 continue;
-            const auto h = juce::jmax (0, juce::jmin (52, room));
-            field->setBounds (fieldX, top, 80, h);
-            top += h + 8;
-            room -= h + 8;
+            const auto h = juce::jmax (0, juce::jmin (fieldHeight, room));
+            field->setBounds (cardX + fieldX, top, fieldWidth, h);
+            top += h + fieldGap;
+            room -= h + fieldGap;
         }
     };
 
-    stack (x + 8, { subWaveField.get(), subRouteField.get(), subLevelField.get(), subDirtField.get() });
-    stack (noiseX + 8, { noiseColourField.get(), noiseRouteField.get(), noiseLevelField.get() });
+    stack (x, { subWaveField.get(), subRouteField.get(), subLevelField.get(), subDirtField.get() });
+    stack (noiseX, { noiseColourField.get(), noiseRouteField.get(), noiseLevelField.get() });
 }
 } // namespace brennix::ui::widgets

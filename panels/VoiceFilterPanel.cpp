@@ -17,9 +17,35 @@ namespace
 {
 constexpr double lowestHz = 20.0, highestHz = 20000.0;
 constexpr double bottomDb = -36.0, spanDb = 48.0;
-constexpr auto labelTextStyle = TextStyleId::chipCaption;
 constexpr int labelGap = 6;
-const char* const frequencyLabels[] = { "20", "100", "1k", "10k", "20k" };
+const char* const frequencyLabels[] = { "20", "100", "1K", "10K", "20K" };
+
+// The strip's places: the plot inset on every side, a row for the frequency labels
+// under it, and each label in a box on that row.
+constexpr int plotInset = 8;
+constexpr int labelRowHeight = 16;
+constexpr int labelBoxWidth = 32;
+constexpr int labelBoxHeight = 12;
+
+// The card's places, from its top-left corner.
+constexpr int enableChipWidth = 36;
+// The model choice keeps 16 px of the header row for the title, and 8 px apart from it;
+// it sits 4 px below the row's top.
+constexpr int titleMinimumWidth = 16;
+constexpr int titleChoiceGap = 8;
+constexpr int choiceDrop = 4;
+// The knob row: two knobs centred in 204 px, four (the phase model) in 312 px.
+constexpr int knobWidth = 44;
+constexpr int knobHeight = 96;
+constexpr int knobGap = 4;
+constexpr int twoKnobSpan = 204;
+constexpr int fourKnobSpan = 312;
+// The envelope editor, on the plot row, up to its right edge; four knobs reach past its
+// left edge, and it then starts a gap after them.
+constexpr int envelopeX = 232;
+constexpr int envelopeRight = 512;
+constexpr int envelopeGap = 8;
+constexpr int envelopeHeight = 234;
 
 double frequencyPosition (double hz)
 {
@@ -75,21 +101,20 @@ juce::Point<float> FilterResponseStrip::cutoffMarkerPosition() const
 std::array<juce::Rectangle<int>, 5> FilterResponseStrip::frequencyLabelBoxes() const
 {
     constexpr std::array<double, 5> frequencies { 20.0, 100.0, 1000.0, 10000.0, 20000.0 };
-    constexpr int boxW = 32, boxH = 12;
 
     std::array<juce::Rectangle<int>, 5> boxes;
     for (size_t i = 0; i < frequencies.size(); ++i)
     {
         const auto x = juce::roundToInt (xForFrequency (frequencies[i]));
-        const auto left = i == 0 ? x : i == frequencies.size() - 1 ? x - boxW : x - boxW / 2;
-        boxes[i] = { left, plot.getBottom(), boxW, boxH };
+        const auto left = i == 0 ? x : i == frequencies.size() - 1 ? x - labelBoxWidth : x - labelBoxWidth / 2;
+        boxes[i] = { left, plot.getBottom(), labelBoxWidth, labelBoxHeight };
     }
 
     // On a narrow plot the decades crowd the ends: a middle label whose text would run
     // into the text of a neighbour shown is left out, so the two ends always read.
     const auto textSpan = [&boxes] (size_t i)
     {
-        const auto w = styledTextWidth (labelTextStyle, frequencyLabels[i]);
+        const auto w = styledTextWidth (labelStyle, frequencyLabels[i]);
         const auto left = i == 0 ? boxes[i].getX()
                           : i == boxes.size() - 1 ? boxes[i].getRight() - w
                                                   : boxes[i].getCentreX() - w / 2;
@@ -110,14 +135,14 @@ std::array<juce::Rectangle<int>, 5> FilterResponseStrip::frequencyLabelBoxes() c
     // A label the handle would cover moves up clear of it.
     for (auto& box : boxes)
         if (! box.isEmpty() && box.toFloat().intersects (handle))
-            box.setY ((int) std::floor (handle.getY()) - boxH);
+            box.setY ((int) std::floor (handle.getY()) - labelBoxHeight);
     return boxes;
 }
 
 void FilterResponseStrip::resized()
 {
-    auto area = getLocalBounds().reduced (8);
-    area.removeFromBottom (juce::jmin (16, area.getHeight()));
+    auto area = getLocalBounds().reduced (plotInset);
+    area.removeFromBottom (juce::jmin (labelRowHeight, area.getHeight()));
     plot = area;
     responsePath.clear();
     // The curve belongs to the plot it was built for: build the new one now rather than
@@ -215,7 +240,7 @@ void FilterResponseStrip::paint (juce::Graphics& g)
         const auto justification = i == 0                  ? juce::Justification::centredLeft
                                    : i == boxes.size() - 1 ? juce::Justification::centredRight
                                                            : juce::Justification::centred;
-        drawStyledText (g, labelTextStyle, frequencyLabels[i], boxes[i], ThemePalette::textTertiary, justification);
+        drawStyledText (g, labelStyle, frequencyLabels[i], boxes[i], ThemePalette::textTertiary, justification);
     }
 
     g.setColour (ThemePalette::accentPrimary);
@@ -283,7 +308,7 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, B
 
     enableButton = std::make_unique<PanelEnableButton> (state, "filterEnabled", "Filter enabled", "Filter enabled");
     addAndMakeVisible (*enableButton);
-    setHeaderAccessory (enableButton.get(), 36);
+    setHeaderAccessory (enableButton.get(), enableChipWidth);
     enableButton->onEnabledChanged = [this] (bool on) { setEnabledState (on); };
     setEnabledState (enableButton->getToggleState());
 
@@ -365,24 +390,24 @@ void VoiceFilterPanel::resized()
     const juce::Rectangle<int> row (x + layout::cardTitleLeft, y + top, juce::jmax (w - 2 * layout::cardTitleLeft, 0),
                                     juce::jlimit (0, layout::cardTitleHeight, h - top));
     auto available = juce::jmax (0, row.getWidth() - getHeaderReservedWidth());
-    const auto choiceW = juce::jmin (available, juce::jmin (modelChoice->getIdealWidth(), juce::jmax (available - 16, 0)));
-    modelChoice->setBounds (row.getX() + available - choiceW, row.getY() + 4, choiceW, row.getHeight());
+    const auto choiceW = juce::jmin (available, juce::jmin (modelChoice->getIdealWidth(),
+                                                            juce::jmax (available - titleMinimumWidth, 0)));
+    modelChoice->setBounds (row.getX() + available - choiceW, row.getY() + choiceDrop, choiceW, row.getHeight());
     available -= choiceW;
-    available -= juce::jmin (8, available);
+    available -= juce::jmin (titleChoiceGap, available);
     getTitle().setBounds (row.getX(), row.getY(), available, row.getHeight());
 
-    // The knob row: two knobs centred in 204 px, four in 312 px.
-    constexpr int knobW = 44, knobH = 96, knobGap = 4, rowTop = layout::cardControlRowTop;
-    const auto spanW = phaseModelShown ? 312 : 204;
+    constexpr int rowTop = layout::cardControlRowTop;
+    const auto spanW = phaseModelShown ? fourKnobSpan : twoKnobSpan;
     const auto count = phaseModelShown ? 4 : 2;
-    const auto rowW = count * knobW + (count - 1) * knobGap;
+    const auto rowW = count * knobWidth + (count - 1) * knobGap;
     auto knobX = x + (spanW - rowW) / 2;
     for (auto* knob : { cutoffKnob.get(), resoKnob.get(), phaseKnob.get(), notchKnob.get() })
     {
         if (! knob->isVisible())
             continue;
-        knob->setBounds (knobX, y + rowTop, knobW, knobH);
-        knobX += knobW + knobGap;
+        knob->setBounds (knobX, y + rowTop, knobWidth, knobHeight);
+        knobX += knobWidth + knobGap;
     }
 
     responseStrip->setBounds (layout::visualiserSlot (x, y));
@@ -390,9 +415,8 @@ void VoiceFilterPanel::resized()
     // Four knobs reach x + 250, past the envelope's ENV knob at x + 232: the envelope
     // then starts a gap after the row instead (its right edge stays), so no knob lies
     // on another.
-    constexpr int envelopeX = 232, envelopeRight = 512, envelopeGap = 8;
     const auto envelopeLeft = juce::jmax (x + envelopeX, x + (spanW + rowW) / 2 + envelopeGap);
     const auto envelopeWidth = juce::jmax (0, x + envelopeRight - envelopeLeft);
-    envelopeEditor->setBounds (envelopeLeft, y + layout::cardPlotTop, envelopeWidth, 234);
+    envelopeEditor->setBounds (envelopeLeft, y + layout::cardPlotTop, envelopeWidth, envelopeHeight);
 }
 } // namespace brennix::ui::widgets

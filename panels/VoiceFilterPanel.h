@@ -2,6 +2,7 @@
 
 #include "uicore/ParameterGesture.h"
 #include "uicore/PostedParameterListener.h"
+#include "uicore/TextStyles.h"
 #include "panels/EnvelopePanels.h"
 #include "panels/PanelEnableButton.h"
 #include "panels/Visualiser.h"
@@ -30,6 +31,9 @@ public:
     static constexpr int curvePoints = 96;
     static constexpr float handleSize = 12.0f;
     static constexpr float grabRadius = 8.0f;
+    // The frequency labels' text style: the values' sans cut, whose 0 stays apart from 8
+    // at the 75 % display scale (the captions' dotted 0 closes up into one).
+    static constexpr TextStyleId labelStyle = TextStyleId::numeric;
 
     explicit FilterResponseStrip (juce::AudioProcessorValueTreeState& state);
     ~FilterResponseStrip() override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditorTestAids.h"
 #include "editor/LookAndFeel.h"
 #include "uicore/TextStyles.h"
 #include "uicore/ThemePalette.h"
@@ -284,6 +285,17 @@ TEST_F (EditorLookAndFeel, MenusTooltipsAndDialogsTakeThePalettesColoursInDarkAn
         { "combo box text", juce::ComboBox::textColourId, &P::controlText },
         { "text field ground", juce::TextEditor::backgroundColourId, &P::bgPanel },
         { "text field text", juce::TextEditor::textColourId, &P::textPrimary },
+        { "labels (the file dialog's file:)", juce::Label::textColourId, &P::textPrimary },
+        { "file dialog ground", juce::ResizableWindow::backgroundColourId, &P::bgSurface },
+        { "file dialog title", juce::FileChooserDialogBox::titleTextColourId, &P::textPrimary },
+        { "file list ground", juce::ListBox::backgroundColourId, &P::bgPanel },
+        { "file names", juce::DirectoryContentsDisplayComponent::textColourId, &P::textPrimary },
+        { "the chosen file", juce::DirectoryContentsDisplayComponent::highlightColourId, &P::accentSelection },
+        { "the chosen file's name", juce::DirectoryContentsDisplayComponent::highlightedTextColourId, &P::textPrimary },
+        { "folder box", juce::FileBrowserComponent::currentPathBoxBackgroundColourId, &P::controlFill },
+        { "folder box text", juce::FileBrowserComponent::currentPathBoxTextColourId, &P::controlText },
+        { "file name field", juce::FileBrowserComponent::filenameBoxBackgroundColourId, &P::bgPanel },
+        { "file name field text", juce::FileBrowserComponent::filenameBoxTextColourId, &P::textPrimary },
     };
 
     struct Pair
@@ -300,6 +312,16 @@ TEST_F (EditorLookAndFeel, MenusTooltipsAndDialogsTakeThePalettesColoursInDarkAn
         { "tooltips", juce::TooltipWindow::textColourId, juce::TooltipWindow::backgroundColourId, 4.5 },
         { "dialog messages", juce::AlertWindow::textColourId, juce::AlertWindow::backgroundColourId, 4.5 },
         { "text fields", juce::TextEditor::textColourId, juce::TextEditor::backgroundColourId, 4.5 },
+        { "the file dialog's title", juce::FileChooserDialogBox::titleTextColourId,
+          juce::ResizableWindow::backgroundColourId, 4.5 },
+        { "the file dialog's labels", juce::Label::textColourId, juce::ResizableWindow::backgroundColourId, 4.5 },
+        { "file names", juce::DirectoryContentsDisplayComponent::textColourId, juce::ListBox::backgroundColourId, 4.5 },
+        { "the chosen file's name", juce::DirectoryContentsDisplayComponent::highlightedTextColourId,
+          juce::DirectoryContentsDisplayComponent::highlightColourId, 4.5 },
+        { "the folder box", juce::FileBrowserComponent::currentPathBoxTextColourId,
+          juce::FileBrowserComponent::currentPathBoxBackgroundColourId, 4.5 },
+        { "the file name field", juce::FileBrowserComponent::filenameBoxTextColourId,
+          juce::FileBrowserComponent::filenameBoxBackgroundColourId, 4.5 },
     };
 
     for (const auto* theme : { "dark", "ferrowEraDay", "saveIconSticker", "vaporDaydream" })
@@ -317,4 +339,99 @@ TEST_F (EditorLookAndFeel, MenusTooltipsAndDialogsTakeThePalettesColoursInDarkAn
     }
 
     brennix::ui::applyBuiltinThemeById ("dark");
+}
+
+//==============================================================================
+namespace
+{
+// The framework's own file dialog, as it builds one where the desktop has no chooser of
+// its own: the browser, then the window in the colour of the framework's default look.
+// Here it lies in a parent rather than on the desktop, so that it paints headless.
+struct FrameworkFileDialog
+{
+    explicit FrameworkFileDialog (const juce::File& folder)
+        : browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, folder, &filter,
+                   nullptr),
+          dialog ("Load Brennix preset", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId),
+                  &parent)
+    {
+        parent.setSize (600, 500);
+    }
+
+    juce::WildcardFileFilter filter { "*.xml", {}, {} };
+    juce::Component parent;
+    juce::FileBrowserComponent browser;
+    juce::FileChooserDialogBox dialog;
+};
+
+// Whether the dialog's picture shows the palette: its ground round the list, the list's
+// own ground, and the title's ink.
+void expectPaletteDialog (juce::Component& dialog)
+{
+    const auto picture = brennix::test::snapshot (dialog);
+    const auto h = picture.getHeight();
+    EXPECT_EQ (picture.getPixelAt (8, h / 2), ThemePalette::bgSurface) << "the ground beside the list";
+    EXPECT_EQ (picture.getPixelAt (picture.getWidth() / 2, h / 2), ThemePalette::bgPanel) << "the empty list";
+    EXPECT_GT (brennix::test::pixelsNear (picture, { 0, 0, picture.getWidth(), 40 }, ThemePalette::textPrimary, 24), 20)
+        << "the title";
+}
+} // namespace
+
+// The framework's file dialog in the editor's look follows the theme: a light theme shows
+// a light dialog, not the framework's dark slate.
+TEST_F (EditorLookAndFeel, TheFrameworksFileDialogTakesThePaletteInDarkAndLightThemes)
+{
+    const auto folder = juce::File::createTempFile ("empty-folder");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto* theme : { "dark", "ferrowEraDay" })
+    {
+        SCOPED_TRACE (theme);
+        ASSERT_TRUE (brennix::ui::applyBuiltinThemeById (theme));
+        lookAndFeel.applyPalette();
+
+        FrameworkFileDialog built (folder);
+        built.dialog.setLookAndFeel (&lookAndFeel);
+        built.dialog.setBounds (0, 0, 600, 500);
+        expectPaletteDialog (built.dialog);
+        built.dialog.setLookAndFeel (nullptr);
+    }
+
+    folder.deleteRecursively();
+    brennix::ui::applyBuiltinThemeById ("dark");
+}
+
+// Where the desktop has no file chooser of its own, "Load preset from file..." and
+// "Import theme" open the framework's dialog, a window of its own: it opens in the
+// editor's look, in the theme on show.
+struct FileDialogOnDisplay : brennix::test::ThemeChangingFixture
+{
+};
+
+TEST_F (FileDialogOnDisplay, LoadPresetAndImportThemeOpenInTheEditorsLookInDarkAndLightThemes)
+{
+    ASSERT_TRUE (brennix::test::hasDisplay());
+    auto& e = open();
+
+    for (const auto* theme : { "dark", "ferrowEraDay" })
+        for (const auto importTheme : { false, true })
+        {
+            SCOPED_TRACE (juce::String (theme) + (importTheme ? ", Import theme" : ", Load preset from file"));
+            e.chooseBuiltinTheme (theme);
+            if (importTheme)
+                e.chooseThemeJson();
+            else
+                e.loadPresetFromFile();
+            brennix::test::pumpMessages (100);
+
+            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+            if (dialog == nullptr)
+                GTEST_SKIP() << "the desktop's own file chooser ran";
+
+            EXPECT_EQ (&dialog->getLookAndFeel(), &e.getLookAndFeel());
+            expectPaletteDialog (*dialog);
+
+            dialog->exitModalState (0);
+            brennix::test::pumpMessages (100);
+        }
 }

@@ -2,6 +2,9 @@
 #include "support/TextFit.h"
 #include "support/ParameterRig.h"
 #include "editor/LookAndFeel.h"
+#include "editor/PresetNavStrip.h"
+#include "panels/RoutingRow.h"
+#include "panels/VoiceFilterPanel.h"
 #include "uicore/TextStyles.h"
 
 #include <typeinfo>
@@ -119,6 +122,12 @@ TEST (SmallTexts, CapitalsReadAtFullScaleAndValueDigitsStayApartAtThreeQuarters)
         { "compact drop-down values (LADDER, SINE, FREE, SOFT)", comboBoxFont (true), false },
         { "drop-down values", comboBoxFont (false), true },
         { "header values (0 ms, 90.0, -9.0 dB)", brennix::ui::makeStyledFont (TextStyleId::numeric), true },
+        { "the preset counter (01 / 68)",
+          brennix::ui::makeStyledFont (brennix::ui::widgets::PresetNavStrip::counterStyle), true },
+        { "the filter strip's frequency axis (20, 100, 10K)",
+          brennix::ui::makeStyledFont (brennix::ui::widgets::FilterResponseStrip::labelStyle), true },
+        { "the matrix row numbers (01 .. 08)",
+          brennix::ui::makeStyledFont (brennix::ui::widgets::RoutingRow::slotNumberStyle), true },
     };
 
     for (const auto& c : cases)
