@@ -203,6 +203,10 @@ TEST_F (TypingFocusOnDisplay, EveryFieldTakesTypingWhileTheHostTakesTheFocusOnEa
             << "the field lacks the keyboard focus; it is on "
             << describe (juce::Component::getCurrentlyFocusedComponent());
         type (way.typed);
+        // What the Return key starts (a preset written, a parameter set) may take longer
+        // than the typing on a loaded machine: wait for it a while rather than a fixed time.
+        for (int waited = 0; way.outcome() != juce::String (way.expected) && waited < 2000; waited += 50)
+            pumpMessages (50);
         EXPECT_EQ (way.outcome(), juce::String (way.expected));
     }
 }
