@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "processor/BrennixAudioProcessor.h"
+#include "processor/NestingDepth.h"
+#include "support/AllocationCounter.h"
 #include "support/ParameterRig.h"
 
 #include <malloc.h>
 
+using brennix::test::AllocationCounter;
 using brennix::test::getParameter;
 using brennix::test::setParameter;
 
@@ -15,13 +18,16 @@ namespace
 {
 constexpr size_t paddingBytes = 4u << 20;
 
-// The processor's state with count copies of element text appended to its root's children.
+// The processor's state with count copies of element text appended to its root's
+// children, in place of the state's own child of type replaced when one is named.
 juce::MemoryBlock paddedChunk (BrennixAudioProcessor& p, const juce::String& before, const juce::String& element,
-                               const juce::String& after)
+                               const juce::String& after, const char* replaced = nullptr)
 {
     juce::MemoryBlock base;
     p.getStateInformation (base);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (base.getData(), (int) base.getSize());
+    if (replaced != nullptr)
+        xml->deleteAllChildElementsWithTagName (replaced);
     const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 
     juce::MemoryOutputStream out;
@@ -41,6 +47,18 @@ size_t heapInUse()
 {
     return mallinfo2().uordblks;
 }
+
+// The allocations a call makes on this thread.
+template <typename Call>
+size_t allocationsOf (Call&& call)
+{
+    AllocationCounter::reset();
+    {
+        const brennix::test::ScopedAllocationCheck armed;
+        call();
+    }
+    return AllocationCounter::count();
+}
 } // namespace
 
 TEST (StatePadding, UnreadElementsAreNotKeptBeyondASmallAmount)
@@ -52,6 +70,8 @@ TEST (StatePadding, UnreadElementsAreNotKeptBeyondASmallAmount)
         const char* element; // repeated until the chunk holds paddingBytes
         const char* after;
         float drive;         // expected afterwards
+        const char* replaced = nullptr; // the state's own child the padding takes the place of
+        void (*readersSee) (const BrennixAudioProcessor&) = nullptr; // what the readers still take
     };
 
     const Case cases[] = {
@@ -62,7 +82,23 @@ TEST (StatePadding, UnreadElementsAreNotKeptBeyondASmallAmount)
         { "a parameter given over and over", "", "<PARAM id=\"drive\" value=\"0.25\"/>",
           "<PARAM id=\"drive\" value=\"0.75\"/>", 0.75f },
         { "copies of the program's own children", "", "<UISTATE presetName=\"copy\"/><MACROS/>", "", 0.42f },
-        { "a learn map with many bindings", "<MIDILEARN>", "<MAP cc=\"1\" param=\"drive\"/>", "</MIDILEARN>", 0.42f },
+        { "a learn map with many bindings", "<MIDILEARN>", "<MAP cc=\"1\" param=\"drive\"/>",
+          "<MAP cc=\"1\" param=\"filterCutoff\"/></MIDILEARN>", 0.42f, nullptr,
+          [] (const BrennixAudioProcessor& p)
+          { EXPECT_EQ (p.getMidiLearnBinding (1), p.findParameterIndex ("filterCutoff")) << "the last binding wins"; } },
+        { "elements inside the first UISTATE", "<UISTATE presetName=\"Padded\" presetDirty=\"1\" activeView=\"2\">",
+          "<JUNK a=\"1\"/>", "</UISTATE>", 0.42f, "UISTATE",
+          [] (const BrennixAudioProcessor& p) { EXPECT_TRUE (p.presetDirty.load()); } },
+        { "many macros inside the first MACROS", "<MACROS>",
+          "<MACRO index=\"2\" name=\"PAD\" dest=\"drive\" depth=\"0.1\"/>",
+          "<MACRO index=\"2\" name=\"LAST\" dest=\"filterCutoff\" depth=\"-0.5\"/></MACROS>", 0.42f, "MACROS",
+          [] (const BrennixAudioProcessor& p)
+          {
+              EXPECT_EQ (p.getMacro (2).name, "LAST") << "the last copy of a macro wins";
+              EXPECT_EQ (p.getMacro (2).destination, "filterCutoff");
+              EXPECT_EQ (p.getMacro (2).depth, -0.5f);
+              EXPECT_EQ (p.getMacro (0).name, "GROW");
+          } },
     };
 
     for (const auto& c : cases)
@@ -71,19 +107,29 @@ TEST (StatePadding, UnreadElementsAreNotKeptBeyondASmallAmount)
         BrennixAudioProcessor source;
         setParameter (source, "drive", 0.42f);
         source.setPresetInfo ("Padded", "user:/tmp/padded.xml");
-        const auto chunk = paddedChunk (source, c.before, c.element, c.after);
+        const auto chunk = paddedChunk (source, c.before, c.element, c.after, c.replaced);
         ASSERT_GT (chunk.getSize(), paddingBytes);
 
         juce::MemoryBlock small;
         source.getStateInformation (small);
 
+        // What parsing the chunk alone costs: the framework's part of any restore.
+        const auto parsing = allocationsOf (
+            [&chunk] { brennix::parseOutsideXml (brennix::xmlTextOfBinaryChunk (chunk.getData(), (int) chunk.getSize())); });
+
         auto processor = std::make_unique<BrennixAudioProcessor>();
         const auto heapBefore = heapInUse();
-        processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        const auto restoring = allocationsOf ([&] { processor->setStateInformation (chunk.getData(), (int) chunk.getSize()); });
         const auto held = heapInUse() - std::min (heapInUse(), heapBefore);
 
         EXPECT_FLOAT_EQ (getParameter (*processor, "drive"), c.drive) << "the state itself is applied";
         EXPECT_EQ (processor->getPresetName(), "Padded");
+        if (c.readersSee != nullptr)
+            c.readersSee (*processor);
+
+        // Beyond the parse, a restore builds what it keeps and reads: a bounded amount,
+        // however many elements the padding holds.
+        EXPECT_LT (restoring, parsing + 20000) << "the restore converts the padding (parsing alone: " << parsing << ")";
 
         // Everything kept goes into every later save and preset file.
         juce::MemoryBlock saved;
