@@ -2,14 +2,19 @@
 
 #include "processor/BrennixAudioProcessor.h"
 #include "processor/NestingDepth.h"
+#include "processor/PresetName.h"
 #include "support/AllocationCounter.h"
+#include "support/PaddedState.h"
 #include "support/ParameterRig.h"
 
 #include <malloc.h>
 
 using brennix::test::AllocationCounter;
+using brennix::test::asChunk;
+using brennix::test::reportedState;
 using brennix::test::getParameter;
 using brennix::test::setParameter;
+using brennix::test::withPadding;
 
 // A valid state followed by megabytes of elements the program does not read: the load
 // applies the state, and what it keeps of the rest stays small, so neither the memory
@@ -18,29 +23,12 @@ namespace
 {
 constexpr size_t paddingBytes = 4u << 20;
 
-// The processor's state with count copies of element text appended to its root's
-// children, in place of the state's own child of type replaced when one is named.
+// The processor's state padded as withPadding pads it, as a chunk.
 juce::MemoryBlock paddedChunk (BrennixAudioProcessor& p, const juce::String& before, const juce::String& element,
                                const juce::String& after, const char* replaced = nullptr)
 {
-    juce::MemoryBlock base;
-    p.getStateInformation (base);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (base.getData(), (int) base.getSize());
-    if (replaced != nullptr)
-        xml->deleteAllChildElementsWithTagName (replaced);
-    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-
-    juce::MemoryOutputStream out;
-    out << text.upToLastOccurrenceOf ("</PARAMS>", false, false) << before;
-    while (out.getDataSize() < paddingBytes)
-        out << element;
-    out << after << "</PARAMS>";
-
-    const auto padded = juce::parseXML (out.toString());
-    juce::MemoryBlock chunk;
-    if (padded != nullptr)
-        juce::AudioProcessor::copyXmlToBinary (*padded, chunk);
-    return chunk;
+    const auto padded = withPadding (*reportedState (p), before, element, after, paddingBytes, replaced);
+    return padded != nullptr ? asChunk (*padded) : juce::MemoryBlock();
 }
 
 size_t heapInUse()
@@ -163,4 +151,70 @@ TEST (StatePadding, TheFirstUnreadChildrenAreStillKept)
     EXPECT_DOUBLE_EQ (future->getDoubleAttribute ("value"), 0.7);
     EXPECT_NE (xml->getChildByName ("FUTURE"), nullptr);
     EXPECT_EQ (xml->getChildByName ("LATE"), nullptr) << "children after the padding is dropped are dropped too";
+}
+
+// Texts in a state that the readers take: whatever their length, what the next save
+// writes of them is bounded (a value as the number the parameter reads, the preset ID
+// to a path's length, a macro's name like a preset name, a destination only when it
+// names a parameter), so a state of megabytes saves back small.
+TEST (StatePadding, LongTextsSaveBackSmall)
+{
+    const auto large = brennix::test::megabyteStateTexts();
+    struct Case
+    {
+        const char* what;
+        juce::String value;
+    };
+    const Case cases[] = {
+        { "a number followed by text", large.value },
+        { "no number at all", "garbage" },
+        { "an empty value", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BrennixAudioProcessor source;
+        juce::MemoryBlock small;
+        source.getStateInformation (small);
+
+        auto texts = large;
+        texts.value = c.value;
+        auto state = reportedState (source);
+        brennix::test::setStateTexts (*state, texts);
+        const auto chunk = asChunk (*state);
+        ASSERT_GT (chunk.getSize(), 3u << 20);
+
+        BrennixAudioProcessor processor;
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        EXPECT_EQ (processor.getPresetSource(), brennix::presets::boundedPresetSource (texts.source));
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (processor.getMacro (i).name, texts.macroName.substring (0, 200));
+            EXPECT_EQ (processor.getMacro (i).destination, source.getMacro (i).destination)
+                << "a destination naming no parameter is read as missing";
+        }
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        EXPECT_LT (saved.getSize(), small.getSize() + 16 * 1024) << "a save writes the texts again";
+        const auto preset = processor.getStateXml();
+        EXPECT_LT ((size_t) preset->toString().getNumBytesAsUTF8(), small.getSize() + 16 * 1024)
+            << "a preset file would hold the texts";
+
+        // Each value is written back as the number its parameter holds.
+        const auto again = reportedState (processor);
+        int values = 0;
+        for (const auto* param : again->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = param->getStringAttribute ("id");
+            const auto text = param->getStringAttribute ("value");
+            SCOPED_TRACE (id + " = " + text.substring (0, 40));
+            EXPECT_TRUE (text.isNotEmpty() && text.containsOnly ("0123456789.-+e"));
+            EXPECT_NEAR (text.getDoubleValue(), brennix::test::getParameter (processor, id), 1.0e-4);
+            ++values;
+        }
+        EXPECT_EQ (values, processor.getNumSynthParameters());
+    }
 }
