@@ -69,6 +69,7 @@ TEST (StatePadding, UnreadElementsAreNotKeptBeyondASmallAmount)
         { "one element with a huge attribute", "<NOTE text=\"", "abcdefgh", "\"/>", 0.42f },
         { "a parameter given over and over", "", "<PARAM id=\"drive\" value=\"0.25\"/>",
           "<PARAM id=\"drive\" value=\"0.75\"/>", 0.75f },
+        { "a parameter under a huge type", "<P", "TTTTTTTT", " id=\"drive\" value=\"0.75\"/>", 0.75f, "PARAM" },
         { "copies of the program's own children", "", "<UISTATE presetName=\"copy\"/><MACROS/>", "", 0.42f },
         { "a learn map with many bindings", "<MIDILEARN>", "<MAP cc=\"1\" param=\"drive\"/>",
           "<MAP cc=\"1\" param=\"filterCutoff\"/></MIDILEARN>", 0.42f, nullptr,
