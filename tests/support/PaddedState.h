@@ -74,13 +74,13 @@ inline void setStateTexts (juce::XmlElement& state, const StateTexts& texts)
         }
 }
 
-// Texts that make a whole state of some megabytes: a number followed by 26 kB in each
+// Texts that make a whole state of some megabytes: a number followed by 40 kB in each
 // value, a preset ID of 1 MB, a name and a destination of 256 kB in each macro (the
 // destination beginning with a parameter's ID).
 inline StateTexts megabyteStateTexts()
 {
     const auto run = [] (const char* c, int n) { return juce::String::repeatedString (c, n); };
-    return { "0.5 " + run ("A", 26 * 1024), "user:/" + run ("s", 1024 * 1024), run ("N", 256 * 1024),
+    return { "0.5 " + run ("A", 40 * 1024), "user:/" + run ("s", 1024 * 1024), run ("N", 256 * 1024),
              "filterCutoff" + run ("D", 256 * 1024) };
 }
 } // namespace brennix::test
