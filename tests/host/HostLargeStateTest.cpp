@@ -4,12 +4,14 @@
 
 #include "host/HostPlugin.h"
 #include "host/HostState.h"
+#include "support/AllocationCounter.h"
 #include "support/PaddedState.h"
 
 #include <malloc.h>
 
 #include <ctime>
 #include <fstream>
+#include <limits>
 
 // States far larger than anything the bundle writes, given to it by a host: inside its
 // own children (the first UISTATE, MACROS or MIDILEARN) or in the texts its readers take.
@@ -39,9 +41,13 @@ size_t statusBytes (const std::string& key)
     return 0;
 }
 
-// Starts a new peak at the present size; false where the system does not allow it.
+// Starts a new peak at the present size; false where the system does not allow it, or
+// where the allocator is not the C library's own (a sanitizer's keeps freed blocks
+// resident for a while, so its peaks measure its quarantine).
 bool resetPeakMemory()
 {
+    if (! AllocationCounter::countsMalloc())
+        return false;
     malloc_trim (0);
     std::ofstream clear ("/proc/self/clear_refs");
     clear << "5";
@@ -56,17 +62,22 @@ struct Cost
     bool peakMeasured = false;
 };
 
+// The least a restore of the state costs in two tries (the machine's other work only
+// ever adds).
 Cost restoreCost (juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
 {
-    Cost cost;
-    cost.peakMeasured = resetPeakMemory();
-    const auto before = statusBytes ("VmRSS");
-    const auto start = cpuSeconds();
-    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
-    cost.seconds = cpuSeconds() - start;
-    const auto peak = statusBytes ("VmHWM");
-    cost.peakBytes = peak - std::min (peak, before);
-    return cost;
+    Cost least { std::numeric_limits<double>::max(), std::numeric_limits<size_t>::max(), false };
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        least.peakMeasured = resetPeakMemory();
+        const auto before = statusBytes ("VmRSS");
+        const auto start = cpuSeconds();
+        instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+        least.seconds = std::min (least.seconds, cpuSeconds() - start);
+        const auto peak = statusBytes ("VmHWM");
+        least.peakBytes = std::min (least.peakBytes, peak - std::min (peak, before));
+    }
+    return least;
 }
 
 // The size of the plug-in's own chunk in a host's state.
@@ -78,24 +89,35 @@ size_t chunkTextSize (juce::AudioPluginInstance& instance)
     return wrapped.chunk != nullptr ? wrapped.chunk->toString().getNumBytesAsUTF8() : 0;
 }
 
-juce::MemoryBlock stateWithChunk (const WrappedState& original, std::unique_ptr<juce::XmlElement> chunk)
+// One instance of the bundle and the state it reports when new.
+struct HostLargeState : ::testing::Test
 {
-    WrappedState changed { std::make_unique<juce::XmlElement> (*original.wrapper), std::move (chunk),
-                           original.trailer };
-    return rewrap (changed);
-}
+    std::unique_ptr<juce::AudioPluginInstance> instance = loadBuiltPlugin();
+    WrappedState original;
+    size_t smallChunk = 0;
+
+    void SetUp() override
+    {
+        ASSERT_NE (instance, nullptr);
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        original = unwrap (saved);
+        ASSERT_NE (original.chunk, nullptr);
+        smallChunk = chunkTextSize (*instance);
+    }
+
+    // The host's state with the plug-in's chunk replaced.
+    juce::MemoryBlock stateWithChunk (std::unique_ptr<juce::XmlElement> chunk) const
+    {
+        WrappedState changed { std::make_unique<juce::XmlElement> (*original.wrapper), std::move (chunk),
+                               original.trailer };
+        return rewrap (changed);
+    }
+};
 } // namespace
 
-TEST (HostLargeState, PaddingInsideTheStatesOwnChildrenCostsNoMoreThanBesideThem)
+TEST_F (HostLargeState, PaddingInsideTheStatesOwnChildrenCostsNoMoreThanBesideThem)
 {
-    auto instance = loadBuiltPlugin();
-    ASSERT_NE (instance, nullptr);
-    juce::MemoryBlock saved;
-    instance->getStateInformation (saved);
-    const auto original = unwrap (saved);
-    ASSERT_NE (original.chunk, nullptr);
-    const auto smallChunk = chunkTextSize (*instance);
-
     struct Case
     {
         const char* what;
@@ -118,8 +140,8 @@ TEST (HostLargeState, PaddingInsideTheStatesOwnChildrenCostsNoMoreThanBesideThem
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto state = stateWithChunk (original, withPadding (*original.chunk, c.before, c.element, c.after,
-                                                                  paddingBytes, c.replaced));
+        const auto state = stateWithChunk (withPadding (*original.chunk, c.before, c.element, c.after, paddingBytes,
+                                                        c.replaced));
         const auto cost = restoreCost (*instance, state);
         std::printf ("%-30s %.2f s of CPU, %zu MB at the peak\n", c.what, cost.seconds, cost.peakBytes >> 20);
 
@@ -130,7 +152,7 @@ TEST (HostLargeState, PaddingInsideTheStatesOwnChildrenCostsNoMoreThanBesideThem
             measure = cost;
             continue;
         }
-        EXPECT_LT (cost.seconds, 1.6 * measure.seconds + 0.5) << "the restore converts the padding";
+        EXPECT_LT (cost.seconds, 1.3 * measure.seconds + 0.2) << "the restore converts the padding";
         if (cost.peakMeasured && measure.peakMeasured)
         {
             EXPECT_LT (cost.peakBytes, measure.peakBytes + measure.peakBytes / 3 + (16u << 20))
@@ -139,20 +161,12 @@ TEST (HostLargeState, PaddingInsideTheStatesOwnChildrenCostsNoMoreThanBesideThem
     }
 }
 
-TEST (HostLargeState, LongTextsInAStateSaveBackSmall)
+TEST_F (HostLargeState, LongTextsInAStateSaveBackSmall)
 {
-    auto instance = loadBuiltPlugin();
-    ASSERT_NE (instance, nullptr);
-    juce::MemoryBlock saved;
-    instance->getStateInformation (saved);
-    const auto original = unwrap (saved);
-    ASSERT_NE (original.chunk, nullptr);
-    const auto smallChunk = chunkTextSize (*instance);
-
     auto chunk = std::make_unique<juce::XmlElement> (*original.chunk);
     const auto texts = megabyteStateTexts();
     setStateTexts (*chunk, texts);
-    const auto state = stateWithChunk (original, std::move (chunk));
+    const auto state = stateWithChunk (std::move (chunk));
     ASSERT_GT (state.getSize(), 4u << 20);
     instance->setStateInformation (state.getData(), (int) state.getSize());
 
