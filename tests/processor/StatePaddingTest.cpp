@@ -55,7 +55,7 @@ TEST (StatePadding, UnreadElementsAreNotKeptBeyondASmallAmount)
     {
         const char* what;
         const char* before;  // right after the valid state
-        const char* element; // repeated until the chunk holds paddingBytes
+        const char* element; // repeated until the padding takes paddingBytes
         const char* after;
         float drive;         // expected afterwards
         const char* replaced = nullptr; // the state's own child the padding takes the place of
