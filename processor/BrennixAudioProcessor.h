@@ -263,6 +263,11 @@ public:
     void readMidiLearnState (const juce::ValueTree& state);
 
 private:
+    // The readers behind readMidiLearnState and readMacros, on a state's "MIDILEARN" or
+    // "MACROS" element (null when it has none).
+    void readMidiLearnOf (const juce::XmlElement* learn);
+    void readMacrosOf (const juce::XmlElement* macros);
+
     std::array<std::atomic<int>, 128> learnMap;
 
     void initialiseMidiLearn();
@@ -304,12 +309,16 @@ private:
     void replaceParameterState (const juce::ValueTree& tree);
 
     // A state or preset XML as it loads, read in one pass over its children: `kept` is
-    // the tree to apply and keep (each parameter once, the other children while their
-    // text stays small), `read` holds the first "MACROS", "MIDILEARN" and "UISTATE"
-    // children whole, for the readers.
+    // the tree to apply and keep (each parameter once, its value a number; the other
+    // children while their text stays small); the first "MACROS", "MIDILEARN" and
+    // "UISTATE" children are left in the XML for the readers, which take only what they
+    // use (valid while the XML lives).
     struct LoadedState
     {
-        juce::ValueTree kept, read;
+        juce::ValueTree kept;
+        const juce::XmlElement* macros = nullptr;
+        const juce::XmlElement* learn = nullptr;
+        const juce::XmlElement* uiState = nullptr;
     };
     LoadedState loadedStateOf (const juce::XmlElement& xml) const;
 

@@ -28,19 +28,28 @@ void BrennixAudioProcessor::writeMidiLearnState (juce::ValueTree& state) const
 
 void BrennixAudioProcessor::readMidiLearnState (const juce::ValueTree& state)
 {
-    for (auto& entry : learnMap)
-        entry.store (-1, std::memory_order_relaxed);
-
     const auto learn = state.getChildWithName ("MIDILEARN");
-    for (const auto& map : learn)
+    const auto xml = learn.isValid() ? learn.createXml() : nullptr;
+    readMidiLearnOf (xml.get());
+}
+
+void BrennixAudioProcessor::readMidiLearnOf (const juce::XmlElement* learn)
+{
+    // The whole map is read first, so the audio thread never sees half of it; a later
+    // binding of a controller replaces an earlier one.
+    std::array<int, std::tuple_size_v<decltype (learnMap)>> map;
+    map.fill (-1);
+
+    for (auto* child = learn != nullptr ? learn->getChildByName ("MAP") : nullptr; child != nullptr;
+         child = child->getNextElementWithTagName ("MAP"))
     {
-        if (! map.hasType ("MAP"))
-            continue;
+        const int cc = child->hasAttribute ("cc") ? child->getIntAttribute ("cc") : -1;
+        const int index = findParameterIndex (child->getStringAttribute ("param"));
 
-        const int cc = map.hasProperty ("cc") ? (int) map.getProperty ("cc") : -1;
-        const int index = findParameterIndex (map.getProperty ("param").toString());
-
-        if (juce::isPositiveAndBelow (cc, (int) learnMap.size()) && index >= 0)
-            learnMap[(size_t) cc].store (index, std::memory_order_relaxed);
+        if (juce::isPositiveAndBelow (cc, (int) map.size()) && index >= 0)
+            map[(size_t) cc] = index;
     }
+
+    for (size_t cc = 0; cc < map.size(); ++cc)
+        learnMap[cc].store (map[cc], std::memory_order_relaxed);
 }

@@ -13,4 +13,13 @@ constexpr int maxPresetNameLength = 200;
 // The name cut after maxPresetNameLength characters, always between two whole
 // characters; a shorter name comes back as it is. Reads no further than the cut.
 juce::String boundedPresetName (const juce::String& name);
+
+// A preset's ID ("user:" or "factory:" and a path) from a host's chunk can be of any
+// length too, and every later save writes it again. IDs are kept to this many bytes of
+// UTF-8: the prefix and the longest path the system can open (4,096 bytes).
+constexpr int maxPresetSourceBytes = 4096 + 8;
+
+// The ID cut so that its UTF-8 form takes at most maxPresetSourceBytes, always between
+// two whole characters; a shorter ID comes back as it is. Reads no further than the cut.
+juce::String boundedPresetSource (const juce::String& source);
 } // namespace brennix::presets

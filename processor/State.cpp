@@ -10,6 +10,7 @@
 namespace
 {
 const juce::Identifier paramsType ("PARAMS");
+const juce::Identifier paramType ("PARAM");
 const juce::Identifier macrosType ("MACROS");
 const juce::Identifier macroType ("MACRO");
 const juce::Identifier learnType ("MIDILEARN");
@@ -93,7 +94,7 @@ size_t textSizeOf (const juce::XmlElement& element, size_t limit)
 
 BrennixAudioProcessor::LoadedState BrennixAudioProcessor::loadedStateOf (const juce::XmlElement& xml) const
 {
-    LoadedState loaded { juce::ValueTree (xml.getTagName()), juce::ValueTree (xml.getTagName()) };
+    LoadedState loaded { juce::ValueTree (xml.getTagName()) };
     auto room = keptChildrenTextLimit;
     auto full = false; // once one does not fit, later children are dropped unmeasured
 
@@ -122,33 +123,30 @@ BrennixAudioProcessor::LoadedState BrennixAudioProcessor::loadedStateOf (const j
         if (child->isTextElement())
             continue;
 
-        if (child->hasTagName (macrosType.toString()) || child->hasTagName (learnType.toString())
-            || child->hasTagName (uiStateType.toString()))
+        // The readers take the first of each, straight from the XML: it is converted
+        // below only when it fits, like any other child.
+        for (auto [type, first] : { std::pair (&macrosType, &loaded.macros), std::pair (&learnType, &loaded.learn),
+                                    std::pair (&uiStateType, &loaded.uiState) })
+            if (*first == nullptr && child->hasTagName (type->toString()))
+                *first = child;
+
+        if (const auto index = findParameterIndex (child->getStringAttribute ("id")); index >= 0)
         {
-            // The readers take the first of each; a second is kept like any other child.
-            if (! loaded.read.getChildWithName (child->getTagName()).isValid())
-            {
-                const auto tree = juce::ValueTree::fromXml (*child);
-                loaded.read.appendChild (tree, nullptr);
-                if (fits (*child, false))
-                    loaded.kept.appendChild (tree.createCopy(), nullptr);
-                continue;
-            }
-        }
-        else if (const auto index = findParameterIndex (child->getStringAttribute ("id")); index >= 0)
-        {
-            // The parameter tree reads the ID and the value of each, and the last child
-            // with a parameter's ID wins, as there; the rest of a child has no effect.
+            // The parameter tree reads the ID and the value of each, whatever the child's
+            // type, and the last child with a parameter's ID wins, as there; the rest of a
+            // child has no effect. The value is kept as the number the parameter tree
+            // reads from the text (the number at its start, 0 when there is none), so no
+            // text it ignores goes into later saves.
             auto& parameter = parameterChildren[(size_t) index];
             if (! parameter.isValid())
             {
-                parameter = juce::ValueTree (child->getTagName());
+                parameter = juce::ValueTree (paramType);
                 parameter.setProperty ("id", child->getStringAttribute ("id"), nullptr);
                 loaded.kept.appendChild (parameter, nullptr);
             }
 
             if (child->hasAttribute ("value"))
-                parameter.setProperty ("value", child->getStringAttribute ("value"), nullptr);
+                parameter.setProperty ("value", child->getStringAttribute ("value").getDoubleValue(), nullptr);
             else
                 parameter.removeProperty ("value", nullptr);
             continue;
@@ -224,23 +222,27 @@ void BrennixAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     const MessageThreadGuard guard;
 
-    auto [tree, read] = loadedStateOf (*xml);
-    migrateLegacyState (tree);
-    replaceParameterState (tree);
+    auto loaded = loadedStateOf (*xml);
+    migrateLegacyState (loaded.kept);
+    replaceParameterState (loaded.kept);
     undoManager.clearUndoHistory();
 
-    readMidiLearnState (read);
+    readMidiLearnOf (loaded.learn);
 
-    const auto ui = read.getChildWithName (uiStateType);
+    // Read as the value tree reads an attribute's text; a missing one reads as empty.
+    const auto* ui = loaded.uiState;
+    const auto uiText = [ui] (const char* name) { return ui != nullptr ? ui->getStringAttribute (name) : juce::String(); };
     {
+        auto name = brennix::presets::boundedPresetName (uiText ("presetName"));
+        auto source = brennix::presets::boundedPresetSource (uiText ("presetSource"));
         const juce::ScopedLock sl (presetLock);
-        presetName = brennix::presets::boundedPresetName (ui.getProperty ("presetName").toString());
-        presetSource = ui.getProperty ("presetSource").toString();
+        presetName = std::move (name);
+        presetSource = std::move (source);
     }
-    presetDirty = (bool) ui.getProperty ("presetDirty", false);
-    activeView = (int) ui.getProperty ("activeView", 0);
+    presetDirty = (bool) juce::var (uiText ("presetDirty"));
+    activeView = (int) juce::var (uiText ("activeView"));
 
-    readMacros (read);
+    readMacrosOf (loaded.macros);
     resetPending.store (true);
 
     // The host's sound replaces the one a trial would go back to.
@@ -264,12 +266,12 @@ bool BrennixAudioProcessor::applyPresetState (const juce::XmlElement& xml)
 
     const MessageThreadGuard guard;
 
-    auto [tree, read] = loadedStateOf (xml);
-    migrateLegacyState (tree);
-    replaceParameterState (tree);
+    auto loaded = loadedStateOf (xml);
+    migrateLegacyState (loaded.kept);
+    replaceParameterState (loaded.kept);
     presetDirty = false;
     undoManager.clearUndoHistory();
-    readMacros (read);
+    readMacrosOf (loaded.macros);
     return true;
 }
 
@@ -310,24 +312,35 @@ std::array<BrennixAudioProcessor::Macro, 4> BrennixAudioProcessor::defaultMacros
 
 void BrennixAudioProcessor::readMacros (const juce::ValueTree& state)
 {
+    const auto node = state.getChildWithName (macrosType);
+    const auto xml = node.isValid() ? node.createXml() : nullptr;
+    readMacrosOf (xml.get());
+}
+
+void BrennixAudioProcessor::readMacrosOf (const juce::XmlElement* node)
+{
     auto result = defaultMacros();
 
-    for (const auto& child : state.getChildWithName (macrosType))
+    // Every MACRO is read in turn, so a later copy of an index changes what it gives.
+    const auto tag = macroType.toString();
+    for (auto* child = node != nullptr ? node->getChildByName (tag) : nullptr; child != nullptr;
+         child = child->getNextElementWithTagName (tag))
     {
-        if (! child.hasType (macroType))
-            continue;
-
-        const int index = child.hasProperty ("index") ? (int) child.getProperty ("index") : -1;
+        const auto index = child->hasAttribute ("index") ? child->getIntAttribute ("index") : -1;
         if (! juce::isPositiveAndBelow (index, (int) result.size()))
             continue;
 
         auto& macro = result[(size_t) index];
-        macro.name = child.getProperty ("name", macro.name).toString();
-        macro.destination = child.getProperty ("dest", macro.destination).toString();
+        // A name is kept like a preset name; a destination that names no parameter counts
+        // as missing. Either would otherwise go into every later save as it came.
+        if (child->hasAttribute ("name"))
+            macro.name = brennix::presets::boundedPresetName (child->getStringAttribute ("name"));
+        if (const auto& dest = child->getStringAttribute ("dest"); findParameterIndex (dest) >= 0)
+            macro.destination = dest;
 
-        if (child.hasProperty ("depth"))
+        if (child->hasAttribute ("depth"))
         {
-            const auto depth = (float) child.getProperty ("depth");
+            const auto depth = (float) child->getDoubleAttribute ("depth");
             // A depth that is not a number keeps the one it would replace.
             if (std::isfinite (depth))
                 macro.depth = juce::jlimit (-1.0f, 1.0f, depth);
@@ -377,8 +390,6 @@ juce::ValueTree BrennixAudioProcessor::findParamChildById (const juce::ValueTree
 
 void BrennixAudioProcessor::migrateLegacyState (juce::ValueTree& state) const
 {
-    const juce::Identifier paramType ("PARAM");
-
     // Before the width knob there was a wide/mono switch.
     if (! findParamChildById (state, "stereoWidth").isValid())
     {

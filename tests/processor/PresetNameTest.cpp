@@ -7,7 +7,9 @@
 #include <vector>
 
 using brennix::presets::boundedPresetName;
+using brennix::presets::boundedPresetSource;
 using brennix::presets::maxPresetNameLength;
+using brennix::presets::maxPresetSourceBytes;
 
 namespace
 {
@@ -110,6 +112,35 @@ TEST (PresetName, AStateWithAHugeNameKeepsTheBoundAndTheRest)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getChildByName ("UISTATE")->getStringAttribute ("presetName"), repeated ("n", 200));
+}
+
+// A preset ID keeps the longest path the system opens, and no more, in whole characters.
+TEST (PresetName, AnIdIsCutAtItsByteBoundBetweenWholeCharacters)
+{
+    ASSERT_EQ (maxPresetSourceBytes, 4104);
+    const auto e = "\xc3\xa9";            // é, two bytes
+    const auto keys = "\xf0\x9f\x8e\xb9"; // a musical keyboard, four bytes
+    const auto path = "user:/" + repeated ("p", 4095) + ".xml"; // 4,105 bytes
+
+    const NameCase cases[] = {
+        { "an empty ID", "", "" },
+        { "a factory ID", "factory:init_clean.xml", "factory:init_clean.xml" },
+        { "an ID exactly at the bound", path.dropLastCharacters (1), path.dropLastCharacters (1) },
+        { "an ID one byte beyond the bound", path, path.dropLastCharacters (1) },
+        { "a two-byte character across the cut", "user:" + repeated (e, 2050), "user:" + repeated (e, 2049) },
+        { "a four-byte character across the cut", "user:/" + repeated ("p", 4096) + juce::String::fromUTF8 (keys),
+          "user:/" + repeated ("p", 4096) },
+        { "an ID of megabytes", "user:" + repeated ("q", 3 * 1000 * 1000), "user:" + repeated ("q", 4099) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto kept = boundedPresetSource (c.name);
+        EXPECT_EQ (kept, c.kept);
+        EXPECT_LE ((int) kept.getNumBytesAsUTF8(), maxPresetSourceBytes);
+        expectWholeCharacters (kept);
+    }
 }
 
 TEST (PresetName, FactoryNamesFromTheManifestAreBounded)
