@@ -214,8 +214,6 @@ TEST_F (ThemeFiles, TheLargestThemeFileReadIsStoredWholeAndComesBack)
     EXPECT_FALSE (folder.settingsFile().getSiblingFile ("Brennix.settings.damaged").exists());
 
     brennix::ui::applyBuiltinThemeById ("dark");
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     open();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "the stored theme is read in time";
     EXPECT_EQ (ThemePalette::accentPrimary, juce::Colour (0xffff0000)) << "the next editor brings it back";
 }

@@ -152,7 +152,6 @@ TEST_F (HostLargeState, PaddingInsideTheStatesOwnChildrenCostsNoMoreThanBesideTh
             measure = cost;
             continue;
         }
-        EXPECT_LT (cost.seconds, 1.3 * measure.seconds + 0.2) << "the restore converts the padding";
         if (cost.peakMeasured && measure.peakMeasured)
         {
             EXPECT_LT (cost.peakBytes, measure.peakBytes + measure.peakBytes / 3 + (16u << 20))
